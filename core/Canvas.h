@@ -1,0 +1,97 @@
+// The glyph canvas: a black-and-white bitmap and the font that draws into it.
+// This is our stand-in for drawing text with GDI into a 16-colour bitmap: the
+// measurement and the encoders only ever see this interface, so tests can
+// run them on fonts made in memory. FreeType and fontconfig live behind
+// OpenFont() and FontList() alone.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fc {
+
+enum class FontStyle { Regular, Bold, Italic, BoldItalic };
+
+// Exact, case-sensitive look-up of a style box text: "Regular", "Bold",
+// "Italic", "Bold Italic". Anything else has no style.
+bool StyleFromName(std::string_view name, FontStyle& style);
+// "Regular", "Italic", "Bold", "Bold Italic".
+std::string StyleName(FontStyle style);
+// The style word of table names and the font line: "", "Italic", "Bold", "BoldItalic".
+std::string StyleWord(FontStyle style);
+
+// The font as the converter asks for it.
+struct FontRequest {
+    std::string name;      // family, looked up through fontconfig (substitutes, never fails)
+    std::string file;      // when not empty: this font file instead of name
+    FontStyle style = FontStyle::Regular;
+    int points = 10;
+    int dpi = 96;
+    bool operator==(const FontRequest&) const = default;
+};
+
+// The em height in pixels: MulDiv(points, dpi, 72), half rounding up.
+int PixelsPerEm(int points, int dpi);
+// Largest em we agree to rasterise; beyond it the extent box would be absurd.
+inline constexpr int kMaxPixelsPerEm = 1000;
+
+// One bit per pixel, white unless inked; reads outside the bitmap are white
+// and writes outside it are dropped.
+class GlyphBitmap {
+public:
+    void SetSize(int width, int height);
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    void FillWhite();
+    void SetInk(int x, int y) {
+        if (x >= 0 && y >= 0 && x < width_ && y < height_)
+            pixels_[static_cast<std::size_t>(y) * width_ + x] = 1;
+    }
+    bool IsInk(int x, int y) const {
+        return x >= 0 && y >= 0 && x < width_ && y < height_ &&
+               pixels_[static_cast<std::size_t>(y) * width_ + x] != 0;
+    }
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<std::uint8_t> pixels_;
+};
+
+struct TextExtent {
+    int width = 0;   // advance in whole pixels
+    int height = 0;  // ascent + descent
+};
+
+// A font set on the canvas: one face at one pixel size and style.
+class CanvasFont {
+public:
+    virtual ~CanvasFont() = default;
+    // The family name the canvas font carries (for a file: the file's family).
+    virtual std::string Name() const = 0;
+    virtual int Ascent() const = 0;
+    virtual int Descent() const = 0;
+    // Extent of the one-character text with this 8-bit (Windows-1252) code.
+    virtual TextExtent Extent(std::uint8_t code) = 0;
+    // Draws the character in black with the top-left corner of its cell at (x, y).
+    virtual void Draw(GlyphBitmap& bitmap, int x, int y, std::uint8_t code) = 0;
+};
+
+// Opens the font a request names, through a process-wide cache, so that the
+// measurement and the run after it share one face and its rendered glyphs.
+// Throws Error for a missing or unreadable file, a bitmap font without the
+// asked pixel size, or a size out of bounds.
+std::shared_ptr<CanvasFont> OpenFont(const FontRequest& request);
+
+// "Default" and every installed scalable family, sorted without regard to
+// case, case-insensitive repeats dropped.
+std::vector<std::string> FontList();
+
+// How the converter obtains fonts; tests substitute their own.
+using FontOpener = std::function<std::shared_ptr<CanvasFont>(const FontRequest&)>;
+
+} // namespace fc

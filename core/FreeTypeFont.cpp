@@ -1,0 +1,464 @@
+// The canvas font on FreeType and fontconfig, drawing the way GDI draws
+// text into a 16-colour bitmap: hinted for bilevel output, no smoothing,
+// GDI's ascent and descent, GDI's simulated bold and italic.
+#include "core/Canvas.h"
+#include "core/Text.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_DRIVER_H
+#include FT_MODULE_H
+#include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <array>
+#include <filesystem>
+#include <list>
+#include <mutex>
+#include <optional>
+
+namespace fc {
+
+bool StyleFromName(std::string_view name, FontStyle& style)
+{
+    if (name == "Regular") style = FontStyle::Regular;
+    else if (name == "Italic") style = FontStyle::Italic;
+    else if (name == "Bold") style = FontStyle::Bold;
+    else if (name == "Bold Italic") style = FontStyle::BoldItalic;
+    else return false;
+    return true;
+}
+
+std::string StyleName(FontStyle style)
+{
+    switch (style) {
+    case FontStyle::Regular: return "Regular";
+    case FontStyle::Italic: return "Italic";
+    case FontStyle::Bold: return "Bold";
+    case FontStyle::BoldItalic: return "Bold Italic";
+    }
+    return "Regular";
+}
+
+std::string StyleWord(FontStyle style)
+{
+    switch (style) {
+    case FontStyle::Regular: return "";
+    case FontStyle::Italic: return "Italic";
+    case FontStyle::Bold: return "Bold";
+    case FontStyle::BoldItalic: return "BoldItalic";
+    }
+    return "";
+}
+
+int PixelsPerEm(int points, int dpi)
+{
+    const std::int64_t product = static_cast<std::int64_t>(points) * dpi;
+    // MulDiv rounds half away from zero.
+    const std::int64_t ppem = product >= 0 ? (product + 36) / 72 : -((-product + 36) / 72);
+    return static_cast<int>(std::clamp<std::int64_t>(ppem, INT32_MIN, INT32_MAX));
+}
+
+namespace {
+
+bool WantsBold(FontStyle s) { return s == FontStyle::Bold || s == FontStyle::BoldItalic; }
+bool WantsItalic(FontStyle s) { return s == FontStyle::Italic || s == FontStyle::BoldItalic; }
+
+// One FreeType library for the process; faces keep it alive.
+class Library {
+public:
+    Library()
+    {
+        if (FT_Init_FreeType(&lib_) != 0) throw Error("FreeType could not be initialised");
+        // Pin the bytecode interpreter so FREETYPE_PROPERTIES cannot change the output.
+        FT_UInt version = TT_INTERPRETER_VERSION_35;
+        FT_Property_Set(lib_, "truetype", "interpreter-version", &version);
+    }
+    ~Library() { FT_Done_FreeType(lib_); }
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+    FT_Library Get() const { return lib_; }
+
+private:
+    FT_Library lib_ = nullptr;
+};
+
+struct Located {
+    std::string file;
+    int index = 0;
+};
+
+void InitFontconfig()
+{
+    static const bool ok = FcInit() == FcTrue;
+    if (!ok) throw Error("fontconfig could not be initialised");
+}
+
+// fontconfig always answers with its best substitute, as GDI does for a
+// name that is not installed.
+Located MatchFont(const std::string& name, FontStyle style)
+{
+    InitFontconfig();
+    const std::string family = name == "Default" ? "MS Sans Serif" : name;
+    FcPattern* pattern = FcPatternCreate();
+    if (!family.empty())
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, WantsBold(style) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, WantsItalic(style) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+
+    Located found;
+    FcChar8* file = nullptr;
+    if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+        found.file = reinterpret_cast<const char*>(file);
+        int index = 0;
+        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) found.index = index;
+    }
+    if (match) FcPatternDestroy(match);
+    if (found.file.empty()) throw Error("No installed font can stand in for '" + name + "'");
+    return found;
+}
+
+std::uint16_t U16(const std::vector<FT_Byte>& t, std::size_t at)
+{
+    return at + 1 < t.size() ? static_cast<std::uint16_t>(t[at] << 8 | t[at + 1]) : 0;
+}
+
+// GDI takes ascent and descent from a VDMX record for this pixel size where
+// the font has one.
+bool VdmxMetrics(FT_Face face, int ppem, int& ascent, int& descent)
+{
+    FT_ULong length = 0;
+    if (FT_Load_Sfnt_Table(face, TTAG_VDMX, 0, nullptr, &length) != 0 || length < 6) return false;
+    std::vector<FT_Byte> t(length);
+    if (FT_Load_Sfnt_Table(face, TTAG_VDMX, 0, t.data(), &length) != 0) return false;
+    const unsigned numRatios = U16(t, 4);
+    for (unsigned r = 0; r < numRatios; ++r) {
+        const std::size_t rat = 6 + 4 * static_cast<std::size_t>(r);
+        if (rat + 3 >= t.size()) return false;
+        const unsigned charSet = t[rat], xRatio = t[rat + 1], yStart = t[rat + 2], yEnd = t[rat + 3];
+        const bool any = xRatio == 0 && yStart == 0 && yEnd == 0;
+        const bool oneToOne = yStart <= xRatio && xRatio <= yEnd && xRatio != 0;
+        if (charSet == 0 || !(any || oneToOne)) continue;
+        const std::size_t group = U16(t, 6 + 4 * static_cast<std::size_t>(numRatios) + 2 * r);
+        if (group + 4 > t.size()) return false;
+        const unsigned recs = U16(t, group);
+        const unsigned startSize = t[group + 2], endSize = t[group + 3];
+        if (ppem < static_cast<int>(startSize) || ppem > static_cast<int>(endSize)) return false;
+        for (unsigned e = 0; e < recs; ++e) {
+            const std::size_t entry = group + 4 + 6 * static_cast<std::size_t>(e);
+            if (entry + 6 > t.size()) return false;
+            if (U16(t, entry) == ppem) {
+                ascent = static_cast<std::int16_t>(U16(t, entry + 2));
+                descent = -static_cast<std::int16_t>(U16(t, entry + 4));
+                return true;
+            }
+        }
+        return false;
+    }
+    return false;
+}
+
+struct Glyph {
+    int advance = 0;
+    int left = 0;  // bitmap_left
+    int top = 0;   // bitmap_top
+    int width = 0;
+    int rows = 0;
+    std::vector<std::uint8_t> ink;  // one byte a pixel
+};
+
+class FtCanvasFont final : public CanvasFont {
+public:
+    FtCanvasFont(std::shared_ptr<Library> lib, const FontRequest& request)
+        : lib_(std::move(lib))
+    {
+        const int ppem = PixelsPerEm(request.points, request.dpi);
+        if (ppem < 1 || ppem > kMaxPixelsPerEm)
+            throw Error("Font size " + std::to_string(request.points) + " points gives an em of " +
+                        std::to_string(ppem) + " pixels at " + std::to_string(request.dpi) +
+                        " dpi; it must be 1 to " + std::to_string(kMaxPixelsPerEm) + " pixels");
+
+        Located where;
+        if (!request.file.empty()) {
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(request.file, ec))
+                throw Error("Font file '" + request.file + "' does not exist or is not a file");
+            where.file = request.file;
+        } else {
+            where = MatchFont(request.name, request.style);
+        }
+        if (FT_New_Face(lib_->Get(), where.file.c_str(), where.index, &face_) != 0 || !face_)
+            throw Error("Font file '" + where.file + "' could not be read as a font");
+
+        try {
+            Setup(request, where, ppem);
+        } catch (...) {
+            FT_Done_Face(face_);
+            throw;
+        }
+    }
+
+    ~FtCanvasFont() override { FT_Done_Face(face_); }
+    FtCanvasFont(const FtCanvasFont&) = delete;
+    FtCanvasFont& operator=(const FtCanvasFont&) = delete;
+
+    std::string Name() const override { return name_; }
+    int Ascent() const override { return ascent_; }
+    int Descent() const override { return descent_; }
+
+    TextExtent Extent(std::uint8_t code) override
+    {
+        return {Load(code).advance + (simBold_ ? 1 : 0), ascent_ + descent_};
+    }
+
+    void Draw(GlyphBitmap& bitmap, int x, int y, std::uint8_t code) override
+    {
+        const Glyph& g = Load(code);
+        const int x0 = x + g.left;
+        const int y0 = y + ascent_ - g.top;
+        for (int r = 0; r < g.rows; ++r) {
+            const std::uint8_t* row = g.ink.data() + static_cast<std::size_t>(r) * g.width;
+            for (int c = 0; c < g.width; ++c) {
+                if (!row[c]) continue;
+                bitmap.SetInk(x0 + c, y0 + r);
+                // GDI's simulated bold: the glyph once more, one pixel to the right.
+                if (simBold_) bitmap.SetInk(x0 + c + 1, y0 + r);
+            }
+        }
+    }
+
+private:
+    void Setup(const FontRequest& request, const Located& where, int ppem)
+    {
+        if (FT_IS_SCALABLE(face_)) {
+            if (FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(ppem)) != 0)
+                throw Error("Font '" + where.file + "' cannot be scaled to " + std::to_string(ppem) + " pixels");
+        } else {
+            int strike = -1;
+            std::string sizes;
+            for (int i = 0; i < face_->num_fixed_sizes; ++i) {
+                const int px = static_cast<int>((face_->available_sizes[i].y_ppem + 32) >> 6);
+                if (px == ppem) strike = i;
+                sizes += (sizes.empty() ? "" : ", ") + std::to_string(px);
+            }
+            if (strike < 0)
+                throw Error("Font '" + where.file + "' has no " + std::to_string(ppem) + "-pixel size (" +
+                            std::to_string(request.points) + " points at " + std::to_string(request.dpi) +
+                            " dpi); its sizes are " + (sizes.empty() ? "none" : sizes) + " pixels");
+            if (FT_Select_Size(face_, strike) != 0)
+                throw Error("Font '" + where.file + "': its " + std::to_string(ppem) + "-pixel size cannot be read");
+        }
+
+        if (FT_Select_Charmap(face_, FT_ENCODING_UNICODE) == 0) {
+            unicode_ = true;
+        } else if (face_->num_charmaps > 0) {
+            FT_Set_Charmap(face_, face_->charmaps[0]);
+        }
+
+        const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face_, FT_SFNT_OS2));
+        const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face_, FT_SFNT_HHEA));
+        bool faceBold = (face_->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+        bool faceItalic = (face_->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+        if (os2 && os2->version != 0xFFFF) {
+            faceBold = (os2->fsSelection & (1u << 5)) != 0;
+            faceItalic = (os2->fsSelection & 1u) != 0;
+        }
+        simBold_ = WantsBold(request.style) && !faceBold;
+        simItalic_ = WantsItalic(request.style) && !faceItalic;
+
+        if (FT_IS_SCALABLE(face_) && (os2 || hhea) && face_->units_per_EM != 0) {
+            if (!VdmxMetrics(face_, ppem, ascent_, descent_)) {
+                long wa = 0, wd = 0;
+                if (os2 && os2->version != 0xFFFF) {
+                    wa = os2->usWinAscent;
+                    wd = std::abs(static_cast<std::int16_t>(os2->usWinDescent));
+                }
+                if (wa + wd == 0 && hhea) {
+                    wa = hhea->Ascender;
+                    wd = -hhea->Descender;
+                }
+                const FT_Long em = FT_MulDiv(ppem, 0x10000, face_->units_per_EM);
+                ascent_ = static_cast<int>(FT_MulFix(wa, em));
+                descent_ = static_cast<int>(FT_MulFix(wd, em));
+            }
+        } else {
+            ascent_ = static_cast<int>((face_->size->metrics.ascender + 32) >> 6);
+            descent_ = static_cast<int>((-face_->size->metrics.descender + 32) >> 6);
+        }
+
+        if (!request.file.empty()) {
+            name_ = face_->family_name ? face_->family_name
+                                       : std::filesystem::path(request.file).stem().string();
+        } else {
+            name_ = request.name;
+        }
+    }
+
+    FT_UInt GlyphIndex(std::uint8_t code) const
+    {
+        if (unicode_) return FT_Get_Char_Index(face_, Cp1252ToUnicode(code));
+        FT_UInt index = FT_Get_Char_Index(face_, code);
+        // Symbol fonts put their characters at 0xF000 + code.
+        if (index == 0) index = FT_Get_Char_Index(face_, 0xF000u + code);
+        return index;
+    }
+
+    const Glyph& Load(std::uint8_t code)
+    {
+        std::optional<Glyph>& slot = cache_[code];
+        if (!slot) slot = Render(code);
+        return *slot;
+    }
+
+    Glyph Render(std::uint8_t code) const
+    {
+        Glyph g;
+        const FT_UInt index = GlyphIndex(code);  // 0 draws the face's missing-glyph shape
+        const FT_Int32 flags = FT_LOAD_TARGET_MONO | FT_LOAD_IGNORE_GLOBAL_ADVANCE_WIDTH;
+        if (FT_Load_Glyph(face_, index, flags) != 0 &&
+            FT_Load_Glyph(face_, index, flags | FT_LOAD_NO_HINTING) != 0)
+            return g;  // a broken glyph draws nothing
+        FT_GlyphSlot slot = face_->glyph;
+        g.advance = static_cast<int>((slot->metrics.horiAdvance + 63) >> 6);
+
+        if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+            if (simItalic_) {
+                // GDI's italic: shear the hinted outline by about tan 18.8 degrees.
+                FT_Matrix shear{0x10000, 0x5700, 0, 0x10000};
+                FT_Outline_Transform(&slot->outline, &shear);
+            }
+            if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return g;
+        } else if (slot->format != FT_GLYPH_FORMAT_BITMAP) {
+            if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return g;
+        }
+
+        const FT_Bitmap& bm = slot->bitmap;
+        g.left = slot->bitmap_left;
+        g.top = slot->bitmap_top;
+        g.width = static_cast<int>(bm.width);
+        g.rows = static_cast<int>(bm.rows);
+        g.ink.assign(static_cast<std::size_t>(g.width) * g.rows, 0);
+        const int pitch = bm.pitch < 0 ? -bm.pitch : bm.pitch;
+        for (int r = 0; r < g.rows; ++r) {
+            const int sourceRow = bm.pitch < 0 ? g.rows - 1 - r : r;
+            const unsigned char* row = bm.buffer + static_cast<std::size_t>(sourceRow) * pitch;
+            for (int c = 0; c < g.width; ++c) {
+                bool ink = false;
+                switch (bm.pixel_mode) {
+                case FT_PIXEL_MODE_MONO: ink = (row[c >> 3] & (0x80 >> (c & 7))) != 0; break;
+                case FT_PIXEL_MODE_GRAY: ink = row[c] >= 128; break;
+                case FT_PIXEL_MODE_BGRA: ink = row[4 * c + 3] >= 128; break;
+                default: ink = false; break;
+                }
+                g.ink[static_cast<std::size_t>(r) * g.width + c] = ink ? 1 : 0;
+            }
+        }
+        return g;
+    }
+
+    std::shared_ptr<Library> lib_;
+    FT_Face face_ = nullptr;
+    std::string name_;
+    int ascent_ = 0;
+    int descent_ = 0;
+    bool simBold_ = false;
+    bool simItalic_ = false;
+    bool unicode_ = false;
+    std::array<std::optional<Glyph>, 256> cache_;
+};
+
+// Recently used fonts: re-applying the same settings (as Convert does)
+// finds the face and its rendered glyphs ready.
+class FontCache {
+public:
+    std::shared_ptr<CanvasFont> Get(const FontRequest& request)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+            if (it->first == request) {
+                entries_.splice(entries_.begin(), entries_, it);
+                return entries_.front().second;
+            }
+        }
+        if (!lib_) lib_ = std::make_shared<Library>();
+        auto font = std::make_shared<FtCanvasFont>(lib_, request);
+        entries_.emplace_front(request, font);
+        if (entries_.size() > kCapacity) entries_.pop_back();
+        return font;
+    }
+
+private:
+    static constexpr std::size_t kCapacity = 8;
+    std::mutex mutex_;
+    std::shared_ptr<Library> lib_;
+    std::list<std::pair<FontRequest, std::shared_ptr<CanvasFont>>> entries_;
+};
+
+int CompareNoCase(const std::string& a, const std::string& b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const int ca = std::tolower(static_cast<unsigned char>(a[i]));
+        const int cb = std::tolower(static_cast<unsigned char>(b[i]));
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+} // namespace
+
+void GlyphBitmap::SetSize(int width, int height)
+{
+    width_ = std::max(0, width);
+    height_ = std::max(0, height);
+    pixels_.assign(static_cast<std::size_t>(width_) * height_, 0);
+}
+
+void GlyphBitmap::FillWhite()
+{
+    std::fill(pixels_.begin(), pixels_.end(), std::uint8_t{0});
+}
+
+std::shared_ptr<CanvasFont> OpenFont(const FontRequest& request)
+{
+    static FontCache cache;
+    return cache.Get(request);
+}
+
+std::vector<std::string> FontList()
+{
+    InitFontconfig();
+    std::vector<std::string> names{"Default"};
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    if (FcFontSet* set = FcFontList(nullptr, pattern, objects)) {
+        for (int i = 0; i < set->nfont; ++i) {
+            FcChar8* family = nullptr;
+            if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch && family)
+                names.emplace_back(reinterpret_cast<const char*>(family));
+        }
+        FcFontSetDestroy(set);
+    }
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+
+    std::stable_sort(names.begin(), names.end(),
+                     [](const std::string& a, const std::string& b) { return CompareNoCase(a, b) < 0; });
+    std::vector<std::string> unique;
+    for (auto& name : names)
+        if (unique.empty() || CompareNoCase(unique.back(), name) != 0) unique.push_back(std::move(name));
+    return unique;
+}
+
+} // namespace fc

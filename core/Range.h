@@ -1,0 +1,22 @@
+// The character range: which codes from 32 to 255 become glyphs.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fc {
+
+inline constexpr const char* kDefaultRangeText = "32 - 126";
+
+// Splits a text into tokens the way the range text and the data strings are
+// read: blanks and commas separate, double quotes group, an empty token is
+// kept where two commas meet.
+std::vector<std::string> CommaTextSplit(std::string_view text);
+
+// Whether code belongs to the range text. An empty (or blank) text selects
+// every code; "lo - hi" selects a span; a lone number selects itself; tokens
+// that are not integers count as 0 and so select nothing.
+bool InRange(std::string_view rangeText, int code);
+
+} // namespace fc

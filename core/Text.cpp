@@ -1,0 +1,179 @@
+#include "core/Text.h"
+
+#include <array>
+
+namespace fc {
+namespace {
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<std::int32_t> ParseHex(std::string_view digits)
+{
+    if (digits.empty()) return std::nullopt;
+    std::uint32_t value = 0;
+    int significant = 0;
+    for (char c : digits) {
+        const int d = HexDigit(c);
+        if (d < 0) return std::nullopt;
+        if (significant > 0 || d != 0) {
+            if (++significant > 8) return std::nullopt;
+        }
+        value = (value << 4) | static_cast<std::uint32_t>(d);
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+std::optional<std::int32_t> ParseDecimal(std::string_view text)
+{
+    bool negative = false;
+    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+        negative = text[0] == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty()) return std::nullopt;
+    const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
+    std::int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > limit) return std::nullopt;
+    }
+    return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+// Windows-1252 0x80-0x9F; zero marks the five undefined codes.
+constexpr std::array<char16_t, 32> kCp1252High = {
+    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
+    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
+};
+
+void AppendUtf8(std::string& out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+} // namespace
+
+std::optional<std::int32_t> TryStrToInt(std::string_view text)
+{
+    std::size_t start = 0;
+    while (start < text.size() && text[start] == ' ') ++start;
+    const std::string_view rest = text.substr(start);
+    if (rest.empty()) return std::nullopt;
+    if (rest[0] == '$' || rest[0] == 'x' || rest[0] == 'X') return ParseHex(rest.substr(1));
+    if (rest.size() >= 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X'))
+        return ParseHex(rest.substr(2));
+    return ParseDecimal(rest);
+}
+
+std::int32_t StrToInt(std::string_view text)
+{
+    if (const auto value = TryStrToInt(text)) return *value;
+    throw ConvertError("'" + std::string(text) + "' is not a valid integer value");
+}
+
+std::string Hex2(std::uint32_t v)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    char buffer[8];
+    int n = 0;
+    do {
+        buffer[n++] = kDigits[v & 0xF];
+        v >>= 4;
+    } while (v != 0);
+    std::string out;
+    if (n < 2) out += '0';
+    while (n > 0) out += buffer[--n];
+    return out;
+}
+
+std::string HexText(std::uint32_t v)
+{
+    return "$" + Hex2(v);
+}
+
+std::string Trim(std::string_view text)
+{
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && static_cast<unsigned char>(text[begin]) <= 32) ++begin;
+    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32) --end;
+    return std::string(text.substr(begin, end - begin));
+}
+
+char32_t Cp1252ToUnicode(std::uint8_t code)
+{
+    if (code >= 0x80 && code <= 0x9F) {
+        const char16_t mapped = kCp1252High[code - 0x80];
+        return mapped != 0 ? mapped : code;
+    }
+    return code;
+}
+
+std::uint8_t UnicodeToCp1252(char32_t cp)
+{
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<std::uint8_t>(cp);
+    for (std::size_t i = 0; i < kCp1252High.size(); ++i) {
+        const char32_t mapped = kCp1252High[i] != 0 ? kCp1252High[i] : 0x80 + i;
+        if (mapped == cp) return static_cast<std::uint8_t>(0x80 + i);
+    }
+    return '?';
+}
+
+std::string Cp1252ToUtf8(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    for (char c : bytes) AppendUtf8(out, Cp1252ToUnicode(static_cast<std::uint8_t>(c)));
+    return out;
+}
+
+std::string Utf8ToCp1252(std::string_view utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        int extra = 0;
+        char32_t cp = lead;
+        if (lead >= 0xF0 && lead < 0xF8) { extra = 3; cp = lead & 0x07; }
+        else if (lead >= 0xE0) { extra = 2; cp = lead & 0x0F; }
+        else if (lead >= 0xC0) { extra = 1; cp = lead & 0x1F; }
+        else if (lead >= 0x80) { out += '?'; ++i; continue; }  // stray continuation byte
+        bool ok = i + static_cast<std::size_t>(extra) < utf8.size();
+        for (int k = 1; ok && k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(utf8[i + k]);
+            if ((next & 0xC0) != 0x80) ok = false;
+            else cp = (cp << 6) | (next & 0x3F);
+        }
+        if (!ok) { out += '?'; ++i; continue; }
+        out += static_cast<char>(UnicodeToCp1252(cp));
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return out;
+}
+
+} // namespace fc

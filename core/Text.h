@@ -1,0 +1,48 @@
+// Small text helpers shared by every layer: the program's integer conversion,
+// "$"-hex numbers, trimming and the Windows-1252 code page the output is written in.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace fc {
+
+// Any failure the user should read: the message is shown as it stands.
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The integer conversion failed; the message is "'<text>' is not a valid integer value".
+class ConvertError : public Error {
+public:
+    using Error::Error;
+};
+
+// Leading blanks (code 32 only) are skipped; then either an optionally signed
+// decimal number or "$", "x", "X", "0x", "0X" and up to eight significant hex
+// digits read as unsigned 32-bit and stored signed ($FFFFFFFF is -1). Nothing
+// may follow. Throws ConvertError otherwise.
+std::int32_t StrToInt(std::string_view text);
+std::optional<std::int32_t> TryStrToInt(std::string_view text);
+
+// Upper-case hex digits of v as unsigned 32-bit, at least two, never shortened.
+std::string Hex2(std::uint32_t v);
+// "$" + Hex2(v).
+std::string HexText(std::uint32_t v);
+
+// Removes every character with a code from 0 to 32 at both ends.
+std::string Trim(std::string_view text);
+
+// Windows-1252: codes 0x80-0x9F through the code page's table, the five
+// undefined codes and everything else to the code point of the same number.
+char32_t Cp1252ToUnicode(std::uint8_t code);
+// The reverse; characters outside the code page become '?'.
+std::uint8_t UnicodeToCp1252(char32_t cp);
+std::string Cp1252ToUtf8(std::string_view bytes);
+std::string Utf8ToCp1252(std::string_view utf8);
+
+} // namespace fc

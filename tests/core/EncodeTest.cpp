@@ -1,0 +1,140 @@
+// Column and row encoding on bitmaps drawn by hand.
+#include "core/Converter.h"
+#include "core/Range.h"
+#include "core/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <utility>
+#include <vector>
+
+namespace {
+
+fc::GlyphBitmap Bitmap(int w, int h, const std::vector<std::pair<int, int>>& ink)
+{
+    fc::GlyphBitmap b;
+    b.SetSize(w, h);
+    for (auto [x, y] : ink) b.SetInk(x, y);
+    return b;
+}
+
+fc::TItem Encoded(const fc::GlyphBitmap& b, int width, int height)
+{
+    fc::TItem item;
+    item.Width = width;
+    item.Height = height;
+    fc::Converter::SetColumnData(item, fc::EncodeColumns(b, width, height, nullptr));
+    return item;
+}
+
+std::vector<int> Bytes(const std::string& data)
+{
+    std::vector<int> out;
+    for (const auto& e : fc::CommaTextSplit(data)) out.push_back(fc::StrToInt(e));
+    return out;
+}
+
+TEST(ColumnEncoding, ThreeByTenExample)
+{
+    const auto item = Encoded(Bitmap(3, 10, {{0, 0}, {1, 9}, {2, 4}}), 3, 10);
+    EXPECT_EQ(item.ColumnData, "$03,$01,$00,$00,$02,$10,$00");
+    EXPECT_EQ(item.ColumnDataCount, 7);
+    EXPECT_EQ(item.RowData, "$03,$80,$00,$00,$00,$20,$00,$00,$00,$00,$40");
+    EXPECT_EQ(item.RowDataCount, 11);
+}
+
+TEST(ColumnEncoding, BandsStartAFreshByteInEveryColumn)
+{
+    // Eight rows: one byte per column, top row in bit 0.
+    EXPECT_EQ(Encoded(Bitmap(2, 8, {{0, 0}, {1, 7}}), 2, 8).ColumnData, "$02,$01,$80");
+    // Nine rows: the second byte holds only the ninth row, in bit 0.
+    EXPECT_EQ(Encoded(Bitmap(2, 9, {{0, 8}, {1, 0}, {1, 8}}), 2, 9).ColumnData, "$02,$00,$01,$01,$01");
+    // Twelve rows with ink in rows 0 and 11 of a column.
+    EXPECT_EQ(Encoded(Bitmap(1, 12, {{0, 0}, {0, 11}}), 1, 12).ColumnData, "$01,$01,$08");
+}
+
+TEST(ColumnEncoding, ColumnsBeyondTheBitmapReadWhite)
+{
+    // The trailing blank column of a glyph whose ink reaches the box's edge.
+    const auto item = Encoded(Bitmap(2, 8, {{1, 3}}), 3, 8);
+    EXPECT_EQ(item.ColumnData, "$03,$00,$08,$00");
+}
+
+TEST(ColumnEncoding, MarksThePreviewWithEveryScannedPixel)
+{
+    fc::PreviewMap preview;
+    preview.Fill(4, 3, fc::Mark::Unscanned);
+    fc::EncodeColumns(Bitmap(3, 3, {{0, 0}, {2, 2}}), 3, 3, &preview);
+    EXPECT_EQ(preview.At(0, 0), fc::Mark::Ink);
+    EXPECT_EQ(preview.At(2, 2), fc::Mark::Ink);
+    EXPECT_EQ(preview.At(1, 1), fc::Mark::Empty);
+    EXPECT_EQ(preview.At(3, 0), fc::Mark::Unscanned);  // beyond the glyph: not scanned
+    // Marks outside any earlier size are kept.
+    fc::EncodeColumns(Bitmap(1, 1, {}), 60, 1, &preview);
+    EXPECT_EQ(preview.At(59, 0), fc::Mark::Empty);
+    EXPECT_EQ(std::string(fc::MarkText(preview.At(0, 1))), "");
+    EXPECT_EQ(std::string(fc::MarkText(fc::Mark::Unscanned)), "..");
+    EXPECT_EQ(std::string(fc::MarkText(fc::Mark::Ink)), "@");
+}
+
+TEST(RowEncoding, PacksRowsLeftmostPixelFirst)
+{
+    // Eight columns: one byte a row, no shift.
+    auto eight = Encoded(Bitmap(8, 1, {{0, 0}, {7, 0}}), 8, 1);
+    EXPECT_EQ(eight.RowData, "$08,$81");
+    // Nine columns: two bytes a row, column 8 in bit 7 of the second.
+    auto nine = Encoded(Bitmap(9, 1, {{0, 0}, {8, 0}}), 9, 1);
+    EXPECT_EQ(nine.RowData, "$09,$80,$80");
+    EXPECT_EQ(nine.RowDataCount, 3);
+    // The space: width 2, Height bytes of zero.
+    auto space = Encoded(Bitmap(2, 5, {}), 2, 5);
+    EXPECT_EQ(space.ColumnData, "$02,$00,$00");
+    EXPECT_EQ(space.RowData, "$02,$00,$00,$00,$00,$00");
+}
+
+TEST(RowEncoding, ReadsBackToTheColumnPixelsForAnySize)
+{
+    std::mt19937 random(7);
+    // Widths beyond 146 columns at 50 rows, which fixed-size buffers could not hold.
+    const std::vector<std::pair<int, int>> sizes{{1, 1}, {2, 8}, {7, 9}, {8, 16}, {9, 17}, {17, 50},
+                                                 {51, 50}, {146, 50}, {200, 50}, {300, 7}};
+    for (auto [w, h] : sizes) {
+        fc::GlyphBitmap b;
+        b.SetSize(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (random() % 3 == 0) b.SetInk(x, y);
+        const auto item = Encoded(b, w, h);
+        const int perRow = (w + 7) / 8;
+        ASSERT_EQ(item.RowDataCount, 1 + h * perRow) << w << "x" << h;
+        ASSERT_EQ(item.ColumnDataCount, 1 + w * ((h + 7) / 8));
+        const auto rows = Bytes(item.RowData);
+        ASSERT_EQ(rows.size(), static_cast<std::size_t>(item.RowDataCount));
+        EXPECT_EQ(rows[0], w);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const int byte = rows[1 + static_cast<std::size_t>(y) * perRow + x / 8];
+                const bool ink = (byte >> (7 - x % 8)) & 1;
+                ASSERT_EQ(ink, b.IsInk(x, y)) << w << "x" << h << " at " << x << "," << y;
+            }
+            // Bits past the width stay 0.
+            const int last = rows[1 + static_cast<std::size_t>(y) * perRow + perRow - 1];
+            if (w % 8 != 0) {
+                EXPECT_EQ(last & ((1 << (8 - w % 8)) - 1), 0);
+            }
+        }
+    }
+}
+
+TEST(RowEncoding, LeavesRowsAloneWithoutColumnData)
+{
+    fc::TItem item;
+    item.RowData = "keep";
+    item.RowDataCount = 9;
+    fc::Converter::BuildRowData(item);
+    EXPECT_EQ(item.RowData, "keep");
+    EXPECT_EQ(item.RowDataCount, 9);
+}
+
+} // namespace

@@ -1,0 +1,179 @@
+// The FreeType canvas on installed fonts, the font list, and bad font input.
+#include "core/Canvas.h"
+#include "core/Converter.h"
+#include "core/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const std::string kLiberation = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+const std::string kFixture = std::string(FC_TEST_FONTS) + "/fixture.bdf";
+
+std::string ErrorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const fc::Error& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+TEST(PixelsPerEm, RoundsHalfUp)
+{
+    EXPECT_EQ(fc::PixelsPerEm(10, 96), 13);  // 13.33
+    EXPECT_EQ(fc::PixelsPerEm(36, 96), 48);
+    EXPECT_EQ(fc::PixelsPerEm(9, 96), 12);   // 12.0
+    EXPECT_EQ(fc::PixelsPerEm(3, 60), 3);    // 2.5 rounds up
+      EXPECT_EQ(fc::PixelsPerEm(2147483647, 96), INT32_MAX);  // saturates, no overflow
+}
+
+struct MetricCase {
+    std::string file;
+    int points;
+    int ascent, descent;
+    int a, w, i, space;  // advances
+};
+
+class InstalledFontMetrics : public ::testing::TestWithParam<MetricCase> {};
+
+TEST_P(InstalledFontMetrics, MatchGdiGeometry)
+{
+    const auto& c = GetParam();
+    if (!std::filesystem::exists(c.file)) GTEST_SKIP() << c.file << " is not installed";
+    fc::FontRequest request;
+    request.file = c.file;
+    request.points = c.points;
+    auto font = fc::OpenFont(request);
+    EXPECT_EQ(font->Ascent(), c.ascent);
+    EXPECT_EQ(font->Descent(), c.descent);
+    EXPECT_EQ(font->Extent('A').width, c.a);
+    EXPECT_EQ(font->Extent('A').height, c.ascent + c.descent);
+    EXPECT_EQ(font->Extent('W').width, c.w);
+    EXPECT_EQ(font->Extent('i').width, c.i);
+    EXPECT_EQ(font->Extent(' ').width, c.space);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InstalledFontMetrics,
+    ::testing::Values(MetricCase{kDejaVu, 10, 12, 3, 9, 11, 3, 4}, MetricCase{kDejaVu, 36, 45, 11, 33, 47, 13, 15},
+                      MetricCase{kLiberation, 10, 12, 3, 9, 13, 3, 4},
+                      MetricCase{kLiberation, 36, 43, 10, 32, 48, 10, 13}));
+
+TEST(InstalledFont, DejaVuByNameGivesAFifteenPixelCellAndNineForA)
+{
+    fc::FontRequest request;
+    request.name = "DejaVu Sans";
+    request.points = 10;
+    auto font = fc::OpenFont(request);
+    EXPECT_EQ(font->Name(), "DejaVu Sans");
+    EXPECT_EQ(font->Extent('A').width, 9);
+    EXPECT_EQ(font->Extent('A').height, 15);
+    // Drawing is black and white, the baseline at the ascent.
+    fc::GlyphBitmap bitmap;
+    bitmap.SetSize(10, 15);
+    font->Draw(bitmap, 0, 0, 'A');
+    bool inkOnBaselineRow = false;
+    for (int x = 0; x < 10; ++x) inkOnBaselineRow |= bitmap.IsInk(x, 11);
+    EXPECT_TRUE(inkOnBaselineRow);
+    for (int x = 0; x < 10; ++x) EXPECT_FALSE(bitmap.IsInk(x, 12)) << x;  // nothing below it
+}
+
+TEST(InstalledFont, UnknownNamesGetASubstituteAndKeepTheirName)
+{
+    fc::FontRequest request;
+    request.name = "Arial";  // not installed on a stock machine; Liberation Sans stands in
+    auto font = fc::OpenFont(request);
+    EXPECT_EQ(font->Name(), "Arial");
+    EXPECT_GT(font->Extent('A').width, 0);
+}
+
+TEST(InstalledFont, ItalicIsSimulatedWhereTheFaceLacksIt)
+{
+    if (!std::filesystem::exists(kDejaVu)) GTEST_SKIP();
+    fc::FontRequest roman;
+    roman.file = kDejaVu;
+    roman.points = 20;
+    fc::FontRequest italic = roman;
+    italic.style = fc::FontStyle::Italic;
+    auto r = fc::OpenFont(roman);
+    auto i = fc::OpenFont(italic);
+    EXPECT_EQ(r->Extent('l').width, i->Extent('l').width);  // the advance is unchanged
+    // The stem of 'l' leans right: its top row sits further right than its bottom row.
+    auto span = [](fc::CanvasFont& f, int row) {
+        fc::GlyphBitmap b;
+        b.SetSize(40, 40);
+        f.Draw(b, 5, 0, 'l');
+        for (int x = 0; x < 40; ++x)
+            if (b.IsInk(x, row)) return x;
+        return -1;
+    };
+    const int top = r->Ascent() - 14, bottom = r->Ascent() - 1;
+    EXPECT_EQ(span(*r, top), span(*r, bottom));
+    EXPECT_GT(span(*i, top), span(*i, bottom) + 2);
+}
+
+TEST(FontList, SortedWithoutCaseAndWithoutRepeats)
+{
+    const auto names = fc::FontList();
+    ASSERT_FALSE(names.empty());
+    EXPECT_NE(std::find(names.begin(), names.end(), "Default"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "DejaVu Sans"), names.end());
+    for (std::size_t k = 1; k < names.size(); ++k) {
+        std::string a = names[k - 1], b = names[k];
+        std::transform(a.begin(), a.end(), a.begin(), ::tolower);
+        std::transform(b.begin(), b.end(), b.begin(), ::tolower);
+        EXPECT_LT(a, b) << names[k - 1] << " / " << names[k];
+    }
+}
+
+TEST(BadFontInput, NamesTheFileAndTheSizes)
+{
+    fc::FontRequest missing;
+    missing.file = "/nonexistent/font.ttf";
+    EXPECT_EQ(ErrorOf([&] { fc::OpenFont(missing); }),
+              "Font file '/nonexistent/font.ttf' does not exist or is not a file");
+
+    fc::FontRequest junk;
+    junk.file = std::string(FC_TEST_FONTS) + "/not-a-font.ttf";
+    EXPECT_EQ(ErrorOf([&] { fc::OpenFont(junk); }), "Font file '" + junk.file + "' could not be read as a font");
+
+    fc::FontRequest strike;
+    strike.file = kFixture;
+    strike.points = 10;
+    EXPECT_EQ(ErrorOf([&] { fc::OpenFont(strike); }),
+              "Font '" + kFixture + "' has no 13-pixel size (10 points at 96 dpi); its sizes are 12 pixels");
+}
+
+TEST(BadFontInput, SizesOutOfBoundsAreRefusedBeforeAnythingChanges)
+{
+    fc::Converter conv;
+    conv.Opt.SetDefaults();
+    conv.Font.file = kFixture;
+    conv.SetFontSize(9);
+    ASSERT_EQ(conv.MeasureGlyphs(), fc::MeasureOutcome::Fits);
+    const auto items = conv.Items.size();
+    const int cellWidth = conv.CellWidth;
+
+    EXPECT_EQ(ErrorOf([&] { conv.SetFontSize(0); }), "Font size 0 is not a size: it must be at least 1 point");
+    EXPECT_EQ(ErrorOf([&] { conv.SetFontSize(-5); }), "Font size -5 is not a size: it must be at least 1 point");
+    EXPECT_EQ(ErrorOf([&] { conv.SetFontSize(751); }),
+              "Font size 751 points is out of range: at 96 dpi its em is 1001 pixels, and it must be 1 to 1000");
+    EXPECT_EQ(ErrorOf([&] { conv.SetFontSize(2147483647); }).substr(0, 40),
+              "Font size 2147483647 points is out of ra");
+    EXPECT_EQ(conv.Font.points, 9);
+
+    // A file that cannot be opened leaves the measured set as it was.
+    conv.Font.file = "/nonexistent/font.bdf";
+    EXPECT_THROW(conv.MeasureGlyphs(), fc::Error);
+    EXPECT_EQ(conv.Items.size(), items);
+    EXPECT_EQ(conv.CellWidth, cellWidth);
+    EXPECT_TRUE(conv.SizeOk);
+}
+
+} // namespace
