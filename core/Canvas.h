@@ -86,6 +86,9 @@ public:
 // Throws Error for a missing or unreadable file, a bitmap font without the
 // asked pixel size, or a size out of bounds.
 std::shared_ptr<CanvasFont> OpenFont(const FontRequest& request);
+// The same without the cache: a fresh face that renders every glyph anew
+// (for measuring the cold cost).
+std::shared_ptr<CanvasFont> OpenFontUncached(const FontRequest& request);
 
 // "Default" and every installed scalable family, sorted without regard to
 // case, case-insensitive repeats dropped.

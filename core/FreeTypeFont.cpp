@@ -397,6 +397,13 @@ public:
         return font;
     }
 
+    std::shared_ptr<CanvasFont> Fresh(const FontRequest& request)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!lib_) lib_ = std::make_shared<Library>();
+        return std::make_shared<FtCanvasFont>(lib_, request);
+    }
+
 private:
     static constexpr std::size_t kCapacity = 8;
     std::mutex mutex_;
@@ -429,10 +436,20 @@ void GlyphBitmap::FillWhite()
     std::fill(pixels_.begin(), pixels_.end(), std::uint8_t{0});
 }
 
-std::shared_ptr<CanvasFont> OpenFont(const FontRequest& request)
+static FontCache& Cache()
 {
     static FontCache cache;
-    return cache.Get(request);
+    return cache;
+}
+
+std::shared_ptr<CanvasFont> OpenFont(const FontRequest& request)
+{
+    return Cache().Get(request);
+}
+
+std::shared_ptr<CanvasFont> OpenFontUncached(const FontRequest& request)
+{
+    return Cache().Fresh(request);
 }
 
 std::vector<std::string> FontList()
