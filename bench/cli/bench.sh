@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Times the whole font-converter-cli process against a plain FreeType program
+# that opens the same font file and renders the same glyphs once (the floor),
+# and reads each run's peak memory.
+#
+#   bench/cli/bench.sh [BUILD_DIR]      (default: build; needs -DFC_BUILD_BENCH=ON)
+#   RUNS=31 bench/cli/bench.sh          (timed runs per cell, after one warm-up; default 41)
+#
+# Targets: the converter at most 1.3 x the floor's wall time and at most 5 MB
+# peak resident memory; with --font "DejaVu Sans" (a fontconfig look-up) at
+# most the floor plus 12 ms. Times are medians.
+set -euo pipefail
+FC_ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+BUILD=${1:-$FC_ROOT/build}
+RUNS=${RUNS:-41}
+FONT=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+CLI=$BUILD/cli/font-converter-cli
+FLOOR=$BUILD/bench/cli/ft-floor
+RUNSTAT=$BUILD/bench/cli/runstat
+
+for tool in "$CLI" "$FLOOR" "$RUNSTAT"; do
+  if [ ! -x "$tool" ]; then
+    echo "bench.sh: $tool is missing; build $BUILD with -DFC_BUILD_BENCH=ON" >&2
+    exit 2
+  fi
+done
+[ -r "$FONT" ] || { echo "bench.sh: $FONT is missing (package fonts-dejavu-core)" >&2; exit 2; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# runstat prints "median_ms=.. min_ms=.. max_rss_kb=.. exit=.."; pick a field.
+field() { sed -n "s/.*$1=\([^ ]*\).*/\1/p" <<<"$2"; }
+
+echo "DejaVu Sans, 96 dpi, $RUNS runs per cell, median wall time; $(nproc) CPUs, $(uname -r)"
+printf '\n%-3s %-4s %-6s | %8s %8s %5s %7s %9s | %8s %8s %7s | %s\n' \
+  pt ppem range "floor ms" "file ms" ratio "file MB" "stdout ms" "name ms" "limit ms" "name MB" verdict
+printf -- '-%.0s' {1..112}; echo
+
+fail=0
+for size in "12 16" "18 24" "35 47"; do
+  read -r pt ppem <<<"$size"
+  for range in "32 126" "32 255"; do
+    read -r lo hi <<<"$range"
+    # The four commands take turns, so that a change of load hits them alike.
+    mapfile -t stats < <("$RUNSTAT" "$RUNS" \
+      "$FLOOR" "$FONT" "$ppem" "$lo" "$hi" ::: \
+      "$CLI" --font-file "$FONT" --size "$pt" --range "$lo - $hi" -o "$work/file.inc" ::: \
+      "$CLI" --font-file "$FONT" --size "$pt" --range "$lo - $hi" ::: \
+      "$CLI" --font "DejaVu Sans" --size "$pt" --range "$lo - $hi" -o "$work/name.inc")
+    floor=${stats[0]} byfile=${stats[1]} tostdout=${stats[2]} byname=${stats[3]}
+
+    f_ms=$(field median_ms "$floor")
+    c_ms=$(field median_ms "$byfile")
+    s_ms=$(field median_ms "$tostdout")
+    n_ms=$(field median_ms "$byname")
+    c_mb=$(awk -v k="$(field max_rss_kb "$byfile")" 'BEGIN { printf "%.2f", k / 1024 }')
+    n_mb=$(awk -v k="$(field max_rss_kb "$byname")" 'BEGIN { printf "%.2f", k / 1024 }')
+    ratio=$(awk -v c="$c_ms" -v f="$f_ms" 'BEGIN { printf "%.2f", c / f }')
+    limit=$(awk -v f="$f_ms" 'BEGIN { printf "%.2f", f + 12 }')
+
+    verdict=""
+    if [ "$(field exit "$byfile")" != 0 ] || [ "$(field exit "$byname")" != 0 ]; then
+      # The run itself failed (for example a cell over 50 x 50): its time is not a conversion.
+      why=$("$CLI" --font-file "$FONT" --size "$pt" --range "$lo - $hi" 2>&1 >/dev/null | head -1 || true)
+      verdict="exit $(field exit "$byfile"): ${why#font-converter-cli: }"
+    else
+      awk -v r="$ratio" 'BEGIN { exit !(r <= 1.3) }' || verdict+="time>1.3x "
+      awk -v m="$c_mb" -v n="$n_mb" 'BEGIN { exit !(m <= 5 && n <= 5) }' || verdict+="mem>5MB "
+      awk -v n="$n_ms" -v l="$limit" 'BEGIN { exit !(n <= l) }' || verdict+="name>floor+12ms "
+      [ -n "$verdict" ] && fail=1
+      verdict=${verdict:-ok}
+    fi
+    printf '%-3s %-4s %-6s | %8s %8s %5s %7s %9s | %8s %8s %7s | %s\n' \
+      "$pt" "$ppem" "$lo-$hi" "$f_ms" "$c_ms" "$ratio" "$c_mb" "$s_ms" "$n_ms" "$limit" "$n_mb" "$verdict"
+  done
+done
+floor_mb=$(awk -v k="$(field max_rss_kb "$("$RUNSTAT" 3 "$FLOOR" "$FONT" 47 32 255)")" 'BEGIN { printf "%.2f", k / 1024 }')
+echo
+echo "file: --font-file, output with -o (fsync and rename included); stdout: the same run"
+echo "writing to standard output (/dev/null); name: --font \"DejaVu Sans\" with -o."
+echo "floor peak memory (47 ppem, 32-255): $floor_mb MB"
+if [ $fail = 0 ]; then echo "all targets met"; else echo "some targets missed (see verdict)"; fi

@@ -1,0 +1,201 @@
+#include "cli/CliOptions.h"
+
+#include "core/Canvas.h"
+#include "core/Text.h"
+
+#include <optional>
+
+#ifndef FC_VERSION
+#define FC_VERSION "unknown"
+#endif
+
+namespace fc::cli {
+namespace {
+
+enum class Id { Font, FontFile, Size, Style, Range, FixedWidth, Cdata, ScanX, Dpi, Output, ListFonts, Help, Version };
+
+struct OptionInfo {
+    std::string_view longName;  // without the leading "--"
+    char shortName;             // 0: none
+    bool takesValue;
+    Id id;
+};
+
+constexpr OptionInfo kOptions[] = {
+    {"font", 0, true, Id::Font},
+    {"font-file", 0, true, Id::FontFile},
+    {"size", 0, true, Id::Size},
+    {"style", 0, true, Id::Style},
+    {"range", 0, true, Id::Range},
+    {"fixed-width", 0, false, Id::FixedWidth},
+    {"cdata", 0, false, Id::Cdata},
+    {"scan-x", 0, false, Id::ScanX},
+    {"dpi", 0, true, Id::Dpi},
+    {"output", 'o', true, Id::Output},
+    {"list-fonts", 0, false, Id::ListFonts},
+    {"help", 'h', false, Id::Help},
+    {"version", 0, false, Id::Version},
+};
+
+const OptionInfo* FindLong(std::string_view name) {
+    for (const auto& info : kOptions)
+        if (info.longName == name) return &info;
+    return nullptr;
+}
+
+const OptionInfo* FindShort(char name) {
+    for (const auto& info : kOptions)
+        if (info.shortName != 0 && info.shortName == name) return &info;
+    return nullptr;
+}
+
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+// The program's own integer conversion, so that "$0C" or " 12" mean what they
+// mean in the size box; its failure message is the user's message.
+int ToInt(std::string_view text) {
+    try {
+        return StrToInt(text);
+    } catch (const ConvertError& e) {
+        throw UsageError(e.what());
+    }
+}
+
+} // namespace
+
+CliOptions ParseCommandLine(const std::vector<std::string_view>& args) {
+    CliOptions result;
+    result.options.SetDefaults();
+
+    bool help = false, version = false, listFonts = false;
+    bool fontGiven = false, fileGiven = false;
+    std::optional<std::string> dpiText;
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        const OptionInfo* info = nullptr;
+        std::string shownName;  // as the user should see it in a message
+        std::optional<std::string_view> inlineValue;
+
+        if (arg.size() > 2 && arg.starts_with("--")) {
+            std::string_view name = arg.substr(2);
+            if (const auto eq = name.find('='); eq != std::string_view::npos) {
+                inlineValue = name.substr(eq + 1);
+                name = name.substr(0, eq);
+            }
+            info = FindLong(name);
+            shownName = "--" + std::string(name);
+        } else if (arg.size() >= 2 && arg[0] == '-' && arg[1] != '-') {
+            info = FindShort(arg[1]);
+            shownName = std::string(arg.substr(0, 2));
+            if (info && arg.size() > 2) {
+                if (!info->takesValue) info = nullptr;  // "-hx" is no option of ours
+                else inlineValue = arg.substr(2);       // "-oFILE"
+            }
+        } else {
+            throw UsageError("unexpected argument " + Quoted(arg));
+        }
+        if (!info) throw UsageError("unknown option " + Quoted(arg));
+
+        std::string value;
+        if (info->takesValue) {
+            if (inlineValue) {
+                value = std::string(*inlineValue);
+            } else if (i + 1 < args.size()) {
+                value = std::string(args[++i]);
+            } else {
+                throw UsageError("option " + shownName + " needs a value");
+            }
+        } else if (inlineValue) {
+            throw UsageError("option " + shownName + " takes no value");
+        }
+
+        switch (info->id) {
+        case Id::Font: result.settings.FontName = value; fontGiven = true; break;
+        case Id::FontFile:
+            if (value.empty()) throw UsageError("option --font-file needs a file name");
+            result.settings.FontFile = value;
+            fileGiven = true;
+            break;
+        case Id::Size: result.settings.SizeText = value; break;
+        case Id::Style: result.settings.StyleText = value; break;
+        case Id::Range: result.rangeText = value; break;
+        case Id::FixedWidth: result.options.FixedWidth = 1; break;
+        case Id::Cdata:
+            result.options.CdataTable = 1;
+            result.options.CodeTable = 0;
+            break;
+        case Id::ScanX: result.options.ScanAlongX = 1; break;
+        case Id::Dpi: dpiText = value; break;
+        case Id::Output:
+            if (value.empty()) throw UsageError("option " + shownName + " needs a file name");
+            result.outputPath = value;
+            break;
+        case Id::ListFonts: listFonts = true; break;
+        case Id::Help: help = true; break;
+        case Id::Version: version = true; break;
+        }
+    }
+
+    if (help) {
+        result.action = Action::Help;
+        return result;
+    }
+    if (version) {
+        result.action = Action::Version;
+        return result;
+    }
+    if (fontGiven && fileGiven) throw UsageError("--font and --font-file cannot be used together");
+
+    if (dpiText) {
+        const int dpi = ToInt(*dpiText);
+        if (dpi < kMinDpi || dpi > kMaxDpi)
+            throw UsageError("dpi " + std::to_string(dpi) + " is out of range (" + std::to_string(kMinDpi) +
+                             " to " + std::to_string(kMaxDpi) + ")");
+        result.settings.Dpi = dpi;
+    }
+    if (listFonts) {
+        result.action = Action::ListFonts;
+        return result;
+    }
+
+    // The size text stays as typed: the guard and table names repeat it.
+    ToInt(result.settings.SizeText);
+    FontStyle style;
+    if (!StyleFromName(result.settings.StyleText, style))
+        throw UsageError("style " + Quoted(result.settings.StyleText) +
+                         " is not one of Regular, Bold, Italic, \"Bold Italic\"");
+    return result;
+}
+
+std::string UsageText() {
+    return std::string("Usage: ") + kProgramName + R"( [options]
+Converts a font into a bitmap-font include file for the BASIC compiler.
+The include file goes to standard output unless -o is given.
+
+  --font NAME        installed font family (default Arial)
+  --font-file PATH   convert this font file instead: TrueType, OpenType, BDF or PCF
+  --size TEXT        point size (default 10), read with the program's integer conversion
+  --style TEXT       Regular, Bold, Italic or "Bold Italic" (default Regular)
+  --range TEXT       character range, as in the range dialog (default "32 - 126")
+  --fixed-width      fixed-width cells
+  --cdata            Cdata table instead of Code table
+  --scan-x           row-scan table instead of column-scan
+  --dpi N            dots per inch for the point size (default 96, )" +
+           std::to_string(kMinDpi) + " to " + std::to_string(kMaxDpi) + R"()
+  -o, --output FILE  write to FILE instead of standard output; FILE is replaced
+                     only when the conversion succeeds
+  --list-fonts       print the font list, one name a line, and exit
+  -h, --help         this text
+  --version          the version
+
+Exit status: 0 done, 1 the conversion or the output failed, 2 a usage error.
+
+Example:
+  font-converter-cli --font "DejaVu Sans" --size 12 --style Bold --cdata -o DejaVuSansBold12.inc
+)";
+}
+
+std::string VersionText() { return std::string(kProgramName) + " " + FC_VERSION + "\n"; }
+
+} // namespace fc::cli

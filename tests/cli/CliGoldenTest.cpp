@@ -1,0 +1,112 @@
+// The include text for the hand-made fixture font, byte for byte, in the
+// table forms, scan directions and width modes. Each golden file was checked
+// line by line by hand against the format (guards, first line, index
+// offsets, comments, wrapping, the last glyph, footer) before it was stored.
+//
+// To rewrite them after a deliberate change of the format:
+//   FC_UPDATE_GOLDEN=1 ctest -R CliGolden   -- then check every changed line by hand.
+#include "RunCli.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace fc::test {
+namespace {
+
+const std::string kFixture = std::string(FC_TEST_FONTS) + "/fixture.bdf";
+const std::string kTall = std::string(FC_TEST_FONTS) + "/tall.bdf";
+// Every glyph the fixture has, and nothing it lacks.
+const std::string kFixtureGlyphs = "32 - 33, 65, 87, 95, 106, 124";
+
+struct GoldenCase {
+    std::string file;
+    std::vector<std::string> args;
+};
+
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.file; }
+
+class CliGolden : public ::testing::TestWithParam<GoldenCase> {};
+
+TEST_P(CliGolden, OutputMatchesTheCheckedFileByteForByte) {
+    const GoldenCase& c = GetParam();
+    std::vector<std::string> args{"--font-file", kFixture, "--size", "9"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CliResult r = RunCli(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+
+    const std::string path = std::string(FC_CLI_GOLDEN) + "/" + c.file;
+    if (std::getenv("FC_UPDATE_GOLDEN")) {
+        WriteFile(path, r.out);
+        GTEST_SKIP() << "rewrote " << path << ": check it by hand";
+    }
+    const std::string golden = ReadFile(path);
+    ASSERT_FALSE(golden.empty()) << "missing " << path;
+    EXPECT_EQ(r.out, golden);
+}
+
+std::string CaseName(const ::testing::TestParamInfo<GoldenCase>& info) {
+    std::string name = info.param.file.substr(0, info.param.file.find('.'));
+    for (auto& ch : name)
+        if (ch == '-') ch = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FixtureFont, CliGolden,
+    ::testing::Values(
+        // The default range: 95 glyphs, the codes the font lacks drawn as its
+        // default character (the blank space).
+        GoldenCase{"code-columns-proportional.inc", {}},
+        GoldenCase{"cdata-columns-proportional.inc", {"--cdata", "--range", kFixtureGlyphs}},
+        GoldenCase{"code-rows-proportional.inc", {"--scan-x", "--range", kFixtureGlyphs}},
+        GoldenCase{"code-columns-fixed.inc", {"--fixed-width", "--range", kFixtureGlyphs}},
+        GoldenCase{"cdata-rows-fixed.inc", {"--cdata", "--scan-x", "--fixed-width", "--range", kFixtureGlyphs}}),
+    CaseName);
+
+TEST(CliIndexLimit, ATableBeyondTheSixteenBitIndexIsRefusedWithNothingWritten) {
+    // The tall fixture in fixed width: H is 50 rows high (7 bytes per column)
+    // and W 50 columns wide, so every glyph takes 1 + 50 x 7 = 351 bytes.
+    // 222 glyphs (I and M, 51 pixels, left out) put glyph 187 at byte
+    // 444 + 186 x 351 = 65730, beyond 65535.
+    const std::string range = "32 - 72, 74 - 76, 78 - 255";
+    for (const bool rows : {false, true}) {
+        SCOPED_TRACE(rows ? "row scan" : "column scan");
+        std::vector<std::string> args{"--font-file", kTall, "--size", "36", "--fixed-width", "--range", range};
+        if (rows) args.push_back("--scan-x");
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(r.err.starts_with("font-converter-cli: The font table is too large for its 16-bit index"))
+            << r.err;
+        EXPECT_NE(r.err.find("(187 of 222)"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("65730"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("65535"), std::string::npos) << r.err;
+    }
+
+    // One glyph fewer past the limit is still a table: 186 glyphs end at
+    // 372 + 186 x 351 = 65658 bytes, but the last one starts at 65307.
+    const CliResult fits = RunCli({"--font-file", kTall, "--size", "36", "--fixed-width", "--range", "32 - 72, 74 - 76, 78 - 219"});
+    ASSERT_EQ(fits.exitCode, 0) << fits.err;
+    EXPECT_NE(fits.out.find("  $1B,$FF,_ ' 186\r\n"), std::string::npos);
+}
+
+} // namespace
+} // namespace fc::test
+
+namespace fc::test {
+namespace {
+
+TEST(CliText, CharactersAbove127AreSingleWindows1252Bytes) {
+    // The fixture lacks both and draws its blank default character for them;
+    // the comments still name them, as one byte each, not as UTF-8. Only
+    // "!" has ink (8 rows), so the cell is 8 high: one byte per column.
+    const CliResult r = RunCli({"--font-file", kFixture, "--size", "9", "--range", "33, 128, 233"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("'\r\n' Code for \x80\r\n'\r\n  $02,$00,$00,_\r\n"), std::string::npos);
+    EXPECT_NE(r.out.find("'\r\n' Code for \xE9\r\n'\r\n  $02,$00,$00\r\n\r\n"), std::string::npos);
+}
+
+} // namespace
+} // namespace fc::test

@@ -1,0 +1,38 @@
+// Runs the built font-converter-cli as a child process and collects what it
+// printed and how it ended.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace fc::test {
+
+struct CliResult {
+    int exitCode = -1;  // 128 + signal number when the process was killed
+    std::string out;
+    std::string err;
+};
+
+// Runs the program with these arguments (without the program name).
+CliResult RunCli(const std::vector<std::string>& args);
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+
+// A fresh, empty folder under the test temp folder, removed afterwards.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& Path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+    // Names of the entries in the folder, sorted.
+    std::vector<std::string> Entries() const;
+
+private:
+    std::string path_;
+};
+
+} // namespace fc::test
