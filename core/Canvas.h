@@ -40,7 +40,8 @@ int PixelsPerEm(int points, int dpi);
 inline constexpr int kMaxPixelsPerEm = 1000;
 
 // One bit per pixel, white unless inked; reads outside the bitmap are white
-// and writes outside it are dropped.
+// and writes outside it are dropped. It keeps the box of the ink drawn since
+// the last fill, so scans and fills need only visit that.
 class GlyphBitmap {
 public:
     void SetSize(int width, int height);
@@ -48,17 +49,37 @@ public:
     int Height() const { return height_; }
     void FillWhite();
     void SetInk(int x, int y) {
-        if (x >= 0 && y >= 0 && x < width_ && y < height_)
-            pixels_[static_cast<std::size_t>(y) * width_ + x] = 1;
+        if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+        pixels_[static_cast<std::size_t>(y) * width_ + x] = 1;
+        if (x < inkLeft_) inkLeft_ = x;
+        if (x > inkRight_) inkRight_ = x;
+        if (y < inkTop_) inkTop_ = y;
+        if (y > inkBottom_) inkBottom_ = y;
     }
     bool IsInk(int x, int y) const {
         return x >= 0 && y >= 0 && x < width_ && y < height_ &&
                pixels_[static_cast<std::size_t>(y) * width_ + x] != 0;
     }
+    // Inks row y wherever mask[i] is non-zero for pixel x + i, i < n; clipped.
+    void InkRow(int x, int y, const std::uint8_t* mask, int n);
+    // The same for a mask (of 0 and 1) whose ink lies in [first, last], with
+    // mask[first] and mask[last] inked.
+    void InkSpan(int x, int y, const std::uint8_t* mask, int first, int last);
+    // The pixels of row y (0 white, 1 ink), Width() of them; y must be inside.
+    const std::uint8_t* Row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+    // No pixel is inked when InkLeft() > InkRight(). Outside the box
+    // [InkLeft, InkRight] x [InkTop, InkBottom] every pixel is white.
+    int InkLeft() const { return inkLeft_; }
+    int InkRight() const { return inkRight_; }
+    int InkTop() const { return inkTop_; }
+    int InkBottom() const { return inkBottom_; }
 
 private:
+    void ResetInkBox() { inkLeft_ = width_; inkRight_ = -1; inkTop_ = height_; inkBottom_ = -1; }
+
     int width_ = 0;
     int height_ = 0;
+    int inkLeft_ = 0, inkRight_ = -1, inkTop_ = 0, inkBottom_ = -1;
     std::vector<std::uint8_t> pixels_;
 };
 

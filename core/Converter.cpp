@@ -3,7 +3,10 @@
 #include "core/Text.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <climits>
+#include <cstring>
 
 namespace fc {
 namespace {
@@ -24,6 +27,55 @@ private:
     ConverterView* view_;
 };
 
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// Calls f with each element of a data string, split by the comma-text rule.
+// The strings the encoders make hold no blanks or quotes, and there the rule
+// is a plain split on commas; anything else takes the general tokeniser.
+template <typename F>
+void ForEachElement(std::string_view data, F&& f)
+{
+    bool plain = true;
+    for (char c : data) {
+        if (static_cast<unsigned char>(c) <= 32 || c == '"') {
+            plain = false;
+            break;
+        }
+    }
+    if (!plain) {
+        for (const std::string& token : CommaTextSplit(data)) f(std::string_view(token));
+        return;
+    }
+    if (data.empty()) return;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = data.find(',', start);
+        if (comma == std::string_view::npos) {
+            f(data.substr(start));
+            return;
+        }
+        f(data.substr(start, comma - start));
+        start = comma + 1;
+    }
+}
+
+// An element's value by the integer conversion; what does not convert is 0.
+std::uint32_t ElementValue(std::string_view element)
+{
+    if (element.size() == 3 && element[0] == '$') {
+        const int hi = HexValue(element[1]);
+        const int lo = HexValue(element[2]);
+        if (hi >= 0 && lo >= 0) return static_cast<std::uint32_t>(hi * 16 + lo);
+    }
+    return static_cast<std::uint32_t>(TryStrToInt(element).value_or(0));
+}
+
 } // namespace
 
 const char* MarkText(Mark mark)
@@ -42,10 +94,10 @@ Mark PreviewMap::At(int col, int row) const
     return marks_[static_cast<std::size_t>(row) * stride_ + col];
 }
 
-void PreviewMap::Set(int col, int row, Mark mark)
+void PreviewMap::Grow(int col, int row, Mark mark)
 {
     if (col < 0 || row < 0) return;
-    if (col >= stride_ || row >= storedRows_) {
+    {
         const int newStride = std::max(stride_, col + 1);
         const int newRows = std::max(storedRows_, row + 1);
         std::vector<Mark> grown(static_cast<std::size_t>(newStride) * newRows, Mark::Empty);
@@ -59,10 +111,16 @@ void PreviewMap::Set(int col, int row, Mark mark)
     marks_[static_cast<std::size_t>(row) * stride_ + col] = mark;
 }
 
+void PreviewMap::Reserve(int cols, int rows)
+{
+    if (cols > 0 && rows > 0 && (cols > stride_ || rows > storedRows_))
+        Grow(cols - 1, rows - 1, At(cols - 1, rows - 1));
+}
+
 void PreviewMap::Fill(int cols, int rows, Mark mark)
 {
     if (cols <= 0 || rows <= 0) return;
-    Set(cols - 1, rows - 1, At(cols - 1, rows - 1));  // make room once
+    Reserve(cols, rows);
     for (int r = 0; r < rows; ++r)
         std::fill_n(marks_.begin() + static_cast<std::ptrdiff_t>(r) * stride_, cols, mark);
 }
@@ -143,8 +201,9 @@ MeasureOutcome Converter::MeasureGlyphs()
     std::vector<TItem> items;
     std::int32_t cellWidth = 0;
     std::int32_t cellHeight = 0;
+    const std::array<bool, 256> selected = RangeCodes(RangeText);
     for (int code = 32; code <= 255; ++code) {
-        if (!InRange(RangeText, code)) continue;
+        if (!selected[static_cast<std::size_t>(code)]) continue;
         const TextExtent extent = font->Extent(static_cast<std::uint8_t>(code));
         TItem item;
         item.Code = static_cast<std::uint8_t>(code);
@@ -192,14 +251,14 @@ MeasureOutcome Converter::MeasureGlyphs()
         item.Width = Opt.FixedWidth == 1 ? CellWidth - 1 : 0;
         bitmap_.FillWhite();
         font->Draw(bitmap_, 0, 0, item.Code);
-        for (int y = 0; y < CellHeight; ++y) {
-            for (int x = 0; x < CellWidth; ++x) {
-                if (!bitmap_.IsInk(x, y)) continue;
-                TopRow = std::min(TopRow, y);
-                maxX = std::max(maxX, x);
-                maxY = std::max(maxY, y);
-                item.Width = std::max(item.Width, x);
-            }
+        // The bitmap's ink box is exact: its top row, bottom row and right
+        // column each hold a black pixel, and nothing outside it is black. So
+        // it gives what a scan of every pixel of the box would.
+        if (bitmap_.InkLeft() <= bitmap_.InkRight()) {
+            TopRow = std::min(TopRow, bitmap_.InkTop());
+            maxX = std::max(maxX, bitmap_.InkRight());
+            maxY = std::max(maxY, bitmap_.InkBottom());
+            item.Width = std::max(item.Width, bitmap_.InkRight());
         }
         item.Width += Opt.FixedWidth == 1 ? 1 : 2;
     }
@@ -228,34 +287,98 @@ MeasureOutcome Converter::MeasureGlyphs()
     return finish(fits ? MeasureOutcome::Fits : MeasureOutcome::TooLarge);
 }
 
+namespace {
+
+// Packs eight pixels (bytes of 0 or 1) into one byte, the first in bit 7.
+// The multiplier moves byte i of the little-endian word to bit 63 - i with
+// no carries between the terms.
+std::uint8_t PackEight(const std::uint8_t* pixels)
+{
+    std::uint64_t word = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&word, pixels, 8);
+    } else {
+        for (int i = 0; i < 8; ++i) word |= static_cast<std::uint64_t>(pixels[i]) << (8 * i);
+    }
+    return static_cast<std::uint8_t>((word * 0x8040201008040201ULL) >> 56);
+}
+
+// "$ww" followed by ",$xx" for every byte, written into a string sized once.
+std::string DataString(int width, const std::uint8_t* bytes, std::size_t count)
+{
+    // ",$00" to ",$FF", four characters each.
+    static const std::array<std::array<char, 4>, 256> kElements = [] {
+        std::array<std::array<char, 4>, 256> table{};
+        for (int v = 0; v < 256; ++v) {
+            table[static_cast<std::size_t>(v)][0] = ',';
+            PutHexByte(table[static_cast<std::size_t>(v)].data() + 1, static_cast<std::uint8_t>(v));
+        }
+        return table;
+    }();
+    std::string s;
+    AppendHexText(s, static_cast<std::uint32_t>(width));
+    const std::size_t head = s.size();
+    s.resize(head + count * 4);
+    char* out = s.data() + head;
+    for (std::size_t i = 0; i < count; ++i, out += 4) std::memcpy(out, kElements[bytes[i]].data(), 4);
+    return s;
+}
+
+} // namespace
+
+std::string EncodeRows(const GlyphBitmap& bitmap, int width, int height)
+{
+    width = std::max(0, width);
+    height = std::max(0, height);
+    const int perRow = (width + 7) / 8;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(height) * perRow, 0);
+    const int inside = std::min(width, bitmap.Width());  // pixels past the bitmap are white
+    for (int y = 0; y < std::min(height, bitmap.Height()); ++y) {
+        const std::uint8_t* row = bitmap.Row(y);
+        std::uint8_t* out = bytes.data() + static_cast<std::size_t>(y) * perRow;
+        int x = 0;
+        for (; x + 8 <= inside; x += 8) out[x / 8] = PackEight(row + x);
+        for (; x < inside; ++x) out[x / 8] |= static_cast<std::uint8_t>(row[x] << (7 - x % 8));
+    }
+    return DataString(width, bytes.data(), bytes.size());
+}
+
 std::string EncodeColumns(const GlyphBitmap& bitmap, int width, int cellHeight, PreviewMap* preview)
 {
-    std::string s = HexText(static_cast<std::uint32_t>(width));
+    // Each column starts a fresh byte; byte k holds rows 8k to 8k + 7 with
+    // the first in bit 0, so a partial last band is aligned to bit 0 and its
+    // bits past the cell's last row are 0. Scanned row by row, which reads
+    // the bitmap in memory order and sets the same bits as shifting each
+    // column's pixels in from the top.
+    width = std::max(0, width);
+    cellHeight = std::max(0, cellHeight);
     const int bands = (cellHeight + 7) / 8;
-    s.reserve(s.size() + static_cast<std::size_t>(std::max(0, width)) * bands * 4);
-    std::uint8_t acc = 0;
-    int n = 0;
-    for (int x = 0; x < width; ++x) {
-        for (int y = 0; y < cellHeight; ++y) {
-            acc = static_cast<std::uint8_t>(acc >> 1);
-            const bool ink = bitmap.IsInk(x, y);
-            if (ink) acc |= 0x80;
-            if (preview) preview->Set(x, y, ink ? Mark::Ink : Mark::Empty);
-            if (++n == 8) {
-                s += ",$" + Hex2(acc);
-                acc = 0;
-                n = 0;
-            }
-        }
-        if (n > 0) {
-            // Align a partial band so its first row sits in bit 0.
-            acc = static_cast<std::uint8_t>(acc >> (8 - n));
-            s += ",$" + Hex2(acc);
-            acc = 0;
-            n = 0;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * bands, 0);
+    if (preview) preview->Reserve(width, cellHeight);
+    const int inside = std::min(width, bitmap.Width());
+    const int rowsInside = std::min(cellHeight, bitmap.Height());
+    // Rows below the bitmap (or the cell) read as a blank row.
+    const std::vector<std::uint8_t> blank(static_cast<std::size_t>(std::max(0, inside)), 0);
+    for (int k = 0; k < bands; ++k) {
+        const std::uint8_t* r[8];
+        for (int i = 0; i < 8; ++i) r[i] = 8 * k + i < rowsInside ? bitmap.Row(8 * k + i) : blank.data();
+        std::uint8_t* out = bytes.data() + k;
+        for (int x = 0; x < inside; ++x)
+            out[static_cast<std::size_t>(x) * bands] = static_cast<std::uint8_t>(
+                r[0][x] | r[1][x] << 1 | r[2][x] << 2 | r[3][x] << 3 | r[4][x] << 4 | r[5][x] << 5 |
+                r[6][x] << 6 | r[7][x] << 7);
+    }
+    for (int y = 0; preview && y < cellHeight; ++y) {
+        const std::uint8_t* row = y < bitmap.Height() ? bitmap.Row(y) : nullptr;
+        const int inked = row ? inside : 0;
+        {
+            Mark* marks = &preview->Cell(0, y);
+            static_assert(static_cast<int>(Mark::Empty) == 0 && static_cast<int>(Mark::Ink) == 1);
+            if (inked > 0) std::memcpy(marks, row, static_cast<std::size_t>(inked));
+            std::fill(marks + inked, marks + width, Mark::Empty);
         }
     }
-    return s;
+    return DataString(width, bytes.data(), bytes.size());
 }
 
 void Converter::ConvertNextGlyph()
@@ -272,7 +395,18 @@ void Converter::ConvertNextGlyph()
     font->Draw(bitmap_, 0, -TopRow, g.Code);
 
     Preview.Fill(CellWidth, CellHeight, Mark::Unscanned);
-    SetColumnData(g, EncodeColumns(bitmap_, g.Width, CellHeight, &Preview));
+    std::string columns = EncodeColumns(bitmap_, g.Width, CellHeight, &Preview);
+    if (g.Height == CellHeight) {
+        // The usual case: the column data holds exactly the bitmap's first
+        // CellHeight rows, so the rows can be packed from the bitmap itself,
+        // with the same result as unpacking and transposing the column bytes.
+        g.ColumnDataCount = 1 + std::max(0, g.Width) * ((CellHeight + 7) / 8);
+        g.ColumnData = std::move(columns);
+        g.RowData = EncodeRows(bitmap_, g.Width, g.Height);
+        g.RowDataCount = 1 + std::max(0, g.Height) * ((std::max(0, g.Width) + 7) / 8);
+    } else {
+        SetColumnData(g, std::move(columns));
+    }
     ++CurrentIndex;
     if (view_) view_->PreviewChanged();
 }
@@ -280,21 +414,56 @@ void Converter::ConvertNextGlyph()
 void Converter::SetColumnData(TItem& item, std::string data)
 {
     item.ColumnData = std::move(data);
-    item.ColumnDataCount = static_cast<std::int32_t>(CommaTextSplit(item.ColumnData).size());
+    std::int32_t count = 0;
+    ForEachElement(item.ColumnData, [&](std::string_view) { ++count; });
+    item.ColumnDataCount = count;
     BuildRowData(item);
 }
 
 void Converter::BuildRowData(TItem& item)
 {
-    const std::vector<std::string> elements = CommaTextSplit(item.ColumnData);
-    if (elements.empty()) return;
-
-    // Unpack the column bytes into pixels, least significant bit (top row) first.
+    // Unpack the column bytes (every element after the width) into pixels,
+    // least significant bit (top row) first.
     std::vector<std::uint8_t> p;
-    p.reserve((elements.size() - 1) * 8);
-    for (std::size_t i = 1; i < elements.size(); ++i) {
-        const auto byte = static_cast<std::uint32_t>(TryStrToInt(elements[i]).value_or(0));
+    p.reserve(item.ColumnData.size() * 2);
+    bool any = false;
+    ForEachElement(item.ColumnData, [&](std::string_view element) {
+        if (!any) {
+            any = true;
+            return;
+        }
+        const std::uint32_t byte = ElementValue(element);
         for (int bit = 0; bit < 8; ++bit) p.push_back(static_cast<std::uint8_t>((byte >> bit) & 1));
+    });
+    if (!any) return;
+
+    const int width = item.Width;
+    const std::int64_t count =
+        std::max<std::int64_t>(0, item.Height) * ((std::max(0, width) + 7) / 8);
+    std::string text;
+    text.reserve(static_cast<std::size_t>(count + 1) * 4);
+    AppendHexText(text, static_cast<std::uint32_t>(width));
+
+    const std::size_t bands = static_cast<std::size_t>(std::max(0, (item.Height + 7) / 8));
+    if (width > 0 && bands > 0 && p.size() == static_cast<std::size_t>(width) * bands * 8) {
+        // Well-formed data (width columns of whole bands): read each row's
+        // pixels straight from the column bytes. This is what the
+        // transposition below yields for such data, without its buffers.
+        const std::size_t s = bands * 8;
+        for (int r = 0; r < item.Height; ++r) {
+            for (int x0 = 0; x0 < width; x0 += 8) {
+                std::uint32_t byte = 0;
+                for (int x = x0; x < x0 + 8; ++x) {
+                    byte <<= 1;
+                    if (x < width) byte |= p[static_cast<std::size_t>(x) * s + static_cast<std::size_t>(r)];
+                }
+                text += ',';
+                AppendHexText(text, byte);
+            }
+        }
+        item.RowData = std::move(text);
+        item.RowDataCount = static_cast<std::int32_t>(count + 1);
+        return;
     }
 
     // Transpose: each column is S pixels long, S the height rounded up to whole bands.
@@ -314,7 +483,6 @@ void Converter::BuildRowData(TItem& item)
     }
 
     // Pack each pixel row from the left, leftmost pixel in the top bit.
-    const int width = item.Width;
     std::vector<std::uint8_t> packed;
     packed.reserve(t.size() / 8 + 1);
     std::uint32_t acc = 0;
@@ -333,15 +501,11 @@ void Converter::BuildRowData(TItem& item)
         }
     }
 
-    const std::int64_t count =
-        std::max<std::int64_t>(0, item.Height) * ((std::max(0, width) + 7) / 8);
-    std::string text = HexText(static_cast<std::uint32_t>(width)) + ",";
-    text.reserve(text.size() + static_cast<std::size_t>(count) * 4);
     for (std::int64_t i = 0; i < count; ++i) {
         const std::uint8_t byte = static_cast<std::size_t>(i) < packed.size() ? packed[static_cast<std::size_t>(i)] : 0;
-        text += "$" + Hex2(byte) + ",";
+        text += ',';
+        AppendHexText(text, byte);
     }
-    text.pop_back();
     item.RowData = std::move(text);
     item.RowDataCount = static_cast<std::int32_t>(count + 1);
 }

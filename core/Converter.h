@@ -39,10 +39,12 @@ struct Options {
 };
 
 // What a cell of the preview grid shows.
+// Empty and Ink have the values of a blank and an inked bitmap pixel, so a
+// scanned bitmap row can be copied onto the preview as it stands.
 enum class Mark : std::uint8_t {
-    Empty,      // ""  : a scanned blank pixel or a cleared cell (white)
-    Unscanned,  // "..": part of the cell not scanned yet (button face)
-    Ink,        // "@" : an ink pixel (black)
+    Empty = 0,      // ""  : a scanned blank pixel or a cleared cell (white)
+    Ink = 1,        // "@" : an ink pixel (black)
+    Unscanned = 2,  // "..": part of the cell not scanned yet (button face)
 };
 const char* MarkText(Mark mark);
 
@@ -54,11 +56,21 @@ public:
     int Rows() const { return rows_; }
     void SetVisibleSize(int cols, int rows) { cols_ = cols; rows_ = rows; }
     Mark At(int col, int row) const;
-    void Set(int col, int row, Mark mark);
+    void Set(int col, int row, Mark mark) {
+        if (col >= 0 && row >= 0 && col < stride_ && row < storedRows_)
+            marks_[static_cast<std::size_t>(row) * stride_ + col] = mark;
+        else
+            Grow(col, row, mark);
+    }
     // Sets every cell of the cols x rows area from (0, 0).
     void Fill(int cols, int rows, Mark mark);
+    // Makes room for cols x rows cells; then Cell(col, row) may be written for them.
+    void Reserve(int cols, int rows);
+    Mark& Cell(int col, int row) { return marks_[static_cast<std::size_t>(row) * stride_ + col]; }
 
 private:
+    void Grow(int col, int row, Mark mark);
+
     int cols_ = 0;
     int rows_ = 0;
     int stride_ = 0;
@@ -154,5 +166,9 @@ std::string GlyphComment(std::uint8_t code);
 // data string ("$ww,$..") with the top row of each 8-row band in bit 0.
 // Marks each scanned pixel on the preview when one is given.
 std::string EncodeColumns(const GlyphBitmap& bitmap, int width, int cellHeight, PreviewMap* preview);
+// Row scan of the same pixels: "$ww" and, for each of `height` rows, the
+// row's pixels packed from the left, leftmost in bit 7, low bits past the
+// width 0. Equal to what BuildRowData derives from the column data.
+std::string EncodeRows(const GlyphBitmap& bitmap, int width, int height);
 
 } // namespace fc

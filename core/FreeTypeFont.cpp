@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <array>
 #include <filesystem>
 #include <list>
@@ -23,46 +24,6 @@
 #include <optional>
 
 namespace fc {
-
-bool StyleFromName(std::string_view name, FontStyle& style)
-{
-    if (name == "Regular") style = FontStyle::Regular;
-    else if (name == "Italic") style = FontStyle::Italic;
-    else if (name == "Bold") style = FontStyle::Bold;
-    else if (name == "Bold Italic") style = FontStyle::BoldItalic;
-    else return false;
-    return true;
-}
-
-std::string StyleName(FontStyle style)
-{
-    switch (style) {
-    case FontStyle::Regular: return "Regular";
-    case FontStyle::Italic: return "Italic";
-    case FontStyle::Bold: return "Bold";
-    case FontStyle::BoldItalic: return "Bold Italic";
-    }
-    return "Regular";
-}
-
-std::string StyleWord(FontStyle style)
-{
-    switch (style) {
-    case FontStyle::Regular: return "";
-    case FontStyle::Italic: return "Italic";
-    case FontStyle::Bold: return "Bold";
-    case FontStyle::BoldItalic: return "BoldItalic";
-    }
-    return "";
-}
-
-int PixelsPerEm(int points, int dpi)
-{
-    const std::int64_t product = static_cast<std::int64_t>(points) * dpi;
-    // MulDiv rounds half away from zero.
-    const std::int64_t ppem = product >= 0 ? (product + 36) / 72 : -((-product + 36) / 72);
-    return static_cast<int>(std::clamp<std::int64_t>(ppem, INT32_MIN, INT32_MAX));
-}
 
 namespace {
 
@@ -168,6 +129,18 @@ bool VdmxMetrics(FT_Face face, int ppem, int& ascent, int& descent)
     return false;
 }
 
+// The eight pixels (0 or 1, leftmost first) of every mono bitmap byte.
+struct UnpackTable {
+    std::array<std::array<std::uint8_t, 8>, 256> rows{};
+    constexpr UnpackTable()
+    {
+        for (int b = 0; b < 256; ++b)
+            for (int i = 0; i < 8; ++i) rows[b][i] = static_cast<std::uint8_t>((b >> (7 - i)) & 1);
+    }
+    const std::array<std::uint8_t, 8>& operator[](std::uint8_t b) const { return rows[b]; }
+};
+constexpr UnpackTable kUnpacked;
+
 struct Glyph {
     int advance = 0;
     int left = 0;  // bitmap_left
@@ -175,6 +148,7 @@ struct Glyph {
     int width = 0;
     int rows = 0;
     std::vector<std::uint8_t> ink;  // one byte a pixel
+    std::vector<int> spans;         // per row: first and last inked column (first > last: none)
 };
 
 class FtCanvasFont final : public CanvasFont {
@@ -228,12 +202,11 @@ public:
         const int y0 = y + ascent_ - g.top;
         for (int r = 0; r < g.rows; ++r) {
             const std::uint8_t* row = g.ink.data() + static_cast<std::size_t>(r) * g.width;
-            for (int c = 0; c < g.width; ++c) {
-                if (!row[c]) continue;
-                bitmap.SetInk(x0 + c, y0 + r);
-                // GDI's simulated bold: the glyph once more, one pixel to the right.
-                if (simBold_) bitmap.SetInk(x0 + c + 1, y0 + r);
-            }
+            const int first = g.spans[2 * static_cast<std::size_t>(r)];
+            const int last = g.spans[2 * static_cast<std::size_t>(r) + 1];
+            bitmap.InkSpan(x0, y0 + r, row, first, last);
+            // GDI's simulated bold: the glyph once more, one pixel to the right.
+            if (simBold_) bitmap.InkSpan(x0 + 1, y0 + r, row, first, last);
         }
     }
 
@@ -348,20 +321,34 @@ private:
         g.width = static_cast<int>(bm.width);
         g.rows = static_cast<int>(bm.rows);
         g.ink.assign(static_cast<std::size_t>(g.width) * g.rows, 0);
+        g.spans.reserve(2 * static_cast<std::size_t>(g.rows));
         const int pitch = bm.pitch < 0 ? -bm.pitch : bm.pitch;
         for (int r = 0; r < g.rows; ++r) {
             const int sourceRow = bm.pitch < 0 ? g.rows - 1 - r : r;
             const unsigned char* row = bm.buffer + static_cast<std::size_t>(sourceRow) * pitch;
-            for (int c = 0; c < g.width; ++c) {
-                bool ink = false;
-                switch (bm.pixel_mode) {
-                case FT_PIXEL_MODE_MONO: ink = (row[c >> 3] & (0x80 >> (c & 7))) != 0; break;
-                case FT_PIXEL_MODE_GRAY: ink = row[c] >= 128; break;
-                case FT_PIXEL_MODE_BGRA: ink = row[4 * c + 3] >= 128; break;
-                default: ink = false; break;
-                }
-                g.ink[static_cast<std::size_t>(r) * g.width + c] = ink ? 1 : 0;
+            std::uint8_t* out = g.ink.data() + static_cast<std::size_t>(r) * g.width;
+            switch (bm.pixel_mode) {
+            case FT_PIXEL_MODE_MONO: {
+                int c = 0;
+                for (; c + 8 <= g.width; c += 8) std::memcpy(out + c, &kUnpacked[row[c >> 3]], 8);
+                for (; c < g.width; ++c) out[c] = (row[c >> 3] >> (7 - (c & 7))) & 1;
+                break;
             }
+            case FT_PIXEL_MODE_GRAY:
+                for (int c = 0; c < g.width; ++c) out[c] = row[c] >= 128 ? 1 : 0;
+                break;
+            case FT_PIXEL_MODE_BGRA:
+                for (int c = 0; c < g.width; ++c) out[c] = row[4 * c + 3] >= 128 ? 1 : 0;
+                break;
+            default:
+                break;
+            }
+            int first = 0;
+            while (first < g.width && !out[first]) ++first;
+            int last = g.width - 1;
+            while (last >= first && !out[last]) --last;
+            g.spans.push_back(first);
+            g.spans.push_back(last);
         }
         return g;
     }
@@ -423,18 +410,6 @@ int CompareNoCase(const std::string& a, const std::string& b)
 }
 
 } // namespace
-
-void GlyphBitmap::SetSize(int width, int height)
-{
-    width_ = std::max(0, width);
-    height_ = std::max(0, height);
-    pixels_.assign(static_cast<std::size_t>(width_) * height_, 0);
-}
-
-void GlyphBitmap::FillWhite()
-{
-    std::fill(pixels_.begin(), pixels_.end(), std::uint8_t{0});
-}
 
 static FontCache& Cache()
 {

@@ -60,11 +60,10 @@ std::vector<std::string> CommaTextSplit(std::string_view text)
     return tokens;
 }
 
-bool InRange(std::string_view rangeText, int code)
-{
-    if (Trim(rangeText).empty()) return true;
+namespace {
 
-    const std::vector<std::string> t = CommaTextSplit(rangeText);
+bool InTokens(const std::vector<std::string>& t, int code)
+{
     const std::size_t n = t.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (t[i] == "-") {
@@ -79,6 +78,26 @@ bool InRange(std::string_view rangeText, int code)
         }
     }
     return false;
+}
+
+} // namespace
+
+bool InRange(std::string_view rangeText, int code)
+{
+    if (Trim(rangeText).empty()) return true;
+    return InTokens(CommaTextSplit(rangeText), code);
+}
+
+std::array<bool, 256> RangeCodes(std::string_view rangeText)
+{
+    std::array<bool, 256> codes{};
+    if (Trim(rangeText).empty()) {
+        codes.fill(true);
+        return codes;
+    }
+    const std::vector<std::string> tokens = CommaTextSplit(rangeText);
+    for (int code = 0; code < 256; ++code) codes[static_cast<std::size_t>(code)] = InTokens(tokens, code);
+    return codes;
 }
 
 } // namespace fc

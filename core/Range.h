@@ -1,6 +1,7 @@
 // The character range: which codes from 32 to 255 become glyphs.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,5 +19,8 @@ std::vector<std::string> CommaTextSplit(std::string_view text);
 // every code; "lo - hi" selects a span; a lone number selects itself; tokens
 // that are not integers count as 0 and so select nothing.
 bool InRange(std::string_view rangeText, int code);
+
+// InRange for every code 0 to 255 at once: the text is tokenised one time.
+std::array<bool, 256> RangeCodes(std::string_view rangeText);
 
 } // namespace fc

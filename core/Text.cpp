@@ -111,8 +111,11 @@ std::string Hex2(std::uint32_t v)
 
 std::string HexText(std::uint32_t v)
 {
-    return "$" + Hex2(v);
+    std::string out;
+    AppendHexText(out, v);
+    return out;
 }
+
 
 std::string Trim(std::string_view text)
 {

@@ -33,6 +33,28 @@ std::optional<std::int32_t> TryStrToInt(std::string_view text);
 std::string Hex2(std::uint32_t v);
 // "$" + Hex2(v).
 std::string HexText(std::uint32_t v);
+// Writes "$" + two hex digits of a byte at out (three characters).
+inline char* PutHexByte(char* out, std::uint8_t v)
+{
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    out[0] = '$';
+    out[1] = kDigits[v >> 4];
+    out[2] = kDigits[v & 0xF];
+    return out + 3;
+}
+
+// Appends "$" + Hex2(v) without building temporaries (the encoders' hot path).
+inline void AppendHexText(std::string& out, std::uint32_t v)
+{
+    if (v <= 0xFF) {
+        constexpr char kDigits[] = "0123456789ABCDEF";
+        const char text[3] = {'$', kDigits[v >> 4], kDigits[v & 0xF]};
+        out.append(text, 3);
+        return;
+    }
+    out += '$';
+    out += Hex2(v);
+}
 
 // Removes every character with a code from 0 to 32 at both ends.
 std::string Trim(std::string_view text);

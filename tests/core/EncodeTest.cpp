@@ -106,6 +106,8 @@ TEST(RowEncoding, ReadsBackToTheColumnPixelsForAnySize)
             for (int x = 0; x < w; ++x)
                 if (random() % 3 == 0) b.SetInk(x, y);
         const auto item = Encoded(b, w, h);
+        // Packing the rows from the bitmap gives what the column data yields.
+        ASSERT_EQ(fc::EncodeRows(b, w, h), item.RowData) << w << "x" << h;
         const int perRow = (w + 7) / 8;
         ASSERT_EQ(item.RowDataCount, 1 + h * perRow) << w << "x" << h;
         ASSERT_EQ(item.ColumnDataCount, 1 + w * ((h + 7) / 8));
