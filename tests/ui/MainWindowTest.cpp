@@ -1,0 +1,695 @@
+// The desktop program as the user meets it: the windows at first show, the
+// boxes, a whole run tick by tick up to the clipboard, the failures, the
+// menu, the grid, the range dialog and the data window.
+#include "UiTestSupport.h"
+
+#include "core/Range.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QImage>
+#include <QMenu>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace {
+
+const QString kTooLarge = QStringLiteral(" Font size is too large, maximum pixels is 50 x 50");
+
+// The status of every tick of a run over this range, then the delivery's.
+QStringList ExpectedRunStatuses(const std::string& range)
+{
+    std::vector<int> codes;
+    for (int code = 32; code <= 255; ++code)
+        if (fc::InRange(range, code)) codes.push_back(code);
+    QStringList statuses;
+    for (std::size_t i = 0; i + 1 < codes.size(); ++i)
+        statuses.push_back(QStringLiteral(" Converting - character $%1 (%2 of %3)")
+                               .arg(QString::number(codes[i], 16).toUpper().rightJustified(2, QLatin1Char('0')))
+                               .arg(i + 1)
+                               .arg(codes.size()));
+    statuses.push_back(QStringLiteral(" Font data copied to clipboard"));
+    return statuses;
+}
+
+bool AllMarks(const fc::Converter& conv, fc::Mark mark)
+{
+    for (int r = 0; r < conv.CellHeight; ++r)
+        for (int c = 0; c < conv.CellWidth; ++c)
+            if (conv.Preview.At(c, r) != mark) return false;
+    return true;
+}
+
+bool IsRed(const QLabel* label)
+{
+    return label->palette().color(QPalette::WindowText) == QColor(Qt::red);
+}
+
+// The first point size at which font a fits the 50 x 50 cell and font b does not.
+struct FitPair {
+    QString fits, tooLarge;
+    int points = 0;
+};
+FitPair FindFitPair()
+{
+    const char* fonts[] = {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono",
+                           "Liberation Sans", "Liberation Serif", "Liberation Mono"};
+    for (int points = 20; points <= 60; ++points) {
+        std::vector<std::pair<const char*, bool>> fit;
+        for (const char* font : fonts) {
+            fc::Converter conv;
+            fc::Settings settings;
+            settings.FontName = font;
+            settings.SizeText = std::to_string(points);
+            settings.Dpi = ScreenDpi();
+            fc::ApplyFontSettings(conv, settings);
+            fit.emplace_back(font, conv.MeasureGlyphs() == fc::MeasureOutcome::Fits);
+        }
+        for (const auto& [a, aFits] : fit)
+            for (const auto& [b, bFits] : fit)
+                if (aFits && !bFits) return {QString::fromLatin1(a), QString::fromLatin1(b), points};
+    }
+    return {};
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
+    }
+
+    void firstShow()
+    {
+        Program p;
+        QVERIFY(p.Start());
+        TMainForm& w = *p.main;
+
+        // The size line reports the cell that the default settings measure to.
+        fc::Converter reference;
+        fc::Settings defaults;
+        defaults.Dpi = ScreenDpi();
+        fc::ApplyFontSettings(reference, defaults);
+        QCOMPARE(reference.MeasureGlyphs(), fc::MeasureOutcome::Fits);
+        QCOMPARE(w.LabelSize->text(), QStringLiteral("10 point, maximum size will be %1 x %2 pixels")
+                                          .arg(reference.CellWidth)
+                                          .arg(reference.CellHeight));
+        QVERIFY(!IsRed(w.LabelSize));
+        QCOMPARE(p.Status(), QStringLiteral(" Ready"));
+
+        // "Arial" shows where a family of that name is installed, nothing where none is.
+        const auto fonts = fc::FontList();
+        const bool haveArial = std::any_of(fonts.begin(), fonts.end(), [](const std::string& f) {
+            return QString::fromStdString(f).compare(QStringLiteral("Arial"), Qt::CaseInsensitive) == 0;
+        });
+        const QString fontText = haveArial ? QStringLiteral("Arial") : QString();
+        QCOMPARE(w.ComboFont->currentText(), fontText);
+        QCOMPARE(w.LabelFont->text(), fontText);
+        QCOMPARE(w.Conv().CanvasFontName(), std::string("Arial"));
+        QCOMPARE(w.ComboStyle->currentText(), QStringLiteral("Regular"));
+        QCOMPARE(w.ComboPoint->currentText(), QStringLiteral("10"));
+
+        // The lists the boxes offer.
+        QStringList listed;
+        for (const auto& f : fonts) listed.push_back(QString::fromStdString(f));
+        QStringList fontItems, styleItems, sizeItems, expectedSizes;
+        for (int i = 0; i < w.ComboFont->count(); ++i) fontItems << w.ComboFont->itemText(i);
+        for (int i = 0; i < w.ComboStyle->count(); ++i) styleItems << w.ComboStyle->itemText(i);
+        for (int i = 0; i < w.ComboPoint->count(); ++i) sizeItems << w.ComboPoint->itemText(i);
+        for (int s = 8; s <= 36; ++s) expectedSizes << QString::number(s);
+        expectedSizes << QString();
+        QCOMPARE(fontItems, listed);
+        QCOMPARE(styleItems, (QStringList{"Regular", "Bold", "Italic", "Bold Italic"}));
+        QCOMPARE(sizeItems, expectedSizes);
+
+        // The grid shows the measured cell, unscanned, and has the keyboard.
+        const fc::Converter& conv = w.Conv();
+        QCOMPARE(w.Grid->ColCount(), reference.CellWidth);
+        QCOMPARE(w.Grid->RowCount(), reference.CellHeight);
+        QCOMPARE(w.Grid->size(), QSize(reference.CellWidth * 9 - 1, reference.CellHeight * 9 - 1));
+        QCOMPARE(w.Shape->size(), QSize(451, 451));
+        QCOMPARE(w.Shape2->size(), w.Grid->size() + QSize(2, 2));
+        QCOMPARE(w.Shape->pos(), w.Grid->pos() - QPoint(1, 1));
+        QCOMPARE(w.Shape2->pos(), w.Grid->pos() - QPoint(1, 1));
+        QVERIFY(AllMarks(conv, fc::Mark::Unscanned));
+        QVERIFY(w.Grid->hasFocus());
+
+        QVERIFY(w.ConvertButton->isEnabled());
+        QVERIFY(!w.ConvertTimer->isActive());
+        QVERIFY(!w.Label1->isVisible());
+        QCOMPARE(w.windowTitle(), QStringLiteral("Quibex Font Converter"));
+        QCOMPARE(p.data->Memo->Lines(), std::vector<std::string>{"NO DATA"});
+        QVERIFY(!p.data->isVisible());
+
+        // The first activation set the options; the menu shows them.
+        QCOMPARE(int(conv.Opt.CodeTable), 1);
+        QCOMPARE(int(conv.Opt.CdataTable), 0);
+        QCOMPARE(int(conv.Opt.ScanAlongX), 0);
+        QCOMPARE(int(conv.Opt.FixedWidth), 0);
+        QVERIFY(w.AsCodeTable1->isChecked());
+        QVERIFY(!w.AsCdataTable1->isChecked());
+        QVERIFY(!w.FixedWidth1->isChecked());
+        for (QAction* scan : {w.ScanAlongX1, w.ScanAlongY1}) {
+            QVERIFY(!scan->isVisible());
+            QVERIFY(!scan->isEnabled());
+        }
+        QVERIFY(p.reports.isEmpty());
+    }
+
+    void styleTyping_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("text");      // the box's text afterwards
+        QTest::addColumn<QString>("selected");  // the completed remainder
+        QTest::addColumn<QString>("fontLine");
+        QTest::newRow("B completes to Bold") << "B" << "Bold" << "old" << "DejaVu Sans (Bold)";
+        QTest::newRow("b keeps its case") << "b" << "bold" << "old" << "DejaVu Sans";
+        QTest::newRow("bold typed in full") << "bold" << "bold" << "" << "DejaVu Sans";
+        QTest::newRow("Bold typed in full") << "Bold" << "Bold" << "" << "DejaVu Sans (Bold)";
+        QTest::newRow("I completes to Italic") << "I" << "Italic" << "talic" << "DejaVu Sans (Italic)";
+        QTest::newRow("Bold I completes") << "Bold I" << "Bold Italic" << "talic"
+                                          << "DejaVu Sans (BoldItalic)";
+        QTest::newRow("no entry") << "x" << "x" << "" << "DejaVu Sans";
+    }
+
+    void styleTyping()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, text);
+        QFETCH(QString, selected);
+        QFETCH(QString, fontLine);
+        Program p;
+        QVERIFY(p.Start());
+        TMainForm& w = *p.main;
+        p.Choose(w.ComboFont, QStringLiteral("DejaVu Sans"));
+
+        Program::Type(w.ComboStyle, typed);
+
+        QCOMPARE(w.ComboStyle->currentText(), text);
+        QCOMPARE(w.ComboStyle->lineEdit()->selectedText(), selected);
+        // Applied at once: the font line names the style of the canvas font.
+        QCOMPARE(w.LabelFont->text(), fontLine);
+        QCOMPARE(p.Status(), QStringLiteral(" Ready"));
+        fc::FontStyle expected = fc::FontStyle::Regular;
+        fc::StyleFromName(text.toStdString(), expected);
+        QVERIFY(w.Conv().Font.style == expected);
+        // The settings were applied: the preview names the font and the data was emptied.
+        QVERIFY(w.Label1->isVisible());
+        QCOMPARE(w.Label1->text(), QStringLiteral("DejaVu Sans"));
+        QVERIFY(p.data->Memo->Lines().empty());
+        QVERIFY(p.reports.isEmpty());
+    }
+
+    void sizeNotAnInteger()
+    {
+        Program p;
+        QVERIFY(p.Start());
+        TMainForm& w = *p.main;
+        fc::Converter& conv = w.Conv();
+        const QString sizeLine = w.LabelSize->text();
+        const QString fontLine = w.LabelFont->text();
+        const auto items = conv.Items.size();
+        const int cellWidth = conv.CellWidth;
+        // A style set in the box but not yet applied: the failed step comes after the style.
+        {
+            const QSignalBlocker quiet(w.ComboStyle);
+            w.ComboStyle->SetItemIndex(w.ComboStyle->IndexOfNoCase(QStringLiteral("Italic")));
+        }
+
+        Program::Type(w.ComboPoint, QStringLiteral("abc"));
+
+        QCOMPARE(p.reports, (QStringList{"'a' is not a valid integer value.",
+                                         "'ab' is not a valid integer value.",
+                                         "'abc' is not a valid integer value."}));
+        // Done before the failure: output emptied, grid cleared, canvas style set.
+        QVERIFY(p.data->Memo->Lines().empty());
+        QVERIFY(AllMarks(conv, fc::Mark::Empty));
+        QVERIFY(conv.Font.style == fc::FontStyle::Italic);
+        // Skipped after it: no measurement, no status, the preview not shown.
+        QCOMPARE(conv.Items.size(), items);
+        QCOMPARE(conv.CellWidth, cellWidth);
+        QCOMPARE(w.LabelSize->text(), sizeLine);
+        QCOMPARE(w.LabelFont->text(), fontLine);
+        QCOMPARE(p.Status(), QStringLiteral(" Ready"));
+        QVERIFY(w.ConvertButton->isEnabled());
+        QVERIFY(!w.Label1->isVisible());
+
+        // Convert with the same text: reported, and no run starts.
+        p.reports.clear();
+        QTest::mouseClick(w.ConvertButton, Qt::LeftButton);
+        QCOMPARE(p.reports, QStringList{"'abc' is not a valid integer value."});
+        QCOMPARE(p.Status(), QStringLiteral(" Converting..."));
+        QVERIFY(!w.ConvertTimer->isActive());
+        QVERIFY(w.ComboFont->isEnabled());
+        QVERIFY(w.ComboStyle->isEnabled());
+        QVERIFY(w.ComboPoint->isEnabled());
+        QVERIFY(w.ConvertButton->isEnabled());
+    }
+
+    void fullRun_data()
+    {
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("range");
+        QTest::addColumn<bool>("cdata");
+        QTest::addColumn<bool>("fixed");
+        QTest::newRow("DejaVu Sans 10, code table")
+            << "DejaVu Sans" << "Regular" << "10" << "32 - 126" << false << false;
+        QTest::newRow("Liberation Serif Bold 12, cdata, 32 to 255")
+            << "Liberation Serif" << "Bold" << "12" << "32 - 255" << true << false;
+        QTest::newRow("DejaVu Sans Mono Italic 9, fixed width, letters")
+            << "DejaVu Sans Mono" << "Italic" << "9" << "65 - 90, 97 - 122" << false << true;
+    }
+
+    void fullRun()
+    {
+        QFETCH(QString, font);
+        QFETCH(QString, style);
+        QFETCH(QString, size);
+        QFETCH(QString, range);
+        QFETCH(bool, cdata);
+        QFETCH(bool, fixed);
+        Program p;
+        QVERIFY(p.Start());
+        TMainForm& w = *p.main;
+        p.range->RangeText = range.toStdString();
+        if (cdata) w.AsCdataTable1->trigger();
+        if (fixed) w.FixedWidth1->trigger();
+        p.Choose(w.ComboFont, font);
+        p.Choose(w.ComboStyle, style);
+        p.Choose(w.ComboPoint, size);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before the run"));
+
+        QTest::mouseClick(w.ConvertButton, Qt::LeftButton);
+        QVERIFY(w.ConvertTimer->isActive());
+        QCOMPARE(w.ConvertTimer->interval(), 5);
+        for (QWidget* box : {static_cast<QWidget*>(w.ComboFont), static_cast<QWidget*>(w.ComboStyle),
+                             static_cast<QWidget*>(w.ComboPoint), static_cast<QWidget*>(w.ConvertButton)})
+            QVERIFY(!box->isEnabled());
+        QVERIFY(p.data->Memo->Lines().empty());
+
+        const QStringList statuses = p.RunTicks();
+
+        QCOMPARE(statuses, ExpectedRunStatuses(range.toStdString()));
+        fc::Options options = DefaultOptions();
+        options.CdataTable = cdata ? 1 : 0;
+        options.CodeTable = cdata ? 0 : 1;
+        options.FixedWidth = fixed ? 1 : 0;
+        const QString expected = CommandLineText(font.toStdString(), style.toStdString(), size.toStdString(),
+                                                 options, range.toStdString());
+        QCOMPARE(ClipboardText(), expected);
+        QCOMPARE(FromCp1252(p.data->Memo->Text()), expected);
+        // Back to idle: controls usable, the grid unscanned, the canvas style reset.
+        QVERIFY(!w.ConvertTimer->isActive());
+        for (QWidget* box : {static_cast<QWidget*>(w.ComboFont), static_cast<QWidget*>(w.ComboStyle),
+                             static_cast<QWidget*>(w.ComboPoint), static_cast<QWidget*>(w.ConvertButton)})
+            QVERIFY(box->isEnabled());
+        QVERIFY(AllMarks(w.Conv(), fc::Mark::Unscanned));
+        QVERIFY(w.Conv().Font.style == fc::FontStyle::Regular);
+        QCOMPARE(w.Conv().CurrentIndex, 0);
+        QVERIFY(p.reports.isEmpty());
+    }
+
+    void previewDuringRun()
+    {
+        Program p;
+        QVERIFY(p.Start());
+        TMainForm& w = *p.main;
+        p.Choose(w.ComboFont, QStringLiteral("DejaVu Sans"));
+        p.range->RangeText = "72, 73";  // "H" and "I"
+        QTest::mouseClick(w.ConvertButton, Qt::LeftButton);
+        w.ConvertTimerTimer();
+        QCOMPARE(p.Status(), QStringLiteral(" Converting - character $48 (1 of 2)"));
+
+        // The grid shows the glyph just converted, pixel for pixel as encoded.
+        const fc::Converter& conv = w.Conv();
+        const auto elements = fc::CommaTextSplit(conv.Items.at(0).ColumnData);
+        const int bands = (conv.CellHeight + 7) / 8;
+        int ink = 0;
+        for (int c = 0; c < conv.CellWidth; ++c)
+            for (int r = 0; r < conv.CellHeight; ++r) {
+                const int byte = fc::StrToInt(elements.at(1 + c * bands + r / 8));
+                const bool encoded = (byte >> (r % 8)) & 1;
+                QCOMPARE(conv.Preview.At(c, r), encoded ? fc::Mark::Ink : fc::Mark::Empty);
+                ink += encoded;
+            }
+        QVERIFY(ink > 0);
+        p.RunTicks();
+    }
+
+    void tooLargeAndAbort()
+    {
+        Program p;
+        QVERIFY(p.Start());
+        TMainForm& w = *p.main;
+        p.Choose(w.ComboFont, QStringLiteral("DejaVu Sans"));
+
+        // A size beyond the cell: red size line, no Convert.
+        Program::Type(w.ComboPoint, QStringLiteral("72"));
+        QCOMPARE(w.LabelSize->text(), kTooLarge);
+        QVERIFY(IsRed(w.LabelSize));
+        QVERIFY(!w.ConvertButton->isEnabled());
+        QCOMPARE(p.Status(), QStringLiteral(" Ready"));
+
+        // A font that fits, then another (the font box applies nothing) that does not.
+        const FitPair pair = FindFitPair();
+        if (pair.points == 0) QSKIP("no installed pair of fonts where one fits and the other does not");
+        p.Choose(w.ComboFont, pair.fits);
+        Program::Type(w.ComboPoint, QString::number(pair.points));
+        QCOMPARE(w.ComboPoint->currentText(), QString::number(pair.points));
+        QVERIFY(w.ConvertButton->isEnabled());
+        QVERIFY(!IsRed(w.LabelSize));
+        p.Choose(w.ComboFont, pair.tooLarge);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before the run"));
+
+        QTest::mouseClick(w.ConvertButton, Qt::LeftButton);
+        QVERIFY(w.ConvertTimer->isActive());
+        const QStringList statuses = p.RunTicks();
+
+        QCOMPARE(statuses, QStringList{" Conversion aborted"});
+        QVERIFY(!w.ConvertTimer->isActive());
+        QVERIFY(!w.ConvertButton->isEnabled());
+        QVERIFY(w.ComboFont->isEnabled());
+        QVERIFY(w.ComboStyle->isEnabled());
+        QVERIFY(w.ComboPoint->isEnabled());
+        QCOMPARE(w.LabelSize->text(), kTooLarge);
+        QVERIFY(IsRed(w.LabelSize));
+        QVERIFY(p.data->Memo->Lines().empty());
+        QCOMPARE(ClipboardText(), QStringLiteral("before the run"));
+        QVERIFY(p.reports.isEmpty());
+    }
+
+    void optionsChangedDuringRun()
+    {
+        Program p;
+        QVERIFY(p.Start());
+        TMainForm& w = *p.main;
+        p.Choose(w.ComboFont, QStringLiteral("DejaVu Sans"));
+        QTest::mouseClick(w.ConvertButton, Qt::LeftButton);
+        for (int i = 0; i < 10; ++i) w.ConvertTimerTimer();
+        QVERIFY(w.ConvertTimer->isActive());
+
+        // The menu stays usable; the table form applies at completion,
+        // fixed width only at the next measurement.
+        QVERIFY(w.Options1->menuAction()->isEnabled());
+        QVERIFY(w.AsCdataTable1->isEnabled());
+        w.AsCdataTable1->trigger();
+        w.FixedWidth1->trigger();
+        p.RunTicks();
+        fc::Options options = DefaultOptions();
+        options.CdataTable = 1;
+        options.CodeTable = 0;
+        QCOMPARE(ClipboardText(), CommandLineText("DejaVu Sans", "Regular", "10", options, "32 - 126"));
+
+        QTest::mouseClick(w.ConvertButton, Qt::LeftButton);
+        p.RunTicks();
+        options.FixedWidth = 1;
+        QCOMPARE(ClipboardText(), CommandLineText("DejaVu Sans", "Regular", "10", options, "32 - 126"));
+        QVERIFY(p.reports.isEmpty());
+    }
+
+    void menuAutoCheck_data()
+    {
+        QTest::addColumn<QStringList>("clicks");
+        QTest::addColumn<QList<bool>>("checked");  // Cdata, Code, Fixed
+        QTest::addColumn<QList<int>>("flags");     // CdataTable, CodeTable, FixedWidth
+        QTest::newRow("cdata") << QStringList{"AsCdataTable1"} << QList<bool>{true, false, false}
+                               << QList<int>{1, 0, 0};
+        QTest::newRow("cdata then code") << QStringList{"AsCdataTable1", "AsCodeTable1"}
+                                         << QList<bool>{false, true, false} << QList<int>{0, 1, 0};
+        QTest::newRow("checked code clicked clears its mark")
+            << QStringList{"AsCodeTable1"} << QList<bool>{false, false, false} << QList<int>{0, 1, 0};
+        QTest::newRow("checked cdata clicked clears its mark")
+            << QStringList{"AsCdataTable1", "AsCdataTable1"} << QList<bool>{false, false, false}
+            << QList<int>{1, 0, 0};
+        QTest::newRow("fixed") << QStringList{"FixedWidth1"} << QList<bool>{false, true, true}
+                               << QList<int>{0, 1, 1};
+        QTest::newRow("fixed twice") << QStringList{"FixedWidth1", "FixedWidth1"}
+                                     << QList<bool>{false, true, false} << QList<int>{0, 1, 0};
+        QTest::newRow("cdata leaves fixed") << QStringList{"FixedWidth1", "AsCdataTable1"}
+                                            << QList<bool>{true, false, true} << QList<int>{1, 0, 1};
+    }
+
+    void menuAutoCheck()
+    {
+        QFETCH(QStringList, clicks);
+        QFETCH(QList<bool>, checked);
+        QFETCH(QList<int>, flags);
+        Program p;
+        QVERIFY(p.Start());
+        TMainForm& w = *p.main;
+        for (const QString& name : clicks) {
+            auto* action = w.findChild<QAction*>(name);
+            QVERIFY(action);
+            action->trigger();
+        }
+        QCOMPARE((QList<bool>{w.AsCdataTable1->isChecked(), w.AsCodeTable1->isChecked(),
+                              w.FixedWidth1->isChecked()}),
+                 checked);
+        const fc::Options& o = w.Conv().Opt;
+        QCOMPARE((QList<int>{o.CdataTable, o.CodeTable, o.FixedWidth}), flags);
+    }
+
+    void gridShowsDataWindow()
+    {
+        Program p;
+        QVERIFY(p.Start());
+        TMainForm& w = *p.main;
+        TFormData& data = *p.data;
+
+        QTest::mouseClick(w.Grid, Qt::LeftButton, {}, QPoint(3, 3));
+        QVERIFY(data.isVisible());
+        QCOMPARE(data.Memo->toPlainText(), QStringLiteral("NO DATA"));
+
+        // A navigation key that moves the current cell shows it too; one that cannot move does not.
+        data.hide();
+        w.Grid->setFocus();
+        QTest::keyClick(w.Grid, Qt::Key_Right);
+        QVERIFY(data.isVisible());
+        data.hide();
+        QTest::keyClick(w.Grid, Qt::Key_Home);
+        QVERIFY(data.isVisible());
+        data.hide();
+        QTest::keyClick(w.Grid, Qt::Key_Left);
+        QVERIFY(!data.isVisible());
+        QTest::keyClick(w.Grid, Qt::Key_Up);
+        QVERIFY(!data.isVisible());
+
+        // The right button opens the grid's menu, not the data window.
+        QTest::mouseClick(w.Grid, Qt::RightButton, {}, QPoint(3, 3));
+        QVERIFY(!data.isVisible());
+        QContextMenuEvent menuKey(QContextMenuEvent::Mouse, QPoint(3, 3), w.Grid->mapToGlobal(QPoint(3, 3)));
+        QApplication::sendEvent(w.Grid, &menuKey);
+        QVERIFY(w.PopupMenu1->isVisible());
+        QVERIFY(!data.isVisible());
+        QCOMPARE(w.PopupMenu1->actions().size(), 1);
+        QCOMPARE(w.PopupMenu1->actions().front()->text(), QStringLiteral("Set Range..."));
+        w.PopupMenu1->close();
+    }
+
+    void gridPainting()
+    {
+        Program p;
+        QVERIFY(p.Start());
+        TMainForm& w = *p.main;
+        fc::PreviewMap& map = w.Conv().Preview;
+        QVERIFY(map.Cols() >= 3 && map.Rows() >= 2);
+        map.Set(0, 0, fc::Mark::Ink);
+        map.Set(1, 0, fc::Mark::Unscanned);
+        map.Set(2, 0, fc::Mark::Empty);
+        map.Set(0, 1, fc::Mark::Empty);
+        const QImage image = w.Grid->grab().toImage();
+        QCOMPARE(image.size(), w.Grid->size() * w.Grid->devicePixelRatioF());
+        auto at = [&](int x, int y) { return QColor(image.pixel(x, y)); };
+        const QColor face = w.palette().color(QPalette::Button);
+        // Cells are 8 x 8 on a 9-pixel pitch; the pixel after each cell is the silver line.
+        for (int i = 0; i < 8; ++i) {
+            QCOMPARE(at(i, i), QColor(Qt::black));
+            QCOMPARE(at(9 + i, i), face);
+            QCOMPARE(at(18 + i, i), QColor(Qt::white));
+            QCOMPARE(at(i, 9 + i), QColor(Qt::white));
+        }
+        const QColor silver(0xC0, 0xC0, 0xC0);
+        QCOMPARE(at(8, 3), silver);
+        QCOMPARE(at(17, 3), silver);
+        QCOMPARE(at(3, 8), silver);
+        QCOMPARE(at(8, 8), silver);
+    }
+
+    void fontPreview()
+    {
+        Program p;
+        QVERIFY(p.Start());
+        TMainForm& w = *p.main;
+        p.Choose(w.ComboFont, QStringLiteral("DejaVu Serif"));
+        w.ComboFontChange();
+        QVERIFY(w.Label1->isVisible());
+        QCOMPARE(w.Label1->text(), QStringLiteral("DejaVu Serif"));
+        QCOMPARE(w.Label1->font().family(), QStringLiteral("DejaVu Serif"));
+        QVERIFY(w.Label1->font().bold());
+        QVERIFY(w.TimerHint->isActive());
+        QCOMPARE(w.TimerHint->interval(), 2000);
+        w.TimerHintTimer();
+        QVERIFY(!w.Label1->isVisible());
+        QVERIFY(!w.TimerHint->isActive());
+
+        // A typed font name matching no entry: an empty preview in the last face.
+        Program::Type(w.ComboFont, QStringLiteral("Zz No Such Font"));
+        QCOMPARE(w.ComboFont->ItemIndex(), -1);
+        w.ComboFontChange();
+        QVERIFY(w.Label1->isVisible());
+        QCOMPARE(w.Label1->text(), QString());
+        QCOMPARE(w.Label1->font().family(), QStringLiteral("DejaVu Serif"));
+        QVERIFY(p.reports.isEmpty());
+    }
+
+    void rangeDialog_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("rangeAfter");
+        QTest::addColumn<int>("glyphs");
+        QTest::newRow("Ok applies the range") << true << "65 - 90" << "65 - 90" << 26;
+        QTest::newRow("Cancel keeps it") << false << "65 - 90" << "32 - 126" << 95;
+    }
+
+    void rangeDialog()
+    {
+        QFETCH(bool, ok);
+        QFETCH(QString, typed);
+        QFETCH(QString, rangeAfter);
+        QFETCH(int, glyphs);
+        Program p;
+        QVERIFY(p.Start());
+        TMainForm& w = *p.main;
+        QCOMPARE(p.range->windowTitle(), QStringLiteral("Range"));
+        QVERIFY(p.range->Ok->isDefault());
+
+        QString shown;
+        TFormSetRange::SetShowModalHook([&](TFormSetRange& dialog) {
+            shown = dialog.EditRange->text();
+            dialog.EditRange->setText(typed);
+            QTest::mouseClick(ok ? dialog.Ok : dialog.Cancel, Qt::LeftButton);
+            return dialog.result();
+        });
+        w.PopSetRange->trigger();
+
+        QCOMPARE(shown, QStringLiteral("32 - 126"));
+        QCOMPARE(QString::fromStdString(p.range->RangeText), rangeAfter);
+        QCOMPARE(int(w.Conv().Items.size()), glyphs);
+        if (ok) {
+            // Applied again: output emptied, measured for the new range.
+            QVERIFY(p.data->Memo->Lines().empty());
+            QCOMPARE(int(w.Conv().Items.front().Code), 65);
+            QCOMPARE(p.Status(), QStringLiteral(" Ready"));
+        } else {
+            QCOMPARE(p.data->Memo->Lines(), std::vector<std::string>{"NO DATA"});
+        }
+        // The next opening shows the range as it now is.
+        TFormSetRange::SetShowModalHook([&](TFormSetRange& dialog) {
+            shown = dialog.EditRange->text();
+            QTest::mouseClick(dialog.Cancel, Qt::LeftButton);
+            return dialog.result();
+        });
+        w.PopSetRange->trigger();
+        QCOMPARE(shown, rangeAfter);
+        QVERIFY(p.reports.isEmpty());
+    }
+
+    void rangeSelectingNothing()
+    {
+        Program p;
+        QVERIFY(p.Start());
+        TMainForm& w = *p.main;
+        // Without blanks the range is one token that is no number: no character at all.
+        TFormSetRange::SetShowModalHook([](TFormSetRange& dialog) {
+            dialog.EditRange->setText(QStringLiteral("32-126"));
+            QTest::mouseClick(dialog.Ok, Qt::LeftButton);
+            return dialog.result();
+        });
+        w.PopSetRange->trigger();
+        QVERIFY(w.Conv().Items.empty());
+        QVERIFY(!w.ConvertButton->isEnabled());
+        QCOMPARE(w.LabelSize->text(),
+                 QLatin1Char(' ') + QString::fromStdString(fc::MeasureProblem(fc::MeasureOutcome::NoCharacters)));
+        QVERIFY(IsRed(w.LabelSize));
+        QCOMPARE(w.Grid->size(), QSize(0, 0));
+        QVERIFY(p.reports.isEmpty());
+    }
+
+    void rangeWaitsDuringRun()
+    {
+        Program p;
+        QVERIFY(p.Start());
+        TMainForm& w = *p.main;
+        QTest::mouseClick(w.ConvertButton, Qt::LeftButton);
+        QVERIFY(!w.PopSetRange->isEnabled());
+        p.RunTicks();
+        QVERIFY(w.PopSetRange->isEnabled());
+    }
+
+    void dataWindowText()
+    {
+        TFormData data;
+        TMemo& memo = *data.Memo;
+        QCOMPARE(memo.Lines(), std::vector<std::string>{"NO DATA"});
+        memo.Clear();
+        QVERIFY(memo.Lines().empty());
+        QCOMPARE(memo.Text(), std::string());
+
+        // CR LF inside appended text starts lines; 8-bit text is Windows-1252.
+        memo.BeginUpdate();
+        memo.Append("'\r\n' Code for \x80\r\n'");
+        memo.Append("");
+        QVERIFY(memo.Lines().empty());  // shown once the batch ends
+        memo.EndUpdate();
+        memo.Append("  $02,$00,$00");
+        memo.Append("");
+        const std::vector<std::string> lines{"'", "' Code for \x80", "'", "", "  $02,$00,$00", ""};
+        QCOMPARE(memo.Lines(), lines);
+        QCOMPARE(memo.Text(), fc::JoinCrLf(lines));
+        QCOMPARE(memo.toPlainText(), QString::fromUtf8("'\n' Code for \u20AC\n'\n\n  $02,$00,$00\n"));
+
+        // One empty line is a line.
+        memo.Clear();
+        memo.Append("");
+        QCOMPARE(memo.Lines(), std::vector<std::string>{""});
+        memo.Append("x");
+        QCOMPARE(memo.Lines(), (std::vector<std::string>{"", "x"}));
+
+        // What the user types is delivered too.
+        memo.Clear();
+        memo.setPlainText(QStringLiteral("typed\n\u00E9"));
+        QCOMPARE(memo.Text(), std::string("typed\r\n\xE9"));
+    }
+
+    void errorReportText_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter") << "'abc' is not a valid integer value" << "'abc' is not a valid integer value.";
+        QTest::newRow("full stop") << "Done." << "Done.";
+        QTest::newRow("closing bracket") << "Size (12)" << "Size (12)";
+        QTest::newRow("exclamation") << "Stop!" << "Stop!";
+        QTest::newRow("digit") << "limit 65535" << "limit 65535.";
+        QTest::newRow("slash") << "a/" << "a/.";
+        QTest::newRow("comma") << "a," << "a,";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void errorReportText()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(ErrorReportText(message), shown);
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"

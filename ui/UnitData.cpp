@@ -1,0 +1,117 @@
+#include "ui/UnitData.h"
+
+#include "core/Text.h"
+#include "ui/Controls.h"
+
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+TFormData* FormData = nullptr;
+
+namespace {
+
+QString FromCp1252(std::string_view text)
+{
+    return QString::fromStdString(fc::Cp1252ToUtf8(text));
+}
+
+} // namespace
+
+TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent)
+{
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // No undo history: the run rewrites the whole text many times over.
+    setUndoRedoEnabled(false);
+}
+
+void TMemo::Clear()
+{
+    pending_.clear();
+    pendingAny_ = false;
+    clear();
+    hasLines_ = false;
+}
+
+void TMemo::Append(std::string_view cp1252Text)
+{
+    // A CR LF inside the text starts a new line, as it does in the output file.
+    QString lines = FromCp1252(cp1252Text);
+    lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (pendingAny_) pending_ += QLatin1Char('\n');
+    pending_ += lines;
+    pendingAny_ = true;
+    if (batch_ == 0) Flush();
+}
+
+void TMemo::BeginUpdate()
+{
+    ++batch_;
+}
+
+void TMemo::EndUpdate()
+{
+    if (batch_ > 0 && --batch_ == 0) Flush();
+}
+
+void TMemo::Flush()
+{
+    if (!pendingAny_) return;
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    // The first line goes into the document's first block, every later one
+    // into a block of its own; a text the user typed into the cleared box
+    // counts as a line.
+    if (hasLines_ || !document()->isEmpty()) cursor.insertBlock();
+    cursor.insertText(pending_);
+    hasLines_ = true;
+    pending_.clear();
+    pendingAny_ = false;
+}
+
+std::vector<std::string> TMemo::Lines() const
+{
+    std::vector<std::string> lines;
+    const QTextDocument* doc = document();
+    if (!hasLines_ && doc->isEmpty()) return lines;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+        lines.push_back(fc::Utf8ToCp1252(block.text().toStdString()));
+    return lines;
+}
+
+std::string TMemo::Text() const
+{
+    return fc::JoinCrLf(Lines());
+}
+
+TFormData::TFormData(QWidget* parent) : QWidget(parent)
+{
+    FormData = this;
+    setObjectName(QStringLiteral("FormData"));
+    setWindowTitle(QStringLiteral("Font Data"));
+    // Closing the data window only hides it; the program ends with the main window.
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    // Laid out at 96 dpi with a text height of 13.
+    const LayoutScale scale(QStringLiteral("MS Sans Serif"), 11, 96, 13, ScreenDpi());
+    setFont(scale.Font());
+    move(scale(187), scale(250));
+    resize(scale(676), scale(434));
+
+    Memo = new TMemo(this);
+    Memo->setObjectName(QStringLiteral("Memo"));
+    Memo->setFont(scale.ControlFont(QStringLiteral("Courier New"), 11));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Memo);
+    Memo->Append("NO DATA");
+}
+
+TFormData::~TFormData()
+{
+    if (FormData == this) FormData = nullptr;
+}

@@ -1,0 +1,51 @@
+// The data window: the text box where the include text is built and from
+// where it is delivered. What the user types into it is delivered too.
+#pragma once
+
+#include "writer/Writer.h"
+
+#include <QPlainTextEdit>
+#include <QWidget>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The output text. The writer appends 8-bit (Windows-1252) lines to it; the
+// delivery reads its lines back as 8-bit text. Each line is one block of the
+// document; a cleared box holds no line at all.
+class TMemo : public QPlainTextEdit, public fc::OutputSink {
+public:
+    explicit TMemo(QWidget* parent = nullptr);
+
+    // fc::OutputSink
+    void Clear() override;
+    void Append(std::string_view cp1252Text) override;
+    void BeginUpdate() override;
+    void EndUpdate() override;
+
+    // The lines as the user sees them, in Windows-1252.
+    std::vector<std::string> Lines() const;
+    // The lines joined with CR LF, in Windows-1252: what is delivered.
+    std::string Text() const;
+
+private:
+    void Flush();
+
+    bool hasLines_ = false;  // tells one empty line from none
+    int batch_ = 0;
+    QString pending_;        // lines appended inside a batch, not yet shown
+    bool pendingAny_ = false;
+};
+
+class TFormData : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFormData(QWidget* parent = nullptr);
+    ~TFormData() override;
+
+    TMemo* Memo;
+};
+
+// The data window, created at start-up after the main window and the range dialog.
+extern TFormData* FormData;

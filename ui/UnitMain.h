@@ -1,0 +1,131 @@
+// The main window: the font, style and size boxes, the painted preview grid,
+// the status lines, Convert and Close, the option menu. It owns the
+// converter's state and drives a run from its timer, one glyph per tick;
+// measuring, encoding, writing and delivery all happen in core, writer and run.
+#pragma once
+
+#include "core/Converter.h"
+#include "run/Run.h"
+#include "ui/Controls.h"
+
+#include <QMainWindow>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class QAction;
+class QActionGroup;
+class QFrame;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QStatusBar;
+class QTimer;
+
+// Puts the delivered text on the system clipboard (8-bit text read as Windows-1252).
+class TClipboard : public fc::Clipboard {
+public:
+    void SetText(const std::string& cp1252Text) override;
+};
+
+class TMainForm : public QMainWindow, public fc::ConverterView {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // ---- the converter's state ----
+    fc::Converter& Conv() { return conv_; }
+    // Where a completed run is delivered; the library's host link unless a test says otherwise.
+    void SetHostLink(fc::HostLink* host) { host_ = host; }
+    // A font file to use instead of the font box's name (tests need exact pixels).
+    std::string FontFile;
+
+    // ---- fc::ConverterView ----
+    void ShowStatus(const std::string& message) override;
+    void PaintPending() override;
+    void SetBusy(bool busy) override;
+    void PreviewResized(int cols, int rows) override;
+    void PreviewChanged() override;
+
+    // ---- event handlers ----
+    void FormShow();
+    void FormActivate();
+    void FormDestroy();
+    void ComboFontChange();
+    void ShowFontPreview(const QString& name);
+    void TimerHintTimer();
+    void ButtonConvertClick();
+    void ConvertTimerTimer();
+    void GridClick();
+    void GridDrawCell(QPainter& canvas, int col, int row, const QRect& rect);
+    void FileExitClick();
+    void CloseButtonClick();
+    void ScanAlongX1Click();
+    void ScanAlongY1Click();
+    void AsCdataTable1Click();
+    void AsCodeTable1Click();
+    void FixedWidth1Click();
+    void PopSetRangeClick();
+
+    // ---- controls ----
+    QWidget* Client;  // the client area below the menu
+    QFrame* Panel1;
+    TAutoComboBox* ComboFont;
+    TAutoComboBox* ComboStyle;
+    TAutoComboBox* ComboPoint;
+    TShape* Shape;
+    TShape* Shape2;
+    TPreviewGrid* Grid;
+    TShape* Shape1;
+    QLabel* LabelFont;
+    QLabel* LabelSize;
+    QLabel* Label1;
+    QFrame* Panel2;
+    QPushButton* ConvertButton;
+    QPushButton* CloseButton;
+    QStatusBar* StatusBar;
+    QLabel* StatusPanel;  // the status bar's one panel
+    QTimer* ConvertTimer;
+    QTimer* TimerHint;
+    QMenuBar* MainMenu1;
+    QMenu* File1;
+    QAction* Exit1;
+    QMenu* Options1;
+    QAction* ScanAlongX1;
+    QAction* ScanAlongY1;
+    QAction* AsCdataTable1;
+    QAction* AsCodeTable1;
+    QAction* FixedWidth1;
+    QMenu* PopupMenu1;   // the grid's right-click menu
+    QAction* PopSetRange;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void FormCreate();
+    void CreateControls(const LayoutScale& s);
+    void CreateMenu();
+    // The settings as the boxes hold them now.
+    fc::Settings CurrentSettings() const;
+    // Applying the settings and measuring; throws where the steps fail.
+    void ApplyAndMeasure();
+    // Font, size and style boxes and Convert during a run (and the range command with them).
+    void SetBoxesEnabled(bool enabled);
+    // Stops a run that cannot go on, leaving the controls usable.
+    void EndRun();
+
+    fc::Converter conv_;
+    std::optional<fc::ConversionRun> run_;
+    fc::HostLink* host_;
+    TClipboard clipboard_;
+    bool activated_ = false;
+    int busy_ = 0;
+};
+
+// The main window, created first at start-up.
+extern TMainForm* MainForm;
