@@ -72,8 +72,8 @@ void ReplaceFile(const std::string& path, std::string_view bytes) {
     const std::string fileName = target.filename().string();
     if (fileName.empty() || fileName == "." || fileName == "..")
         throw Error("cannot write " + shown + ": not a file name");
-    std::string dir = target.parent_path().string();
-    if (dir.empty()) dir = ".";
+    const std::string parent = target.parent_path().string();
+    const std::string dir = parent.empty() ? std::string(".") : parent;
 
     // The temporary file lives in the target's folder so that the rename
     // stays on one file system and replaces the file in one step.

@@ -122,7 +122,11 @@ std::string GuardName(const TableNames& names)
 {
     const std::string suffix = StyleSuffix(names.styleText);
     if (suffix.empty()) return "_";
-    return "_" + CompactName(names.fontName) + suffix + names.sizeText;
+    std::string guard = "_";
+    guard += CompactName(names.fontName);
+    guard += suffix;
+    guard += names.sizeText;
+    return guard;
 }
 
 std::string TableName(const TableNames& names, FontStyle canvasStyle)
