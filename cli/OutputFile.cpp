@@ -88,18 +88,13 @@ void ReplaceFile(const std::string& path, std::string_view bytes) {
                                                                                  : NewFileMode();
     if (::fchmod(temp.Fd(), mode) != 0) throw Error("cannot write " + shown + ": " + Reason(errno));
 
+    // No fsync: like a compiler's output, the file is as durable as the
+    // file system makes it; the rename alone keeps a partial file from ever
+    // standing under the name.
     WriteAll(temp.Fd(), bytes, shown);
-    if (::fsync(temp.Fd()) != 0) throw Error("cannot write " + shown + ": " + Reason(errno));
     if (temp.Close() != 0) throw Error("cannot write " + shown + ": " + Reason(errno));
     if (::rename(temp.Name(), path.c_str()) != 0) throw Error("cannot write " + shown + ": " + Reason(errno));
     temp.Keep();
-
-    // Make the rename itself durable; a failure here no longer loses data.
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
 }
 
 } // namespace fc::cli

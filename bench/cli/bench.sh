@@ -77,7 +77,7 @@ for size in "12 16" "18 24" "35 47"; do
 done
 floor_mb=$(awk -v k="$(field max_rss_kb "$("$RUNSTAT" 3 "$FLOOR" "$FONT" 47 32 255)")" 'BEGIN { printf "%.2f", k / 1024 }')
 echo
-echo "file: --font-file, output with -o (fsync and rename included); stdout: the same run"
+echo "file: --font-file, output with -o (temporary file and rename included); stdout: the same run"
 echo "writing to standard output (/dev/null); name: --font \"DejaVu Sans\" with -o."
 echo "floor peak memory (47 ppem, 32-255): $floor_mb MB"
 if [ $fail = 0 ]; then echo "all targets met"; else echo "some targets missed (see verdict)"; fi
