@@ -4,5 +4,5 @@ set -euo pipefail
 FC_ROOT=$(cd "$(dirname "$0")" && pwd)
 source "$FC_ROOT/tools/setup.sh"
 fc_install_packages
-fc_build "$FC_ROOT/build" -DFC_BUILD_TESTS=OFF -DFC_BUILD_BENCH=OFF
+fc_build_target "$FC_ROOT/build" font-converter
 exec "$FC_ROOT/build/ui/font-converter" "$@"

@@ -22,10 +22,16 @@ fc_install_packages() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# fc_build DIR [cmake options...]
+# fc_build DIR [cmake options...]: configure and build everything in DIR.
 fc_build() {
   local dir=$1
   shift
   cmake -S "$FC_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   cmake --build "$dir"
+}
+
+# fc_build_target DIR TARGET: configure DIR as it is and build one target.
+fc_build_target() {
+  cmake -S "$FC_ROOT" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$1" --target "$2"
 }
