@@ -66,12 +66,7 @@ void GlyphBitmap::InkRow(int x, int y, const std::uint8_t* mask, int n)
     if (first == end) return;
     int last = end - 1;
     while (!mask[last]) --last;
-    std::uint8_t* row = pixels_.data() + static_cast<std::size_t>(y) * width_ + x;
-    for (int i = first; i <= last; ++i) row[i] |= mask[i];
-    inkLeft_ = std::min(inkLeft_, x + first);
-    inkRight_ = std::max(inkRight_, x + last);
-    inkTop_ = std::min(inkTop_, y);
-    inkBottom_ = std::max(inkBottom_, y);
+    OrSpan(x, y, mask, first, last);
 }
 
 void GlyphBitmap::InkSpan(int x, int y, const std::uint8_t* mask, int first, int last)
@@ -81,6 +76,11 @@ void GlyphBitmap::InkSpan(int x, int y, const std::uint8_t* mask, int first, int
         InkRow(x, y, mask, last + 1);
         return;
     }
+    OrSpan(x, y, mask, first, last);
+}
+
+void GlyphBitmap::OrSpan(int x, int y, const std::uint8_t* mask, int first, int last)
+{
     std::uint8_t* row = pixels_.data() + static_cast<std::size_t>(y) * width_ + x;
     for (int i = first; i <= last; ++i) row[i] |= mask[i];
     inkLeft_ = std::min(inkLeft_, x + first);

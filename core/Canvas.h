@@ -75,6 +75,9 @@ public:
     int InkBottom() const { return inkBottom_; }
 
 private:
+    // ORs mask[first..last] into row y from x; the span is inside the bitmap
+    // and its ends are ink.
+    void OrSpan(int x, int y, const std::uint8_t* mask, int first, int last);
     void ResetInkBox() { inkLeft_ = width_; inkRight_ = -1; inkTop_ = height_; inkBottom_ = -1; }
 
     int width_ = 0;
