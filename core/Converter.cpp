@@ -27,55 +27,6 @@ private:
     ConverterView* view_;
 };
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-// Calls f with each element of a data string, split by the comma-text rule.
-// The strings the encoders make hold no blanks or quotes, and there the rule
-// is a plain split on commas; anything else takes the general tokeniser.
-template <typename F>
-void ForEachElement(std::string_view data, F&& f)
-{
-    bool plain = true;
-    for (char c : data) {
-        if (static_cast<unsigned char>(c) <= 32 || c == '"') {
-            plain = false;
-            break;
-        }
-    }
-    if (!plain) {
-        for (const std::string& token : CommaTextSplit(data)) f(std::string_view(token));
-        return;
-    }
-    if (data.empty()) return;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t comma = data.find(',', start);
-        if (comma == std::string_view::npos) {
-            f(data.substr(start));
-            return;
-        }
-        f(data.substr(start, comma - start));
-        start = comma + 1;
-    }
-}
-
-// An element's value by the integer conversion; what does not convert is 0.
-std::uint32_t ElementValue(std::string_view element)
-{
-    if (element.size() == 3 && element[0] == '$') {
-        const int hi = HexValue(element[1]);
-        const int lo = HexValue(element[2]);
-        if (hi >= 0 && lo >= 0) return static_cast<std::uint32_t>(hi * 16 + lo);
-    }
-    return static_cast<std::uint32_t>(TryStrToInt(element).value_or(0));
-}
-
 } // namespace
 
 const char* MarkText(Mark mark)
@@ -371,12 +322,10 @@ std::string EncodeColumns(const GlyphBitmap& bitmap, int width, int cellHeight, 
     for (int y = 0; preview && y < cellHeight; ++y) {
         const std::uint8_t* row = y < bitmap.Height() ? bitmap.Row(y) : nullptr;
         const int inked = row ? inside : 0;
-        {
-            Mark* marks = &preview->Cell(0, y);
-            static_assert(static_cast<int>(Mark::Empty) == 0 && static_cast<int>(Mark::Ink) == 1);
-            if (inked > 0) std::memcpy(marks, row, static_cast<std::size_t>(inked));
-            std::fill(marks + inked, marks + width, Mark::Empty);
-        }
+        Mark* marks = &preview->Cell(0, y);
+        static_assert(static_cast<int>(Mark::Empty) == 0 && static_cast<int>(Mark::Ink) == 1);
+        if (inked > 0) std::memcpy(marks, row, static_cast<std::size_t>(inked));
+        std::fill(marks + inked, marks + width, Mark::Empty);
     }
     return DataString(width, bytes.data(), bytes.size());
 }
@@ -414,58 +363,25 @@ void Converter::ConvertNextGlyph()
 void Converter::SetColumnData(TItem& item, std::string data)
 {
     item.ColumnData = std::move(data);
-    std::int32_t count = 0;
-    ForEachElement(item.ColumnData, [&](std::string_view) { ++count; });
-    item.ColumnDataCount = count;
+    item.ColumnDataCount = static_cast<std::int32_t>(CommaTextSplit(item.ColumnData).size());
     BuildRowData(item);
 }
 
 void Converter::BuildRowData(TItem& item)
 {
+    const std::vector<std::string> elements = CommaTextSplit(item.ColumnData);
+    if (elements.empty()) return;
+
     // Unpack the column bytes (every element after the width) into pixels,
     // least significant bit (top row) first.
     std::vector<std::uint8_t> p;
-    p.reserve(item.ColumnData.size() * 2);
-    bool any = false;
-    ForEachElement(item.ColumnData, [&](std::string_view element) {
-        if (!any) {
-            any = true;
-            return;
-        }
-        const std::uint32_t byte = ElementValue(element);
+    p.reserve((elements.size() - 1) * 8);
+    for (std::size_t i = 1; i < elements.size(); ++i) {
+        const auto byte = static_cast<std::uint32_t>(TryStrToInt(elements[i]).value_or(0));
         for (int bit = 0; bit < 8; ++bit) p.push_back(static_cast<std::uint8_t>((byte >> bit) & 1));
-    });
-    if (!any) return;
-
-    const int width = item.Width;
-    const std::int64_t count =
-        std::max<std::int64_t>(0, item.Height) * ((std::max(0, width) + 7) / 8);
-    std::string text;
-    text.reserve(static_cast<std::size_t>(count + 1) * 4);
-    AppendHexText(text, static_cast<std::uint32_t>(width));
-
-    const std::size_t bands = static_cast<std::size_t>(std::max(0, (item.Height + 7) / 8));
-    if (width > 0 && bands > 0 && p.size() == static_cast<std::size_t>(width) * bands * 8) {
-        // Well-formed data (width columns of whole bands): read each row's
-        // pixels straight from the column bytes. This is what the
-        // transposition below yields for such data, without its buffers.
-        const std::size_t s = bands * 8;
-        for (int r = 0; r < item.Height; ++r) {
-            for (int x0 = 0; x0 < width; x0 += 8) {
-                std::uint32_t byte = 0;
-                for (int x = x0; x < x0 + 8; ++x) {
-                    byte <<= 1;
-                    if (x < width) byte |= p[static_cast<std::size_t>(x) * s + static_cast<std::size_t>(r)];
-                }
-                text += ',';
-                AppendHexText(text, byte);
-            }
-        }
-        item.RowData = std::move(text);
-        item.RowDataCount = static_cast<std::int32_t>(count + 1);
-        return;
     }
 
+    const int width = item.Width;
     // Transpose: each column is S pixels long, S the height rounded up to whole bands.
     const std::size_t s = static_cast<std::size_t>(std::max(0, (item.Height + 7) / 8)) * 8;
     std::vector<std::uint8_t> t(p.size(), 0);
@@ -501,6 +417,11 @@ void Converter::BuildRowData(TItem& item)
         }
     }
 
+    const std::int64_t count =
+        std::max<std::int64_t>(0, item.Height) * ((std::max(0, width) + 7) / 8);
+    std::string text;
+    text.reserve(static_cast<std::size_t>(count + 1) * 4);
+    AppendHexText(text, static_cast<std::uint32_t>(width));
     for (std::int64_t i = 0; i < count; ++i) {
         const std::uint8_t byte = static_cast<std::size_t>(i) < packed.size() ? packed[static_cast<std::size_t>(i)] : 0;
         text += ',';

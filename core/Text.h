@@ -47,8 +47,8 @@ inline char* PutHexByte(char* out, std::uint8_t v)
 inline void AppendHexText(std::string& out, std::uint32_t v)
 {
     if (v <= 0xFF) {
-        constexpr char kDigits[] = "0123456789ABCDEF";
-        const char text[3] = {'$', kDigits[v >> 4], kDigits[v & 0xF]};
+        char text[3];
+        PutHexByte(text, static_cast<std::uint8_t>(v));
         out.append(text, 3);
         return;
     }
