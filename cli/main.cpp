@@ -2,7 +2,7 @@
 // line, runs the same conversion as the desktop program and delivers the
 // bytes; every message goes to standard error, prefixed with the program name.
 #include "cli/CliOptions.h"
-#include "cli/OutputFile.h"
+#include "run/OutputFile.h"
 
 #include "core/Canvas.h"
 #include "core/Text.h"
@@ -27,15 +27,15 @@ int Run(const fc::cli::CliOptions& opt) {
     using fc::cli::Action;
     switch (opt.action) {
     case Action::Help:
-        fc::cli::WriteAll(STDOUT_FILENO, fc::cli::UsageText(), "standard output");
+        fc::WriteAll(STDOUT_FILENO, fc::cli::UsageText(), "standard output");
         return 0;
     case Action::Version:
-        fc::cli::WriteAll(STDOUT_FILENO, fc::cli::VersionText(), "standard output");
+        fc::WriteAll(STDOUT_FILENO, fc::cli::VersionText(), "standard output");
         return 0;
     case Action::ListFonts: {
         std::string text;
         for (const auto& name : fc::FontList()) text += name + "\n";
-        fc::cli::WriteAll(STDOUT_FILENO, text, "standard output");
+        fc::WriteAll(STDOUT_FILENO, text, "standard output");
         return 0;
     }
     case Action::Convert:
@@ -45,9 +45,9 @@ int Run(const fc::cli::CliOptions& opt) {
     // nothing anywhere.
     const std::string text = fc::ConvertToText(opt.settings, opt.options, opt.rangeText);
     if (opt.outputPath.empty())
-        fc::cli::WriteAll(STDOUT_FILENO, text, "standard output");
+        fc::WriteAll(STDOUT_FILENO, text, "standard output");
     else
-        fc::cli::ReplaceFile(opt.outputPath, text);
+        fc::ReplaceFile(opt.outputPath, text);
     return 0;
 }
 

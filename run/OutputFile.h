@@ -1,11 +1,11 @@
-// Delivering the include text: to standard output, or to a file that is
+// Delivering the include text (command line, Save As): to a descriptor, or to a file that is
 // replaced only when the whole text was written.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-namespace fc::cli {
+namespace fc {
 
 // Writes every byte to the file descriptor; throws fc::Error naming `what`.
 void WriteAll(int fd, std::string_view bytes, const std::string& what);
@@ -17,4 +17,4 @@ void WriteAll(int fd, std::string_view bytes, const std::string& what);
 // keeps its own.
 void ReplaceFile(const std::string& path, std::string_view bytes);
 
-} // namespace fc::cli
+} // namespace fc

@@ -1,4 +1,4 @@
-#include "cli/OutputFile.h"
+#include "run/OutputFile.h"
 
 #include "core/Text.h"
 
@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace fc::cli {
+namespace fc {
 namespace {
 
 std::string Reason(int err) { return std::strerror(err); }
@@ -97,4 +97,4 @@ void ReplaceFile(const std::string& path, std::string_view bytes) {
     temp.Keep();
 }
 
-} // namespace fc::cli
+} // namespace fc
