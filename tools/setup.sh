@@ -6,6 +6,8 @@ packages=(
   qt6-base-dev libgl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2
+  # the install tests (desktop entry, AppStream, manual pages) and cpack -G DEB
+  desktop-file-utils appstream man-db groff-base dpkg-dev file
 )
 
 fc_install_packages() {

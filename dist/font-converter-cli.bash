@@ -1,0 +1,53 @@
+# bash completion for font-converter-cli                       -*- shell-script -*-
+
+# Adds each line of standard input that starts with the word being completed,
+# quoted for the shell ("Bold Italic" becomes Bold\ Italic).
+_font_converter_cli_lines()
+{
+    local line
+    while IFS= read -r line; do
+        [[ $line == "$1"* ]] && COMPREPLY+=("$(printf '%q' "$line")")
+    done
+}
+
+_font_converter_cli()
+{
+    COMPREPLY=()
+    local cur=${COMP_WORDS[COMP_CWORD]} prev=
+    ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
+    # "--style=Bo": bash splits the word at "=" into "--style" "=" "Bo".
+    if [[ $cur == = ]]; then
+        cur=
+    elif [[ $prev == = ]] && ((COMP_CWORD > 1)); then
+        prev=${COMP_WORDS[COMP_CWORD - 2]}
+    fi
+
+    case $prev in
+        --font)
+            _font_converter_cli_lines "$cur" < <("${COMP_WORDS[0]}" --list-fonts 2>/dev/null)
+            return
+            ;;
+        --style)
+            _font_converter_cli_lines "$cur" <<<$'Regular\nBold\nItalic\nBold Italic'
+            return
+            ;;
+        --font-file | --output | -o)
+            compopt -o filenames 2>/dev/null
+            local IFS=$'\n'
+            COMPREPLY=($(compgen -f -- "$cur"))
+            return
+            ;;
+        --size | --range | --dpi)
+            return  # free text
+            ;;
+    esac
+
+    if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W '--font --font-file --size --style --range
+            --fixed-width --cdata --scan-x --dpi -o --output --list-fonts
+            -h --help --version' -- "$cur"))
+    fi
+} &&
+    complete -F _font_converter_cli font-converter-cli
+
+# ex: filetype=sh
