@@ -1,0 +1,370 @@
+// The reader against the converter's own output (every table it writes must
+// read back to the pixels it encoded) and against damaged files, one broken
+// rule at a time.
+#include "writer/Reader.h"
+
+#include "core/Text.h"
+#include "run/Run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+namespace {
+
+const std::string kFonts = FC_TEST_FONTS;
+
+// ---- round trip ----
+
+struct FontCase {
+    const char* label;
+    const char* fontName;  // installed family, or empty
+    const char* fontFile;  // under tests/fonts, or empty
+    const char* size;
+    const char* style;
+    const char* range;
+};
+
+struct OptionCase {
+    bool cdata, rows, fixed;
+};
+
+std::string OptionLabel(const OptionCase& o)
+{
+    return std::string(o.cdata ? "Cdata" : "Code") + (o.rows ? "Rows" : "Columns") + (o.fixed ? "Fixed" : "Proportional");
+}
+
+class RoundTrip : public ::testing::TestWithParam<std::tuple<FontCase, OptionCase>> {};
+
+TEST_P(RoundTrip, DecodedPixelsAreTheEncodedPixels)
+{
+    const auto& [font, option] = GetParam();
+    fc::Settings settings;
+    if (*font.fontFile) settings.FontFile = kFonts + "/" + font.fontFile;
+    else settings.FontName = font.fontName;
+    settings.SizeText = font.size;
+    settings.StyleText = font.style;
+
+    fc::Converter conv;
+    conv.Opt.SetDefaults();
+    conv.Opt.CdataTable = option.cdata ? 1 : 0;
+    conv.Opt.CodeTable = option.cdata ? 0 : 1;
+    conv.Opt.ScanAlongX = option.rows ? 1 : 0;
+    conv.Opt.FixedWidth = option.fixed ? 1 : 0;
+    conv.RangeText = font.range;
+    fc::ApplyFontSettings(conv, settings);
+    ASSERT_EQ(conv.MeasureGlyphs(), fc::MeasureOutcome::Fits);
+
+    // The pixels as the converter drew them, taken from its glyph bitmap
+    // after each glyph's tick: independent of any text.
+    std::vector<std::vector<std::uint8_t>> drawn;
+    fc::OutputText out;
+    fc::ConversionRun run(conv, out);
+    run.Begin(settings);
+    fc::ConversionRun::Tick tick;
+    do {
+        tick = run.Step();
+        ASSERT_NE(tick, fc::ConversionRun::Tick::Aborted);
+        const fc::TItem& item = conv.Items[static_cast<std::size_t>(conv.CurrentIndex - 1)];
+        std::vector<std::uint8_t> pixels;
+        for (int y = 0; y < conv.CellHeight; ++y)
+            for (int x = 0; x < item.Width; ++x) pixels.push_back(conv.Bitmap().IsInk(x, y) ? 1 : 0);
+        drawn.push_back(std::move(pixels));
+    } while (tick == fc::ConversionRun::Tick::Converted);
+
+    const fc::DecodedTable table = fc::ReadIncludeFile(out.Text());
+    for (const auto& p : table.problems) ADD_FAILURE() << "line " << p.line << ": " << p.message;
+    EXPECT_EQ(table.cdata, option.cdata);
+    EXPECT_EQ(table.rowScan, option.rows);
+    EXPECT_EQ(table.height, conv.CellHeight);
+    ASSERT_EQ(table.glyphs.size(), conv.Items.size());
+    for (std::size_t i = 0; i < conv.Items.size(); ++i) {
+        const fc::DecodedGlyph& g = table.glyphs[i];
+        SCOPED_TRACE("glyph $" + fc::Hex2(conv.Items[i].Code));
+        EXPECT_EQ(g.code, conv.Items[i].Code);
+        EXPECT_EQ(g.width, conv.Items[i].Width);
+        EXPECT_EQ(g.pixels, drawn[i]);
+    }
+}
+
+const FontCase kFontCases[] = {
+    {"Fixture", "", "fixture.bdf", "9", "Regular", "32 - 126"},
+    {"FixtureHigh", "", "fixture.bdf", "9", "Bold", "32 - 255"},
+    {"Tall", "", "tall.bdf", "36", "Regular", "32 - 72, 74 - 76, 78 - 90"},
+    {"DejaVuSans12", "DejaVu Sans", "", "12", "Regular", "32 - 126"},
+    {"DejaVuMonoBold10", "DejaVu Sans Mono", "", "10", "Bold", "32 - 255"},
+    {"DejaVuSerifBoldItalic20", "DejaVu Serif", "", "20", "Bold Italic", "48 - 57, 65 - 90"},
+    {"LiberationSans8", "Liberation Sans", "", "8", "Regular", "32 - 255"},
+    {"LiberationSerifItalic14", "Liberation Serif", "", "14", "Italic", "32 - 126"},
+    {"LiberationMono26", "Liberation Mono", "", "26", "Regular", "33 - 126"},
+};
+
+std::vector<OptionCase> AllOptions()
+{
+    std::vector<OptionCase> all;
+    for (bool cdata : {false, true})
+        for (bool rows : {false, true})
+            for (bool fixed : {false, true}) all.push_back({cdata, rows, fixed});
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(FontsAndOptions, RoundTrip,
+                         ::testing::Combine(::testing::ValuesIn(kFontCases), ::testing::ValuesIn(AllOptions())),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).label) + "_" +
+                                    OptionLabel(std::get<1>(info.param));
+                         });
+
+// ---- damaged files ----
+
+// The fixture's space, "!" and "A" as a Code table in column scan (height 8).
+const std::string kColumns = "$ifndef _FcFixture_9_inc_\r\n"                                     // 1
+                             "$define _FcFixture_9_inc_\r\n"                                     // 2
+                             "\r\n"                                                              // 3
+                             "Dim FcFixture_9 As Code = $08,$01,_ ' Font Height, Amount of bytes per Y\r\n"  // 4
+                             "  $06,$00,_ ' 1\r\n"                                               // 5
+                             "  $09,$00,_ ' 2\r\n"                                               // 6
+                             "  $0C,$00,_ ' 3\r\n"                                               // 7
+                             "'\r\n' Code for space\r\n'\r\n"                                    // 8-10
+                             "  $02,$00,$00,_\r\n"                                               // 11
+                             "'\r\n' Code for !\r\n'\r\n"                                        // 12-14
+                             "  $02,$FF,$00,_\r\n"                                               // 15
+                             "'\r\n' Code for A\r\n'\r\n"                                        // 16-18
+                             "  $06,$FC,$12,$12,$12,$FC,$00\r\n"                                 // 19
+                             "\r\n"                                                              // 20
+                             "$endif  ' _FcFixture_9_inc_\r\n"                                   // 21
+                             "\r\n";
+
+// "!" and "_" in column scan at height 10: two bytes a column, the second partial.
+const std::string kTwoBands = "$ifndef _FcFixture_9_inc_\r\n"
+                              "$define _FcFixture_9_inc_\r\n"
+                              "\r\n"
+                              "Dim FcFixture_9 As Code = $0A,$02,_ ' Font Height, Amount of bytes per Y\r\n"
+                              "  $04,$00,_ ' 1\r\n"
+                              "  $09,$00,_ ' 2\r\n"
+                              "'\r\n' Code for !\r\n'\r\n"
+                              "  $02,$FF,$00,$00,$00,_\r\n"  // 10
+                              "'\r\n' Code for _\r\n'\r\n"
+                              "  $06,$00,$02,$00,$02,$00,$02,$00,$02,$00,$02,$00,$00\r\n"
+                              "\r\n"
+                              "$endif  ' _FcFixture_9_inc_\r\n"
+                              "\r\n";
+
+// "!" and "A" as a Cdata table in row scan (maximum width 5).
+const std::string kRows = "$ifndef _FcFixture_9_inc_\r\n"                                        // 1
+                          "$define _FcFixture_9_inc_\r\n"                                        // 2
+                          "\r\n"                                                                 // 3
+                          "    Goto Over__FcFixture_9\r\n"                                       // 4
+                          "FcFixture_9: Cdata $08,$05,_ ' Font Height, Font Maximum Width\r\n"   // 5
+                          "  $04,$00,_ ' 1\r\n"                                                  // 6
+                          "  $0D,$00,_ ' 2\r\n"                                                  // 7
+                          "'\r\n' Code for !\r\n'\r\n"                                           // 8-10
+                          "  $02,$80,$80,$80,$80,$80,$80,$80,$80,_\r\n"                          // 11
+                          "'\r\n' Code for A\r\n'\r\n"                                           // 12-14
+                          "  $06,$00,$70,$88,$88,$F8,$88,$88,$88\r\n"                            // 15
+                          "\r\n"                                                                 // 16
+                          "Over__FcFixture_9:\r\n"                                               // 17
+                          "$endif  ' _FcFixture_9_inc_\r\n"                                      // 18
+                          "\r\n";
+
+struct Edit {
+    std::string from, to;
+};
+
+struct Damage {
+    const char* label;
+    const std::string* base;
+    std::vector<Edit> edits;
+    int line;              // of the error
+    std::string message;   // part of its message
+    bool alone;            // the only error
+};
+
+std::string Apply(std::string text, const std::vector<Edit>& edits)
+{
+    for (const Edit& e : edits) {
+        const auto at = text.find(e.from);
+        if (at == std::string::npos) throw std::runtime_error("edit not found: " + e.from);
+        text.replace(at, e.from.size(), e.to);
+    }
+    return text;
+}
+
+std::string Zeros(int n)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i) s += ",$00";
+    return s;
+}
+
+class Damaged : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(Damaged, GivesItsMessageAtItsLine)
+{
+    const Damage& d = GetParam();
+    const fc::DecodedTable table = fc::ReadIncludeFile(Apply(*d.base, d.edits));
+    std::vector<fc::ReadProblem> errors;
+    for (const auto& p : table.problems)
+        if (p.kind == fc::ReadProblem::Kind::Error) errors.push_back(p);
+    std::ostringstream all;
+    for (const auto& p : table.problems) all << p.line << ": " << p.message << "\n";
+    EXPECT_FALSE(table.Valid());
+    const bool found = std::any_of(errors.begin(), errors.end(), [&](const fc::ReadProblem& p) {
+        return p.line == d.line && p.message.find(d.message) != std::string::npos;
+    });
+    EXPECT_TRUE(found) << "expected line " << d.line << ": " << d.message << "\ngot:\n" << all.str();
+    if (d.alone) {
+        EXPECT_EQ(errors.size(), 1u) << all.str();
+    }
+}
+
+const Damage kDamages[] = {
+    {"DefineNamesAnotherGuard", &kColumns, {{"$define _FcFixture_9_inc_", "$define _Other_inc_"}}, 2,
+     "$define names _Other_inc_ but $ifndef names _FcFixture_9_inc_", true},
+    {"NoIfndef", &kColumns, {{"$ifndef _FcFixture_9_inc_\r\n", ""}}, 1, "no $ifndef line before $define", true},
+    {"FooterClosesAnotherGuard", &kColumns, {{"$endif  ' _FcFixture_9_inc_", "$endif  ' _Other_inc_"}}, 21,
+     "the $endif line closes _Other_inc_ but the guard is _FcFixture_9_inc_", true},
+    {"NoFooter", &kColumns, {{"$endif  ' _FcFixture_9_inc_\r\n", ""}}, 21, "no $endif closes the guard", true},
+    {"HeightZero", &kColumns, {{"$08,$01,_", "$00,$01,_"}}, 4, "the height 0 is outside 1 to 50", false},
+    {"HeightOverCell", &kColumns, {{"$08,$01,_", "$33,$07,_"}}, 4, "the height 51 is outside 1 to 50", false},
+    {"BytesPerColumnDisagree", &kColumns, {{"$08,$01,_", "$08,$02,_"}}, 4,
+     "the second header byte is 2; a height of 8 needs 1 byte per column", true},
+    {"MaximumWidthBelowInk", &kRows, {{"$08,$05,_", "$08,$04,_"}}, 15,
+     "glyph $41 is 6 pixels wide, more than the maximum width 4", false},
+    {"MaximumWidthOverCell", &kRows, {{"$08,$05,_", "$08,$33,_"}}, 5, "the maximum width 51 is outside 1 to 50", true},
+    {"IndexEntryMissing", &kColumns, {{"  $0C,$00,_ ' 3\r\n", ""}}, 5, "the index has 2 entries for 3 glyphs", true},
+    {"IndexOddBytes", &kColumns, {{"  $0C,$00,_ ' 3", "  $0C,_ ' 3"}}, 5, "the index has an odd number of bytes (5)",
+     true},
+    {"FirstOffsetNotTwiceTheCount", &kColumns, {{"$06,$00,_ ' 1", "$07,$00,_ ' 1"}}, 5,
+     "index entry 1 (glyph $20) holds the offset 7; the first glyph starts at twice the glyph count, 6", true},
+    {"OffsetNotTheRunningSum", &kColumns, {{"$0C,$00,_ ' 3", "$0C,$01,_ ' 3"}}, 7,
+     "index entry 3 (glyph $41) holds the offset 268; the glyphs before it end at 12", true},
+    {"GlyphShortOfElements", &kColumns, {{"$02,$FF,$00,_", "$02,$FF,_"}, {"$0C,$00,_ ' 3", "$0B,$00,_ ' 3"}}, 15,
+     "glyph $21 has 2 elements; width 2 and height 8 need 3", true},
+    {"RowGlyphWithExtraElement", &kRows, {{"$88,$88,$88\r\n", "$88,$88,$88,$00\r\n"}}, 15,
+     "glyph $41 has 10 elements; width 6 and height 8 need 9", true},
+    {"GlyphWithoutData", &kColumns, {{"  $02,$FF,$00,_\r\n", ""}, {"$0C,$00,_ ' 3", "$09,$00,_ ' 3"}}, 13,
+     "glyph $21 has no data", true},
+    {"ElementNotHex", &kColumns, {{"$02,$FF,$00,_", "$02,$FF,$0G,_"}}, 15,
+     "'$0G' is not a one-byte hexadecimal element ($00 to $FF)", true},
+    {"ElementOverAByte", &kColumns, {{"$02,$FF,$00,_", "$02,$FF,$100,_"}}, 15,
+     "'$100' is not a one-byte hexadecimal element", true},
+    {"ElementDecimal", &kColumns, {{"$02,$FF,$00,_", "$02,255,$00,_"}}, 15, "'255' is not a one-byte hexadecimal",
+     true},
+    {"MissingComma", &kColumns, {{"$02,$FF,$00,_", "$02,$FF $00,_"}}, 15, "missing comma before '$00'", true},
+    {"EmptyElement", &kColumns, {{"$02,$FF,$00,_", "$02,$FF,,$00,_"}}, 15, "empty element", true},
+    {"WidthZero", &kColumns, {{"$02,$00,$00,_", "$00,_"}, {"$09,$00,_ ' 2", "$07,$00,_ ' 2"},
+                              {"$0C,$00,_ ' 3", "$0A,$00,_ ' 3"}}, 11, "glyph $20 has the width 0", true},
+    {"WiderThanTheCell", &kColumns, {{"$06,$FC,$12,$12,$12,$FC,$00", "$34" + Zeros(52)}}, 19,
+     "glyph $41 is 52 pixels wide; a proportional glyph is at most 51", true},
+    {"InkOutsideTheCell", &kColumns, {{"$06,$FC,$12,$12,$12,$FC,$00", "$33" + Zeros(50) + ",$01"}}, 19,
+     "glyph $41 has ink in column 50, outside the 50-pixel cell", true},
+    {"ColumnPaddingBits", &kTwoBands, {{"$02,$FF,$00,$00,$00,_", "$02,$FF,$04,$00,$00,_"}}, 10,
+     "glyph $21: column 0 has bits set below the table's height of 10", true},
+    {"RowPaddingBits", &kRows, {{"$06,$00,$70,$88", "$06,$00,$70,$89"}}, 15,
+     "glyph $41: row 2 has bits set beyond the glyph's width of 6", true},
+    {"ContinuationMissing", &kColumns, {{"$02,$00,$00,_", "$02,$00,$00"}}, 15, "table data outside the table", false},
+    {"ContinuationAfterLastGlyph", &kColumns, {{"$FC,$00\r\n", "$FC,$00,_\r\n"}}, 19,
+     "the table's last line ends with the continuation '_', but line 21 holds no table data", true},
+    {"TrailingComma", &kColumns, {{"$FC,$00\r\n", "$FC,$00,\r\n"}}, 19, "the table ends with a comma", true},
+    {"NoTable", &kColumns, {{"Dim FcFixture_9 As Code =", "Dimm FcFixture_9 As Code ="}}, 4, "unexpected line", false},
+    {"StrayLine", &kColumns, {{"\r\n$endif", "\r\nPrint 1\r\n$endif"}}, 21, "unexpected line: Print 1", true},
+    {"CdataWithoutGoto", &kRows, {{"    Goto Over__FcFixture_9\r\n", ""}}, 4,
+     "no \"Goto Over__FcFixture_9\" line before the Cdata table", true},
+    {"GotoNotOverTheGuard", &kRows, {{"Goto Over__FcFixture_9", "Goto Over_X"}, {"Over__FcFixture_9:", "Over_X:"}}, 4,
+     "Goto Over_X does not match the guard; expected Goto Over__FcFixture_9", true},
+    {"LabelNotTheGotoTarget", &kRows, {{"Over__FcFixture_9:", "Over_X:"}}, 17,
+     "label Over_X: is not the Goto's target Over__FcFixture_9", true},
+    {"CdataWithoutLabel", &kRows, {{"Over__FcFixture_9:\r\n", ""}}, 17, "no label \"Over__FcFixture_9:\"", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(OneRuleBroken, Damaged, ::testing::ValuesIn(kDamages),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(Reader, ReadsTheExampleTablesWithoutAProblem)
+{
+    for (const std::string* text : {&kColumns, &kTwoBands, &kRows}) {
+        const fc::DecodedTable t = fc::ReadIncludeFile(*text);
+        EXPECT_TRUE(t.problems.empty()) << t.problems.front().line << ": " << t.problems.front().message;
+    }
+    const fc::DecodedTable rows = fc::ReadIncludeFile(kRows);
+    EXPECT_EQ(fc::Summary(rows), "2 glyphs, codes 33, 65, height 8, row scan, Cdata table");
+    EXPECT_EQ(rows.guard, "_FcFixture_9_inc_");
+    EXPECT_EQ(rows.name, "FcFixture_9");
+    // "A": $70 is columns 1-3 of row 1, $F8 columns 0-4 of row 4.
+    const fc::DecodedGlyph& a = rows.glyphs[1];
+    EXPECT_EQ(a.width, 6);
+    EXPECT_FALSE(a.Ink(0, 1));
+    EXPECT_TRUE(a.Ink(1, 1) && a.Ink(3, 1));
+    EXPECT_FALSE(a.Ink(4, 1));
+    for (int x = 0; x < 5; ++x) EXPECT_TRUE(a.Ink(x, 4));
+    EXPECT_FALSE(a.Ink(5, 4));
+    // "_" of the two-band table: row 9 is bit 1 of each column's second byte.
+    const fc::DecodedTable two = fc::ReadIncludeFile(kTwoBands);
+    EXPECT_EQ(fc::Summary(two), "2 glyphs, codes 33, 95, height 10, column scan, Code table");
+    for (int x = 0; x < 5; ++x) EXPECT_TRUE(two.glyphs[1].Ink(x, 9));
+    EXPECT_FALSE(two.glyphs[1].Ink(0, 8));
+}
+
+TEST(Reader, AcceptsHandWrappingBlanksLowerCaseAndLfWithAWarning)
+{
+    // The column table again, as another editor might leave it: LF ends,
+    // lower-case hex, the index on one line, data wrapped anywhere (a comma
+    // opening a line, comments between continued lines), blanks everywhere.
+    const std::string text = "$ifndef _FcFixture_9_inc_\n"
+                             "$define   _FcFixture_9_inc_\n"
+                             "\n\n"
+                             "Dim  FcFixture_9  As  Code =  $08 , $01 ,_ ' Font Height, Amount of bytes per Y\n"
+                             "  $06,$00 , $09,$00,$0c,$00,_\n"
+                             "'\n' Code for space\n'\n"
+                             "  $02,$00,$00,_\n"
+                             "'\n' Code for !\n'\n"
+                             "\t$02,$ff_\n"
+                             "  ' wrapped by hand\n"
+                             "  ,$0,_\n"
+                             "'\n' Code for A\n'\n"
+                             "  $06,$fc,$12,_\n"
+                             "  $12,$12,$fc,$00   \n"
+                             "\n"
+                             "$endif  ' _FcFixture_9_inc_\n";
+    const fc::DecodedTable edited = fc::ReadIncludeFile(text);
+    const fc::DecodedTable original = fc::ReadIncludeFile(kColumns);
+    ASSERT_EQ(edited.problems.size(), 1u) << edited.problems.front().message;
+    EXPECT_EQ(edited.problems[0].kind, fc::ReadProblem::Kind::Warning);
+    EXPECT_EQ(edited.problems[0].line, 1);
+    EXPECT_NE(edited.problems[0].message.find("LF"), std::string::npos);
+    EXPECT_TRUE(edited.Valid());
+    ASSERT_EQ(edited.glyphs.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(edited.glyphs[i].code, original.glyphs[i].code);
+        EXPECT_EQ(edited.glyphs[i].pixels, original.glyphs[i].pixels);
+    }
+    EXPECT_EQ(fc::Summary(edited), "3 glyphs, codes 32-33, 65, height 8, column scan, Code table");
+}
+
+TEST(Reader, WithoutGlyphCommentsWalksTheWidthsAndWarns)
+{
+    std::string text = kColumns;
+    for (const char* name : {"' Code for space\r\n", "' Code for !\r\n", "' Code for A\r\n"})
+        text.erase(text.find(name), std::string(name).size());
+    const fc::DecodedTable t = fc::ReadIncludeFile(text);
+    EXPECT_TRUE(t.Valid());
+    ASSERT_EQ(t.glyphs.size(), 3u);
+    EXPECT_EQ(t.glyphs[2].code, -1);
+    EXPECT_EQ(t.glyphs[2].pixels, fc::ReadIncludeFile(kColumns).glyphs[2].pixels);
+    EXPECT_EQ(fc::Summary(t), "3 glyphs, codes unknown, height 8, column scan, Code table");
+}
+
+TEST(Reader, NeverThrowsOnFragments)
+{
+    // Every prefix of a valid file: problems, never a crash or an exception.
+    for (std::size_t n = 0; n <= kRows.size(); ++n) {
+        const fc::DecodedTable t = fc::ReadIncludeFile(std::string_view(kRows).substr(0, n));
+        if (n < kRows.size() - 30) {
+            EXPECT_FALSE(t.Valid()) << n;
+        }
+    }
+}
+
+} // namespace

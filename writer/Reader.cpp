@@ -1,0 +1,614 @@
+#include "writer/Reader.h"
+
+#include "core/Converter.h"  // kMaxCell
+#include "core/Text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+namespace fc {
+namespace {
+
+using Kind = ReadProblem::Kind;
+
+// Widest glyph a proportional table holds: the cell and the blank column
+// that follows every glyph.
+constexpr int kMaxWidth = kMaxCell + 1;
+constexpr int kMaxIndex = 65535;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view TrimView(std::string_view s)
+{
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
+    return s;
+}
+
+char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+bool StartsWithWord(std::string_view s, std::string_view word)
+{
+    if (s.size() < word.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+        if (Lower(s[i]) != word[i]) return false;
+    return s.size() == word.size() || IsBlank(s[word.size()]);
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (Lower(a[i]) != Lower(b[i])) return false;
+    return true;
+}
+
+bool ContainsNoCase(std::string_view s, std::string_view what)
+{
+    if (what.size() > s.size()) return false;
+    for (std::size_t i = 0; i + what.size() <= s.size(); ++i)
+        if (EqualNoCase(s.substr(i, what.size()), what)) return true;
+    return false;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string Code(int code) { return code < 0 ? std::string("?") : "$" + Hex2(static_cast<std::uint32_t>(code)); }
+
+struct Line {
+    int number = 0;
+    std::string_view code;     // before the comment, trimmed
+    std::string_view comment;  // after the apostrophe, untrimmed; empty when none
+    bool hasComment = false;
+};
+
+Line SplitLine(std::string_view raw, int number)
+{
+    Line line;
+    line.number = number;
+    const std::size_t quote = raw.find('\'');
+    if (quote == std::string_view::npos) {
+        line.code = TrimView(raw);
+    } else {
+        line.code = TrimView(raw.substr(0, quote));
+        line.comment = raw.substr(quote + 1);
+        line.hasComment = true;
+    }
+    return line;
+}
+
+// "' Code for A" gives 'A', "' Code for space" 32.
+std::optional<int> GlyphCode(const Line& line)
+{
+    if (!line.hasComment || !line.code.empty()) return std::nullopt;
+    std::string_view c = line.comment;
+    while (!c.empty() && IsBlank(c.front())) c.remove_prefix(1);
+    constexpr std::string_view kPrefix = "code for ";
+    if (c.size() <= kPrefix.size() || !EqualNoCase(c.substr(0, kPrefix.size()), kPrefix)) return std::nullopt;
+    c.remove_prefix(kPrefix.size());
+    // The character itself may be a blank-like byte, so only line-end junk goes.
+    while (c.size() > 1 && (c.back() == ' ' || c.back() == '\t')) c.remove_suffix(1);
+    if (EqualNoCase(c, "space")) return 32;
+    if (c.size() == 1) return static_cast<unsigned char>(c[0]);
+    return std::nullopt;
+}
+
+struct Element {
+    std::uint8_t value = 0;
+    int line = 0;
+};
+
+struct Marker {
+    std::size_t element = 0;  // index of the glyph's first element
+    int code = -1;
+    int line = 0;
+};
+
+class Parser {
+public:
+    explicit Parser(std::string_view text) { SplitLines(text); }
+
+    DecodedTable Run();
+
+private:
+    void SplitLines(std::string_view text);
+    void Problem(int line, std::string message, Kind kind = Kind::Error)
+    {
+        table_.problems.push_back({kind, line, std::move(message)});
+    }
+    // The table from its first line on; returns the index of the first line after it.
+    std::size_t ReadTable(std::size_t first);
+    bool ReadTableHead(const Line& line, std::string_view& rest);
+    void Elements(std::string_view content, int line);
+    void Interpret();
+    void DecodeGlyph(DecodedGlyph& glyph, std::size_t begin, std::size_t end, int expected);
+
+    std::vector<std::string_view> raw_;
+    DecodedTable table_;
+    std::vector<Element> elements_;
+    std::vector<Marker> markers_;
+    bool expectElement_ = true;
+    int tableLine_ = 0;
+    int lastDataLine_ = 0;
+    std::optional<bool> scanFromComment_;  // true: rows
+};
+
+void Parser::SplitLines(std::string_view text)
+{
+    int lfOnly = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        const bool terminated = end != std::string_view::npos;
+        if (!terminated) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        else if (terminated && lfOnly == 0) lfOnly = static_cast<int>(raw_.size()) + 1;
+        raw_.push_back(line);
+        start = end + 1;
+    }
+    if (lfOnly != 0)
+        Problem(lfOnly, "line ends with LF alone; the program writes CR LF line ends", Kind::Warning);
+}
+
+bool Parser::ReadTableHead(const Line& line, std::string_view& rest)
+{
+    std::string_view s = line.code;
+    if (StartsWithWord(s, "dim")) {
+        s = TrimView(s.substr(3));
+        std::size_t n = 0;
+        while (n < s.size() && !IsBlank(s[n]) && s[n] != '=') ++n;
+        table_.name = std::string(s.substr(0, n));
+        s = TrimView(s.substr(n));
+        if (!StartsWithWord(s, "as")) return false;
+        s = TrimView(s.substr(2));
+        if (!(s.size() >= 4 && EqualNoCase(s.substr(0, 4), "code"))) return false;
+        s = TrimView(s.substr(4));
+        if (s.empty() || s.front() != '=') return false;
+        rest = s.substr(1);
+        table_.cdata = false;
+        return true;
+    }
+    const std::size_t colon = s.find(':');
+    if (colon == std::string_view::npos || colon == 0) return false;
+    const std::string_view name = TrimView(s.substr(0, colon));
+    std::string_view after = TrimView(s.substr(colon + 1));
+    if (!(after.size() >= 5 && EqualNoCase(after.substr(0, 5), "cdata") &&
+          (after.size() == 5 || IsBlank(after[5]) || after[5] == '$')))
+        return false;
+    table_.name = std::string(name);
+    rest = after.substr(5);
+    table_.cdata = true;
+    return true;
+}
+
+void Parser::Elements(std::string_view content, int line)
+{
+    std::size_t i = 0;
+    while (i < content.size()) {
+        const char c = content[i];
+        if (IsBlank(c)) {
+            ++i;
+            continue;
+        }
+        if (c == ',') {
+            if (expectElement_) Problem(line, "empty element: two commas with nothing between them");
+            expectElement_ = true;
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < content.size() && content[end] != ',' && !IsBlank(content[end])) ++end;
+        const std::string_view token = content.substr(i, end - i);
+        i = end;
+        if (!expectElement_) Problem(line, "missing comma before '" + std::string(token) + "'");
+        expectElement_ = false;
+        lastDataLine_ = line;
+        int value = -1;
+        if (token.size() >= 2 && token.size() <= 3 && token[0] == '$') {
+            value = 0;
+            for (std::size_t k = 1; k < token.size() && value >= 0; ++k) {
+                const int d = HexDigit(token[k]);
+                value = d < 0 ? -1 : value * 16 + d;
+            }
+        }
+        if (value < 0) {
+            Problem(line, "'" + std::string(token) + "' is not a one-byte hexadecimal element ($00 to $FF)");
+            value = 0;  // keeps the positions of the elements after it
+        }
+        elements_.push_back({static_cast<std::uint8_t>(value), line});
+    }
+}
+
+// Continued lines hold data; a line that does not is where a dangling "_" ran into.
+bool LooksLikeData(std::string_view code)
+{
+    if (code.empty()) return false;
+    if (code.front() == ',') return true;
+    // The first word must be a number: "$0C" is data, "$endif" is not.
+    std::size_t end = 0;
+    while (end < code.size() && code[end] != ',' && code[end] != '_' && !IsBlank(code[end])) ++end;
+    const std::string_view word = code.substr(0, end);
+    if (word.size() > 1 && word[0] == '$')
+        return std::all_of(word.begin() + 1, word.end(), [](char c) { return HexDigit(c) >= 0; });
+    return !word.empty() &&
+           std::all_of(word.begin(), word.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+std::size_t Parser::ReadTable(std::size_t first)
+{
+    const Line head = SplitLine(raw_[first], static_cast<int>(first) + 1);
+    tableLine_ = head.number;
+    if (head.hasComment) {
+        if (ContainsNoCase(head.comment, "bytes per y")) scanFromComment_ = false;
+        else if (ContainsNoCase(head.comment, "maximum width")) scanFromComment_ = true;
+    }
+    std::string_view rest;
+    ReadTableHead(head, rest);
+    std::size_t i = first;
+    std::string_view content = TrimView(rest);
+    int number = head.number;
+    while (true) {
+        bool more = !content.empty() && content.back() == '_';
+        if (more) content.remove_suffix(1);
+        Elements(content, number);
+        ++i;
+        if (!more) break;
+        // Find the line the "_" continues onto: comment lines and blank lines
+        // between are the compiler's to skip, and they carry the glyph names.
+        const int continued = number;
+        bool found = false;
+        for (; i < raw_.size(); ++i) {
+            const Line line = SplitLine(raw_[i], static_cast<int>(i) + 1);
+            if (line.code.empty()) {
+                if (const auto code = GlyphCode(line)) markers_.push_back({elements_.size(), *code, line.number});
+                continue;
+            }
+            if (!LooksLikeData(line.code)) break;
+            content = line.code;
+            number = line.number;
+            found = true;
+            break;
+        }
+        if (!found) {
+            Problem(continued, i < raw_.size() ? "the table's last line ends with the continuation '_', but line " +
+                                                     std::to_string(i + 1) + " holds no table data"
+                                               : "the table's last line ends with the continuation '_' at the end of the file");
+            return i;
+        }
+    }
+    if (expectElement_ && !elements_.empty()) Problem(number, "the table ends with a comma");
+    return i;
+}
+
+DecodedTable Parser::Run()
+{
+    enum class State { Ifndef, Define, Table, Endif, After };
+    State state = State::Ifndef;
+    std::string defineName, gotoTarget, label, endifComment;
+    int gotoLine = 0, labelLine = 0, endifLine = 0;
+    bool sawTable = false;
+    for (std::size_t i = 0; i < raw_.size();) {
+        const Line line = SplitLine(raw_[i], static_cast<int>(i) + 1);
+        if (line.code.empty()) {
+            ++i;
+            continue;
+        }
+        const std::string_view code = line.code;
+        std::string_view rest;
+        if (StartsWithWord(code, "$ifndef") && state == State::Ifndef) {
+            table_.guard = std::string(TrimView(code.substr(7)));
+            state = State::Define;
+        } else if (StartsWithWord(code, "$define") && state == State::Define) {
+            defineName = std::string(TrimView(code.substr(7)));
+            if (defineName != table_.guard)
+                Problem(line.number, "$define names " + defineName + " but $ifndef names " + table_.guard);
+            state = State::Table;
+        } else if (StartsWithWord(code, "$define") && state == State::Ifndef) {
+            table_.guard = std::string(TrimView(code.substr(7)));
+            Problem(line.number, "no $ifndef line before $define: the guard is missing");
+            state = State::Table;
+        } else if (StartsWithWord(code, "goto") && !sawTable) {
+            gotoTarget = std::string(TrimView(code.substr(4)));
+            gotoLine = line.number;
+        } else if (!sawTable && ReadTableHead(line, rest)) {
+            if (state == State::Ifndef) Problem(line.number, "the file does not start with the guard line $ifndef");
+            else if (state == State::Define) Problem(line.number, "the guard's $define line is missing");
+            sawTable = true;
+            state = State::Endif;
+            i = ReadTable(i);
+            continue;
+        } else if (sawTable && state == State::Endif && code.back() == ':' &&
+                   code.find_first_of(" \t") == std::string_view::npos) {
+            label = std::string(code.substr(0, code.size() - 1));
+            labelLine = line.number;
+        } else if (StartsWithWord(code, "$endif") && state == State::Endif) {
+            endifLine = line.number;
+            endifComment = std::string(TrimView(line.comment));
+            state = State::After;
+        } else {
+            Problem(line.number, LooksLikeData(code) ? "table data outside the table (the line before lacks the continuation '_'?)"
+                                                     : "unexpected line: " + std::string(code));
+        }
+        ++i;
+    }
+    const int lastLine = std::max(1, static_cast<int>(raw_.size()));
+    if (!sawTable) {
+        Problem(state == State::Ifndef ? 1 : lastLine, "no font table (\"Dim Name As Code =\" or \"Name: Cdata\") found");
+        return std::move(table_);
+    }
+    if (state == State::Endif) Problem(lastLine, "no $endif closes the guard " + table_.guard);
+    else if (endifComment != table_.guard)
+        Problem(endifLine, "the $endif line closes " + (endifComment.empty() ? std::string("nothing") : endifComment) +
+                               " but the guard is " + table_.guard);
+    if (table_.cdata || !gotoTarget.empty() || !label.empty()) {
+        // A Cdata table sits in the program's path: the Goto must jump over it to the label after it.
+        std::string base = table_.guard;
+        if (base.size() > 5 && base.ends_with("_inc_")) base.resize(base.size() - 5);
+        const std::string expected = "Over_" + base;
+        if (gotoTarget.empty())
+            Problem(tableLine_, "no \"Goto " + expected + "\" line before the Cdata table");
+        else if (gotoTarget != expected)
+            Problem(gotoLine, "Goto " + gotoTarget + " does not match the guard; expected Goto " + expected);
+        if (label.empty())
+            Problem(endifLine ? endifLine : lastLine, "no label \"" + expected + ":\" after the Cdata table");
+        else if (!gotoTarget.empty() && label != gotoTarget)
+            Problem(labelLine, "label " + label + ": is not the Goto's target " + gotoTarget);
+    }
+    Interpret();
+    std::stable_sort(table_.problems.begin(), table_.problems.end(),
+                     [](const ReadProblem& a, const ReadProblem& b) { return a.line < b.line; });
+    return std::move(table_);
+}
+
+void Parser::DecodeGlyph(DecodedGlyph& g, std::size_t begin, std::size_t end, int expected)
+{
+    const int h = table_.height;
+    g.height = h;
+    g.pixels.assign(static_cast<std::size_t>(std::max(0, g.width)) * h, 0);
+    auto byte = [&](std::size_t k) -> std::optional<Element> {
+        // k counts the glyph's elements after its width; missing ones read as blank.
+        const std::size_t at = begin + 1 + k;
+        if (at >= end || static_cast<int>(k) + 1 >= expected) return std::nullopt;
+        return elements_[at];
+    };
+    bool padding = false, outside = false;
+    const int cellLimit = table_.rowScan ? std::min(table_.second, kMaxCell) : kMaxCell;
+    auto ink = [&](int x, int y, int line) {
+        g.pixels[static_cast<std::size_t>(y) * g.width + x] = 1;
+        if (x >= cellLimit && !outside) {
+            outside = true;
+            Problem(line, "glyph " + Code(g.code) + " has ink in column " + std::to_string(x) +
+                              (table_.rowScan ? ", beyond the maximum width " + std::to_string(table_.second)
+                                              : ", outside the 50-pixel cell"));
+        }
+    };
+    if (!table_.rowScan) {
+        const int bands = (h + 7) / 8;
+        for (int x = 0; x < g.width; ++x)
+            for (int b = 0; b < bands; ++b) {
+                const auto e = byte(static_cast<std::size_t>(x) * bands + b);
+                if (!e) continue;
+                for (int bit = 0; bit < 8; ++bit) {
+                    if (!(e->value >> bit & 1)) continue;
+                    const int y = b * 8 + bit;
+                    if (y < h) ink(x, y, e->line);
+                    else if (!padding) {
+                        padding = true;
+                        Problem(e->line, "glyph " + Code(g.code) + ": column " + std::to_string(x) +
+                                             " has bits set below the table's height of " + std::to_string(h));
+                    }
+                }
+            }
+    } else {
+        const int perRow = (g.width + 7) / 8;
+        for (int y = 0; y < h; ++y)
+            for (int j = 0; j < perRow; ++j) {
+                const auto e = byte(static_cast<std::size_t>(y) * perRow + j);
+                if (!e) continue;
+                for (int bit = 0; bit < 8; ++bit) {
+                    if (!(e->value >> (7 - bit) & 1)) continue;
+                    const int x = j * 8 + bit;
+                    if (x < g.width) ink(x, y, e->line);
+                    else if (!padding) {
+                        padding = true;
+                        Problem(e->line, "glyph " + Code(g.code) + ": row " + std::to_string(y) +
+                                             " has bits set beyond the glyph's width of " + std::to_string(g.width));
+                    }
+                }
+            }
+    }
+}
+
+void Parser::Interpret()
+{
+    if (elements_.size() < 2) {
+        Problem(tableLine_, "the table lacks its two header bytes (height and second size byte)");
+        return;
+    }
+    table_.height = elements_[0].value;
+    table_.second = elements_[1].value;
+    const int h = table_.height;
+    if (h < 1 || h > kMaxCell)
+        Problem(tableLine_, "the height " + std::to_string(h) + " is outside 1 to " + std::to_string(kMaxCell));
+    const int bands = std::max(1, (h + 7) / 8);
+
+    // The scan is named in the first line's comment; without it, the header decides.
+    if (scanFromComment_) {
+        table_.rowScan = *scanFromComment_;
+    } else {
+        table_.rowScan = table_.second != bands;
+        Problem(tableLine_, std::string("the first line's comment does not name the scan; read as ") +
+                                (table_.rowScan ? "row scan" : "column scan"),
+                Kind::Warning);
+    }
+    if (!table_.rowScan && table_.second != bands)
+        Problem(tableLine_, "the second header byte is " + std::to_string(table_.second) + "; a height of " +
+                                std::to_string(h) + " needs " + std::to_string(bands) + " byte" +
+                                (bands == 1 ? "" : "s") + " per column");
+    if (table_.rowScan && (table_.second < 1 || table_.second > kMaxCell))
+        Problem(tableLine_, "the maximum width " + std::to_string(table_.second) + " is outside 1 to " +
+                                std::to_string(kMaxCell));
+    const bool heightOk = h >= 1 && h <= kMaxCell;
+    auto sizeOf = [&](int width) {
+        return 1 + (table_.rowScan ? h * ((width + 7) / 8) : width * bands);
+    };
+
+    // Glyph boundaries: the comments that name the glyphs, or else each
+    // glyph's own width and the height.
+    std::vector<std::pair<std::size_t, std::size_t>> spans;  // element ranges
+    std::size_t indexEnd = 0;
+    if (!markers_.empty()) {
+        indexEnd = markers_.front().element;
+        for (std::size_t k = 0; k < markers_.size(); ++k)
+            spans.emplace_back(markers_[k].element,
+                               k + 1 < markers_.size() ? markers_[k + 1].element : elements_.size());
+    } else {
+        Problem(tableLine_, "no glyph carries its \"' Code for\" comment: the codes are unknown", Kind::Warning);
+        if (elements_.size() >= 4) {
+            const std::size_t count = (elements_[2].value + 256u * elements_[3].value) / 2;
+            indexEnd = std::min(elements_.size(), 2 + 2 * count);
+            for (std::size_t at = indexEnd; at < elements_.size() && heightOk;) {
+                const std::size_t size = static_cast<std::size_t>(sizeOf(elements_[at].value));
+                spans.emplace_back(at, std::min(elements_.size(), at + size));
+                at += size;
+            }
+        }
+    }
+    const std::size_t indexBytes = indexEnd >= 2 ? indexEnd - 2 : 0;
+    const int indexLine = indexEnd > 2 ? elements_[2].line : tableLine_;
+
+    // Widths: equal everywhere in a fixed-width table, where they may reach
+    // the widest advance; a proportional glyph stays within the cell and its blank column.
+    bool allEqual = true;
+    for (const auto& span : spans)
+        if (span.first < span.second && elements_[span.first].value != elements_[spans.front().first].value)
+            allEqual = false;
+
+    for (std::size_t k = 0; k < spans.size(); ++k) {
+        DecodedGlyph g;
+        g.code = markers_.empty() ? -1 : markers_[k].code;
+        const auto [begin, end] = spans[k];
+        const int count = static_cast<int>(end - begin);
+        if (count == 0) {
+            Problem(markers_.empty() ? tableLine_ : markers_[k].line, "glyph " + Code(g.code) + " has no data");
+            g.line = markers_.empty() ? tableLine_ : markers_[k].line;
+            g.height = heightOk ? h : 0;
+            table_.glyphs.push_back(std::move(g));
+            continue;
+        }
+        g.line = elements_[begin].line;
+        g.width = elements_[begin].value;
+        if (g.width < 1)
+            Problem(g.line, "glyph " + Code(g.code) + " has the width 0");
+        else if (g.width > kMaxWidth && !allEqual)
+            Problem(g.line, "glyph " + Code(g.code) + " is " + std::to_string(g.width) +
+                                " pixels wide; a proportional glyph is at most " + std::to_string(kMaxWidth));
+        else if (table_.rowScan && !allEqual && table_.second >= 1 && g.width > table_.second + 1)
+            Problem(g.line, "glyph " + Code(g.code) + " is " + std::to_string(g.width) +
+                                " pixels wide, more than the maximum width " + std::to_string(table_.second) +
+                                " and its blank column");
+        if (!heightOk) {
+            table_.glyphs.push_back(std::move(g));
+            continue;
+        }
+        const int expected = sizeOf(g.width);
+        if (count != expected)
+            Problem(g.line, "glyph " + Code(g.code) + " has " + std::to_string(count) + " elements; width " +
+                                std::to_string(g.width) + " and height " + std::to_string(h) + " need " +
+                                std::to_string(expected));
+        DecodeGlyph(g, begin, end, expected);
+        table_.glyphs.push_back(std::move(g));
+    }
+
+    // The index: two bytes per glyph, each the running sum of the sizes before it.
+    if (indexBytes % 2 != 0) {
+        Problem(indexLine, "the index has an odd number of bytes (" + std::to_string(indexBytes) + ")");
+        return;
+    }
+    const std::size_t entries = indexBytes / 2;
+    if (entries != spans.size()) {
+        Problem(indexLine, "the index has " + std::to_string(entries) + " entr" + (entries == 1 ? "y" : "ies") +
+                               " for " + std::to_string(spans.size()) + " glyph" + (spans.size() == 1 ? "" : "s"));
+        return;
+    }
+    std::int64_t offset = 2 * static_cast<std::int64_t>(entries);
+    for (std::size_t k = 0; k < entries; ++k) {
+        const Element& lo = elements_[2 + 2 * k];
+        const Element& hi = elements_[3 + 2 * k];
+        const int held = lo.value + 256 * hi.value;
+        const std::string which = "index entry " + std::to_string(k + 1) + " (glyph " + Code(table_.glyphs[k].code) + ")";
+        if (offset > kMaxIndex) {
+            Problem(lo.line, which + " would have to hold the offset " + std::to_string(offset) +
+                                 ", beyond the 16-bit index's " + std::to_string(kMaxIndex));
+            return;
+        }
+        if (held != offset) {
+            Problem(lo.line, which + " holds the offset " + std::to_string(held) + "; " +
+                                 (k == 0 ? "the first glyph starts at twice the glyph count, "
+                                         : "the glyphs before it end at ") +
+                                 std::to_string(offset));
+            return;  // every later entry is off by the same amount
+        }
+        offset += spans[k].second - spans[k].first;
+    }
+}
+
+std::string Ranges(const std::vector<int>& codes)
+{
+    std::string out;
+    for (std::size_t i = 0; i < codes.size();) {
+        std::size_t j = i;
+        while (j + 1 < codes.size() && codes[j + 1] == codes[j] + 1) ++j;
+        if (!out.empty()) out += ", ";
+        out += std::to_string(codes[i]);
+        if (j > i) out += "-" + std::to_string(codes[j]);
+        i = j + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+bool DecodedTable::Valid() const
+{
+    return std::none_of(problems.begin(), problems.end(),
+                        [](const ReadProblem& p) { return p.kind == ReadProblem::Kind::Error; });
+}
+
+int DecodedTable::Find(int code) const
+{
+    for (std::size_t i = 0; i < glyphs.size(); ++i)
+        if (glyphs[i].code == code) return static_cast<int>(i);
+    return -1;
+}
+
+DecodedTable ReadIncludeFile(std::string_view text)
+{
+    return Parser(text).Run();
+}
+
+std::string Summary(const DecodedTable& table)
+{
+    std::vector<int> codes;
+    bool unknown = false;
+    for (const auto& g : table.glyphs) {
+        if (g.code < 0) unknown = true;
+        else codes.push_back(g.code);
+    }
+    std::string s = std::to_string(table.glyphs.size()) + (table.glyphs.size() == 1 ? " glyph" : " glyphs");
+    s += unknown || codes.empty() ? ", codes unknown" : ", codes " + Ranges(codes);
+    s += ", height " + std::to_string(table.height);
+    s += table.rowScan ? ", row scan" : ", column scan";
+    s += table.cdata ? ", Cdata table" : ", Code table";
+    return s;
+}
+
+} // namespace fc
