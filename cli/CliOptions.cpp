@@ -12,7 +12,7 @@
 namespace fc::cli {
 namespace {
 
-enum class Id { Font, FontFile, Size, Style, Range, FixedWidth, Cdata, ScanX, Dpi, Output, ListFonts, Help, Version };
+enum class Id { Font, FontFile, Size, Style, Range, FixedWidth, Cdata, ScanX, Dpi, Output, ListFonts, Help, Version, Check, Preview };
 
 struct OptionInfo {
     std::string_view longName;  // without the leading "--"
@@ -35,6 +35,8 @@ constexpr OptionInfo kOptions[] = {
     {"list-fonts", 0, false, Id::ListFonts},
     {"help", 'h', false, Id::Help},
     {"version", 0, false, Id::Version},
+    {"check", 0, true, Id::Check},
+    {"preview", 0, true, Id::Preview},
 };
 
 const OptionInfo* FindLong(std::string_view name) {
@@ -134,6 +136,14 @@ CliOptions ParseCommandLine(const std::vector<std::string_view>& args) {
         case Id::ListFonts: listFonts = true; break;
         case Id::Help: help = true; break;
         case Id::Version: version = true; break;
+        case Id::Check:
+            if (value.empty()) throw UsageError("option --check needs a file name");
+            result.checkPath = value;
+            break;
+        case Id::Preview:
+            if (value.empty()) throw UsageError("option --preview needs a file name");
+            result.previewPath = value;
+            break;
         }
     }
 
@@ -156,6 +166,12 @@ CliOptions ParseCommandLine(const std::vector<std::string_view>& args) {
     }
     if (listFonts) {
         result.action = Action::ListFonts;
+        return result;
+    }
+    if (!result.checkPath.empty()) {
+        // Checking reads a table; it writes none.
+        if (!result.outputPath.empty()) throw UsageError("--check and -o cannot be used together");
+        result.action = Action::Check;
         return result;
     }
 
@@ -186,10 +202,16 @@ The include file goes to standard output unless -o is given.
   -o, --output FILE  write to FILE instead of standard output; FILE is replaced
                      only when the conversion succeeds
   --list-fonts       print the font list, one name a line, and exit
+  --check FILE       read an include file back ("-": standard input) and check
+                     it: a summary on standard output when it is sound, else
+                     each problem as FILE:LINE: message on standard error
+  --preview PNG      also draw the table (converted, or checked) as a PNG
+                     picture: every glyph magnified with its code, and a
+                     sample line; written only when all went well
   -h, --help         this text
   --version          the version
 
-Exit status: 0 done, 1 the conversion or the output failed, 2 a usage error.
+Exit status: 0 done, 1 the conversion, the check or the output failed, 2 a usage error.
 
 Example:
   font-converter-cli --font "DejaVu Sans" --size 12 --style Bold --cdata -o DejaVuSansBold12.inc

@@ -24,7 +24,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class Action { Convert, ListFonts, Help, Version };
+enum class Action { Convert, Check, ListFonts, Help, Version };
 
 struct CliOptions {
     Action action = Action::Convert;
@@ -32,6 +32,8 @@ struct CliOptions {
     Options options;            // the desktop program's defaults plus the flags
     std::string rangeText = kDefaultRangeText;
     std::string outputPath;     // empty: standard output
+    std::string checkPath;      // --check: the include file to read ("-": standard input)
+    std::string previewPath;    // --preview: the PNG picture to write; empty: none
 };
 
 // Reads the arguments after the program name. Options with a value take it

@@ -6,11 +6,16 @@
 
 #include "core/Canvas.h"
 #include "core/Text.h"
+#include "preview/Picture.h"
 #include "run/Run.h"
+#include "writer/Reader.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -21,6 +26,50 @@ constexpr int kExitUsage = 2;
 
 void Complain(const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", fc::cli::kProgramName, message.c_str());
+}
+
+// The whole file, or standard input for "-".
+std::string ReadInput(const std::string& path) {
+    const bool stdinput = path == "-";
+    const int fd = stdinput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw fc::Error("cannot read " + path + ": " + std::strerror(errno));
+    std::string text;
+    char buffer[65536];
+    while (true) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            if (!stdinput) ::close(fd);
+            throw fc::Error("cannot read " + path + ": " + std::strerror(err));
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (!stdinput) ::close(fd);
+    return text;
+}
+
+// The picture is drawn from the bytes read back, not from the converter's
+// bitmaps, and replaces the file only once it is whole.
+void WritePreview(const std::string& path, const fc::DecodedTable& table) {
+    fc::ReplaceFile(path, fc::EncodePng(fc::DrawPreview(table)));
+}
+
+// --check: a summary when the table is sound, every problem otherwise.
+int Check(const fc::cli::CliOptions& opt) {
+    const std::string text = ReadInput(opt.checkPath);
+    const std::string shown = opt.checkPath == "-" ? "<stdin>" : opt.checkPath;
+    const fc::DecodedTable table = fc::ReadIncludeFile(text);
+    std::string report;
+    for (const auto& p : table.problems)
+        report += shown + ":" + std::to_string(p.line) + ": " +
+                  (p.kind == fc::ReadProblem::Kind::Warning ? "warning: " : "") + p.message + "\n";
+    fc::WriteAll(STDERR_FILENO, report, "standard error");
+    if (!table.Valid()) return kExitFailure;
+    if (!opt.previewPath.empty()) WritePreview(opt.previewPath, table);
+    fc::WriteAll(STDOUT_FILENO, shown + ": " + fc::Summary(table) + "\n", "standard output");
+    return 0;
 }
 
 int Run(const fc::cli::CliOptions& opt) {
@@ -38,16 +87,28 @@ int Run(const fc::cli::CliOptions& opt) {
         fc::WriteAll(STDOUT_FILENO, text, "standard output");
         return 0;
     }
+    case Action::Check:
+        return Check(opt);
     case Action::Convert:
         break;
     }
     // The whole text is made in memory first: a failed conversion writes
     // nothing anywhere.
     const std::string text = fc::ConvertToText(opt.settings, opt.options, opt.rangeText);
+    std::string picture;
+    if (!opt.previewPath.empty()) {
+        const fc::DecodedTable table = fc::ReadIncludeFile(text);
+        for (const auto& p : table.problems)
+            if (p.kind == fc::ReadProblem::Kind::Error)
+                throw fc::Error("the converted table does not read back: line " + std::to_string(p.line) + ": " +
+                                p.message);
+        picture = fc::EncodePng(fc::DrawPreview(table));
+    }
     if (opt.outputPath.empty())
         fc::WriteAll(STDOUT_FILENO, text, "standard output");
     else
         fc::ReplaceFile(opt.outputPath, text);
+    if (!opt.previewPath.empty()) fc::ReplaceFile(opt.previewPath, picture);
     return 0;
 }
 

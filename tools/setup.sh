@@ -2,7 +2,7 @@
 # the tests need (only those missing, so a warm machine starts at once).
 packages=(
   cmake ninja-build g++ pkg-config
-  libfreetype-dev libfontconfig-dev
+  libfreetype-dev libfontconfig-dev libpng-dev
   qt6-base-dev libgl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2

@@ -43,10 +43,12 @@ std::vector<std::string> TempDir::Entries() const {
     return names;
 }
 
-CliResult RunCli(const std::vector<std::string>& args) {
+CliResult RunCli(const std::vector<std::string>& args, const std::optional<std::string>& input) {
     // Output goes to files, not pipes, so a large text cannot block the child.
     TempDir capture;
     const std::string outPath = capture.File("stdout"), errPath = capture.File("stderr");
+    const std::string inPath = capture.File("stdin");
+    if (input) WriteFile(inPath, *input);
 
     std::vector<std::string> argvText{FC_CLI_PATH};
     argvText.insert(argvText.end(), args.begin(), args.end());
@@ -70,6 +72,11 @@ CliResult RunCli(const std::vector<std::string>& args) {
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out < 0 || err < 0) ::_exit(126);
+        if (input) {
+            const int in = ::open(inPath.c_str(), O_RDONLY);
+            if (in < 0) ::_exit(126);
+            ::dup2(in, STDIN_FILENO);
+        }
         ::dup2(out, STDOUT_FILENO);
         ::dup2(err, STDERR_FILENO);
         ::execv(argv[0], argv.data());

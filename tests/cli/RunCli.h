@@ -2,6 +2,7 @@
 // printed and how it ended.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,9 @@ struct CliResult {
     std::string err;
 };
 
-// Runs the program with these arguments (without the program name).
-CliResult RunCli(const std::vector<std::string>& args);
+// Runs the program with these arguments (without the program name), and
+// with these bytes on its standard input when given.
+CliResult RunCli(const std::vector<std::string>& args, const std::optional<std::string>& input = std::nullopt);
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
