@@ -2,12 +2,17 @@
 
 #include "core/Text.h"
 #include "ui/Controls.h"
+#include "ui/UnitPreview.h"
 
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TFormData* FormData = nullptr;
 
@@ -108,7 +113,38 @@ TFormData::TFormData(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Memo);
+
+    PreviewButton = new QPushButton(QStringLiteral("Preview"), this);
+    PreviewButton->setObjectName(QStringLiteral("PreviewButton"));
+    connect(PreviewButton, &QPushButton::clicked, this, &TFormData::PreviewButtonClick);
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(4, 4, 4, 4);
+    buttons->addStretch(1);
+    buttons->addWidget(PreviewButton);
+    layout->addLayout(buttons);
+
+    Preview = new TFormPreview(this, this);
     Memo->Append("NO DATA");
+}
+
+void TFormData::GoToLine(int line)
+{
+    const QTextBlock block = Memo->document()->findBlockByNumber(std::max(0, line - 1));
+    if (!block.isValid()) return;
+    QTextCursor cursor(block);
+    Memo->setTextCursor(cursor);
+    Memo->centerCursor();
+    show();
+    raise();
+    activateWindow();
+    Memo->setFocus();
+}
+
+void TFormData::PreviewButtonClick()
+{
+    Preview->show();
+    Preview->raise();
+    Preview->activateWindow();
 }
 
 TFormData::~TFormData()

@@ -7,6 +7,9 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 
+class QPushButton;
+class TFormPreview;
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,7 +47,14 @@ public:
     explicit TFormData(QWidget* parent = nullptr);
     ~TFormData() override;
 
+    // Shows the data window with the cursor at the start of this line (1-based).
+    void GoToLine(int line);
+    // Shows the preview window of the text.
+    void PreviewButtonClick();
+
     TMemo* Memo;
+    QPushButton* PreviewButton;
+    TFormPreview* Preview;  // owned by this window
 };
 
 // The data window, created at start-up after the main window and the range dialog.

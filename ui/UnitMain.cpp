@@ -157,6 +157,17 @@ void TMainForm::CreateMenu()
     AsCodeTable1 = item("AsCodeTable1", "As Code Table", true, &TMainForm::AsCodeTable1Click);
     radioGroup(AsCdataTable1, AsCodeTable1);
     FixedWidth1 = item("FixedWidth1", "Fixed Width Font", false, &TMainForm::FixedWidth1Click);
+
+    View1 = MainMenu1->addMenu(QStringLiteral("View"));
+    Preview1 = View1->addAction(QStringLiteral("Preview"));
+    Preview1->setObjectName(QStringLiteral("Preview1"));
+    connect(Preview1, &QAction::triggered, this, &TMainForm::Preview1Click);
+}
+
+void TMainForm::Preview1Click()
+{
+    // The preview reads the data window's text, so it lives with that window.
+    if (FormData) FormData->PreviewButtonClick();
 }
 
 void TMainForm::CreateControls(const LayoutScale& s)

@@ -69,6 +69,7 @@ public:
     void AsCodeTable1Click();
     void FixedWidth1Click();
     void PopSetRangeClick();
+    void Preview1Click();
 
     // ---- controls ----
     QWidget* Client;  // the client area below the menu
@@ -99,6 +100,8 @@ public:
     QAction* AsCdataTable1;
     QAction* AsCodeTable1;
     QAction* FixedWidth1;
+    QMenu* View1;
+    QAction* Preview1;
     QMenu* PopupMenu1;   // the grid's right-click menu
     QAction* PopSetRange;
 
