@@ -60,7 +60,7 @@ TFormPreview::TFormPreview(TFormData* data, QWidget* parent) : QWidget(parent, Q
     setObjectName(QStringLiteral("FormPreview"));
     setWindowTitle(QStringLiteral("Preview"));
     setAttribute(Qt::WA_QuitOnClose, false);
-    resize(900, 640);
+    resize(900, 760);
 
     SummaryLabel = new QLabel(this);
     SummaryLabel->setObjectName(QStringLiteral("SummaryLabel"));
@@ -100,9 +100,9 @@ TFormPreview::TFormPreview(TFormData* data, QWidget* parent) : QWidget(parent, Q
     splitter->addWidget(Scrolled(SheetView, splitter));
     splitter->addWidget(Scrolled(DisplayView, splitter));
     splitter->addWidget(ProblemList);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
-    splitter->setStretchFactor(2, 1);
+    // The sheet gets most of the room, the display frame (128 x 64 at 4x) the
+    // next, the problems a strip: most tables have none.
+    splitter->setSizes({300, 270, 90});
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(controls);
