@@ -4,6 +4,8 @@
 #include "core/Text.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cctype>
 #include <optional>
 
@@ -52,13 +54,16 @@ bool ContainsNoCase(std::string_view s, std::string_view what)
     return false;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+constexpr std::array<std::int8_t, 256> kHexDigits = [] {
+    std::array<std::int8_t, 256> t{};
+    for (auto& v : t) v = -1;
+    for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c) t[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'a' + 10);
+    for (int c = 'A'; c <= 'F'; ++c) t[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'A' + 10);
+    return t;
+}();
+
+int HexDigit(char c) { return kHexDigits[static_cast<unsigned char>(c)]; }
 
 std::string Code(int code) { return code < 0 ? std::string("?") : "$" + Hex2(static_cast<std::uint32_t>(code)); }
 
@@ -113,7 +118,11 @@ struct Marker {
 
 class Parser {
 public:
-    explicit Parser(std::string_view text) { SplitLines(text); }
+    explicit Parser(std::string_view text)
+    {
+        elements_.reserve(text.size() / 4);  // "$XX," is four characters
+        SplitLines(text);
+    }
 
     DecodedTable Run();
 
@@ -194,6 +203,22 @@ void Parser::Elements(std::string_view content, int line)
     std::size_t i = 0;
     while (i < content.size()) {
         const char c = content[i];
+        // The form the program writes, "$XX" before a comma or the end, taken at once.
+        if (c == '$' && expectElement_ && i + 3 <= content.size() &&
+            (i + 3 == content.size() || content[i + 3] == ',')) {
+            const int hi = HexDigit(content[i + 1]), lo = HexDigit(content[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                elements_.push_back({static_cast<std::uint8_t>(hi * 16 + lo), line});
+                lastDataLine_ = line;
+                expectElement_ = false;
+                i += 3;
+                if (i < content.size()) {
+                    expectElement_ = true;
+                    ++i;
+                }
+                continue;
+            }
+        }
         if (IsBlank(c)) {
             ++i;
             continue;
@@ -371,57 +396,60 @@ DecodedTable Parser::Run()
 void Parser::DecodeGlyph(DecodedGlyph& g, std::size_t begin, std::size_t end, int expected)
 {
     const int h = table_.height;
+    const int w = std::max(0, g.width);
     g.height = h;
-    g.pixels.assign(static_cast<std::size_t>(std::max(0, g.width)) * h, 0);
-    auto byte = [&](std::size_t k) -> std::optional<Element> {
-        // k counts the glyph's elements after its width; missing ones read as blank.
-        const std::size_t at = begin + 1 + k;
-        if (at >= end || static_cast<int>(k) + 1 >= expected) return std::nullopt;
-        return elements_[at];
-    };
-    bool padding = false, outside = false;
+    g.pixels.assign(static_cast<std::size_t>(w) * h, 0);
+    // The glyph's bytes after its width; missing ones read as blank, extra ones are not read.
+    const std::size_t first = begin + 1;
+    const std::size_t last = std::min(end, begin + static_cast<std::size_t>(std::max(1, expected)));
     const int cellLimit = table_.rowScan ? std::min(table_.second, kMaxCell) : kMaxCell;
-    auto ink = [&](int x, int y, int line) {
-        g.pixels[static_cast<std::size_t>(y) * g.width + x] = 1;
-        if (x >= cellLimit && !outside) {
-            outside = true;
-            Problem(line, "glyph " + Code(g.code) + " has ink in column " + std::to_string(x) +
-                              (table_.rowScan ? ", beyond the maximum width " + std::to_string(table_.second)
-                                              : ", outside the 50-pixel cell"));
-        }
-    };
+    bool padding = false, outside = false;
+    std::uint8_t* pixels = g.pixels.data();
     if (!table_.rowScan) {
         const int bands = (h + 7) / 8;
-        for (int x = 0; x < g.width; ++x)
-            for (int b = 0; b < bands; ++b) {
-                const auto e = byte(static_cast<std::size_t>(x) * bands + b);
-                if (!e) continue;
-                for (int bit = 0; bit < 8; ++bit) {
-                    if (!(e->value >> bit & 1)) continue;
-                    const int y = b * 8 + bit;
-                    if (y < h) ink(x, y, e->line);
-                    else if (!padding) {
-                        padding = true;
-                        Problem(e->line, "glyph " + Code(g.code) + ": column " + std::to_string(x) +
-                                             " has bits set below the table's height of " + std::to_string(h));
-                    }
+        std::size_t at = first;
+        for (int x = 0; x < w && at < last; ++x)
+            for (int b = 0; b < bands && at < last; ++b, ++at) {
+                unsigned v = elements_[at].value;
+                if (v == 0) continue;
+                if (x >= cellLimit && !outside) {
+                    outside = true;
+                    Problem(elements_[at].line, "glyph " + Code(g.code) + " has ink in column " + std::to_string(x) +
+                                                    ", outside the 50-pixel cell");
                 }
+                const int rows = std::min(8, h - b * 8);
+                if ((v >> rows) != 0 && !padding) {
+                    padding = true;
+                    Problem(elements_[at].line, "glyph " + Code(g.code) + ": column " + std::to_string(x) +
+                                                    " has bits set below the table's height of " + std::to_string(h));
+                }
+                v &= (1u << rows) - 1;
+                for (; v != 0; v &= v - 1)
+                    pixels[static_cast<std::size_t>(b * 8 + std::countr_zero(v)) * w + x] = 1;
             }
     } else {
-        const int perRow = (g.width + 7) / 8;
-        for (int y = 0; y < h; ++y)
-            for (int j = 0; j < perRow; ++j) {
-                const auto e = byte(static_cast<std::size_t>(y) * perRow + j);
-                if (!e) continue;
-                for (int bit = 0; bit < 8; ++bit) {
-                    if (!(e->value >> (7 - bit) & 1)) continue;
-                    const int x = j * 8 + bit;
-                    if (x < g.width) ink(x, y, e->line);
-                    else if (!padding) {
-                        padding = true;
-                        Problem(e->line, "glyph " + Code(g.code) + ": row " + std::to_string(y) +
-                                             " has bits set beyond the glyph's width of " + std::to_string(g.width));
-                    }
+        const int perRow = (w + 7) / 8;
+        std::size_t at = first;
+        for (int y = 0; y < h && at < last; ++y)
+            for (int j = 0; j < perRow && at < last; ++j, ++at) {
+                unsigned v = elements_[at].value;
+                if (v == 0) continue;
+                const int cols = std::min(8, w - j * 8);
+                const unsigned inside = 0xFFu << (8 - cols) & 0xFFu;
+                if ((v & ~inside) != 0 && !padding) {
+                    padding = true;
+                    Problem(elements_[at].line, "glyph " + Code(g.code) + ": row " + std::to_string(y) +
+                                                    " has bits set beyond the glyph's width of " + std::to_string(w));
+                }
+                v &= inside;
+                std::uint8_t* row = pixels + static_cast<std::size_t>(y) * w + j * 8;
+                for (unsigned u = v; u != 0; u &= u - 1) row[7 - std::countr_zero(u)] = 1;
+                if (v != 0 && j * 8 + 7 - std::countr_zero(v) >= cellLimit && !outside) {
+                    outside = true;
+                    int x = std::max(cellLimit, j * 8);
+                    while (!(v >> (7 - (x - j * 8)) & 1)) ++x;
+                    Problem(elements_[at].line, "glyph " + Code(g.code) + " has ink in column " + std::to_string(x) +
+                                                    ", beyond the maximum width " + std::to_string(table_.second));
                 }
             }
     }
@@ -544,14 +572,16 @@ void Parser::Interpret()
         const Element& lo = elements_[2 + 2 * k];
         const Element& hi = elements_[3 + 2 * k];
         const int held = lo.value + 256 * hi.value;
-        const std::string which = "index entry " + std::to_string(k + 1) + " (glyph " + Code(table_.glyphs[k].code) + ")";
+        auto which = [&] {
+            return "index entry " + std::to_string(k + 1) + " (glyph " + Code(table_.glyphs[k].code) + ")";
+        };
         if (offset > kMaxIndex) {
-            Problem(lo.line, which + " would have to hold the offset " + std::to_string(offset) +
+            Problem(lo.line, which() + " would have to hold the offset " + std::to_string(offset) +
                                  ", beyond the 16-bit index's " + std::to_string(kMaxIndex));
             return;
         }
         if (held != offset) {
-            Problem(lo.line, which + " holds the offset " + std::to_string(held) + "; " +
+            Problem(lo.line, which() + " holds the offset " + std::to_string(held) + "; " +
                                  (k == 0 ? "the first glyph starts at twice the glyph count, "
                                          : "the glyphs before it end at ") +
                                  std::to_string(offset));
