@@ -1,0 +1,87 @@
+// libFuzzer target for the include-file reader. Any bytes: the reader must
+// neither crash nor throw, and report every problem with a line inside the
+// text. A table it accepts must mean one thing: written again by our own
+// writer from the decoded pixels, it reads back to the same glyphs.
+#include "core/Converter.h"
+#include "writer/Reader.h"
+#include "writer/Writer.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace {
+
+void Require(bool condition)
+{
+    if (!condition) std::abort();
+}
+
+// The decoded glyphs as converter records, encoded by the converter's own encoders.
+std::string Rewrite(const fc::DecodedTable& table)
+{
+    fc::Converter conv;
+    conv.Opt.SetDefaults();
+    conv.Opt.CdataTable = table.cdata ? 1 : 0;
+    conv.Opt.CodeTable = table.cdata ? 0 : 1;
+    conv.Opt.ScanAlongX = table.rowScan ? 1 : 0;
+    conv.CellHeight = table.height;
+    conv.CellWidth = table.rowScan ? table.second : 1;
+    for (const fc::DecodedGlyph& g : table.glyphs) {
+        fc::GlyphBitmap bitmap;
+        bitmap.SetSize(g.width, g.height);
+        bitmap.FillWhite();
+        for (int y = 0; y < g.height; ++y)
+            for (int x = 0; x < g.width; ++x)
+                if (g.Ink(x, y)) bitmap.SetInk(x, y);
+        fc::TItem item;
+        item.Code = static_cast<std::uint8_t>(g.code < 0 ? 32 : g.code);
+        item.Width = g.width;
+        item.Height = g.height;
+        item.Comment = fc::GlyphComment(item.Code);
+        item.ColumnData = fc::EncodeColumns(bitmap, g.width, g.height, nullptr);
+        item.ColumnDataCount = 1 + g.width * ((g.height + 7) / 8);
+        item.RowData = fc::EncodeRows(bitmap, g.width, g.height);
+        item.RowDataCount = 1 + g.height * ((g.width + 7) / 8);
+        conv.Items.push_back(std::move(item));
+    }
+    const fc::TableNames names{"Fuzz", "Regular", "1"};
+    fc::OutputText out;
+    fc::EmitHeader(conv, out, names);
+    if (table.rowScan) fc::EmitRowTable(conv, out, names);
+    else fc::EmitColumnTable(conv, out, names);
+    fc::EmitFooter(conv, out, names);
+    return out.Text();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    fc::DecodedTable table;
+    try {
+        table = fc::ReadIncludeFile(text);
+    } catch (...) {
+        std::abort();  // the reader reports, it never throws
+    }
+    const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    for (const auto& p : table.problems) Require(p.line >= 1 && p.line <= lines && !p.message.empty());
+    for (const auto& g : table.glyphs)
+        Require(g.pixels.size() == static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.height));
+    (void)fc::Summary(table);
+    if (!table.Valid()) return 0;
+
+    const fc::DecodedTable again = fc::ReadIncludeFile(Rewrite(table));
+    Require(again.problems.empty());
+    Require(again.height == table.height && again.rowScan == table.rowScan && again.cdata == table.cdata);
+    Require(again.glyphs.size() == table.glyphs.size());
+    for (std::size_t i = 0; i < table.glyphs.size(); ++i) {
+        Require(again.glyphs[i].width == table.glyphs[i].width);
+        Require(again.glyphs[i].pixels == table.glyphs[i].pixels);
+        if (table.glyphs[i].code >= 0) Require(again.glyphs[i].code == table.glyphs[i].code);
+    }
+    return 0;
+}
