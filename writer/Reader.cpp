@@ -145,7 +145,6 @@ private:
     std::vector<Marker> markers_;
     bool expectElement_ = true;
     int tableLine_ = 0;
-    int lastDataLine_ = 0;
     std::optional<bool> scanFromComment_;  // true: rows
 };
 
@@ -209,7 +208,6 @@ void Parser::Elements(std::string_view content, int line)
             const int hi = HexDigit(content[i + 1]), lo = HexDigit(content[i + 2]);
             if (hi >= 0 && lo >= 0) {
                 elements_.push_back({static_cast<std::uint8_t>(hi * 16 + lo), line});
-                lastDataLine_ = line;
                 expectElement_ = false;
                 i += 3;
                 if (i < content.size()) {
@@ -235,7 +233,6 @@ void Parser::Elements(std::string_view content, int line)
         i = end;
         if (!expectElement_) Problem(line, "missing comma before '" + std::string(token) + "'");
         expectElement_ = false;
-        lastDataLine_ = line;
         int value = -1;
         if (token.size() >= 2 && token.size() <= 3 && token[0] == '$') {
             value = 0;
