@@ -31,7 +31,7 @@ _font_converter_cli()
             _font_converter_cli_lines "$cur" <<<$'Regular\nBold\nItalic\nBold Italic'
             return
             ;;
-        --font-file | --output | -o)
+        --font-file | --output | -o | --check | --preview)
             compopt -o filenames 2>/dev/null
             local IFS=$'\n'
             COMPREPLY=($(compgen -f -- "$cur"))
@@ -44,8 +44,8 @@ _font_converter_cli()
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--font --font-file --size --style --range
-            --fixed-width --cdata --scan-x --dpi -o --output --list-fonts
-            -h --help --version' -- "$cur"))
+            --fixed-width --cdata --scan-x --dpi -o --output --check --preview
+            --list-fonts -h --help --version' -- "$cur"))
     fi
 } &&
     complete -F _font_converter_cli font-converter-cli
