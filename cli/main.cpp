@@ -72,6 +72,26 @@ int Check(const fc::cli::CliOptions& opt) {
     return 0;
 }
 
+// A name that is not installed is drawn in fontconfig's nearest face, whose
+// widths differ: worth one line, since the table will not match the font the
+// script names. A Windows core name served by its metric-compatible family
+// (Arial by Liberation Sans) gives the same advances and stays quiet, as does
+// "Default", which asks for the default face whatever it is.
+void WarnOfSubstitute(const fc::Settings& settings) {
+    if (!settings.FontFile.empty()) return;
+    fc::FontStyle style = fc::FontStyle::Regular;
+    fc::StyleFromName(settings.StyleText, style);
+    fc::ServedFont served;
+    try {
+        served = fc::ServedFamily(settings.FontName, style);
+    } catch (const fc::Error&) {
+        return;  // the conversion itself reports that nothing can stand in
+    }
+    if (served.kind == fc::ServedFont::Kind::Substitute)
+        std::fprintf(stderr, "%s: warning: '%s' is not installed; drawn with %s\n", fc::cli::kProgramName,
+                     settings.FontName.c_str(), served.family.c_str());
+}
+
 int Run(const fc::cli::CliOptions& opt) {
     using fc::cli::Action;
     switch (opt.action) {
@@ -92,6 +112,7 @@ int Run(const fc::cli::CliOptions& opt) {
     case Action::Convert:
         break;
     }
+    WarnOfSubstitute(opt.settings);
     // The whole text is made in memory first: a failed conversion writes
     // nothing anywhere.
     const std::string text = fc::ConvertToText(opt.settings, opt.options, opt.rangeText);

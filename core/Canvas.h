@@ -2,7 +2,7 @@
 // This is our stand-in for drawing text with GDI into a 16-colour bitmap: the
 // measurement and the encoders only ever see this interface, so tests can
 // run them on fonts made in memory. FreeType and fontconfig live behind
-// OpenFont() and FontList() alone.
+// OpenFont(), FontList(), ServedFamily() and FontFileFamily() alone.
 #pragma once
 
 #include <cstdint>
@@ -114,9 +114,33 @@ std::shared_ptr<CanvasFont> OpenFont(const FontRequest& request);
 // (for measuring the cold cost).
 std::shared_ptr<CanvasFont> OpenFontUncached(const FontRequest& request);
 
-// "Default" and every installed scalable family, sorted without regard to
-// case, case-insensitive repeats dropped.
+// "Default", every installed scalable family, and the Windows core names
+// (Arial, Times New Roman, Courier New, ...) that fontconfig serves with a
+// metric-compatible installed family; sorted without regard to case,
+// case-insensitive repeats dropped.
 std::vector<std::string> FontList();
+
+// Which family really draws a font name, as the canvas will open it.
+struct ServedFont {
+    enum class Kind {
+        Installed,    // a family of that very name (ignoring case) is installed
+        MetricAlias,  // drawn by a family with the same advances (Arial by Liberation Sans)
+        DefaultFace,  // "Default" or an empty name: whatever the system's default face is
+        Substitute,   // not installed: fontconfig's best guess, with other metrics
+    };
+    std::string family;  // the family that draws the name
+    Kind kind = Kind::Installed;
+};
+// Asks fontconfig, as OpenFont does, which installed family serves the name
+// in this style. Throws Error when no installed font can stand in at all.
+ServedFont ServedFamily(const std::string& name, FontStyle style);
+// The metric-compatible families of a Windows core font name (empty for any
+// other name), after fontconfig's own metric aliases.
+const std::vector<std::string>& MetricCompatibleFamilies(const std::string& windowsName);
+
+// The family name a font file carries (its file name without extension when
+// it carries none). Throws Error when the file cannot be read as a font.
+std::string FontFileFamily(const std::string& path);
 
 // How the converter obtains fonts; tests substitute their own.
 using FontOpener = std::function<std::shared_ptr<CanvasFont>(const FontRequest&)>;

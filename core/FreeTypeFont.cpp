@@ -52,6 +52,7 @@ private:
 struct Located {
     std::string file;
     int index = 0;
+    std::vector<std::string> families;  // the matched font's family names, main one first
 };
 
 void InitFontconfig()
@@ -60,12 +61,18 @@ void InitFontconfig()
     if (!ok) throw Error("fontconfig could not be initialised");
 }
 
+// The name fontconfig is asked for: "Default" stands for the framework's default face.
+std::string FamilyAskedFor(const std::string& name)
+{
+    return name == "Default" ? "MS Sans Serif" : name;
+}
+
 // fontconfig always answers with its best substitute, as GDI does for a
 // name that is not installed.
 Located MatchFont(const std::string& name, FontStyle style)
 {
     InitFontconfig();
-    const std::string family = name == "Default" ? "MS Sans Serif" : name;
+    const std::string family = FamilyAskedFor(name);
     FcPattern* pattern = FcPatternCreate();
     if (!family.empty())
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
@@ -83,10 +90,59 @@ Located MatchFont(const std::string& name, FontStyle style)
         found.file = reinterpret_cast<const char*>(file);
         int index = 0;
         if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) found.index = index;
+        FcChar8* value = nullptr;
+        for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &value) == FcResultMatch; ++i)
+            if (value) found.families.emplace_back(reinterpret_cast<const char*>(value));
     }
     if (match) FcPatternDestroy(match);
     if (found.file.empty()) throw Error("No installed font can stand in for '" + name + "'");
     return found;
+}
+
+int CompareNoCase(const std::string& a, const std::string& b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const int ca = std::tolower(static_cast<unsigned char>(a[i]));
+        const int cb = std::tolower(static_cast<unsigned char>(b[i]));
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// The Windows core families and the families drawn with the same advance
+// widths, after fontconfig's 30-metric-aliases.conf: the Liberation, Google
+// CrOS, StarOffice and AMT families made to match the Microsoft ones, and the
+// PostScript/URW/TeX Gyre families of the same design class (Arial was made
+// on Helvetica's widths, Times New Roman on Times', Courier New on Courier's).
+struct MetricGroup {
+    const char* windowsName;
+    std::vector<std::string> families;
+};
+const std::vector<MetricGroup>& MetricGroups()
+{
+    static const std::vector<MetricGroup> groups{
+        {"Arial", {"Liberation Sans", "Arimo", "Albany", "Albany AMT", "Helvetica", "Nimbus Sans",
+                   "Nimbus Sans L", "TeX Gyre Heros"}},
+        {"Arial Narrow", {"Liberation Sans Narrow", "Helvetica Narrow", "Nimbus Sans Narrow", "TeX Gyre Heros Cn"}},
+        {"Times New Roman", {"Liberation Serif", "Tinos", "Thorndale", "Thorndale AMT", "Times", "Nimbus Roman",
+                             "Nimbus Roman No9 L", "TeX Gyre Termes"}},
+        {"Courier New", {"Liberation Mono", "Cousine", "Cumberland", "Cumberland AMT", "Courier",
+                         "Nimbus Mono PS", "Nimbus Mono L", "TeX Gyre Cursor"}},
+        {"Cambria", {"Caladea"}},
+        {"Calibri", {"Carlito"}},
+        {"Georgia", {"Gelasio"}},
+        {"Bookman Old Style", {"URW Bookman", "URW Bookman L", "TeX Gyre Bonum", "ITC Bookman"}},
+        {"Palatino Linotype", {"P052", "URW Palladio L", "TeX Gyre Pagella", "Palatino"}},
+        {"Century Schoolbook", {"C059", "Century Schoolbook L", "TeX Gyre Schola", "New Century Schoolbook"}},
+    };
+    return groups;
+}
+
+bool ContainsNoCase(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::string& n) { return CompareNoCase(n, name) == 0; });
 }
 
 std::uint16_t U16(const std::vector<FT_Byte>& t, std::size_t at)
@@ -398,17 +454,6 @@ private:
     std::list<std::pair<FontRequest, std::shared_ptr<CanvasFont>>> entries_;
 };
 
-int CompareNoCase(const std::string& a, const std::string& b)
-{
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const int ca = std::tolower(static_cast<unsigned char>(a[i]));
-        const int cb = std::tolower(static_cast<unsigned char>(b[i]));
-        if (ca != cb) return ca < cb ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 } // namespace
 
 static FontCache& Cache()
@@ -445,12 +490,74 @@ std::vector<std::string> FontList()
     FcObjectSetDestroy(objects);
     FcPatternDestroy(pattern);
 
+    // The Windows core names a Windows user expects, where fontconfig would
+    // draw them with a family of the same advance widths (and no family of
+    // that name is installed: then the list has it already).
+    for (const MetricGroup& group : MetricGroups()) {
+        try {
+            if (ServedFamily(group.windowsName, FontStyle::Regular).kind == ServedFont::Kind::MetricAlias)
+                names.emplace_back(group.windowsName);
+        } catch (const Error&) {
+            // nothing installed at all: nothing to offer either
+        }
+    }
+
     std::stable_sort(names.begin(), names.end(),
                      [](const std::string& a, const std::string& b) { return CompareNoCase(a, b) < 0; });
     std::vector<std::string> unique;
     for (auto& name : names)
         if (unique.empty() || CompareNoCase(unique.back(), name) != 0) unique.push_back(std::move(name));
     return unique;
+}
+
+const std::vector<std::string>& MetricCompatibleFamilies(const std::string& windowsName)
+{
+    static const std::vector<std::string> none;
+    for (const MetricGroup& group : MetricGroups())
+        if (CompareNoCase(group.windowsName, windowsName) == 0) return group.families;
+    return none;
+}
+
+ServedFont ServedFamily(const std::string& name, FontStyle style)
+{
+    const Located found = MatchFont(name, style);
+    ServedFont served;
+    served.family = found.families.empty() ? std::filesystem::path(found.file).stem().string() : found.families.front();
+    const std::string asked = FamilyAskedFor(name);
+    if (!asked.empty() && ContainsNoCase(found.families, asked)) {
+        for (const std::string& f : found.families)
+            if (CompareNoCase(f, asked) == 0) served.family = f;
+        served.kind = ServedFont::Kind::Installed;
+    } else if (name.empty() || name == "Default") {
+        served.kind = ServedFont::Kind::DefaultFace;
+    } else {
+        // Any two names of one metric group stand for each other (Arial,
+        // Helvetica, Liberation Sans, ...), as fontconfig's aliases have it.
+        bool alias = false;
+        for (const MetricGroup& group : MetricGroups()) {
+            if (CompareNoCase(group.windowsName, name) != 0 && !ContainsNoCase(group.families, name)) continue;
+            for (const std::string& f : found.families)
+                alias = alias || CompareNoCase(group.windowsName, f) == 0 || ContainsNoCase(group.families, f);
+        }
+        served.kind = alias ? ServedFont::Kind::MetricAlias : ServedFont::Kind::Substitute;
+    }
+    return served;
+}
+
+std::string FontFileFamily(const std::string& path)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        throw Error("Font file '" + path + "' does not exist or is not a file");
+    const Library lib;
+    FT_Face face = nullptr;
+    if (FT_New_Face(lib.Get(), path.c_str(), 0, &face) != 0 || !face)
+        throw Error("Font file '" + path + "' could not be read as a font");
+    std::string family = face->family_name ? face->family_name : "";
+    FT_Done_Face(face);
+    // The same name the canvas font gives the file.
+    if (family.empty()) family = std::filesystem::path(path).stem().string();
+    return family;
 }
 
 } // namespace fc

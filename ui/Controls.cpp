@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include <cstdint>
 #include <cstdlib>
@@ -49,15 +50,21 @@ int ScreenDpi()
 
 // ---- TAutoComboBox ----
 
-TAutoComboBox::TAutoComboBox(QWidget* parent) : QComboBox(parent)
+TAutoComboBox::TAutoComboBox(QWidget* parent) : QComboBox(parent), pause_(new QTimer(this))
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     // Qt's own completer would replace the typed characters by the entry's
     // spelling; ours keeps them, so "bold" typed in full stays "bold".
     setCompleter(nullptr);
+    pause_->setSingleShot(true);
+    pause_->setInterval(kTypingPause);
+    connect(pause_, &QTimer::timeout, this, &TAutoComboBox::PauseElapsed);
     connect(lineEdit(), &QLineEdit::textEdited, this, &TAutoComboBox::TextEdited);
     connect(this, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+        // A pick from the list is complete by itself.
+        pause_->stop();
+        pending_ = false;
         itemIndex_ = index;
         emit Change();
     });
@@ -78,12 +85,42 @@ int TAutoComboBox::IndexOfNoCase(const QString& text) const
     return -1;
 }
 
+void TAutoComboBox::Commit()
+{
+    pause_->stop();
+    if (!pending_) return;
+    pending_ = false;
+    // What is on offer is taken as it stands; the caret goes to its end.
+    QLineEdit* edit = lineEdit();
+    if (edit->hasSelectedText()) edit->setCursorPosition(edit->text().size());
+    emit Change();
+}
+
+void TAutoComboBox::Settle()
+{
+    pause_->stop();
+    pending_ = false;
+}
+
+void TAutoComboBox::PauseElapsed()
+{
+    // A completed remainder is the box's guess, not the user's typing: it waits
+    // for Enter, for the focus to leave, or for more keys.
+    const QLineEdit* edit = lineEdit();
+    if (edit->hasSelectedText() && edit->selectionEnd() == edit->text().size()) return;
+    Commit();
+}
+
 void TAutoComboBox::keyPressEvent(QKeyEvent* event)
 {
-    // Enter would pick the entry matching the text without regard to case;
-    // here the text counts as typed, so the key is left to the window.
+    // Enter completes the typing; it never picks an entry of another case.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->ignore();
+        if (pending_) {
+            Commit();
+            event->accept();
+        } else {
+            event->ignore();
+        }
         return;
     }
     const QString typed = event->text();
@@ -107,6 +144,8 @@ void TAutoComboBox::focusOutEvent(QFocusEvent* event)
         if (cursor == start) edit->setSelection(start + length, -length);
         else edit->setSelection(start, length);
     }
+    // Leaving the box completes the typing; opening its own list does not.
+    if (event->reason() != Qt::PopupFocusReason) Commit();
 }
 
 void TAutoComboBox::TextEdited(const QString& text)
@@ -136,7 +175,8 @@ void TAutoComboBox::TextEdited(const QString& text)
     } else {
         itemIndex_ = found >= 0 && itemText(found).compare(text, Qt::CaseInsensitive) == 0 ? found : -1;
     }
-    emit Change();
+    pending_ = true;
+    pause_->start();
 }
 
 // ---- TPreviewGrid ----

@@ -10,6 +10,7 @@
 #include <functional>
 
 class QPainter;
+class QTimer;
 
 // a * b / c rounded to nearest, halves away from zero (the Win32 MulDiv).
 int MulDiv(int a, int b, int c);
@@ -40,14 +41,19 @@ int ScreenDpi();
 
 // An editable combo box that completes what is typed: the first entry that
 // begins with the typed text, ignoring case, is filled in after the typed
-// characters (which keep their case) with its remainder selected. Change is
-// emitted once for every edit of the text by the user and for every entry
-// chosen from the list; setting the text or the entry from code is silent.
-// Like a Windows edit, the box keeps its selection when it loses the focus,
-// so the completed remainder is still replaced by the next typed character.
+// characters (which keep their case) with its remainder selected. Typing
+// never applies anything by itself: Change is emitted once the text is
+// complete, that is on Enter, when the box loses the focus, when an entry is
+// picked from the list (at once), or after a pause in typing of
+// kTypingPause ms, provided no completed remainder is still on offer (that
+// part the user has not typed; Enter or leaving the box accepts it).
+// Setting the text or the entry from code is silent. Like a Windows edit,
+// the box keeps its selection when it loses the focus.
 class TAutoComboBox : public QComboBox {
     Q_OBJECT
 public:
+    static constexpr int kTypingPause = 500;
+
     explicit TAutoComboBox(QWidget* parent = nullptr);
 
     // The selected entry, -1 when the text matches none that was chosen or completed.
@@ -56,6 +62,13 @@ public:
     void SetItemIndex(int index);
     // The entry whose whole text equals text, ignoring case; -1 when none.
     int IndexOfNoCase(const QString& text) const;
+    // Typed text waiting to be applied.
+    bool Pending() const { return pending_; }
+    // Emits Change now for typed text that waits, accepting any completion on offer.
+    void Commit();
+    // Forgets typed text that waits, without a change event (the owner applies
+    // every box at once).
+    void Settle();
 
 signals:
     void Change();
@@ -66,9 +79,12 @@ protected:
 
 private:
     void TextEdited(const QString& text);
+    void PauseElapsed();
 
     int itemIndex_ = -1;
     bool typing_ = false;
+    bool pending_ = false;
+    QTimer* pause_;
 };
 
 // A grid of square cells on a fixed pitch, painted by its owner through

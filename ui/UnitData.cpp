@@ -1,10 +1,20 @@
 #include "ui/UnitData.h"
 
 #include "core/Text.h"
+#include "run/OutputFile.h"
 #include "ui/Controls.h"
+#include "ui/ErrorReport.h"
+#include "ui/UnitMain.h"
 #include "ui/UnitPreview.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShortcut>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -21,6 +31,12 @@ namespace {
 QString FromCp1252(std::string_view text)
 {
     return QString::fromStdString(fc::Cp1252ToUtf8(text));
+}
+
+TFormData::SaveFileHook& SaveHook()
+{
+    static TFormData::SaveFileHook hook;
+    return hook;
 }
 
 } // namespace
@@ -107,11 +123,21 @@ TFormData::TFormData(QWidget* parent) : QWidget(parent)
     move(scale(187), scale(250));
     resize(scale(676), scale(434));
 
+    Menu = new QMenuBar(this);
+    Menu->setObjectName(QStringLiteral("Menu"));
+    File1 = Menu->addMenu(QStringLiteral("File"));
+    SaveAs1 = File1->addAction(QStringLiteral("Save As..."));
+    SaveAs1->setObjectName(QStringLiteral("SaveAs1"));
+    connect(SaveAs1, &QAction::triggered, this, &TFormData::SaveAs);
+    auto* openFile = new QShortcut(QKeySequence(QStringLiteral("Alt+F")), this);
+    connect(openFile, &QShortcut::activated, this, [this] { Menu->setActiveAction(File1->menuAction()); });
+
     Memo = new TMemo(this);
     Memo->setObjectName(QStringLiteral("Memo"));
     Memo->setFont(scale.ControlFont(QStringLiteral("Courier New"), 11));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setMenuBar(Menu);
     layout->addWidget(Memo);
 
     PreviewButton = new QPushButton(QStringLiteral("Preview"), this);
@@ -150,4 +176,28 @@ void TFormData::PreviewButtonClick()
 TFormData::~TFormData()
 {
     if (FormData == this) FormData = nullptr;
+}
+
+void TFormData::SetSaveFileHook(SaveFileHook hook)
+{
+    SaveHook() = std::move(hook);
+}
+
+bool TFormData::SaveAs()
+{
+    const QString name = MainForm ? MainForm->PageName() : QStringLiteral("Font.inc");
+    const QString proposed = QDir(lastFolder_.isEmpty() ? QDir::currentPath() : lastFolder_).filePath(name);
+    const QString path = SaveHook() ? SaveHook()(proposed)
+                                    : QFileDialog::getSaveFileName(isVisible() ? static_cast<QWidget*>(this) : MainForm,
+                                                                   QStringLiteral("Save As"), proposed,
+                                                                   QStringLiteral("Include files (*.inc);;All files (*)"));
+    if (path.isEmpty()) return false;
+    try {
+        fc::ReplaceFile(QFile::encodeName(path).toStdString(), Memo->Text());
+    } catch (const std::exception& e) {
+        ShowErrorReport(e.what(), this);
+        return false;
+    }
+    lastFolder_ = QFileInfo(path).path();
+    return true;
 }

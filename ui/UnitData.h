@@ -7,9 +7,7 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 
-class QPushButton;
-class TFormPreview;
-
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +39,12 @@ private:
     bool pendingAny_ = false;
 };
 
+class QAction;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class TFormPreview;
+
 class TFormData : public QWidget {
     Q_OBJECT
 public:
@@ -52,9 +56,26 @@ public:
     // Shows the preview window of the text.
     void PreviewButtonClick();
 
-    TMemo* Memo;
     QPushButton* PreviewButton;
     TFormPreview* Preview;  // owned by this window
+
+    // File > Save As: the text as it is delivered (Windows-1252, CR LF) to a
+    // file chosen by the user, named after the host page by default; the file
+    // is replaced only when the whole text was written, as the command line's
+    // -o does. False when cancelled or failed (after the error report).
+    bool SaveAs();
+    // Tests stand in for the file dialog: the hook gets the proposed path and
+    // returns the chosen one, or an empty one for Cancel.
+    using SaveFileHook = std::function<QString(const QString& proposed)>;
+    static void SetSaveFileHook(SaveFileHook hook);
+
+    QMenuBar* Menu;
+    QMenu* File1;
+    QAction* SaveAs1;
+    TMemo* Memo;
+
+private:
+    QString lastFolder_;
 };
 
 // The data window, created at start-up after the main window and the range dialog.

@@ -10,6 +10,11 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
@@ -18,6 +23,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
+#include <QShortcut>
+#include <QSignalBlocker>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QTimer>
@@ -55,6 +63,31 @@ QIcon MakeIcon()
         for (int c = 0; c < 7; ++c)
             canvas.fillRect(2 + c * 4, 2 + r * 4, 3, 3, kGlyph[r][c] == '@' ? Qt::black : Qt::white);
     return QIcon(pixmap);
+}
+
+TMainForm::OpenFileHook& OpenHook()
+{
+    static TMainForm::OpenFileHook hook;
+    return hook;
+}
+
+// The settings a start begins with, in the user's configuration folder.
+std::unique_ptr<QSettings> OpenSettings()
+{
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                       QStringLiteral("font-converter"), QStringLiteral("font-converter"));
+}
+
+// Sets a box to a stored text: the entry of that text when there is one, else the text as typed.
+void RestoreBox(TAutoComboBox* box, const QString& text)
+{
+    const int index = box->IndexOfNoCase(text);
+    if (index >= 0 && box->itemText(index) == text) {
+        box->SetItemIndex(index);
+        return;
+    }
+    box->SetItemIndex(-1);
+    box->setEditText(text);
 }
 
 QFrame* MakePanel(QWidget* parent, const char* name)
@@ -107,6 +140,10 @@ void TMainForm::FormCreate()
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
+    // Where the window was last time, if that is still on a screen.
+    const QPoint stored = OpenSettings()->value(QStringLiteral("window/pos")).toPoint();
+    if (OpenSettings()->contains(QStringLiteral("window/pos")) && QGuiApplication::screenAt(stored + QPoint(8, 8)))
+        move(stored);
 
     conv_.Font.dpi = ScreenDpi();
     conv_.SizeOk = true;
@@ -124,6 +161,13 @@ void TMainForm::CreateMenu()
     setMenuBar(MainMenu1);
 
     File1 = MainMenu1->addMenu(QStringLiteral("File"));
+    OpenFontFile1 = File1->addAction(QStringLiteral("Open Font File..."));
+    OpenFontFile1->setObjectName(QStringLiteral("OpenFontFile1"));
+    connect(OpenFontFile1, &QAction::triggered, this, &TMainForm::OpenFontFile1Click);
+    SaveAs1 = File1->addAction(QStringLiteral("Save As..."));
+    SaveAs1->setObjectName(QStringLiteral("SaveAs1"));
+    connect(SaveAs1, &QAction::triggered, this, &TMainForm::SaveAs1Click);
+    File1->addSeparator();
     Exit1 = File1->addAction(QStringLiteral("Exit"));
     Exit1->setObjectName(QStringLiteral("Exit1"));
     connect(Exit1, &QAction::triggered, this, &TMainForm::FileExitClick);
@@ -157,6 +201,23 @@ void TMainForm::CreateMenu()
     AsCodeTable1 = item("AsCodeTable1", "As Code Table", true, &TMainForm::AsCodeTable1Click);
     radioGroup(AsCdataTable1, AsCodeTable1);
     FixedWidth1 = item("FixedWidth1", "Fixed Width Font", false, &TMainForm::FixedWidth1Click);
+    // The range also from the menu bar: a range that selects nothing leaves
+    // no grid to right-click.
+    Options1->addSeparator();
+    SetRange1 = Options1->addAction(QStringLiteral("Set Range..."));
+    SetRange1->setObjectName(QStringLiteral("SetRange1"));
+    connect(SetRange1, &QAction::triggered, this, &TMainForm::PopSetRangeClick);
+
+    // Alt+F and Alt+O open the menus; the captions stay as they are, without
+    // mnemonic marks.
+    auto accelerator = [this](const char* keys, QMenu* menu) {
+        auto* shortcut = new QShortcut(QKeySequence(QLatin1String(keys)), this);
+        connect(shortcut, &QShortcut::activated, this, [this, menu] {
+            MainMenu1->setActiveAction(menu->menuAction());
+        });
+    };
+    accelerator("Alt+F", File1);
+    accelerator("Alt+O", Options1);
 
     View1 = MainMenu1->addMenu(QStringLiteral("View"));
     Preview1 = View1->addAction(QStringLiteral("Preview"));
@@ -202,8 +263,9 @@ void TMainForm::CreateControls(const LayoutScale& s)
     for (int points = 8; points <= 36; ++points) ComboPoint->addItem(QString::number(points));
     ComboPoint->addItem(QString());
     ComboPoint->SetItemIndex(-1);
-    // The font box applies nothing by itself: a new font takes effect with
-    // the next size or style change, or with Convert.
+    // All three boxes apply the settings, so the size line always describes
+    // the font the box shows.
+    connect(ComboFont, &TAutoComboBox::Change, this, &TMainForm::ComboFontChange);
     connect(ComboStyle, &TAutoComboBox::Change, this, &TMainForm::ComboFontChange);
     connect(ComboPoint, &TAutoComboBox::Change, this, &TMainForm::ComboFontChange);
 
@@ -274,6 +336,8 @@ void TMainForm::CreateControls(const LayoutScale& s)
     Label1 = new QLabel(Client);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setFont(s.ControlFont(QStringLiteral("Tahoma"), 21, true));
+    previewPixels_ = Label1->font().pixelSize();
+    previewLeft_ = Label1->x();
     Label1->move(s(293), s(573));
     Label1->hide();
 
@@ -326,16 +390,99 @@ void TMainForm::FormShow()
         ComboPoint->SetItemIndex(ComboPoint->IndexOfNoCase(QStringLiteral("10")));
 
         conv_.Font.name = "Arial";
-        conv_.Font.file = FontFile;
+        conv_.Font.file.clear();
         conv_.Font.dpi = ScreenDpi();
         conv_.SetFontSize(fc::StrToInt(ComboPoint->currentText().toStdString()));
+        RestoreSettings();
 
         if (FormSetRange) conv_.RangeText = FormSetRange->RangeText;
         conv_.MeasureGlyphs();
         ConvertButton->setEnabled(conv_.SizeOk);
         ShowStatus("Ready");
+        ShowServedFamily();
         Grid->setFocus(Qt::OtherFocusReason);
     });
+}
+
+void TMainForm::RestoreSettings()
+{
+    const auto stored = OpenSettings();
+    if (stored->contains(QStringLiteral("font/file"))) {
+        const QString path = stored->value(QStringLiteral("font/file")).toString();
+        // A file that has gone since is forgotten quietly: the stored name stands.
+        try {
+            const QString family = QString::fromStdString(fc::FontFileFamily(QFile::encodeName(path).toStdString()));
+            FontFile = QFile::encodeName(path).toStdString();
+            FontFileFamily = family;
+            if (ComboFont->IndexOfNoCase(family) < 0) {
+                ComboFont->addItem(family);
+                addedFontEntry_ = family;
+            }
+            QFontDatabase::addApplicationFont(path);
+        } catch (const std::exception&) {
+        }
+    }
+    if (stored->contains(QStringLiteral("font/name"))) RestoreBox(ComboFont, stored->value(QStringLiteral("font/name")).toString());
+    if (stored->contains(QStringLiteral("font/style"))) RestoreBox(ComboStyle, stored->value(QStringLiteral("font/style")).toString());
+    if (stored->contains(QStringLiteral("font/size"))) RestoreBox(ComboPoint, stored->value(QStringLiteral("font/size")).toString());
+    if (FormSetRange && stored->contains(QStringLiteral("range")))
+        FormSetRange->RangeText = fc::Utf8ToCp1252(stored->value(QStringLiteral("range")).toString().toStdString());
+    if (stored->contains(QStringLiteral("font/name")) || stored->contains(QStringLiteral("font/style")) ||
+        stored->contains(QStringLiteral("font/size"))) {
+        // The stored settings as the boxes now hold them; a size that no
+        // longer converts leaves the first show's 10 points.
+        const fc::Settings settings = CurrentSettings();
+        try {
+            fc::ApplyFontSettings(conv_, settings);
+        } catch (const std::exception&) {
+            conv_.Font.name = settings.FontName;
+        }
+    }
+}
+
+void TMainForm::RestoreOptions()
+{
+    const auto stored = OpenSettings();
+    if (stored->contains(QStringLiteral("options/cdataTable"))) {
+        const bool cdata = stored->value(QStringLiteral("options/cdataTable")).toBool();
+        conv_.Opt.CdataTable = cdata ? 1 : 0;
+        conv_.Opt.CodeTable = cdata ? 0 : 1;
+        AsCdataTable1->setChecked(cdata);
+        AsCodeTable1->setChecked(!cdata);
+    }
+    if (stored->contains(QStringLiteral("options/fixedWidth"))) {
+        const bool fixed = stored->value(QStringLiteral("options/fixedWidth")).toBool();
+        if (fixed != (conv_.Opt.FixedWidth != 0)) {
+            conv_.Opt.FixedWidth = fixed ? 1 : 0;
+            FixedWidth1->setChecked(fixed);
+            // Fixed width changes the measurement the first show made.
+            ApplyHandler([&] { ApplyAndMeasure(true); });
+        }
+    }
+}
+
+void TMainForm::SaveSettings() const
+{
+    const auto stored = OpenSettings();
+    stored->setValue(QStringLiteral("font/name"), ComboFont->currentText());
+    if (!FontFile.empty() && ComboFont->currentText() == FontFileFamily)
+        stored->setValue(QStringLiteral("font/file"), QFile::decodeName(QByteArray::fromStdString(FontFile)));
+    else
+        stored->remove(QStringLiteral("font/file"));
+    stored->setValue(QStringLiteral("font/style"), ComboStyle->currentText());
+    stored->setValue(QStringLiteral("font/size"), ComboPoint->currentText());
+    if (FormSetRange)
+        stored->setValue(QStringLiteral("range"), QString::fromStdString(fc::Cp1252ToUtf8(FormSetRange->RangeText)));
+    stored->setValue(QStringLiteral("options/cdataTable"), conv_.Opt.CdataTable != 0);
+    stored->setValue(QStringLiteral("options/fixedWidth"), conv_.Opt.FixedWidth != 0);
+    stored->setValue(QStringLiteral("window/pos"), pos());
+    stored->sync();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    SaveSettings();
+    QMainWindow::closeEvent(event);
 }
 
 void TMainForm::FormActivate()
@@ -344,6 +491,7 @@ void TMainForm::FormActivate()
     if (activated_) return;
     activated_ = true;
     conv_.Opt.SetDefaults();
+    RestoreOptions();
 }
 
 void TMainForm::FormDestroy()
@@ -361,37 +509,93 @@ fc::Settings TMainForm::CurrentSettings() const
 {
     fc::Settings settings;
     settings.FontName = ComboFont->currentText().toStdString();
-    settings.FontFile = FontFile;
+    // The opened file stands for its family's entry only.
+    if (!FontFile.empty() && ComboFont->currentText() == FontFileFamily) settings.FontFile = FontFile;
     settings.StyleText = ComboStyle->currentText().toStdString();
     settings.SizeText = ComboPoint->currentText().toStdString();
     settings.Dpi = ScreenDpi();
     return settings;
 }
 
-void TMainForm::ApplyAndMeasure()
+void TMainForm::ApplyAndMeasure(bool keepFocus)
 {
+    // Typed text in any box is part of these settings already.
+    for (TAutoComboBox* box : {ComboFont, ComboStyle, ComboPoint}) box->Settle();
+    const bool wasApplying = applying_;
+    applying_ = true;
+    struct Done {
+        bool& flag;
+        bool was;
+        ~Done() { flag = was; }
+    } done{applying_, wasApplying};
+
     if (FormData) FormData->Memo->Clear();
     conv_.CurrentIndex = 0;
     conv_.ClearGrid();
-    Grid->setFocus(Qt::OtherFocusReason);
-    fc::ApplyFontSettings(conv_, CurrentSettings());
+    if (!keepFocus) Grid->setFocus(Qt::OtherFocusReason);
+    try {
+        fc::ApplyFontSettings(conv_, CurrentSettings());
+    } catch (const fc::ConvertError& e) {
+        // Only the size text is converted to a number here: say which box it is.
+        throw fc::Error(std::string("Size: ") + e.what());
+    }
     PaintPending();
     if (FormSetRange) conv_.RangeText = FormSetRange->RangeText;
     conv_.MeasureGlyphs();
     ConvertButton->setEnabled(conv_.SizeOk);
     ShowStatus("Ready");
-    ComboFont->setFocus(Qt::OtherFocusReason);
+    if (!keepFocus) ComboFont->setFocus(Qt::OtherFocusReason);
     const int index = ComboFont->ItemIndex();
     ShowFontPreview(index >= 0 ? ComboFont->itemText(index) : QString());
+    ShowServedFamily();
+}
+
+template <class Body>
+void TMainForm::ApplyHandler(Body&& body)
+{
+    try {
+        body();
+    } catch (const std::exception& e) {
+        StatusPanel->setText(QStringLiteral(" Ready"));
+        ShowErrorReport(e.what(), this);
+    }
 }
 
 void TMainForm::ComboFontChange()
 {
-    RunHandler(this, [&] { ApplyAndMeasure(); });
+    // The boxes are disabled during a run; a box left while being disabled
+    // must not empty the text the run is writing. Nor may a box that loses the
+    // focus to an apply start another one inside it.
+    if (run_ || applying_) return;
+    // A box applies when the user finished typing, picked an entry or left
+    // it: the focus stays where the user put it (in the box, or wherever
+    // Tab or a click took it).
+    ApplyHandler([&] { ApplyAndMeasure(true); });
+}
+
+void TMainForm::ShowServedFamily()
+{
+    const QString name = ComboFont->currentText();
+    QString note;
+    if (!FontFile.empty() && name == FontFileFamily) {
+        note = name + QStringLiteral(" - from ") + QFile::decodeName(QByteArray::fromStdString(FontFile));
+    } else {
+        try {
+            const fc::ServedFont served = fc::ServedFamily(name.toStdString(), conv_.Font.style);
+            if (served.kind != fc::ServedFont::Kind::Installed)
+                note = (name.isEmpty() ? QStringLiteral("Default") : name) + QStringLiteral(" - drawn with ") +
+                       QString::fromStdString(served.family);
+        } catch (const std::exception& e) {
+            note = QString::fromUtf8(e.what());
+        }
+    }
+    ComboFont->setToolTip(note);
+    Label1->setToolTip(note);
 }
 
 void TMainForm::ShowFontPreview(const QString& name)
 {
+    previewName_ = name;
     Label1->setText(name);
     // An empty name leaves the face as it was.
     if (!name.isEmpty()) {
@@ -399,10 +603,37 @@ void TMainForm::ShowFontPreview(const QString& name)
         face.setFamily(name);
         Label1->setFont(face);
     }
-    Label1->adjustSize();
+    PlaceFontPreview();
     TimerHint->stop();
     TimerHint->start();
     Label1->show();
+}
+
+void TMainForm::PlaceFontPreview()
+{
+    // Right of the longer of the two lines (and no further left than the
+    // layout puts it), inside the white band; the face shrinks when the name
+    // does not fit, and a name too long even then is cut with an ellipsis.
+    const int margin = LabelFont->x();
+    const int gap = QFontMetrics(LabelSize->font()).horizontalAdvance(QLatin1Char(' ')) * 2;
+    const int linesEnd = margin + std::max(QFontMetrics(LabelFont->font()).horizontalAdvance(LabelFont->text()),
+                                           QFontMetrics(LabelSize->font()).horizontalAdvance(LabelSize->text()));
+    const QRect band = Shape1->geometry().adjusted(1, 1, -1, -1);
+    const int left = std::max(previewLeft_, linesEnd + gap);
+    const int room = std::max(0, band.right() - margin - left);
+    const QString& name = previewName_;
+    QFont face = Label1->font();
+    int pixels = previewPixels_;
+    face.setPixelSize(pixels);
+    while (pixels > 9 && (QFontMetrics(face).horizontalAdvance(name) > room ||
+                          QFontMetrics(face).height() > band.height())) {
+        face.setPixelSize(--pixels);
+    }
+    Label1->setFont(face);
+    const QFontMetrics metrics(face);
+    Label1->setText(metrics.elidedText(name, Qt::ElideRight, room));
+    const int height = std::min(metrics.height(), band.height());
+    Label1->setGeometry(left, band.top() + (band.height() - height) / 2, room, height);
 }
 
 void TMainForm::TimerHintTimer()
@@ -438,6 +669,7 @@ void TMainForm::ShowStatus(const std::string& message)
         LabelSize->setPalette(p);
     }
     LabelSize->setText(sizeLine);
+    if (Label1->isVisible()) PlaceFontPreview();
 
     StatusPanel->setText(QLatin1Char(' ') + FromUtf8(message));
 }
@@ -483,6 +715,15 @@ void TMainForm::SetBoxesEnabled(bool enabled)
     ConvertButton->setEnabled(enabled);
     // The range changes the settings too, so it waits like the boxes.
     PopSetRange->setEnabled(enabled);
+    SetRange1->setEnabled(enabled);
+    OpenFontFile1->setEnabled(enabled);
+}
+
+void TMainForm::RunEnded()
+{
+    // Ready for the next Convert; where Convert waits for other settings, the size box.
+    if (ConvertButton->isEnabled()) ConvertButton->setFocus(Qt::OtherFocusReason);
+    else ComboPoint->setFocus(Qt::OtherFocusReason);
 }
 
 void TMainForm::EndRun()
@@ -491,13 +732,17 @@ void TMainForm::EndRun()
     run_.reset();
     SetBoxesEnabled(true);
     ConvertButton->setEnabled(conv_.SizeOk);
+    RunEnded();
 }
 
 void TMainForm::ButtonConvertClick()
 {
-    RunHandler(this, [&] {
+    if (run_) return;
+    ApplyHandler([&] {
         ShowStatus("Converting...");
         conv_.Opt.HeaderDone = 0;
+        // The boxes' typed text is applied right below, with everything else.
+        for (TAutoComboBox* box : {ComboFont, ComboStyle, ComboPoint}) box->Settle();
         Grid->setFocus(Qt::OtherFocusReason);
         ApplyAndMeasure();
         run_.emplace(conv_, *FormData->Memo);
@@ -526,9 +771,12 @@ void TMainForm::ConvertTimerTimer()
             ComboStyle->setEnabled(true);
             ConvertButton->setEnabled(false);
             PopSetRange->setEnabled(true);
+            SetRange1->setEnabled(true);
+            OpenFontFile1->setEnabled(true);
             ConvertTimer->stop();
             run_.reset();
             ShowStatus("Conversion aborted");
+            RunEnded();
             return;
         case fc::ConversionRun::Tick::Completed:
             break;
@@ -536,6 +784,7 @@ void TMainForm::ConvertTimerTimer()
         SetBoxesEnabled(true);
         ConvertTimer->stop();
         run_.reset();
+        RunEnded();
         if (fc::Deliver(FormData->Memo->Text(), conv_.CanvasFontName(), *host_, clipboard_) ==
             fc::Delivered::Clipboard)
             ShowStatus("Font data copied to clipboard");
@@ -571,9 +820,75 @@ void TMainForm::GridDrawCell(QPainter& canvas, int col, int row, const QRect& re
 
 void TMainForm::PopSetRangeClick()
 {
-    RunHandler(this, [&] {
+    if (run_) return;
+    ApplyHandler([&] {
         if (FormSetRange && FormSetRange->ShowModal() == QDialog::Accepted) ApplyAndMeasure();
     });
+}
+
+void TMainForm::SetOpenFileHook(OpenFileHook hook)
+{
+    OpenHook() = std::move(hook);
+}
+
+void TMainForm::OpenFontFile1Click()
+{
+    if (run_) return;
+    const QString path =
+        OpenHook() ? OpenHook()()
+                   : QFileDialog::getOpenFileName(
+                         this, QStringLiteral("Open Font File"),
+                         FontFile.empty() ? QString() : QFileInfo(QFile::decodeName(QByteArray::fromStdString(FontFile))).path(),
+                         QStringLiteral("Font files (*.ttf *.otf *.ttc *.otc *.bdf *.pcf *.pcf.gz);;All files (*)"));
+    if (!path.isEmpty()) OpenFontFile(path);
+}
+
+bool TMainForm::OpenFontFile(const QString& path)
+{
+    const std::string file = QFile::encodeName(path).toStdString();
+    QString family;
+    try {
+        family = QString::fromStdString(fc::FontFileFamily(file));
+    } catch (const std::exception& e) {
+        ShowErrorReport(e.what(), this);
+        return false;
+    }
+    // One opened file at a time: the entry the last one added goes.
+    if (!addedFontEntry_.isEmpty() && addedFontEntry_ != family) {
+        const int old = ComboFont->findText(addedFontEntry_, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+        if (old >= 0) {
+            const QSignalBlocker quiet(ComboFont);
+            ComboFont->removeItem(old);
+        }
+        addedFontEntry_.clear();
+    }
+    FontFile = file;
+    FontFileFamily = family;
+    int index = ComboFont->findText(family, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (index < 0) {
+        // In its place in the list, sorted without regard to case.
+        index = 0;
+        while (index < ComboFont->count() &&
+               ComboFont->itemText(index).compare(family, Qt::CaseInsensitive) < 0)
+            ++index;
+        ComboFont->insertItem(index, family);
+        addedFontEntry_ = family;
+    }
+    ComboFont->SetItemIndex(index);
+    // The preview label shows the name in the file's own face.
+    QFontDatabase::addApplicationFont(path);
+    ComboFontChange();
+    return true;
+}
+
+QString TMainForm::PageName() const
+{
+    return QString::fromStdString(fc::PageName(conv_.CanvasFontName()));
+}
+
+void TMainForm::SaveAs1Click()
+{
+    if (FormData) FormData->SaveAs();
 }
 
 // ---- menu ----

@@ -10,6 +10,7 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,8 +41,23 @@ public:
     fc::Converter& Conv() { return conv_; }
     // Where a completed run is delivered; the library's host link unless a test says otherwise.
     void SetHostLink(fc::HostLink* host) { host_ = host; }
-    // A font file to use instead of the font box's name (tests need exact pixels).
+    // The font file opened with File > Open Font File, and the family it
+    // carries: while the font box reads that family, the file is converted
+    // (exactly as the command line's --font-file does).
     std::string FontFile;
+    QString FontFileFamily;
+    // Makes a font file's family an entry of the font box, selects it and
+    // applies the settings; false (after the error report) when the file
+    // cannot be read as a font.
+    bool OpenFontFile(const QString& path);
+    // The host page name, which is also Save As' default file name.
+    QString PageName() const;
+    // Stores the settings the next start begins with (done when the window closes).
+    void SaveSettings() const;
+    // Tests stand in for the file dialog: the hook returns the chosen path, or
+    // an empty one for Cancel.
+    using OpenFileHook = std::function<QString()>;
+    static void SetOpenFileHook(OpenFileHook hook);
 
     // ---- fc::ConverterView ----
     void ShowStatus(const std::string& message) override;
@@ -70,6 +86,8 @@ public:
     void FixedWidth1Click();
     void PopSetRangeClick();
     void Preview1Click();
+    void OpenFontFile1Click();
+    void SaveAs1Click();
 
     // ---- controls ----
     QWidget* Client;  // the client area below the menu
@@ -93,6 +111,8 @@ public:
     QTimer* TimerHint;
     QMenuBar* MainMenu1;
     QMenu* File1;
+    QAction* OpenFontFile1;
+    QAction* SaveAs1;
     QAction* Exit1;
     QMenu* Options1;
     QAction* ScanAlongX1;
@@ -100,6 +120,7 @@ public:
     QAction* AsCdataTable1;
     QAction* AsCodeTable1;
     QAction* FixedWidth1;
+    QAction* SetRange1;  // "Set Range..." in the Options menu, as on the grid's menu
     QMenu* View1;
     QAction* Preview1;
     QMenu* PopupMenu1;   // the grid's right-click menu
@@ -108,6 +129,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormCreate();
@@ -115,19 +137,39 @@ private:
     void CreateMenu();
     // The settings as the boxes hold them now.
     fc::Settings CurrentSettings() const;
-    // Applying the settings and measuring; throws where the steps fail.
-    void ApplyAndMeasure();
+    // Applying the settings and measuring; throws where the steps fail. The
+    // focus moves to the grid and then to the font box unless the user is
+    // typing in a box (keepFocus): the caret stays where it is then.
+    void ApplyAndMeasure(bool keepFocus = false);
+    // Runs a handler that applies the settings: a failure is reported and
+    // leaves the status bar at " Ready", since nothing is at work any more.
+    template <class Body>
+    void ApplyHandler(Body&& body);
+    // Brings back what the last session stored; absent keys leave the first show as it is.
+    void RestoreSettings();
+    void RestoreOptions();
+    // The font-name preview in the room the two label lines leave it.
+    void PlaceFontPreview();
+    // The family that really draws the font box's name, on the box and the preview.
+    void ShowServedFamily();
     // Font, size and style boxes and Convert during a run (and the range command with them).
     void SetBoxesEnabled(bool enabled);
     // Stops a run that cannot go on, leaving the controls usable.
     void EndRun();
+    // The focus after a run: on Convert, ready for the next one.
+    void RunEnded();
 
     fc::Converter conv_;
     std::optional<fc::ConversionRun> run_;
     fc::HostLink* host_;
     TClipboard clipboard_;
     bool activated_ = false;
+    bool applying_ = false;
     int busy_ = 0;
+    int previewPixels_ = 21;  // the preview's design height, scaled to this screen
+    int previewLeft_ = 0;     // where the layout puts the preview
+    QString previewName_;     // the name the preview shows, before any cut
+    QString addedFontEntry_;  // the font box entry an opened file added (not an installed family)
 };
 
 // The main window, created first at start-up.

@@ -65,8 +65,9 @@ TFormSetRange::TFormSetRange(QWidget* parent) : QDialog(parent), RangeText(fc::k
     Cancel->setGeometry(s(184), s(64), s(75), s(25));
     Cancel->setAutoDefault(false);
 
+    // The edit box first: the dialog opens for typing, Enter is Ok, Escape Cancel.
+    setTabOrder(EditRange, Ok);
     setTabOrder(Ok, Cancel);
-    setTabOrder(Cancel, EditRange);
 
     connect(Ok, &QPushButton::clicked, this, &TFormSetRange::OkClick);
     connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -108,7 +109,9 @@ void TFormSetRange::showEvent(QShowEvent* event)
 void TFormSetRange::FormShow()
 {
     EditRange->setText(QString::fromStdString(fc::Cp1252ToUtf8(RangeText)));
-    Ok->setFocus();
+    // Typing replaces the whole range at once.
+    EditRange->selectAll();
+    EditRange->setFocus(Qt::OtherFocusReason);
 }
 
 void TFormSetRange::OkClick()

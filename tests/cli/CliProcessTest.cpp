@@ -250,6 +250,53 @@ TEST(CliFontName, StyleAndSizeTextsNameTheTableAsTyped) {
     EXPECT_EQ(renamed, ten.out);
 }
 
+// A name that is not installed converts all the same, with one warning line;
+// a Windows core name served by its metric-compatible family does not warn.
+struct SubstituteCase {
+    std::vector<std::string> args;
+    std::string err;  // all of standard error
+};
+
+void PrintTo(const SubstituteCase& c, std::ostream* os) {
+    for (const auto& a : c.args) *os << "[" << a << "]";
+}
+
+class CliSubstitute : public ::testing::TestWithParam<SubstituteCase> {};
+
+TEST_P(CliSubstitute, WarnsOnlyForANameNeitherInstalledNorAMetricAlias) {
+    std::vector<std::string> args = GetParam().args;
+    args.insert(args.end(), {"--range", "65 - 67"});
+    const CliResult r = RunCli(args);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, GetParam().err);
+    EXPECT_TRUE(r.out.starts_with("$ifndef _")) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CliSubstitute,
+    ::testing::Values(
+        SubstituteCase{{"--font", "NoSuchFont"},
+                       kPrefix + "warning: 'NoSuchFont' is not installed; drawn with DejaVu Sans\n"},
+        SubstituteCase{{"--font", "NoSuchFont", "--style", "Bold"},
+                       kPrefix + "warning: 'NoSuchFont' is not installed; drawn with DejaVu Sans\n"},
+        SubstituteCase{{"--font", "Arial"}, ""},
+        SubstituteCase{{"--font", "Courier New"}, ""},
+        SubstituteCase{{"--font", "Liberation Sans"}, ""},
+        SubstituteCase{{"--font", "Default"}, ""},
+        SubstituteCase{{"--font-file", kDejaVu}, ""}));
+
+TEST(CliFontName, ArialIsDrawnWithLiberationSansAndNamedArial) {
+    const CliResult arial = RunCli({"--font", "Arial", "--range", "32 - 126"});
+    const CliResult liberation = RunCli({"--font", "Liberation Sans", "--range", "32 - 126"});
+    ASSERT_EQ(arial.exitCode, 0) << arial.err;
+    ASSERT_EQ(liberation.exitCode, 0) << liberation.err;
+    EXPECT_TRUE(arial.out.starts_with("$ifndef _Arial_10_inc_\r\n")) << arial.out;
+    // The same glyph bytes: only the names differ.
+    std::string renamed = liberation.out;
+    for (std::size_t at; (at = renamed.find("LiberationSans")) != std::string::npos;) renamed.replace(at, 14, "Arial");
+    EXPECT_EQ(renamed, arial.out);
+}
+
 // ---- list, help, version ----
 
 TEST(CliInformation, ListFontsPrintsDefaultAndTheFamiliesSorted) {
@@ -261,6 +308,9 @@ TEST(CliInformation, ListFontsPrintsDefaultAndTheFamiliesSorted) {
     EXPECT_NE(std::find(names.begin(), names.end(), "Default"), names.end());
     EXPECT_NE(std::find(names.begin(), names.end(), "DejaVu Sans"), names.end());
     EXPECT_NE(std::find(names.begin(), names.end(), "Liberation Sans"), names.end());
+    // Served by Liberation: the Windows names a user of the desktop program knows.
+    for (const char* windows : {"Arial", "Times New Roman", "Courier New"})
+        EXPECT_NE(std::find(names.begin(), names.end(), windows), names.end()) << windows;
     auto lower = [](std::string s) {
         for (auto& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
         return s;

@@ -132,6 +132,80 @@ TEST(FontList, SortedWithoutCaseAndWithoutRepeats)
     }
 }
 
+// Which family really draws a name, and how the program calls that.
+struct ServedCase {
+    const char* name;
+    fc::FontStyle style;
+    const char* family;  // nullptr: any family other than the name
+    fc::ServedFont::Kind kind;
+    const char* needs;   // a file that must be installed for the case to mean anything
+};
+
+void PrintTo(const ServedCase& c, std::ostream* os) { *os << "'" << c.name << "'"; }
+
+class ServedFamilyOf : public ::testing::TestWithParam<ServedCase> {};
+
+TEST_P(ServedFamilyOf, TellsInstalledMetricAliasDefaultAndSubstitute)
+{
+    const ServedCase& c = GetParam();
+    if (!std::filesystem::exists(c.needs)) GTEST_SKIP() << c.needs << " is not installed";
+    const fc::ServedFont served = fc::ServedFamily(c.name, c.style);
+    if (std::string(c.name) == "Arial" && served.kind == fc::ServedFont::Kind::Installed)
+        GTEST_SKIP() << "a real Arial is installed";
+    EXPECT_EQ(served.kind, c.kind);
+    if (c.family) EXPECT_EQ(served.family, c.family);
+    else EXPECT_NE(served.family, c.name);
+    EXPECT_FALSE(served.family.empty());
+}
+
+using Kind = fc::ServedFont::Kind;
+const char* const kLiberationSerif = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
+const char* const kLiberationMono = "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf";
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ServedFamilyOf,
+    ::testing::Values(
+        ServedCase{"DejaVu Sans", fc::FontStyle::Regular, "DejaVu Sans", Kind::Installed, kDejaVu.c_str()},
+        ServedCase{"dejavu sans", fc::FontStyle::Bold, "DejaVu Sans", Kind::Installed, kDejaVu.c_str()},
+        ServedCase{"Arial", fc::FontStyle::Regular, "Liberation Sans", Kind::MetricAlias, kLiberation.c_str()},
+        ServedCase{"Arial", fc::FontStyle::BoldItalic, "Liberation Sans", Kind::MetricAlias, kLiberation.c_str()},
+        ServedCase{"Times New Roman", fc::FontStyle::Regular, "Liberation Serif", Kind::MetricAlias,
+                   kLiberationSerif},
+        ServedCase{"Courier New", fc::FontStyle::Italic, "Liberation Mono", Kind::MetricAlias, kLiberationMono},
+        ServedCase{"Zz No Such Font", fc::FontStyle::Regular, nullptr, Kind::Substitute, kDejaVu.c_str()},
+        ServedCase{"Default", fc::FontStyle::Regular, nullptr, Kind::DefaultFace, kDejaVu.c_str()}));
+
+TEST(FontList, OffersTheWindowsCoreNamesThatAMetricAliasServes)
+{
+    if (!std::filesystem::exists(kLiberation)) GTEST_SKIP() << "Liberation is not installed";
+    const auto names = fc::FontList();
+    for (const char* windows : {"Arial", "Times New Roman", "Courier New"})
+        EXPECT_NE(std::find(names.begin(), names.end(), windows), names.end()) << windows;
+    // Every listed Windows name is drawn by a family of its metric group, never by a stranger.
+    for (const auto& name : names) {
+        const auto& compatible = fc::MetricCompatibleFamilies(name);
+        if (compatible.empty()) continue;
+        const fc::ServedFont served = fc::ServedFamily(name, fc::FontStyle::Regular);
+        if (served.kind == fc::ServedFont::Kind::Installed) continue;
+        EXPECT_EQ(served.kind, fc::ServedFont::Kind::MetricAlias) << name;
+        EXPECT_NE(std::find(compatible.begin(), compatible.end(), served.family), compatible.end()) << name;
+    }
+    // A name that is neither installed nor a metric alias is not offered.
+    EXPECT_EQ(std::find(names.begin(), names.end(), "Zz No Such Font"), names.end());
+}
+
+TEST(FontFileFamily, IsTheFamilyTheCanvasGivesTheFile)
+{
+    EXPECT_EQ(fc::FontFileFamily(kFixture), "Fc Fixture");
+    if (std::filesystem::exists(kDejaVu)) {
+        EXPECT_EQ(fc::FontFileFamily(kDejaVu), "DejaVu Sans");
+    }
+    const std::string junk = std::string(FC_TEST_FONTS) + "/not-a-font.ttf";
+    EXPECT_EQ(ErrorOf([&] { fc::FontFileFamily(junk); }), "Font file '" + junk + "' could not be read as a font");
+    EXPECT_EQ(ErrorOf([&] { fc::FontFileFamily("/nonexistent/x.ttf"); }),
+              "Font file '/nonexistent/x.ttf' does not exist or is not a file");
+}
+
 TEST(BadFontInput, NamesTheFileAndTheSizes)
 {
     fc::FontRequest missing;

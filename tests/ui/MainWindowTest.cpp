@@ -7,15 +7,47 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QFile>
+#include <QFontMetrics>
 #include <QImage>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
 const QString kTooLarge = QStringLiteral(" Font size is too large, maximum pixels is 50 x 50");
+const std::string kFixture = std::string(FC_TEST_FONTS) + "/fixture.bdf";
+const bool kHaveLiberation =
+    std::filesystem::exists("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return QByteArray("(cannot be read)");
+    return file.readAll();
+}
+
+// The size line a measurement of these settings gives.
+QString SizeLineFor(const std::string& font, const std::string& size, const std::string& range = "32 - 126")
+{
+    fc::Converter conv;
+    fc::Settings settings;
+    settings.FontName = font;
+    settings.SizeText = size;
+    settings.Dpi = ScreenDpi();
+    fc::ApplyFontSettings(conv, settings);
+    conv.RangeText = range;
+    conv.MeasureGlyphs();
+    return QStringLiteral("%1 point, maximum size will be %2 x %3 pixels")
+        .arg(conv.Font.points)
+        .arg(conv.CellWidth)
+        .arg(conv.CellHeight);
+}
 
 // The status of every tick of a run over this range, then the delivery's.
 QStringList ExpectedRunStatuses(const std::string& range)
@@ -107,6 +139,12 @@ private slots:
         const bool haveArial = std::any_of(fonts.begin(), fonts.end(), [](const std::string& f) {
             return QString::fromStdString(f).compare(QStringLiteral("Arial"), Qt::CaseInsensitive) == 0;
         });
+        if (kHaveLiberation) {
+            // Listed as Windows shows it, drawn with its metric-compatible family, and said so.
+            QVERIFY(haveArial);
+            if (fc::ServedFamily("Arial", fc::FontStyle::Regular).kind == fc::ServedFont::Kind::MetricAlias)
+                QCOMPARE(w.ComboFont->toolTip(), QStringLiteral("Arial - drawn with Liberation Sans"));
+        }
         const QString fontText = haveArial ? QStringLiteral("Arial") : QString();
         QCOMPARE(w.ComboFont->currentText(), fontText);
         QCOMPARE(w.LabelFont->text(), fontText);
@@ -167,6 +205,7 @@ private slots:
         QTest::addColumn<QString>("text");      // the box's text afterwards
         QTest::addColumn<QString>("selected");  // the completed remainder
         QTest::addColumn<QString>("fontLine");
+        // Typed key by key; the completion is on offer until Enter.
         QTest::newRow("B completes to Bold") << "B" << "Bold" << "old" << "DejaVu Sans (Bold)";
         QTest::newRow("b keeps its case") << "b" << "bold" << "old" << "DejaVu Sans";
         QTest::newRow("bold typed in full") << "bold" << "bold" << "" << "DejaVu Sans";
@@ -188,11 +227,24 @@ private slots:
         TMainForm& w = *p.main;
         p.Choose(w.ComboFont, QStringLiteral("DejaVu Sans"));
 
-        Program::Type(w.ComboStyle, typed);
+        const QString fontLineBefore = w.LabelFont->text();
 
+        Program::TypeOnly(w.ComboStyle, typed);
+
+        // Nothing applied while typing; focus and caret stay in the box.
         QCOMPARE(w.ComboStyle->currentText(), text);
         QCOMPARE(w.ComboStyle->lineEdit()->selectedText(), selected);
-        // Applied at once: the font line names the style of the canvas font.
+        QVERIFY(w.ComboStyle->hasFocus());
+        QCOMPARE(w.LabelFont->text(), fontLineBefore);
+        QVERIFY(w.Conv().Font.style == fc::FontStyle::Regular);
+        QCOMPARE(p.data->Memo->Lines(), std::vector<std::string>{"NO DATA"});
+
+        QTest::keyClick(w.ComboStyle, Qt::Key_Return);
+
+        // Enter applies what the box shows; the focus is still in the box.
+        QVERIFY(w.ComboStyle->hasFocus());
+        QCOMPARE(w.ComboStyle->currentText(), text);
+        QCOMPARE(w.ComboStyle->lineEdit()->cursorPosition(), text.size());
         QCOMPARE(w.LabelFont->text(), fontLine);
         QCOMPARE(p.Status(), QStringLiteral(" Ready"));
         fc::FontStyle expected = fc::FontStyle::Regular;
@@ -202,6 +254,70 @@ private slots:
         QVERIFY(w.Label1->isVisible());
         QCOMPARE(w.Label1->text(), QStringLiteral("DejaVu Sans"));
         QVERIFY(p.data->Memo->Lines().empty());
+        QVERIFY(p.reports.isEmpty());
+    }
+
+    void sizeTyping()
+    {
+        Program p;
+        QVERIFY(p.Start());
+        TMainForm& w = *p.main;
+        QGuiApplication::clipboard()->setText(QStringLiteral("before the run"));
+
+        // "1" is completed to "10" on offer, and a pause does not apply the offer.
+        Program::TypeOnly(w.ComboPoint, QStringLiteral("1"));
+        QCOMPARE(w.ComboPoint->currentText(), QStringLiteral("10"));
+        QCOMPARE(w.ComboPoint->lineEdit()->selectedText(), QStringLiteral("0"));
+        QTest::qWait(TAutoComboBox::kTypingPause + 300);
+        QCOMPARE(p.data->Memo->Lines(), std::vector<std::string>{"NO DATA"});
+        QVERIFY(w.ComboPoint->hasFocus());
+
+        // "4" replaces the offer; the pause after it applies 14, the caret still in the box.
+        QTest::keyClicks(w.ComboPoint, QStringLiteral("4"));
+        QCOMPARE(w.ComboPoint->currentText(), QStringLiteral("14"));
+        QCOMPARE(w.ComboFont->currentText(), QStringLiteral("Arial"));
+        QTRY_COMPARE(w.Conv().Font.points, 14);
+        QCOMPARE(w.LabelSize->text(), SizeLineFor("Arial", "14"));
+        QVERIFY(w.ComboPoint->hasFocus());
+        QCOMPARE(w.ComboPoint->lineEdit()->cursorPosition(), 2);
+        QCOMPARE(w.ComboFont->currentText(), QStringLiteral("Arial"));
+
+        // Leaving the box accepts an offer: "2" gives 20, and Tab goes on to the style box.
+        Program::TypeOnly(w.ComboPoint, QStringLiteral("2"));
+        QTest::keyClick(w.ComboPoint, Qt::Key_Tab);
+        QCOMPARE(w.Conv().Font.points, 20);
+        QVERIFY(w.ComboStyle->hasFocus());
+
+        // Typing 14 again and pressing Convert converts 14 points.
+        Program::TypeOnly(w.ComboPoint, QStringLiteral("14"));
+        QTest::mouseClick(w.ConvertButton, Qt::LeftButton);
+        p.RunTicks();
+        QCOMPARE(ClipboardText(), CommandLineText("Arial", "Regular", "14", DefaultOptions(), "32 - 126"));
+        QVERIFY(p.reports.isEmpty());
+    }
+
+    void fontBoxApplies()
+    {
+        Program p;
+        QVERIFY(p.Start());
+        TMainForm& w = *p.main;
+        // A pick from the list applies at once, like the style and size boxes.
+        const int index = w.ComboFont->IndexOfNoCase(QStringLiteral("DejaVu Sans Mono"));
+        QVERIFY(index >= 0);
+        w.ComboFont->setCurrentIndex(index);
+        emit w.ComboFont->activated(index);
+        QCOMPARE(w.Conv().CanvasFontName(), std::string("DejaVu Sans Mono"));
+        QCOMPARE(w.LabelSize->text(), SizeLineFor("DejaVu Sans Mono", "10"));
+        QCOMPARE(w.LabelFont->text(), QStringLiteral("DejaVu Sans Mono"));
+        QCOMPARE(w.ComboFont->toolTip(), QString());  // installed: nothing to say
+
+        // A typed name: applied after Enter, the substitute said on the box.
+        Program::Type(w.ComboFont, QStringLiteral("Zz No Such Font"));
+        QCOMPARE(w.Conv().CanvasFontName(), std::string("Zz No Such Font"));
+        QVERIFY(w.ComboFont->hasFocus());
+        const fc::ServedFont served = fc::ServedFamily("Zz No Such Font", fc::FontStyle::Regular);
+        QCOMPARE(w.ComboFont->toolTip(),
+                 QStringLiteral("Zz No Such Font - drawn with ") + QString::fromStdString(served.family));
         QVERIFY(p.reports.isEmpty());
     }
 
@@ -221,11 +337,13 @@ private slots:
             w.ComboStyle->SetItemIndex(w.ComboStyle->IndexOfNoCase(QStringLiteral("Italic")));
         }
 
-        Program::Type(w.ComboPoint, QStringLiteral("abc"));
+        Program::TypeOnly(w.ComboPoint, QStringLiteral("abc"));
+        QVERIFY(p.reports.isEmpty());  // not per keystroke
+        QTest::keyClick(w.ComboPoint, Qt::Key_Return);
 
-        QCOMPARE(p.reports, (QStringList{"'a' is not a valid integer value.",
-                                         "'ab' is not a valid integer value.",
-                                         "'abc' is not a valid integer value."}));
+        // Once, when applied, naming the box.
+        QCOMPARE(p.reports, QStringList{"Size: 'abc' is not a valid integer value."});
+        QVERIFY(w.ComboPoint->hasFocus());
         // Done before the failure: output emptied, grid cleared, canvas style set.
         QVERIFY(p.data->Memo->Lines().empty());
         QVERIFY(AllMarks(conv, fc::Mark::Empty));
@@ -242,8 +360,9 @@ private slots:
         // Convert with the same text: reported, and no run starts.
         p.reports.clear();
         QTest::mouseClick(w.ConvertButton, Qt::LeftButton);
-        QCOMPARE(p.reports, QStringList{"'abc' is not a valid integer value."});
-        QCOMPARE(p.Status(), QStringLiteral(" Converting..."));
+        QCOMPARE(p.reports, QStringList{"Size: 'abc' is not a valid integer value."});
+        // Nothing is converting: the status bar says so.
+        QCOMPARE(p.Status(), QStringLiteral(" Ready"));
         QVERIFY(!w.ConvertTimer->isActive());
         QVERIFY(w.ComboFont->isEnabled());
         QVERIFY(w.ComboStyle->isEnabled());
@@ -313,6 +432,8 @@ private slots:
         QVERIFY(AllMarks(w.Conv(), fc::Mark::Unscanned));
         QVERIFY(w.Conv().Font.style == fc::FontStyle::Regular);
         QCOMPARE(w.Conv().CurrentIndex, 0);
+        // Ready for the next Convert, and a second Space does not reach Close.
+        QVERIFY(w.ConvertButton->hasFocus());
         QVERIFY(p.reports.isEmpty());
     }
 
@@ -382,6 +503,8 @@ private slots:
         QVERIFY(IsRed(w.LabelSize));
         QVERIFY(p.data->Memo->Lines().empty());
         QCOMPARE(ClipboardText(), QStringLiteral("before the run"));
+        // Convert waits for a size that fits: the focus waits in the size box.
+        QVERIFY(w.ComboPoint->hasFocus());
         QVERIFY(p.reports.isEmpty());
     }
 
@@ -549,6 +672,35 @@ private slots:
         QVERIFY(p.reports.isEmpty());
     }
 
+    void fontPreviewBesideTheLines_data()
+    {
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<QString>("size");
+        QTest::newRow("size line") << "DejaVu Sans" << "10";
+        QTest::newRow("red too-large line") << "DejaVu Sans" << "72";
+        QTest::newRow("long name") << "DejaVu Sans Mono" << "36";
+    }
+
+    void fontPreviewBesideTheLines()
+    {
+        QFETCH(QString, font);
+        QFETCH(QString, size);
+        Program p;
+        QVERIFY(p.Start());
+        TMainForm& w = *p.main;
+        p.Choose(w.ComboFont, font);
+        Program::Type(w.ComboPoint, size);
+        QVERIFY(w.Label1->isVisible());
+        // The preview starts right of where both lines' text ends, and stays inside the window's white band.
+        for (QLabel* line : {w.LabelFont, w.LabelSize}) {
+            const int textEnd = line->x() + QFontMetrics(line->font()).horizontalAdvance(line->text());
+            QVERIFY2(w.Label1->x() > textEnd, qPrintable(line->objectName()));
+        }
+        QVERIFY(w.Shape1->geometry().contains(w.Label1->geometry()));
+        QVERIFY(QFontMetrics(w.Label1->font()).horizontalAdvance(w.Label1->text()) <= w.Label1->width());
+        QVERIFY(w.Label1->font().bold());
+    }
+
     void rangeDialog_data()
     {
         QTest::addColumn<bool>("ok");
@@ -602,6 +754,48 @@ private slots:
         QVERIFY(p.reports.isEmpty());
     }
 
+    void rangeDialogTyping_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("rangeAfter");
+        QTest::addColumn<int>("glyphs");
+        QTest::newRow("Enter is Ok") << "32 - 255" << int(Qt::Key_Return) << "32 - 255" << 224;
+        QTest::newRow("Escape is Cancel") << "65 - 90" << int(Qt::Key_Escape) << "32 - 126" << 95;
+    }
+
+    void rangeDialogTyping()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        QFETCH(QString, rangeAfter);
+        QFETCH(int, glyphs);
+        Program p;
+        QVERIFY(p.Start());
+        TMainForm& w = *p.main;
+        bool focused = false;
+        QString selected;
+        TFormSetRange::SetShowModalHook([&](TFormSetRange& dialog) {
+            dialog.activateWindow();
+            if (!QTest::qWaitForWindowActive(&dialog)) return int(QDialog::Rejected);
+            focused = dialog.EditRange->hasFocus();
+            selected = dialog.EditRange->selectedText();
+            // Typed key by key into the focused window, as the keyboard does it.
+            QTest::keyClicks(QApplication::focusWidget(), typed);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+            return dialog.result();
+        });
+        w.SetRange1->trigger();
+
+        QVERIFY(focused);
+        QCOMPARE(selected, QStringLiteral("32 - 126"));
+        QCOMPARE(QString::fromStdString(p.range->RangeText), rangeAfter);
+        QCOMPARE(int(w.Conv().Items.size()), glyphs);
+        // Nothing typed went astray into the font box.
+        QCOMPARE(w.ComboFont->currentText(), QStringLiteral("Arial"));
+        QVERIFY(p.reports.isEmpty());
+    }
+
     void rangeSelectingNothing()
     {
         Program p;
@@ -620,6 +814,23 @@ private slots:
                  QLatin1Char(' ') + QString::fromStdString(fc::MeasureProblem(fc::MeasureOutcome::NoCharacters)));
         QVERIFY(IsRed(w.LabelSize));
         QCOMPARE(w.Grid->size(), QSize(0, 0));
+
+        // No grid to right-click: the Options menu still has the range.
+        QVERIFY(w.Options1->actions().contains(w.SetRange1));
+        QCOMPARE(w.SetRange1->text(), QStringLiteral("Set Range..."));
+        QVERIFY(w.SetRange1->isEnabled());
+        TFormSetRange::SetShowModalHook([](TFormSetRange& dialog) {
+            dialog.EditRange->setText(QStringLiteral("32 - 126"));
+            QTest::mouseClick(dialog.Ok, Qt::LeftButton);
+            return dialog.result();
+        });
+        // Opened the way a mouse user does: the menu bar's Options, then the item.
+        w.MainMenu1->setActiveAction(w.Options1->menuAction());
+        QTRY_VERIFY(w.Options1->isVisible());
+        QTest::mouseClick(w.Options1, Qt::LeftButton, {}, w.Options1->actionGeometry(w.SetRange1).center());
+        QTRY_COMPARE(int(w.Conv().Items.size()), 95);
+        QVERIFY(w.ConvertButton->isEnabled());
+        QVERIFY(w.Grid->width() > 0);
         QVERIFY(p.reports.isEmpty());
     }
 
@@ -630,8 +841,174 @@ private slots:
         TMainForm& w = *p.main;
         QTest::mouseClick(w.ConvertButton, Qt::LeftButton);
         QVERIFY(!w.PopSetRange->isEnabled());
+        QVERIFY(!w.SetRange1->isEnabled());
+        QVERIFY(!w.OpenFontFile1->isEnabled());
         p.RunTicks();
         QVERIFY(w.PopSetRange->isEnabled());
+        QVERIFY(w.SetRange1->isEnabled());
+        QVERIFY(w.OpenFontFile1->isEnabled());
+    }
+
+    void menuAccelerators()
+    {
+        Program p;
+        QVERIFY(p.Start());
+        TMainForm& w = *p.main;
+        // The captions stay as they are; Alt+F and Alt+O open the menus.
+        QCOMPARE(w.File1->title(), QStringLiteral("File"));
+        QCOMPARE(w.Options1->title(), QStringLiteral("Options"));
+        QStringList file;
+        for (QAction* a : w.File1->actions())
+            if (!a->isSeparator()) file << a->text();
+        QCOMPARE(file, (QStringList{"Open Font File...", "Save As...", "Exit"}));
+        QTest::keyClick(&w, Qt::Key_F, Qt::AltModifier);
+        QTRY_VERIFY(w.File1->isVisible());
+        QTest::keyClick(w.File1, Qt::Key_Escape);
+        QTRY_VERIFY(!w.File1->isVisible());
+        w.Grid->setFocus();
+        QTest::keyClick(&w, Qt::Key_O, Qt::AltModifier);
+        QTRY_VERIFY(w.Options1->isVisible());
+        QTest::keyClick(w.Options1, Qt::Key_Escape);
+    }
+
+    void saveAs()
+    {
+        Program p;
+        QVERIFY(p.Start());
+        TMainForm& w = *p.main;
+        QTemporaryDir folder;
+        p.Choose(w.ComboFont, QStringLiteral("DejaVu Sans"));
+        p.Choose(w.ComboStyle, QStringLiteral("Bold"));
+        w.AsCdataTable1->trigger();
+        QTest::mouseClick(w.ConvertButton, Qt::LeftButton);
+        p.RunTicks();
+        fc::Options options = DefaultOptions();
+        options.CdataTable = 1;
+        options.CodeTable = 0;
+        fc::Settings settings;
+        settings.FontName = "DejaVu Sans";
+        settings.StyleText = "Bold";
+        settings.Dpi = ScreenDpi();
+        const QByteArray expected = QByteArray::fromStdString(fc::ConvertToText(settings, options, "32 - 126"));
+
+        // From the main window: the page name is proposed, the delivered bytes written.
+        QString proposed;
+        const QString path = folder.filePath(QStringLiteral("out.inc"));
+        TFormData::SetSaveFileHook([&](const QString& name) {
+            proposed = name;
+            return path;
+        });
+        w.SaveAs1->trigger();
+        QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("DejaVuSansFont.inc"));
+        QCOMPARE(FileBytes(path), expected);
+
+        // From the data window, with what the user typed into it: replaced as a whole.
+        p.data->Memo->appendPlainText(QStringLiteral("' \u00E9dited"));
+        p.data->SaveAs1->trigger();
+        QCOMPARE(FileBytes(path), expected + QByteArray("\r\n' \xE9" "dited"));
+
+        // A target that cannot be written: reported, the old file untouched, nothing left behind.
+        TFormData::SetSaveFileHook([&](const QString&) { return folder.filePath(QStringLiteral("no/such/dir/x.inc")); });
+        QVERIFY(!p.data->SaveAs());
+        QCOMPARE(p.reports.size(), 1);
+        QVERIFY(p.reports.front().contains(QStringLiteral("no/such/dir")));
+        // Cancel writes nothing.
+        TFormData::SetSaveFileHook([&](const QString&) { return QString(); });
+        QVERIFY(!p.data->SaveAs());
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"out.inc"});
+        QCOMPARE(p.reports.size(), 1);
+    }
+
+    void openFontFile()
+    {
+        Program p;
+        QVERIFY(p.Start());
+        TMainForm& w = *p.main;
+        const QString path = QString::fromStdString(kFixture);
+        TMainForm::SetOpenFileHook([&] { return path; });
+        // The fixture is a 12-pixel bitmap font: 9 points at 96 dpi.
+        p.Choose(w.ComboPoint, QString::number(MulDiv(12, 72, ScreenDpi())));
+        w.OpenFontFile1->trigger();
+
+        QCOMPARE(w.ComboFont->currentText(), QStringLiteral("Fc Fixture"));
+        QVERIFY(w.ComboFont->ItemIndex() >= 0);
+        QCOMPARE(w.ComboFont->toolTip(), QStringLiteral("Fc Fixture - from ") + path);
+        if (!p.reports.isEmpty()) QSKIP("the fixture has no strike at this screen's dpi");
+        QTest::mouseClick(w.ConvertButton, Qt::LeftButton);
+        p.RunTicks();
+
+        // Exactly the bytes of --font-file.
+        fc::Settings settings;
+        settings.FontFile = kFixture;
+        settings.SizeText = w.ComboPoint->currentText().toStdString();
+        settings.Dpi = ScreenDpi();
+        QCOMPARE(ClipboardText(), FromCp1252(fc::ConvertToText(settings, DefaultOptions(), "32 - 126")));
+        QVERIFY(ClipboardText().startsWith(QStringLiteral("$ifndef _FcFixture_")));
+
+        // Another entry of the list is a font by name again.
+        p.Choose(w.ComboFont, QStringLiteral("DejaVu Sans"));
+        w.ComboFontChange();
+        QCOMPARE(w.Conv().CanvasFontName(), std::string("DejaVu Sans"));
+
+        // A file that is no font: reported, the list as it was.
+        const int count = w.ComboFont->count();
+        TMainForm::SetOpenFileHook([] { return QString::fromLatin1(FC_TEST_FONTS "/not-a-font.ttf"); });
+        w.OpenFontFile1->trigger();
+        QCOMPARE(p.reports.size(), 1);
+        QVERIFY(p.reports.front().contains(QStringLiteral("could not be read as a font")));
+        QCOMPARE(w.ComboFont->count(), count);
+        QCOMPARE(w.ComboFont->currentText(), QStringLiteral("DejaVu Sans"));
+    }
+
+    void settingsRestored()
+    {
+        QPoint where;
+        {
+            Program p;
+            QVERIFY(p.Start());
+            TMainForm& w = *p.main;
+            p.Choose(w.ComboFont, QStringLiteral("DejaVu Serif"));
+            p.Choose(w.ComboStyle, QStringLiteral("Bold"));
+            p.Choose(w.ComboPoint, QStringLiteral("12"));
+            p.range->RangeText = "65 - 90";
+            w.AsCdataTable1->trigger();
+            w.FixedWidth1->trigger();
+            w.move(w.pos() + QPoint(7, 5));
+            where = w.pos();
+            w.close();
+        }
+        Program p(true);
+        QVERIFY(p.Start());
+        TMainForm& w = *p.main;
+        QCOMPARE(w.ComboFont->currentText(), QStringLiteral("DejaVu Serif"));
+        QCOMPARE(w.ComboStyle->currentText(), QStringLiteral("Bold"));
+        QCOMPARE(w.ComboPoint->currentText(), QStringLiteral("12"));
+        QCOMPARE(p.range->RangeText, std::string("65 - 90"));
+        QCOMPARE(w.pos(), where);
+        const fc::Options& o = w.Conv().Opt;
+        QCOMPARE((QList<int>{o.CdataTable, o.CodeTable, o.FixedWidth}), (QList<int>{1, 0, 1}));
+        QCOMPARE((QList<bool>{w.AsCdataTable1->isChecked(), w.AsCodeTable1->isChecked(), w.FixedWidth1->isChecked()}),
+                 (QList<bool>{true, false, true}));
+        // Measured with what was restored, and a run converts it.
+        QCOMPARE(int(w.Conv().Items.size()), 26);
+        QCOMPARE(w.LabelFont->text(), QStringLiteral("DejaVu Serif (Bold)"));
+        QTest::mouseClick(w.ConvertButton, Qt::LeftButton);
+        p.RunTicks();
+        fc::Options options = DefaultOptions();
+        options.CdataTable = 1;
+        options.CodeTable = 0;
+        options.FixedWidth = 1;
+        QCOMPARE(ClipboardText(), CommandLineText("DejaVu Serif", "Bold", "12", options, "65 - 90"));
+
+        // An opened font file is remembered too.
+        TMainForm::SetOpenFileHook([] { return QString::fromStdString(kFixture); });
+        w.OpenFontFile1->trigger();
+        w.close();
+        Program again(true);
+        QVERIFY(again.Start());
+        QCOMPARE(again.main->ComboFont->currentText(), QStringLiteral("Fc Fixture"));
+        QCOMPARE(again.main->FontFile, kFixture);
+        QVERIFY(p.reports.isEmpty() || p.reports.front().contains(QStringLiteral("pixel size")));
     }
 
     void dataWindowText()

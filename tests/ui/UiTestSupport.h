@@ -12,6 +12,8 @@
 #include "ui/UnitSetRange.h"
 
 #include <QClipboard>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,11 +25,32 @@
 #include <memory>
 #include <string>
 
+// Keeps the program's stored settings in a folder of the test's own, so a
+// test never reads or changes the user's; empty unless keep is asked for.
+inline void IsolateSettings(bool keep = false)
+{
+    static QTemporaryDir folder;
+    static const bool set = [] {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
+        return true;
+    }();
+    (void)set;
+    if (!keep) {
+        QSettings stored(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("font-converter"),
+                         QStringLiteral("font-converter"));
+        stored.clear();
+        stored.sync();
+    }
+}
+
 // The three windows in the program's order, the main one shown and active.
+// Every Program starts without stored settings unless keepSettings says so.
 class Program {
 public:
-    Program()
+    explicit Program(bool keepSettings = false)
     {
+        IsolateSettings(keepSettings);
         SetErrorReportHook([this](const QString& text) { reports.push_back(text); });
         main = std::make_unique<TMainForm>();
         range = std::make_unique<TFormSetRange>();
@@ -37,6 +60,8 @@ public:
     {
         SetErrorReportHook(nullptr);
         TFormSetRange::SetShowModalHook(nullptr);
+        TFormData::SetSaveFileHook(nullptr);
+        TMainForm::SetOpenFileHook(nullptr);
         data.reset();
         range.reset();
         main.reset();
@@ -61,11 +86,19 @@ public:
         box->SetItemIndex(box->IndexOfNoCase(text));
     }
 
-    // Types into a box as the user does: the text replaces what is selected.
-    static void Type(TAutoComboBox* box, const QString& text)
+    // Types into a box key by key as the user does (the text replaces what
+    // is selected), without finishing: nothing is applied yet.
+    static void TypeOnly(TAutoComboBox* box, const QString& text)
     {
+        box->setFocus(Qt::MouseFocusReason);
         box->lineEdit()->selectAll();
         QTest::keyClicks(box, text);
+    }
+    // Types and presses Enter, which applies what the box shows.
+    static void Type(TAutoComboBox* box, const QString& text)
+    {
+        TypeOnly(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
     }
 
     // Ticks the conversion timer until the run ends; the status after each tick.
