@@ -4,6 +4,9 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShortcut>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -46,6 +49,20 @@ int ScreenDpi()
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         return std::max(1, qRound(screen->logicalDotsPerInchY()));
     return 96;
+}
+
+void AddMenuAccelerator(QWidget* window, const QKeySequence& keys, QMenuBar* bar, QMenu* menu)
+{
+    auto* shortcut = new QShortcut(keys, window);
+    QObject::connect(shortcut, &QShortcut::activated, window, [bar, menu] {
+        bar->setActiveAction(menu->menuAction());
+        for (QAction* action : menu->actions()) {
+            if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
+                menu->setActiveAction(action);
+                break;
+            }
+        }
+    });
 }
 
 // ---- TAutoComboBox ----

@@ -9,6 +9,9 @@
 
 #include <functional>
 
+class QKeySequence;
+class QMenu;
+class QMenuBar;
 class QPainter;
 class QTimer;
 
@@ -38,6 +41,10 @@ private:
 
 // The logical dpi of the screen the program starts on (96 without a display).
 int ScreenDpi();
+
+// Makes Alt+key open a menu of the bar with its first item active, as a
+// mnemonic would, while the caption keeps no mnemonic mark.
+void AddMenuAccelerator(QWidget* window, const QKeySequence& keys, QMenuBar* bar, QMenu* menu);
 
 // An editable combo box that completes what is typed: the first entry that
 // begins with the typed text, ignoring case, is filled in after the typed

@@ -14,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
-#include <QShortcut>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -129,8 +128,7 @@ TFormData::TFormData(QWidget* parent) : QWidget(parent)
     SaveAs1 = File1->addAction(QStringLiteral("Save As..."));
     SaveAs1->setObjectName(QStringLiteral("SaveAs1"));
     connect(SaveAs1, &QAction::triggered, this, &TFormData::SaveAs);
-    auto* openFile = new QShortcut(QKeySequence(QStringLiteral("Alt+F")), this);
-    connect(openFile, &QShortcut::activated, this, [this] { Menu->setActiveAction(File1->menuAction()); });
+    AddMenuAccelerator(this, QKeySequence(QStringLiteral("Alt+F")), Menu, File1);
 
     Memo = new TMemo(this);
     Memo->setObjectName(QStringLiteral("Memo"));

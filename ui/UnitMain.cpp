@@ -24,7 +24,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
-#include <QShortcut>
 #include <QSignalBlocker>
 #include <QShowEvent>
 #include <QStatusBar>
@@ -140,10 +139,13 @@ void TMainForm::FormCreate()
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
-    // Where the window was last time, if that is still on a screen.
-    const QPoint stored = OpenSettings()->value(QStringLiteral("window/pos")).toPoint();
-    if (OpenSettings()->contains(QStringLiteral("window/pos")) && QGuiApplication::screenAt(stored + QPoint(8, 8)))
-        move(stored);
+    // Where the window was last time, if that is still on a screen. The
+    // client area's corner is kept: before the first show the frame is not
+    // known, and window managers place an unmapped window by its client area.
+    const auto stored = OpenSettings();
+    const QPoint corner = stored->value(QStringLiteral("window/client")).toPoint();
+    if (stored->contains(QStringLiteral("window/client")) && QGuiApplication::screenAt(corner + QPoint(8, 8)))
+        setGeometry(QRect(corner, geometry().size()));
 
     conv_.Font.dpi = ScreenDpi();
     conv_.SizeOk = true;
@@ -208,21 +210,15 @@ void TMainForm::CreateMenu()
     SetRange1->setObjectName(QStringLiteral("SetRange1"));
     connect(SetRange1, &QAction::triggered, this, &TMainForm::PopSetRangeClick);
 
-    // Alt+F and Alt+O open the menus; the captions stay as they are, without
-    // mnemonic marks.
-    auto accelerator = [this](const char* keys, QMenu* menu) {
-        auto* shortcut = new QShortcut(QKeySequence(QLatin1String(keys)), this);
-        connect(shortcut, &QShortcut::activated, this, [this, menu] {
-            MainMenu1->setActiveAction(menu->menuAction());
-        });
-    };
-    accelerator("Alt+F", File1);
-    accelerator("Alt+O", Options1);
-
     View1 = MainMenu1->addMenu(QStringLiteral("View"));
     Preview1 = View1->addAction(QStringLiteral("Preview"));
     Preview1->setObjectName(QStringLiteral("Preview1"));
     connect(Preview1, &QAction::triggered, this, &TMainForm::Preview1Click);
+
+    // Alt+F, Alt+O and Alt+V open the menus; the captions stay as they are.
+    AddMenuAccelerator(this, QKeySequence(QStringLiteral("Alt+F")), MainMenu1, File1);
+    AddMenuAccelerator(this, QKeySequence(QStringLiteral("Alt+O")), MainMenu1, Options1);
+    AddMenuAccelerator(this, QKeySequence(QStringLiteral("Alt+V")), MainMenu1, View1);
 }
 
 void TMainForm::Preview1Click()
@@ -475,7 +471,7 @@ void TMainForm::SaveSettings() const
         stored->setValue(QStringLiteral("range"), QString::fromStdString(fc::Cp1252ToUtf8(FormSetRange->RangeText)));
     stored->setValue(QStringLiteral("options/cdataTable"), conv_.Opt.CdataTable != 0);
     stored->setValue(QStringLiteral("options/fixedWidth"), conv_.Opt.FixedWidth != 0);
-    stored->setValue(QStringLiteral("window/pos"), pos());
+    stored->setValue(QStringLiteral("window/client"), geometry().topLeft());
     stored->sync();
 }
 

@@ -863,6 +863,7 @@ private slots:
         QCOMPARE(file, (QStringList{"Open Font File...", "Save As...", "Exit"}));
         QTest::keyClick(&w, Qt::Key_F, Qt::AltModifier);
         QTRY_VERIFY(w.File1->isVisible());
+        QCOMPARE(w.File1->activeAction(), w.OpenFontFile1);  // Enter opens it at once
         QTest::keyClick(w.File1, Qt::Key_Escape);
         QTRY_VERIFY(!w.File1->isVisible());
         w.Grid->setFocus();
