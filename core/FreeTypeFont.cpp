@@ -20,6 +20,7 @@
 #include <array>
 #include <filesystem>
 #include <list>
+#include <map>
 #include <mutex>
 #include <optional>
 
@@ -494,6 +495,10 @@ std::vector<std::string> FontList()
     // draw them with a family of the same advance widths (and no family of
     // that name is installed: then the list has it already).
     for (const MetricGroup& group : MetricGroups()) {
+        // Asking fontconfig costs a match; without a family of the group there is no point.
+        const bool any = std::any_of(group.families.begin(), group.families.end(),
+                                     [&](const std::string& f) { return ContainsNoCase(names, f); });
+        if (!any) continue;
         try {
             if (ServedFamily(group.windowsName, FontStyle::Regular).kind == ServedFont::Kind::MetricAlias)
                 names.emplace_back(group.windowsName);
@@ -520,6 +525,15 @@ const std::vector<std::string>& MetricCompatibleFamilies(const std::string& wind
 
 ServedFont ServedFamily(const std::string& name, FontStyle style)
 {
+    // fontconfig's answer does not change while the program runs, and a
+    // match costs milliseconds: the desktop program asks at every apply.
+    static std::mutex mutex;
+    static std::map<std::pair<std::string, FontStyle>, ServedFont> answers;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        const auto known = answers.find({name, style});
+        if (known != answers.end()) return known->second;
+    }
     const Located found = MatchFont(name, style);
     ServedFont served;
     served.family = found.families.empty() ? std::filesystem::path(found.file).stem().string() : found.families.front();
@@ -541,6 +555,8 @@ ServedFont ServedFamily(const std::string& name, FontStyle style)
         }
         served.kind = alias ? ServedFont::Kind::MetricAlias : ServedFont::Kind::Substitute;
     }
+    const std::lock_guard<std::mutex> lock(mutex);
+    answers.emplace(std::make_pair(name, style), served);
     return served;
 }
 
