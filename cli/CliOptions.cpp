@@ -53,6 +53,23 @@ const OptionInfo* FindShort(char name) {
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
+// The text with each control character shown as \xNN, so a message about it stays one line.
+std::string Visible(std::string_view text) {
+    std::string shown;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) {
+            constexpr char kDigits[] = "0123456789ABCDEF";
+            shown += "\\x";
+            shown += kDigits[u >> 4];
+            shown += kDigits[u & 15];
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
 // The program's own integer conversion, so that "$0C" or " 12" mean what they
 // mean in the size box; its failure message is the user's message.
 int ToInt(std::string_view text) {
@@ -113,7 +130,14 @@ CliOptions ParseCommandLine(const std::vector<std::string_view>& args) {
         }
 
         switch (info->id) {
-        case Id::Font: result.settings.FontName = value; fontGiven = true; break;
+        case Id::Font:
+            // The name goes into the include file's lines, which must end in CR LF and nowhere else.
+            for (const char c : value)
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+                    throw UsageError("the font name " + Quoted(Visible(value)) + " holds a control character");
+            result.settings.FontName = value;
+            fontGiven = true;
+            break;
         case Id::FontFile:
             if (value.empty()) throw UsageError("option --font-file needs a file name");
             result.settings.FontFile = value;

@@ -128,8 +128,8 @@ int Run(const fc::cli::CliOptions& opt) {
     if (opt.outputPath.empty())
         fc::WriteAll(STDOUT_FILENO, text, "standard output");
     else
-        fc::ReplaceFile(opt.outputPath, text);
-    if (!opt.previewPath.empty()) fc::ReplaceFile(opt.previewPath, picture);
+        fc::ReplaceFile(opt.outputPath, text, opt.settings.FontFile);
+    if (!opt.previewPath.empty()) fc::ReplaceFile(opt.previewPath, picture, opt.settings.FontFile);
     return 0;
 }
 

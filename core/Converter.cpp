@@ -235,6 +235,12 @@ MeasureOutcome Converter::MeasureGlyphs()
         CellHeight = kMaxCell;
         fits = false;
     }
+    // In fixed-width mode every glyph is as wide as the widest advance, which
+    // the ink cell does not bound: a glyph wider than the table takes is
+    // refused like a cell that is too large.
+    if (Opt.FixedWidth == 1)
+        for (const TItem& item : Items)
+            if (item.Width > kMaxCell) fits = false;
     return finish(fits ? MeasureOutcome::Fits : MeasureOutcome::TooLarge);
 }
 

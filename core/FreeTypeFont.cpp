@@ -9,6 +9,7 @@
 #include FT_DRIVER_H
 #include FT_MODULE_H
 #include FT_OUTLINE_H
+#include FT_BITMAP_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 #include <fontconfig/fontconfig.h>
@@ -198,8 +199,25 @@ struct UnpackTable {
 };
 constexpr UnpackTable kUnpacked;
 
+// A rectangle of the character cell, in pixels from the cell's top-left
+// corner (where Draw places it), right and bottom edges excluded.
+struct CellBox {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool Contains(const CellBox& o) const
+    {
+        return o.left >= left && o.top >= top && o.right <= right && o.bottom <= bottom;
+    }
+    std::int64_t Pixels() const
+    {
+        return std::max<std::int64_t>(0, std::int64_t{right} - left) * std::max<std::int64_t>(0, std::int64_t{bottom} - top);
+    }
+};
+
 struct Glyph {
     int advance = 0;
+    bool rendered = false;  // false: only the advance is known
+    bool whole = true;      // false: the pixels are only those inside `kept`
+    CellBox kept;           // the part of the cell the pixels were clipped to
     int left = 0;  // bitmap_left
     int top = 0;   // bitmap_top
     int width = 0;
@@ -207,6 +225,14 @@ struct Glyph {
     std::vector<std::uint8_t> ink;  // one byte a pixel
     std::vector<int> spans;         // per row: first and last inked column (first > last: none)
 };
+
+// A glyph whose pixels would fill more than this is not rendered whole: it is
+// clipped to the part of the canvas a draw can reach. Real glyphs stay far
+// below it even at the largest em (1000 pixels).
+constexpr std::int64_t kMaxWholeGlyphPixels = 4 * 1024 * 1024;
+// Rendered glyphs the font keeps, in pixels over all codes; a glyph that would
+// exceed it is rendered again for each draw.
+constexpr std::int64_t kCachePixelBudget = 16 * 1024 * 1024;
 
 class FtCanvasFont final : public CanvasFont {
 public:
@@ -254,13 +280,30 @@ public:
 
     void Draw(GlyphBitmap& bitmap, int x, int y, std::uint8_t code) override
     {
-        const Glyph& g = Load(code);
-        const int x0 = x + g.left;
-        const int y0 = y + ascent_ - g.top;
-        for (int r = 0; r < g.rows; ++r) {
-            const std::uint8_t* row = g.ink.data() + static_cast<std::size_t>(r) * g.width;
-            const int first = g.spans[2 * static_cast<std::size_t>(r)];
-            const int last = g.spans[2 * static_cast<std::size_t>(r) + 1];
+        // The part of the cell this draw can show; simulated bold also
+        // draws every pixel one column further right.
+        const CellBox reach{-x - (simBold_ ? 1 : 0), -y, bitmap.Width() - x, bitmap.Height() - y};
+        const Glyph* g = &Load(code);
+        std::optional<Glyph> fresh;
+        if (!g->rendered || !(g->whole || g->kept.Contains(reach))) {
+            fresh = Render(code, &reach);
+            std::optional<Glyph>& slot = cache_[code];
+            const auto size = static_cast<std::int64_t>(fresh->ink.size());
+            const auto old = static_cast<std::int64_t>(slot->ink.size());
+            if (cachedPixels_ - old + size <= kCachePixelBudget) {
+                cachedPixels_ += size - old;
+                slot = std::move(fresh);
+                g = &*slot;
+            } else {
+                g = &*fresh;
+            }
+        }
+        const int x0 = x + g->left;
+        const int y0 = y + ascent_ - g->top;
+        for (int r = 0; r < g->rows; ++r) {
+            const std::uint8_t* row = g->ink.data() + static_cast<std::size_t>(r) * g->width;
+            const int first = g->spans[2 * static_cast<std::size_t>(r)];
+            const int last = g->spans[2 * static_cast<std::size_t>(r) + 1];
             bitmap.InkSpan(x0, y0 + r, row, first, last);
             // GDI's simulated bold: the glyph once more, one pixel to the right.
             if (simBold_) bitmap.InkSpan(x0 + 1, y0 + r, row, first, last);
@@ -332,6 +375,10 @@ private:
         } else {
             name_ = request.name;
         }
+        // The name goes into the guard and table lines: a line feed or any
+        // other control character there would break the text's CR LF lines.
+        for (char& c : name_)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
     }
 
     FT_UInt GlyphIndex(std::uint8_t code) const
@@ -346,18 +393,27 @@ private:
     const Glyph& Load(std::uint8_t code)
     {
         std::optional<Glyph>& slot = cache_[code];
-        if (!slot) slot = Render(code);
+        if (!slot) {
+            slot = Render(code, nullptr);
+            cachedPixels_ += static_cast<std::int64_t>(slot->ink.size());
+        }
         return *slot;
     }
 
-    Glyph Render(std::uint8_t code) const
+    // Loads the glyph and renders it. Without `reach` (a measurement of the
+    // advance) the pixels come along only when the whole glyph is small enough
+    // to keep; with it, a glyph too large to render whole keeps only the
+    // pixels inside `reach`, so that an absurd outline costs no more than
+    // the canvas it is drawn on.
+    Glyph Render(std::uint8_t code, const CellBox* reach) const
     {
         Glyph g;
         const FT_UInt index = GlyphIndex(code);  // 0 draws the face's missing-glyph shape
         const FT_Int32 flags = FT_LOAD_TARGET_MONO | FT_LOAD_IGNORE_GLOBAL_ADVANCE_WIDTH;
+        g.rendered = true;  // a broken glyph draws nothing
         if (FT_Load_Glyph(face_, index, flags) != 0 &&
             FT_Load_Glyph(face_, index, flags | FT_LOAD_NO_HINTING) != 0)
-            return g;  // a broken glyph draws nothing
+            return g;
         FT_GlyphSlot slot = face_->glyph;
         g.advance = static_cast<int>((slot->metrics.horiAdvance + 63) >> 6);
 
@@ -367,39 +423,120 @@ private:
                 FT_Matrix shear{0x10000, 0x5700, 0, 0x10000};
                 FT_Outline_Transform(&slot->outline, &shear);
             }
-            if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return g;
-        } else if (slot->format != FT_GLYPH_FORMAT_BITMAP) {
+            FT_BBox cbox;
+            FT_Outline_Get_CBox(&slot->outline, &cbox);
+            // The control box holds every point; a pixel of margin each way
+            // covers the rasteriser's rounding and drop-out pixels.
+            const CellBox box{PixelFloor(cbox.xMin) - 1, ascent_ - PixelCeil(cbox.yMax) - 1,
+                              PixelCeil(cbox.xMax) + 1, ascent_ - PixelFloor(cbox.yMin) + 1};
+            if (!Affordable(box, reach, g)) return g;
+            if (box.Pixels() <= kMaxWholeGlyphPixels) {
+                if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return g;
+                CopyPixels(slot, nullptr, g);
+                return g;
+            }
+            g.whole = false;
+            g.kept = *reach;
+            const CellBox window = Intersect(box, *reach);
+            if (window.Pixels() == 0) return g;
+            RenderWindow(slot, window, g);
+            return g;
+        }
+        if (slot->format != FT_GLYPH_FORMAT_BITMAP) {
             if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return g;
         }
+        // A bitmap glyph declares its own size; the font file may claim any.
+        const CellBox box{slot->bitmap_left, ascent_ - slot->bitmap_top,
+                          slot->bitmap_left + static_cast<int>(slot->bitmap.width),
+                          ascent_ - slot->bitmap_top + static_cast<int>(slot->bitmap.rows)};
+        if (!Affordable(box, reach, g)) return g;
+        if (box.Pixels() <= kMaxWholeGlyphPixels) {
+            CopyPixels(slot, nullptr, g);
+        } else {
+            g.whole = false;
+            g.kept = *reach;
+            const CellBox window = Intersect(box, *reach);
+            if (window.Pixels() > 0) CopyPixels(slot, &window, g);
+        }
+        return g;
+    }
 
-        const FT_Bitmap& bm = slot->bitmap;
-        g.left = slot->bitmap_left;
-        g.top = slot->bitmap_top;
-        g.width = static_cast<int>(bm.width);
-        g.rows = static_cast<int>(bm.rows);
+    // Without a reach, only a glyph whose whole bitmap is small enough and
+    // fits the cache is rendered; otherwise the glyph keeps its advance alone.
+    bool Affordable(const CellBox& box, const CellBox* reach, Glyph& g) const
+    {
+        if (reach || (box.Pixels() <= kMaxWholeGlyphPixels && cachedPixels_ + box.Pixels() <= kCachePixelBudget))
+            return true;
+        g.rendered = false;
+        return false;
+    }
+
+    static int PixelFloor(FT_Pos v) { return static_cast<int>(std::clamp<FT_Pos>(v, -kFar, kFar) >> 6); }
+    static int PixelCeil(FT_Pos v) { return static_cast<int>((std::clamp<FT_Pos>(v, -kFar, kFar) + 63) >> 6); }
+    static CellBox Intersect(const CellBox& a, const CellBox& b)
+    {
+        return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+    }
+
+    // Rasterises only the window of the outline: the outline moves by whole
+    // pixels so that the window's bottom-left corner is the origin, and the
+    // rasteriser drops whatever falls outside the window-sized bitmap.
+    void RenderWindow(FT_GlyphSlot slot, const CellBox& window, Glyph& g) const
+    {
+        const int width = window.right - window.left;
+        const int rows = window.bottom - window.top;
+        const int pitch = (width + 7) / 8;
+        std::vector<unsigned char> buffer(static_cast<std::size_t>(pitch) * rows, 0);
+        FT_Bitmap target;
+        FT_Bitmap_Init(&target);
+        target.width = static_cast<unsigned>(width);
+        target.rows = static_cast<unsigned>(rows);
+        target.pitch = pitch;
+        target.buffer = buffer.data();
+        target.pixel_mode = FT_PIXEL_MODE_MONO;
+        target.num_grays = 2;
+        FT_Outline_Translate(&slot->outline, -static_cast<FT_Pos>(window.left) * 64,
+                             -static_cast<FT_Pos>(ascent_ - window.bottom) * 64);
+        if (FT_Outline_Get_Bitmap(lib_->Get(), &slot->outline, &target) != 0) return;
+        CopyPixels(target, window.left, ascent_ - window.top, nullptr, g);
+    }
+
+    // Copies the slot's bitmap (or its part inside `window`) into g, one
+    // byte a pixel, with one rule for ink at every depth: a pixel is ink when
+    // its coverage is at least half of full, that is a level of at least
+    // 2^(bits - 1) (1 of 1, 2 of 3, 8 of 15, 128 of 255, for colour glyphs
+    // an alpha of 128). A glyph without pixel data is blank.
+    void CopyPixels(FT_GlyphSlot slot, const CellBox* window, Glyph& g) const
+    {
+        CopyPixels(slot->bitmap, slot->bitmap_left, slot->bitmap_top, window, g);
+    }
+    void CopyPixels(const FT_Bitmap& bm, int left, int top, const CellBox* window, Glyph& g) const
+    {
+        int c0 = 0, r0 = 0;
+        int c1 = static_cast<int>(bm.width), r1 = static_cast<int>(bm.rows);
+        if (window) {
+            // The window is in cell coordinates: column `left` and row
+            // ascent - top of the cell are the bitmap's first.
+            c0 = std::max(c0, window->left - left);
+            c1 = std::min(c1, window->right - left);
+            r0 = std::max(r0, window->top - (ascent_ - top));
+            r1 = std::min(r1, window->bottom - (ascent_ - top));
+        }
+        g.left = left + c0;
+        g.top = top - r0;
+        if (!bm.buffer || c1 <= c0 || r1 <= r0) return;
+        g.width = c1 - c0;
+        g.rows = r1 - r0;
         g.ink.assign(static_cast<std::size_t>(g.width) * g.rows, 0);
         g.spans.reserve(2 * static_cast<std::size_t>(g.rows));
-        const int pitch = bm.pitch < 0 ? -bm.pitch : bm.pitch;
+        const std::size_t pitch = static_cast<std::size_t>(bm.pitch < 0 ? -static_cast<long>(bm.pitch) : bm.pitch);
         for (int r = 0; r < g.rows; ++r) {
-            const int sourceRow = bm.pitch < 0 ? g.rows - 1 - r : r;
+            const int full = r0 + r;
+            const int sourceRow = bm.pitch < 0 ? static_cast<int>(bm.rows) - 1 - full : full;
             const unsigned char* row = bm.buffer + static_cast<std::size_t>(sourceRow) * pitch;
             std::uint8_t* out = g.ink.data() + static_cast<std::size_t>(r) * g.width;
-            switch (bm.pixel_mode) {
-            case FT_PIXEL_MODE_MONO: {
-                int c = 0;
-                for (; c + 8 <= g.width; c += 8) std::memcpy(out + c, &kUnpacked[row[c >> 3]], 8);
-                for (; c < g.width; ++c) out[c] = (row[c >> 3] >> (7 - (c & 7))) & 1;
-                break;
-            }
-            case FT_PIXEL_MODE_GRAY:
-                for (int c = 0; c < g.width; ++c) out[c] = row[c] >= 128 ? 1 : 0;
-                break;
-            case FT_PIXEL_MODE_BGRA:
-                for (int c = 0; c < g.width; ++c) out[c] = row[4 * c + 3] >= 128 ? 1 : 0;
-                break;
-            default:
-                break;
-            }
+            ReadRow(bm.pixel_mode, row, c0, g.width, out);
             int first = 0;
             while (first < g.width && !out[first]) ++first;
             int last = g.width - 1;
@@ -407,8 +544,48 @@ private:
             g.spans.push_back(first);
             g.spans.push_back(last);
         }
-        return g;
     }
+
+    // Pixels c0 to c0 + n - 1 of a bitmap row as 0 (white) or 1 (ink).
+    static void ReadRow(unsigned char mode, const unsigned char* row, int c0, int n, std::uint8_t* out)
+    {
+        switch (mode) {
+        case FT_PIXEL_MODE_MONO: {
+            int i = 0;
+            if ((c0 & 7) == 0) {
+                const unsigned char* bytes = row + (c0 >> 3);
+                for (; i + 8 <= n; i += 8) std::memcpy(out + i, &kUnpacked[bytes[i >> 3]], 8);
+            }
+            for (; i < n; ++i) {
+                const int c = c0 + i;
+                out[i] = (row[c >> 3] >> (7 - (c & 7))) & 1;
+            }
+            break;
+        }
+        case FT_PIXEL_MODE_GRAY2:
+            for (int i = 0; i < n; ++i) {
+                const int c = c0 + i;
+                out[i] = ((row[c >> 2] >> (6 - 2 * (c & 3))) & 3) >= 2 ? 1 : 0;
+            }
+            break;
+        case FT_PIXEL_MODE_GRAY4:
+            for (int i = 0; i < n; ++i) {
+                const int c = c0 + i;
+                out[i] = ((row[c >> 1] >> (4 - 4 * (c & 1))) & 15) >= 8 ? 1 : 0;
+            }
+            break;
+        case FT_PIXEL_MODE_GRAY:
+            for (int i = 0; i < n; ++i) out[i] = row[c0 + i] >= 128 ? 1 : 0;
+            break;
+        case FT_PIXEL_MODE_BGRA:
+            for (int i = 0; i < n; ++i) out[i] = row[4 * static_cast<std::size_t>(c0 + i) + 3] >= 128 ? 1 : 0;
+            break;
+        default:
+            break;  // no other depth comes from a glyph load
+        }
+    }
+
+    static constexpr FT_Pos kFar = FT_Pos{1} << 36;  // keeps pixel coordinates well inside int
 
     std::shared_ptr<Library> lib_;
     FT_Face face_ = nullptr;
@@ -419,6 +596,7 @@ private:
     bool simItalic_ = false;
     bool unicode_ = false;
     std::array<std::optional<Glyph>, 256> cache_;
+    std::int64_t cachedPixels_ = 0;  // ink bytes held by cache_
 };
 
 // Recently used fonts: re-applying the same settings (as Convert does)

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -53,6 +55,76 @@ mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
+// Whether the node is the file at `other` (same device and inode, under any name).
+bool IsSameFile(const struct stat& node, const std::string& other) {
+    struct stat st {};
+    return !other.empty() && ::stat(other.c_str(), &st) == 0 && st.st_dev == node.st_dev && st.st_ino == node.st_ino;
+}
+
+// The file a chain of symbolic links ends at (the path itself when it is no
+// link). Relative links are read from the folder of the link.
+std::string FinalTarget(const std::string& path, const std::string& shown) {
+    std::filesystem::path p(path);
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p.string();
+        std::error_code ec;
+        const std::filesystem::path link = std::filesystem::read_symlink(p, ec);
+        if (ec) throw Error("cannot write " + shown + ": " + ec.message());
+        p = link.is_absolute() ? link : p.parent_path() / link;
+    }
+    throw Error("cannot write " + shown + ": " + Reason(ELOOP));
+}
+
+// Writes into an existing node that is not a regular file. Returns false when
+// the node turned out to be a regular file after all (it was swapped since
+// it was looked at), so that the caller replaces it instead.
+bool WriteIntoNode(const std::string& target, const struct stat& st, std::string_view bytes,
+                   const std::string& shown) {
+    int fd = -1;
+    if (S_ISSOCK(st.st_mode)) {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        if (target.size() >= sizeof address.sun_path)
+            throw Error("cannot write " + shown + ": the socket's name is too long to connect to");
+        std::memcpy(address.sun_path, target.c_str(), target.size() + 1);
+        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) throw Error("cannot write " + shown + ": " + Reason(errno));
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            const int err = errno;
+            ::close(fd);
+            throw Error("cannot write " + shown + ": " + Reason(err));
+        }
+    } else {
+        do fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        while (fd < 0 && errno == EINTR);
+        if (fd < 0) throw Error("cannot write " + shown + ": " + Reason(errno));
+        struct stat now {};
+        if (::fstat(fd, &now) != 0 || S_ISREG(now.st_mode)) {
+            ::close(fd);
+            return false;
+        }
+    }
+    try {
+        WriteAll(fd, bytes, shown);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    if (::close(fd) != 0 && errno != EINTR) throw Error("cannot write " + shown + ": " + Reason(errno));
+    return true;
+}
+
+// The temporary file's name pattern in `dir` for the target `fileName`:
+// ".name.XXXXXX", or a short one where that would be longer than the folder
+// allows a name to be, so that a valid target name never fails for it.
+std::string TempPattern(const std::string& dir, const std::string& fileName) {
+    long nameMax = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+    if (nameMax <= 0) nameMax = 255;
+    const std::string own = "." + fileName + ".XXXXXX";
+    return dir + "/" + (static_cast<long>(own.size()) <= nameMax ? own : std::string(".fc.XXXXXX"));
+}
+
 } // namespace
 
 void WriteAll(int fd, std::string_view bytes, const std::string& what) {
@@ -66,26 +138,41 @@ void WriteAll(int fd, std::string_view bytes, const std::string& what) {
     }
 }
 
-void ReplaceFile(const std::string& path, std::string_view bytes) {
+void ReplaceFile(const std::string& path, std::string_view bytes, const std::string& inputFont) {
     const std::string shown = "'" + path + "'";
-    const std::filesystem::path target(path);
+    // Nodes are looked at through the path as the system resolves it, which
+    // also follows the links under /proc that /dev/stdout goes through.
+    struct stat node {};
+    if (::stat(path.c_str(), &node) == 0 && !S_ISREG(node.st_mode) && !S_ISDIR(node.st_mode)) {
+        if (IsSameFile(node, inputFont))
+            throw Error("cannot write " + shown + ": it is the input font file '" + inputFont + "'");
+        if (WriteIntoNode(path, node, bytes, shown)) return;
+    }
+    const std::string finalPath = FinalTarget(path, shown);
+    const std::filesystem::path target(finalPath);
     const std::string fileName = target.filename().string();
     if (fileName.empty() || fileName == "." || fileName == "..")
         throw Error("cannot write " + shown + ": not a file name");
     const std::string parent = target.parent_path().string();
     const std::string dir = parent.empty() ? std::string(".") : parent;
 
+    struct stat old {};
+    const bool exists = ::stat(finalPath.c_str(), &old) == 0;
+    if (exists && IsSameFile(old, inputFont))
+        throw Error("cannot write " + shown + ": it is the input font file '" + inputFont + "'");
+    if (exists && S_ISDIR(old.st_mode)) throw Error("cannot write " + shown + ": " + Reason(EISDIR));
+    if (exists && !S_ISREG(old.st_mode) && WriteIntoNode(finalPath, old, bytes, shown)) return;
+
     // The temporary file lives in the target's folder so that the rename
     // stays on one file system and replaces the file in one step.
-    TempFile temp(dir + "/." + fileName + ".XXXXXX");
+    TempFile temp(TempPattern(dir, fileName));
     if (!temp.Create())
         throw Error("cannot write " + shown + ": cannot create a file in '" + dir + "': " + Reason(errno));
 
     // mkstemp makes the file private (0600); an include file should be as
     // readable as any other file the user writes.
-    struct stat old {};
-    const mode_t mode = (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ? (old.st_mode & 07777)
-                                                                                 : NewFileMode();
+    const mode_t mode = (::stat(finalPath.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ? (old.st_mode & 07777)
+                                                                                      : NewFileMode();
     if (::fchmod(temp.Fd(), mode) != 0) throw Error("cannot write " + shown + ": " + Reason(errno));
 
     // No fsync: like a compiler's output, the file is as durable as the
@@ -93,7 +180,7 @@ void ReplaceFile(const std::string& path, std::string_view bytes) {
     // standing under the name.
     WriteAll(temp.Fd(), bytes, shown);
     if (temp.Close() != 0) throw Error("cannot write " + shown + ": " + Reason(errno));
-    if (::rename(temp.Name(), path.c_str()) != 0) throw Error("cannot write " + shown + ": " + Reason(errno));
+    if (::rename(temp.Name(), finalPath.c_str()) != 0) throw Error("cannot write " + shown + ": " + Reason(errno));
     temp.Keep();
 }
 

@@ -15,6 +15,12 @@ void WriteAll(int fd, std::string_view bytes, const std::string& what);
 // existing file at `path` is left as it was, and fc::Error says what failed.
 // A new file gets the usual permissions (0666 less the umask); a replaced one
 // keeps its own.
-void ReplaceFile(const std::string& path, std::string_view bytes);
+// - A symbolic link stays a link: the file it finally points to is replaced.
+// - An existing target that is no regular file (a device such as /dev/null or
+//   /dev/stdout, a FIFO, a socket) is written into directly; a folder is an error.
+// - `inputFont`, when not empty, is the font file the text was made from: a
+//   target that is that same file (same device and inode, under any name) is
+//   refused and left untouched.
+void ReplaceFile(const std::string& path, std::string_view bytes, const std::string& inputFont = {});
 
 } // namespace fc
