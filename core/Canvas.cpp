@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace fc {
 
@@ -82,7 +83,16 @@ void GlyphBitmap::InkSpan(int x, int y, const std::uint8_t* mask, int first, int
 void GlyphBitmap::OrSpan(int x, int y, const std::uint8_t* mask, int first, int last)
 {
     std::uint8_t* row = pixels_.data() + static_cast<std::size_t>(y) * width_ + x;
-    for (int i = first; i <= last; ++i) row[i] |= mask[i];
+    int i = first;
+    // Eight pixels a step: a long span (a huge glyph) costs an eighth.
+    for (; i + 8 <= last + 1; i += 8) {
+        std::uint64_t a, b;
+        std::memcpy(&a, row + i, 8);
+        std::memcpy(&b, mask + i, 8);
+        a |= b;
+        std::memcpy(row + i, &a, 8);
+    }
+    for (; i <= last; ++i) row[i] |= mask[i];
     inkLeft_ = std::min(inkLeft_, x + first);
     inkRight_ = std::max(inkRight_, x + last);
     inkTop_ = std::min(inkTop_, y);

@@ -11,9 +11,11 @@
 namespace fc {
 namespace {
 
-// Beyond this many pixels the extent box stems from a broken font, not a
-// real character cell; refuse it rather than allocate it.
-constexpr std::int64_t kMaxExtentPixels = 16 * 1024 * 1024;
+// Beyond this many pixels the extent box stems from a broken font, or from an
+// em so large that no cell of 50 x 50 could come out of it; refuse it rather
+// than allocate it and draw every glyph into it (a real font at the largest
+// em, 1000 pixels, has a box of one to two million pixels).
+constexpr std::int64_t kMaxExtentPixels = 1024 * 1024;
 
 // Restores the cursor however the measurement ends.
 class BusyScope {

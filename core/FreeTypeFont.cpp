@@ -226,10 +226,14 @@ struct Glyph {
     std::vector<int> spans;         // per row: first and last inked column (first > last: none)
 };
 
-// A glyph whose pixels would fill more than this is not rendered whole: it is
-// clipped to the part of the canvas a draw can reach. Real glyphs stay far
-// below it even at the largest em (1000 pixels).
-constexpr std::int64_t kMaxWholeGlyphPixels = 4 * 1024 * 1024;
+// Measuring the advance renders a glyph whole, for the draws that follow,
+// only up to this many pixels (a real glyph at the largest em, 1000 pixels,
+// stays below it); a larger one is rendered when it is drawn.
+constexpr std::int64_t kMaxWholeGlyphPixels = 1024 * 1024;
+// A draw renders a glyph whole when it lies inside the canvas or is at most
+// this large; otherwise only the part that can reach the canvas, so that an
+// absurd outline costs no more than the canvas it is drawn on.
+constexpr std::int64_t kMaxUnclippedPixels = 64 * 1024;
 // Rendered glyphs the font keeps, in pixels over all codes; a glyph that would
 // exceed it is rendered again for each draw.
 constexpr std::int64_t kCachePixelBudget = 16 * 1024 * 1024;
@@ -275,7 +279,7 @@ public:
 
     TextExtent Extent(std::uint8_t code) override
     {
-        return {Load(code).advance + (simBold_ ? 1 : 0), ascent_ + descent_};
+        return {Load(code)->advance + (simBold_ ? 1 : 0), ascent_ + descent_};
     }
 
     void Draw(GlyphBitmap& bitmap, int x, int y, std::uint8_t code) override
@@ -283,20 +287,22 @@ public:
         // The part of the cell this draw can show; simulated bold also
         // draws every pixel one column further right.
         const CellBox reach{-x - (simBold_ ? 1 : 0), -y, bitmap.Width() - x, bitmap.Height() - y};
-        const Glyph* g = &Load(code);
-        std::optional<Glyph> fresh;
+        std::shared_ptr<const Glyph> g = Load(code);
         if (!g->rendered || !(g->whole || g->kept.Contains(reach))) {
-            fresh = Render(code, &reach);
-            std::optional<Glyph>& slot = cache_[code];
+            // A glyph clipped for this draw keeps one more cell height
+            // below, so that the run's draw, shifted up by the top row,
+            // finds it ready.
+            CellBox want = reach;
+            want.bottom += std::max(0, reach.bottom - reach.top);
+            auto fresh = std::make_shared<const Glyph>(Render(GlyphIndex(code), &want));
             const auto size = static_cast<std::int64_t>(fresh->ink.size());
-            const auto old = static_cast<std::int64_t>(slot->ink.size());
+            const auto old = static_cast<std::int64_t>(g->ink.size());
             if (cachedPixels_ - old + size <= kCachePixelBudget) {
                 cachedPixels_ += size - old;
-                slot = std::move(fresh);
-                g = &*slot;
-            } else {
-                g = &*fresh;
+                for (auto& slot : cache_)
+                    if (slot == g) slot = fresh;
             }
+            g = std::move(fresh);
         }
         const int x0 = x + g->left;
         const int y0 = y + ascent_ - g->top;
@@ -390,14 +396,22 @@ private:
         return index;
     }
 
-    const Glyph& Load(std::uint8_t code)
+    // The glyph of a code, rendered once for every code that maps to it.
+    std::shared_ptr<const Glyph> Load(std::uint8_t code)
     {
-        std::optional<Glyph>& slot = cache_[code];
-        if (!slot) {
-            slot = Render(code, nullptr);
-            cachedPixels_ += static_cast<std::int64_t>(slot->ink.size());
+        std::shared_ptr<const Glyph>& slot = cache_[code];
+        if (slot) return slot;
+        const FT_UInt index = GlyphIndex(code);
+        for (std::size_t other = 0; other < cache_.size(); ++other) {
+            if (cache_[other] && indices_[other] == index) {
+                indices_[code] = index;
+                return slot = cache_[other];
+            }
         }
-        return *slot;
+        slot = std::make_shared<const Glyph>(Render(index, nullptr));
+        indices_[code] = index;
+        cachedPixels_ += static_cast<std::int64_t>(slot->ink.size());
+        return slot;
     }
 
     // Loads the glyph and renders it. Without `reach` (a measurement of the
@@ -405,10 +419,10 @@ private:
     // to keep; with it, a glyph too large to render whole keeps only the
     // pixels inside `reach`, so that an absurd outline costs no more than
     // the canvas it is drawn on.
-    Glyph Render(std::uint8_t code, const CellBox* reach) const
+    // `index` 0 draws the face's missing-glyph shape.
+    Glyph Render(FT_UInt index, const CellBox* reach) const
     {
         Glyph g;
-        const FT_UInt index = GlyphIndex(code);  // 0 draws the face's missing-glyph shape
         const FT_Int32 flags = FT_LOAD_TARGET_MONO | FT_LOAD_IGNORE_GLOBAL_ADVANCE_WIDTH;
         g.rendered = true;  // a broken glyph draws nothing
         if (FT_Load_Glyph(face_, index, flags) != 0 &&
@@ -430,7 +444,7 @@ private:
             const CellBox box{PixelFloor(cbox.xMin) - 1, ascent_ - PixelCeil(cbox.yMax) - 1,
                               PixelCeil(cbox.xMax) + 1, ascent_ - PixelFloor(cbox.yMin) + 1};
             if (!Affordable(box, reach, g)) return g;
-            if (box.Pixels() <= kMaxWholeGlyphPixels) {
+            if (RenderWhole(box, reach)) {
                 if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return g;
                 CopyPixels(slot, nullptr, g);
                 return g;
@@ -450,7 +464,7 @@ private:
                           slot->bitmap_left + static_cast<int>(slot->bitmap.width),
                           ascent_ - slot->bitmap_top + static_cast<int>(slot->bitmap.rows)};
         if (!Affordable(box, reach, g)) return g;
-        if (box.Pixels() <= kMaxWholeGlyphPixels) {
+        if (RenderWhole(box, reach)) {
             CopyPixels(slot, nullptr, g);
         } else {
             g.whole = false;
@@ -469,6 +483,11 @@ private:
             return true;
         g.rendered = false;
         return false;
+    }
+
+    static bool RenderWhole(const CellBox& box, const CellBox* reach)
+    {
+        return !reach || reach->Contains(box) || box.Pixels() <= kMaxUnclippedPixels;
     }
 
     static int PixelFloor(FT_Pos v) { return static_cast<int>(std::clamp<FT_Pos>(v, -kFar, kFar) >> 6); }
@@ -595,8 +614,10 @@ private:
     bool simBold_ = false;
     bool simItalic_ = false;
     bool unicode_ = false;
-    std::array<std::optional<Glyph>, 256> cache_;
-    std::int64_t cachedPixels_ = 0;  // ink bytes held by cache_
+    // Per code; codes that share a glyph share its entry.
+    std::array<std::shared_ptr<const Glyph>, 256> cache_;
+    std::array<FT_UInt, 256> indices_{};  // the glyph index of each cached code
+    std::int64_t cachedPixels_ = 0;       // ink bytes held by cache_
 };
 
 // Recently used fonts: re-applying the same settings (as Convert does)
