@@ -8,6 +8,8 @@ packages=(
   fonts-dejavu-core fonts-liberation2
   # the install tests (desktop entry, AppStream, manual pages) and cpack -G DEB
   desktop-file-utils appstream man-db groff-base dpkg-dev file
+  # the fuzz targets (clang with libFuzzer and the sanitizers)
+  clang libclang-rt-14-dev
 )
 
 fc_install_packages() {

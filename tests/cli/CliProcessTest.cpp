@@ -68,7 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"--dpi", "$4B1"}, "dpi 1201 is out of range (36 to 1200)"},
         UsageCase{{"--dpi", "high"}, "'high' is not a valid integer value"},
         UsageCase{{"--font", "DejaVu Sans", "--font-file", kDejaVu},
-                  "--font and --font-file cannot be used together"}));
+                  "--font and --font-file cannot be used together"},
+        // A name that would break the include file's lines.
+        UsageCase{{"--font", "a\nb"}, "the font name 'a\\x0Ab' holds a control character"},
+        UsageCase{{"--font=Deja\tVu"}, "the font name 'Deja\\x09Vu' holds a control character"},
+        UsageCase{{"--font", "x\x7F"}, "the font name 'x\\x7F' holds a control character"}));
 
 // ---- conversion failures: exit 1 ----
 
@@ -113,6 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {kFixture, "its sizes are 12 pixels"}},
         FailureCase{"SizeZero", {"--font-file", kDejaVu, "--size", "0"}, {}},
         FailureCase{"SizeBeyondAnySaneEm", {"--font-file", kDejaVu, "--size", "100000"}, {}},
+        FailureCase{"FixedWidthGlyphsWiderThanTheTable",
+                    {"--font-file", std::string(FC_TEST_FONTS) + "/wide-blank.bdf", "--size", "9", "--fixed-width"},
+                    {"Font size is too large, maximum pixels is 50 x 50"}},
         FailureCase{"OutputFolderMissing",
                     {"--font-file", kDejaVu, "-o", "/nonexistent/folder/out.inc"},
                     {"/nonexistent/folder/out.inc"}}),
@@ -212,6 +219,22 @@ TEST_F(CliOutputFile, AnOutputThatCannotBeWrittenExitsOneAndCleansUp) {
         EXPECT_EQ(ReadFile(folder + "/inside"), "keep");
         EXPECT_EQ(ReadFile(plain), "plain");
     }
+}
+
+TEST_F(CliOutputFile, TheInputFontIsNeverOverwritten) {
+    const std::string font = dir.File("font.bdf");
+    const std::string fixture = ReadFile(kFixture);
+    WriteFile(font, fixture);
+    ASSERT_EQ(::symlink("font.bdf", dir.File("link.bdf").c_str()), 0);
+    for (const std::string& target : {font, dir.File("link.bdf")}) {
+        SCOPED_TRACE(target);
+        const CliResult r = RunCli({"--font-file", font, "--size", "9", "-o", target});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, kPrefix + "cannot write '" + target + "': it is the input font file '" + font + "'\n");
+        EXPECT_EQ(ReadFile(font), fixture);
+    }
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"font.bdf", "link.bdf"}));
 }
 
 // ---- fonts by name, names in the text ----

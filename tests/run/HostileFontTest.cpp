@@ -1,0 +1,135 @@
+// Damaged and hostile font files through the whole conversion: each either
+// converts to a well-formed text with the glyphs it should have, or is refused
+// with the message the user would read.
+#include "run/Run.h"
+
+#include "core/Text.h"
+#include "tests/fuzz/IncludeTextCheck.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using ::testing::HasSubstr;
+
+std::string Font(const std::string& name) { return std::string(FC_TEST_FONTS) + "/" + name; }
+
+struct FontCase {
+    std::string name;
+    std::string file;
+    std::string size;
+    std::string style;
+    bool fixedWidth;
+    std::string range;
+    std::string expected;  // a text the output holds, or with "!" in front the error message
+};
+
+void PrintTo(const FontCase& c, std::ostream* os) { *os << c.name; }
+
+class HostileFont : public ::testing::TestWithParam<FontCase> {};
+
+TEST_P(HostileFont, ConvertsWellFormedOrIsRefusedWithItsMessage)
+{
+    const FontCase& c = GetParam();
+    fc::Settings settings;
+    settings.FontFile = Font(c.file);
+    settings.SizeText = c.size;
+    settings.StyleText = c.style;
+    fc::Options options;
+    options.SetDefaults();
+    options.FixedWidth = c.fixedWidth ? 1 : 0;
+    if (c.expected.starts_with("!")) {
+        try {
+            fc::ConvertToText(settings, options, c.range, fc::OpenFontUncached);
+            FAIL() << "converted";
+        } catch (const fc::Error& e) {
+            EXPECT_EQ(e.what(), c.expected.substr(1));
+        }
+        return;
+    }
+    const std::string text = fc::ConvertToText(settings, options, c.range, fc::OpenFontUncached);
+    EXPECT_EQ(fc::test::IncludeTextProblem(text), "");
+    EXPECT_THAT(text, HasSubstr(c.expected));
+}
+
+// giant.ttf: one 32,000-unit square at 16 units per em, 26,000 pixels square
+// at 10 points, advance 8 units. Its cell is 9 x 13 pixels and every pixel of
+// it is ink: nine full columns ($FF,$1F is 13 rows) and the blank one.
+const std::string kFullGiantGlyph =
+    "  $0A,$FF,$1F,$FF,$1F,$FF,$1F,$FF,$1F,$FF,$1F,$FF,$1F,$FF,$1F,$FF,$1F,$FF,$1F,$00,$00";
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, HostileFont,
+    ::testing::Values(
+        // A glyph with a size but no pixel data is a blank glyph.
+        FontCase{"GlyphWithoutBitmapIsBlank", "no-bitmap.bdf", "9", "Regular", false, "65 - 66",
+                 "' Code for B\r\n'\r\n  $02,$00,$00\r\n"},
+        FontCase{"GiantGlyphKeepsTheCellsPixels", "giant.ttf", "10", "Regular", false, "65 - 66",
+                 "' Code for B\r\n'\r\n" + kFullGiantGlyph + "\r\n"},
+        FontCase{"GiantGlyphOverEveryCode", "giant.ttf", "10", "Regular", false, "",
+                 "' Code for \xFF\r\n'\r\n" + kFullGiantGlyph + "\r\n"},
+        FontCase{"GiantGlyphBoldItalic", "giant.ttf", "10", "Bold Italic", false, "", "Dim GiantBoldItalic_10 As"},
+        // Control characters of a family name become "?".
+        FontCase{"ControlCharactersInTheFamilyName", "control-name.bdf", "9", "Regular", false, "65",
+                 "Dim Fc?Ctl?Name_9 As Code = "},
+        // Fixed width: the 200-pixel space makes every glyph 200 wide.
+        FontCase{"FixedWidthPastTheLimit", "wide-blank.bdf", "9", "Regular", true, "32 - 65",
+                 "!Font size is too large, maximum pixels is 50 x 50"},
+        FontCase{"ProportionalWithTheWideBlank", "wide-blank.bdf", "9", "Regular", false, "32 - 65",
+                 "' Code for A\r\n'\r\n  $06,$7E,$09,$09,$09,$7E,$00\r\n"}),
+    [](const auto& info) { return info.param.name; });
+
+// Every depth a bitmap font may have reads with the one ink rule: the same
+// levels (none, just below half, half, full) give the same glyph as 1 bit.
+class BitmapDepth : public ::testing::TestWithParam<int> {};
+
+TEST_P(BitmapDepth, GivesTheGlyphOfTheOneBitFont)
+{
+    auto convert = [](const std::string& file) {
+        fc::Settings settings;
+        settings.FontFile = Font(file);
+        settings.SizeText = "9";
+        fc::Options options;
+        options.SetDefaults();
+        return fc::ConvertToText(settings, options, "65", fc::OpenFontUncached);
+    };
+    const std::string mono = convert("depth-1.bdf");
+    ASSERT_THAT(mono, HasSubstr("' Code for A\r\n'\r\n  $05,$0E,$0A,$09,$0D,$00\r\n"));
+    EXPECT_EQ(convert("depth-" + std::to_string(GetParam()) + ".bdf"), mono);
+}
+
+INSTANTIATE_TEST_SUITE_P(GrayLevels, BitmapDepth, ::testing::Values(2, 4, 8));
+
+// A font without a family name is named after its file; control characters
+// of the file name must not reach the text's lines either.
+TEST(HostileFontName, ControlCharactersInAFileNameUsedAsTheFamily)
+{
+    std::ifstream in(Font("depth-1.bdf"));
+    std::stringstream withoutFamily;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("FAMILY_NAME")) continue;
+        if (line.starts_with("STARTPROPERTIES")) line = "STARTPROPERTIES 6";
+        withoutFamily << line << "\n";
+    }
+    const auto dir = std::filesystem::path(::testing::TempDir()) / "fc-control-name";
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "a\nb\rc\td\x1b.bdf";
+    std::ofstream(file) << withoutFamily.str();
+
+    fc::Settings settings;
+    settings.FontFile = file.string();
+    settings.SizeText = "9";
+    fc::Options options;
+    options.SetDefaults();
+    const std::string text = fc::ConvertToText(settings, options, "65", fc::OpenFontUncached);
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(fc::test::IncludeTextProblem(text), "");
+    EXPECT_THAT(text, HasSubstr("Dim a?b?c?d?_9 As Code = "));
+}
+
+} // namespace
