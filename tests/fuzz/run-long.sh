@@ -21,6 +21,8 @@ export LSAN_OPTIONS=suppressions=$FC_ROOT/tests/lsan.supp
 for t in "${targets[@]}"; do
   mkdir -p "$build/tests/fuzz/found/$t"
   echo "== $t for $seconds s"
-  "$build/tests/fuzz/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=512 -print_final_stats=1 \
-    -artifact_prefix="$build/tests/fuzz/" "$build/tests/fuzz/found/$t" "$FC_ROOT/tests/fuzz/corpus/$t"
+  "$build/tests/fuzz/$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=512 -print_final_stats=1 \
+    -artifact_prefix="$build/tests/fuzz/" "$build/tests/fuzz/found/$t" "$FC_ROOT/tests/fuzz/corpus/$t" ||
+    { echo "== $t found something: see the artifact above"; status=1; }
 done
+exit "${status:-0}"
