@@ -306,7 +306,10 @@ public:
         }
         const int x0 = x + g->left;
         const int y0 = y + ascent_ - g->top;
-        for (int r = 0; r < g->rows; ++r) {
+        // Only the rows that land on the bitmap.
+        const int firstRow = std::clamp(-y0, 0, g->rows);
+        const int endRow = std::clamp(bitmap.Height() - y0, firstRow, g->rows);
+        for (int r = firstRow; r < endRow; ++r) {
             const std::uint8_t* row = g->ink.data() + static_cast<std::size_t>(r) * g->width;
             const int first = g->spans[2 * static_cast<std::size_t>(r)];
             const int last = g->spans[2 * static_cast<std::size_t>(r) + 1];
