@@ -4,7 +4,7 @@
 # Builds build-fuzz with clang first. New inputs go to build-fuzz/tests/fuzz/found/<target>/;
 # a crash, leak or timeout is written to build-fuzz/tests/fuzz/ (crash-*, leak-*,
 # timeout-*). Keep each one as a regression case: copy it into
-# tests/fuzz/corpus/<target>/ once it is fixed.
+# tests/fuzz/regress/<target>/ once it is fixed.
 set -euo pipefail
 FC_ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 seconds=${1:-600}
@@ -20,9 +20,11 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$FC_ROOT/tests/lsan.supp
 for t in "${targets[@]}"; do
   mkdir -p "$build/tests/fuzz/found/$t"
+  regress=()
+  [ -d "$FC_ROOT/tests/fuzz/regress/$t" ] && regress=("$FC_ROOT/tests/fuzz/regress/$t")
   echo "== $t for $seconds s"
   "$build/tests/fuzz/$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=512 -print_final_stats=1 \
-    -artifact_prefix="$build/tests/fuzz/" "$build/tests/fuzz/found/$t" "$FC_ROOT/tests/fuzz/corpus/$t" ||
+    -artifact_prefix="$build/tests/fuzz/" "$build/tests/fuzz/found/$t" "$FC_ROOT/tests/fuzz/corpus/$t" "${regress[@]}" ||
     { echo "== $t found something: see the artifact above"; status=1; }
 done
 exit "${status:-0}"
