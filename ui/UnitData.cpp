@@ -191,7 +191,9 @@ bool TFormData::SaveAs()
                                                                    QStringLiteral("Include files (*.inc);;All files (*)"));
     if (path.isEmpty()) return false;
     try {
-        fc::ReplaceFile(QFile::encodeName(path).toStdString(), Memo->Text());
+        // The font file the text was made from is never written over.
+        fc::ReplaceFile(QFile::encodeName(path).toStdString(), Memo->Text(),
+                        MainForm ? MainForm->FontFile : std::string());
     } catch (const std::exception& e) {
         ShowErrorReport(e.what(), this);
         return false;
