@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <fcntl.h>
 #include <unistd.h>
@@ -52,8 +53,21 @@ std::string ReadInput(const std::string& path) {
 
 // The picture is drawn from the bytes read back, not from the converter's
 // bitmaps, and replaces the file only once it is whole.
-void WritePreview(const std::string& path, const fc::DecodedTable& table) {
-    fc::ReplaceFile(path, fc::EncodePng(fc::DrawPreview(table)));
+// A picture never lands on the include file it was drawn from.
+void WritePreview(const std::string& path, const fc::DecodedTable& table, const std::string& checked) {
+    fc::ReplaceFile(path, fc::EncodePng(fc::DrawPreview(table)), checked == "-" ? std::string() : checked,
+                    "checked file");
+}
+
+// Whether two output names reach one file: the picture would otherwise
+// replace the table just written.
+bool SameTarget(const std::string& a, const std::string& b) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::equivalent(a, b, ec) && !ec) return true;
+    std::error_code ea, eb;
+    const fs::path ca = fs::weakly_canonical(a, ea), cb = fs::weakly_canonical(b, eb);
+    return !ea && !eb && ca == cb;
 }
 
 // --check: a summary when the table is sound, every problem otherwise.
@@ -67,7 +81,7 @@ int Check(const fc::cli::CliOptions& opt) {
                   (p.kind == fc::ReadProblem::Kind::Warning ? "warning: " : "") + p.message + "\n";
     fc::WriteAll(STDERR_FILENO, report, "standard error");
     if (!table.Valid()) return kExitFailure;
-    if (!opt.previewPath.empty()) WritePreview(opt.previewPath, table);
+    if (!opt.previewPath.empty()) WritePreview(opt.previewPath, table, opt.checkPath);
     fc::WriteAll(STDOUT_FILENO, shown + ": " + fc::Summary(table) + "\n", "standard output");
     return 0;
 }
@@ -112,6 +126,8 @@ int Run(const fc::cli::CliOptions& opt) {
     case Action::Convert:
         break;
     }
+    if (!opt.outputPath.empty() && !opt.previewPath.empty() && SameTarget(opt.outputPath, opt.previewPath))
+        throw fc::Error("-o and --preview name the same file '" + opt.outputPath + "'");
     WarnOfSubstitute(opt.settings);
     // The whole text is made in memory first: a failed conversion writes
     // nothing anywhere.

@@ -138,14 +138,16 @@ void WriteAll(int fd, std::string_view bytes, const std::string& what) {
     }
 }
 
-void ReplaceFile(const std::string& path, std::string_view bytes, const std::string& inputFont) {
+void ReplaceFile(const std::string& path, std::string_view bytes, const std::string& inputFont,
+                 std::string_view inputKind) {
     const std::string shown = "'" + path + "'";
+    const std::string refusal = "cannot write " + shown + ": it is the " + std::string(inputKind) + " '" + inputFont + "'";
     // Nodes are looked at through the path as the system resolves it, which
     // also follows the links under /proc that /dev/stdout goes through.
     struct stat node {};
     if (::stat(path.c_str(), &node) == 0 && !S_ISREG(node.st_mode) && !S_ISDIR(node.st_mode)) {
         if (IsSameFile(node, inputFont))
-            throw Error("cannot write " + shown + ": it is the input font file '" + inputFont + "'");
+            throw Error(refusal);
         if (WriteIntoNode(path, node, bytes, shown)) return;
     }
     const std::string finalPath = FinalTarget(path, shown);
@@ -159,7 +161,7 @@ void ReplaceFile(const std::string& path, std::string_view bytes, const std::str
     struct stat old {};
     const bool exists = ::stat(finalPath.c_str(), &old) == 0;
     if (exists && IsSameFile(old, inputFont))
-        throw Error("cannot write " + shown + ": it is the input font file '" + inputFont + "'");
+        throw Error(refusal);
     if (exists && S_ISDIR(old.st_mode)) throw Error("cannot write " + shown + ": " + Reason(EISDIR));
     if (exists && !S_ISREG(old.st_mode) && WriteIntoNode(finalPath, old, bytes, shown)) return;
 

@@ -20,7 +20,9 @@ void WriteAll(int fd, std::string_view bytes, const std::string& what);
 //   /dev/stdout, a FIFO, a socket) is written into directly; a folder is an error.
 // - `inputFont`, when not empty, is the font file the text was made from: a
 //   target that is that same file (same device and inode, under any name) is
-//   refused and left untouched.
-void ReplaceFile(const std::string& path, std::string_view bytes, const std::string& inputFont = {});
+//   refused and left untouched. `inputKind` names it in that message ("input
+//   font file", or "checked file" for a picture drawn from an include file).
+void ReplaceFile(const std::string& path, std::string_view bytes, const std::string& inputFont = {},
+                 std::string_view inputKind = "input font file");
 
 } // namespace fc

@@ -91,5 +91,24 @@ TEST(CliPreview, AFailedConversionLeavesTheOldPictureAlone) {
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"old.png"});
 }
 
+// A picture never replaces the table it is drawn from, nor the table written with it.
+TEST(CliPreview, NeverLandsOnTheTableItComesFrom) {
+    TempDir dir;
+    ASSERT_EQ(RunCli({"--font-file", kFixture, "--size", "9", "-o", dir.File("f.inc")}).exitCode, 0);
+    const std::string table = ReadFile(dir.File("f.inc"));
+
+    const CliResult checked = RunCli({"--check", dir.File("f.inc"), "--preview", dir.File("f.inc")});
+    EXPECT_EQ(checked.exitCode, 1);
+    EXPECT_NE(checked.err.find("it is the checked file"), std::string::npos) << checked.err;
+
+    const CliResult both = RunCli({"--font-file", kFixture, "--size", "9", "-o", dir.File("f.inc"), "--preview",
+                                   dir.File("./f.inc")});
+    EXPECT_EQ(both.exitCode, 1);
+    EXPECT_NE(both.err.find("-o and --preview name the same file"), std::string::npos) << both.err;
+
+    EXPECT_EQ(ReadFile(dir.File("f.inc")), table);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"f.inc"});
+}
+
 } // namespace
 } // namespace fc::test
