@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <fcntl.h>
 #include <unistd.h>
@@ -92,6 +93,36 @@ void WarnOfSubstitute(const fc::Settings& settings) {
                      settings.FontName.c_str(), served.family.c_str());
 }
 
+// What names a table in a message: the font, the style and the size as given.
+std::string TableLabel(const fc::Settings& settings) {
+    const std::string font = settings.FontFile.empty() ? settings.FontName : settings.FontFile;
+    return "'" + font + "' " + settings.StyleText + " " + settings.SizeText;
+}
+
+// Each table of the batch to DIR/<table name>.inc, byte for byte what the
+// single run writes. A table that fails is reported and the rest go on;
+// the styles come one after the other, so each face is opened once.
+int RunBatch(const fc::cli::CliOptions& opt) {
+    int status = 0;
+    for (const fc::Settings& settings : opt.Tables()) {
+        try {
+            fc::TableNames names;
+            const std::string text = fc::ConvertToText(settings, opt.options, opt.rangeText, fc::OpenFont, &names);
+            fc::FontStyle style = fc::FontStyle::Regular;
+            fc::StyleFromName(settings.StyleText, style);
+            // The table name is 8-bit text in the code page; the file name is UTF-8.
+            std::string name = fc::CodePageToUtf8(fc::TableName(names, style), settings.CodePage);
+            for (char& c : name)
+                if (c == '/') c = '_';
+            fc::ReplaceFile((std::filesystem::path(opt.outputDir) / (name + ".inc")).string(), text);
+        } catch (const std::exception& e) {
+            Complain(TableLabel(settings) + ": " + e.what());
+            status = kExitFailure;
+        }
+    }
+    return status;
+}
+
 int Run(const fc::cli::CliOptions& opt) {
     using fc::cli::Action;
     switch (opt.action) {
@@ -113,6 +144,7 @@ int Run(const fc::cli::CliOptions& opt) {
         break;
     }
     WarnOfSubstitute(opt.settings);
+    if (opt.IsBatch()) return RunBatch(opt);
     // The whole text is made in memory first: a failed conversion writes
     // nothing anywhere.
     const std::string text = fc::ConvertToText(opt.settings, opt.options, opt.rangeText);

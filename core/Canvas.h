@@ -5,6 +5,8 @@
 // OpenFont(), FontList(), ServedFamily() and FontFileFamily() alone.
 #pragma once
 
+#include "core/Text.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,6 +33,8 @@ struct FontRequest {
     FontStyle style = FontStyle::Regular;
     int points = 10;
     int dpi = 96;
+    // The Windows code page whose characters codes 128 to 255 draw.
+    int codePage = kDefaultCodePage;
     bool operator==(const FontRequest&) const = default;
 };
 
@@ -99,7 +103,8 @@ public:
     virtual std::string Name() const = 0;
     virtual int Ascent() const = 0;
     virtual int Descent() const = 0;
-    // Extent of the one-character text with this 8-bit (Windows-1252) code.
+    // Extent of the one-character text with this 8-bit code (a character of
+    // the request's code page; a symbol font's own code).
     virtual TextExtent Extent(std::uint8_t code) = 0;
     // Draws the character in black with the top-left corner of its cell at (x, y).
     virtual void Draw(GlyphBitmap& bitmap, int x, int y, std::uint8_t code) = 0;

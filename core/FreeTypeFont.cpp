@@ -289,11 +289,8 @@ private:
                 throw Error("Font '" + where.file + "': its " + std::to_string(ppem) + "-pixel size cannot be read");
         }
 
-        if (FT_Select_Charmap(face_, FT_ENCODING_UNICODE) == 0) {
-            unicode_ = true;
-        } else if (face_->num_charmaps > 0) {
-            FT_Set_Charmap(face_, face_->charmaps[0]);
-        }
+        SelectCharmap();
+        codePage_ = request.codePage;
 
         const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face_, FT_SFNT_OS2));
         const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face_, FT_SFNT_HHEA));
@@ -334,11 +331,40 @@ private:
         }
     }
 
+    // The cmap Windows draws 8-bit text through: Unicode (through the code
+    // page) when the face has it; else Microsoft Symbol (3,0), whose
+    // characters sit at 0xF000 + code or at the code itself; only then any
+    // other cmap. FreeType's first cmap may be a Macintosh one that maps the
+    // same codes to other glyphs.
+    void SelectCharmap()
+    {
+        if (FT_Select_Charmap(face_, FT_ENCODING_UNICODE) == 0) {
+            mapping_ = Mapping::Unicode;
+            return;
+        }
+        for (int i = 0; i < face_->num_charmaps; ++i) {
+            const FT_CharMap map = face_->charmaps[i];
+            if (map->platform_id == 3 && map->encoding_id == 0 && FT_Set_Charmap(face_, map) == 0) {
+                mapping_ = Mapping::Symbol;
+                return;
+            }
+        }
+        if (face_->num_charmaps > 0) FT_Set_Charmap(face_, face_->charmaps[0]);
+        mapping_ = Mapping::Other;
+    }
+
     FT_UInt GlyphIndex(std::uint8_t code) const
     {
-        if (unicode_) return FT_Get_Char_Index(face_, Cp1252ToUnicode(code));
+        switch (mapping_) {
+        case Mapping::Unicode:
+            return FT_Get_Char_Index(face_, CodePageToUnicode(code, codePage_));
+        case Mapping::Symbol:
+            if (const FT_UInt index = FT_Get_Char_Index(face_, 0xF000u + code)) return index;
+            return FT_Get_Char_Index(face_, code);
+        case Mapping::Other:
+            break;
+        }
         FT_UInt index = FT_Get_Char_Index(face_, code);
-        // Symbol fonts put their characters at 0xF000 + code.
         if (index == 0) index = FT_Get_Char_Index(face_, 0xF000u + code);
         return index;
     }
@@ -417,7 +443,9 @@ private:
     int descent_ = 0;
     bool simBold_ = false;
     bool simItalic_ = false;
-    bool unicode_ = false;
+    enum class Mapping { Unicode, Symbol, Other };
+    Mapping mapping_ = Mapping::Other;
+    int codePage_ = kDefaultCodePage;
     std::array<std::optional<Glyph>, 256> cache_;
 };
 

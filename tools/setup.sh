@@ -8,6 +8,8 @@ packages=(
   fonts-dejavu-core fonts-liberation2
   # the install tests (desktop entry, AppStream, manual pages) and cpack -G DEB
   desktop-file-utils appstream man-db groff-base dpkg-dev file
+  # the symbol-font test builds its font at test time
+  python3 python3-fonttools
 )
 
 fc_install_packages() {
