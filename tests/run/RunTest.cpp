@@ -208,7 +208,7 @@ TEST(Deliver, AHostGetsANewPageElseTheClipboardGetsTheText)
     EXPECT_EQ(host.calls, (std::vector<std::string>{"new:CourierNewFont.inc", "text:text\r\n"}));
     host.calls.clear();
     EXPECT_EQ(fc::Deliver("x", "\u0428\u0440\u0438\u0444\u0442", host, clipboard, 1251), fc::Delivered::Host);
-    EXPECT_EQ(host.calls.front(), "new:\xD8\xF0\xE8\xF4\xF2Font.inc");
+    EXPECT_EQ(host.calls.front(), "new:\xD8\xF0\xE8\xF4\xF2" "Font.inc");
     EXPECT_EQ(clipboard.text, "old");
 
     host.connected = false;
