@@ -9,6 +9,7 @@
 #include FT_DRIVER_H
 #include FT_MODULE_H
 #include FT_OUTLINE_H
+#include FT_SIZES_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 #include <fontconfig/fontconfig.h>
@@ -54,6 +55,28 @@ struct Located {
     std::string file;
     int index = 0;
     std::vector<std::string> families;  // the matched font's family names, main one first
+};
+
+// One opened face, shared by the canvas fonts of its sizes: a batch of
+// sizes reads and parses the font file once. Each canvas font has its own
+// FT_Size; the lock keeps one font's size active while it loads a glyph.
+class SharedFace {
+public:
+    SharedFace(std::shared_ptr<Library> lib, const Located& where) : lib_(std::move(lib))
+    {
+        if (FT_New_Face(lib_->Get(), where.file.c_str(), where.index, &face_) != 0 || !face_)
+            throw Error("Font file '" + where.file + "' could not be read as a font");
+    }
+    ~SharedFace() { FT_Done_Face(face_); }
+    SharedFace(const SharedFace&) = delete;
+    SharedFace& operator=(const SharedFace&) = delete;
+    FT_Face Get() const { return face_; }
+    std::mutex& Lock() { return mutex_; }
+
+private:
+    std::shared_ptr<Library> lib_;
+    FT_Face face_ = nullptr;
+    std::mutex mutex_;
 };
 
 void InitFontconfig()
@@ -210,36 +233,25 @@ struct Glyph {
 
 class FtCanvasFont final : public CanvasFont {
 public:
-    FtCanvasFont(std::shared_ptr<Library> lib, const FontRequest& request)
-        : lib_(std::move(lib))
+    FtCanvasFont(std::shared_ptr<SharedFace> face, const FontRequest& request, const Located& where)
+        : shared_(std::move(face)), face_(shared_->Get())
     {
-        const int ppem = PixelsPerEm(request.points, request.dpi);
-        if (ppem < 1 || ppem > kMaxPixelsPerEm)
-            throw Error("Font size " + std::to_string(request.points) + " points gives an em of " +
-                        std::to_string(ppem) + " pixels at " + std::to_string(request.dpi) +
-                        " dpi; it must be 1 to " + std::to_string(kMaxPixelsPerEm) + " pixels");
-
-        Located where;
-        if (!request.file.empty()) {
-            std::error_code ec;
-            if (!std::filesystem::is_regular_file(request.file, ec))
-                throw Error("Font file '" + request.file + "' does not exist or is not a file");
-            where.file = request.file;
-        } else {
-            where = MatchFont(request.name, request.style);
-        }
-        if (FT_New_Face(lib_->Get(), where.file.c_str(), where.index, &face_) != 0 || !face_)
-            throw Error("Font file '" + where.file + "' could not be read as a font");
-
+        std::lock_guard<std::mutex> lock(shared_->Lock());
+        if (FT_New_Size(face_, &size_) != 0) throw Error("Font file '" + where.file + "' could not be sized");
         try {
-            Setup(request, where, ppem);
+            FT_Activate_Size(size_);
+            Setup(request, where, PixelsPerEm(request.points, request.dpi));
         } catch (...) {
-            FT_Done_Face(face_);
+            FT_Done_Size(size_);
             throw;
         }
     }
 
-    ~FtCanvasFont() override { FT_Done_Face(face_); }
+    ~FtCanvasFont() override
+    {
+        std::lock_guard<std::mutex> lock(shared_->Lock());
+        FT_Done_Size(size_);
+    }
     FtCanvasFont(const FtCanvasFont&) = delete;
     FtCanvasFont& operator=(const FtCanvasFont&) = delete;
 
@@ -372,7 +384,11 @@ private:
     const Glyph& Load(std::uint8_t code)
     {
         std::optional<Glyph>& slot = cache_[code];
-        if (!slot) slot = Render(code);
+        if (!slot) {
+            std::lock_guard<std::mutex> lock(shared_->Lock());
+            FT_Activate_Size(size_);
+            slot = Render(code);
+        }
         return *slot;
     }
 
@@ -436,8 +452,9 @@ private:
         return g;
     }
 
-    std::shared_ptr<Library> lib_;
+    std::shared_ptr<SharedFace> shared_;
     FT_Face face_ = nullptr;
+    FT_Size size_ = nullptr;
     std::string name_;
     int ascent_ = 0;
     int descent_ = 0;
@@ -451,6 +468,30 @@ private:
 
 // Recently used fonts: re-applying the same settings (as Convert does)
 // finds the face and its rendered glyphs ready.
+void CheckSize(const FontRequest& request)
+{
+    const int ppem = PixelsPerEm(request.points, request.dpi);
+    if (ppem < 1 || ppem > kMaxPixelsPerEm)
+        throw Error("Font size " + std::to_string(request.points) + " points gives an em of " +
+                    std::to_string(ppem) + " pixels at " + std::to_string(request.dpi) +
+                    " dpi; it must be 1 to " + std::to_string(kMaxPixelsPerEm) + " pixels");
+}
+
+// Where a request's font is: the file it names (checked), or fontconfig's
+// match for its family and style.
+Located Locate(const FontRequest& request)
+{
+    CheckSize(request);
+    if (request.file.empty()) return MatchFont(request.name, request.style);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(request.file, ec))
+        throw Error("Font file '" + request.file + "' does not exist or is not a file");
+    return Located{request.file, 0};
+}
+
+// Recently used fonts: re-applying the same settings (as Convert does)
+// finds the face and its rendered glyphs ready. Faces are shared by sizes,
+// and a family's fontconfig match is made once per style.
 class FontCache {
 public:
     std::shared_ptr<CanvasFont> Get(const FontRequest& request)
@@ -462,8 +503,21 @@ public:
                 return entries_.front().second;
             }
         }
-        if (!lib_) lib_ = std::make_shared<Library>();
-        auto font = std::make_shared<FtCanvasFont>(lib_, request);
+        const Located where = Find(request);
+        std::shared_ptr<SharedFace> face;
+        for (auto it = faces_.begin(); it != faces_.end();) {
+            if (it->second.expired()) {
+                it = faces_.erase(it);
+            } else {
+                if (it->first.file == where.file && it->first.index == where.index) face = it->second.lock();
+                ++it;
+            }
+        }
+        if (!face) {
+            face = std::make_shared<SharedFace>(Lib(), where);
+            faces_.emplace_back(where, face);
+        }
+        auto font = std::make_shared<FtCanvasFont>(std::move(face), request, where);
         entries_.emplace_front(request, font);
         if (entries_.size() > kCapacity) entries_.pop_back();
         return font;
@@ -472,15 +526,43 @@ public:
     std::shared_ptr<CanvasFont> Fresh(const FontRequest& request)
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (!lib_) lib_ = std::make_shared<Library>();
-        return std::make_shared<FtCanvasFont>(lib_, request);
+        const Located where = Locate(request);
+        return std::make_shared<FtCanvasFont>(std::make_shared<SharedFace>(Lib(), where), request, where);
     }
 
 private:
+    std::shared_ptr<Library> Lib()
+    {
+        if (!lib_) lib_ = std::make_shared<Library>();
+        return lib_;
+    }
+
+    // A file is checked each time (it may come or go); a family's match is kept.
+    Located Find(const FontRequest& request)
+    {
+        if (!request.file.empty()) return Locate(request);
+        for (const auto& [name, style, where] : matches_)
+            if (name == request.name && style == request.style) {
+                CheckSize(request);
+                return where;
+            }
+        const Located where = Locate(request);
+        matches_.push_back({request.name, request.style, where});
+        return where;
+    }
+
+    struct Match {
+        std::string name;
+        FontStyle style;
+        Located where;
+    };
+
     static constexpr std::size_t kCapacity = 8;
     std::mutex mutex_;
     std::shared_ptr<Library> lib_;
     std::list<std::pair<FontRequest, std::shared_ptr<CanvasFont>>> entries_;
+    std::list<std::pair<Located, std::weak_ptr<SharedFace>>> faces_;
+    std::vector<Match> matches_;
 };
 
 } // namespace

@@ -69,6 +69,7 @@ std::string ConvertToText(const Settings& settings, const Options& options, cons
                           FontOpener opener, TableNames* names)
 {
     Converter conv(nullptr, std::move(opener));
+    conv.WrittenScanOnly = true;
     conv.Opt = options;
     conv.RangeText = rangeText;
     ApplyFontSettings(conv, settings);
