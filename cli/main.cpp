@@ -10,12 +10,15 @@
 #include "run/Run.h"
 #include "writer/Reader.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
@@ -99,26 +102,50 @@ std::string TableLabel(const fc::Settings& settings) {
     return "'" + font + "' " + settings.StyleText + " " + settings.SizeText;
 }
 
-// Each table of the batch to DIR/<table name>.inc, byte for byte what the
-// single run writes. A table that fails is reported and the rest go on;
-// the styles come one after the other, so each face is opened once.
+// One table of the batch to DIR/<table name>.inc, byte for byte what the
+// single run writes; returns the message of its failure, or "".
+std::string WriteTable(const fc::cli::CliOptions& opt, const fc::Settings& settings) {
+    try {
+        fc::TableNames names;
+        const std::string text = fc::ConvertToText(settings, opt.options, opt.rangeText, fc::OpenFont, &names);
+        fc::FontStyle style = fc::FontStyle::Regular;
+        fc::StyleFromName(settings.StyleText, style);
+        // The table name is 8-bit text in the code page; the file name is UTF-8.
+        std::string name = fc::CodePageToUtf8(fc::TableName(names, style), settings.CodePage);
+        for (char& c : name)
+            if (c == '/') c = '_';
+        fc::ReplaceFile((std::filesystem::path(opt.outputDir) / (name + ".inc")).string(), text);
+        return "";
+    } catch (const std::exception& e) {
+        return TableLabel(settings) + ": " + e.what();
+    }
+}
+
+// Every table of the batch. A table that fails is reported and the rest go
+// on. Each style is one worker's job (its face is opened once, its sizes
+// follow one another); styles run side by side on the machine's processors.
+// The reports come in the order of the tables.
 int RunBatch(const fc::cli::CliOptions& opt) {
+    const std::vector<fc::Settings> tables = opt.Tables();
+    const std::size_t sizes = opt.sizeTexts.size();
+    const std::size_t styles = opt.styleTexts.size();
+    std::vector<std::string> failures(tables.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t style = next++; style < styles; style = next++)
+            for (std::size_t i = style * sizes; i < (style + 1) * sizes; ++i) failures[i] = WriteTable(opt, tables[i]);
+    };
+    const std::size_t workers = std::min<std::size_t>(styles, std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> threads;
+    for (std::size_t w = 1; w < workers; ++w) threads.emplace_back(work);
+    work();
+    for (auto& thread : threads) thread.join();
+
     int status = 0;
-    for (const fc::Settings& settings : opt.Tables()) {
-        try {
-            fc::TableNames names;
-            const std::string text = fc::ConvertToText(settings, opt.options, opt.rangeText, fc::OpenFont, &names);
-            fc::FontStyle style = fc::FontStyle::Regular;
-            fc::StyleFromName(settings.StyleText, style);
-            // The table name is 8-bit text in the code page; the file name is UTF-8.
-            std::string name = fc::CodePageToUtf8(fc::TableName(names, style), settings.CodePage);
-            for (char& c : name)
-                if (c == '/') c = '_';
-            fc::ReplaceFile((std::filesystem::path(opt.outputDir) / (name + ".inc")).string(), text);
-        } catch (const std::exception& e) {
-            Complain(TableLabel(settings) + ": " + e.what());
-            status = kExitFailure;
-        }
+    for (const std::string& failure : failures) {
+        if (failure.empty()) continue;
+        Complain(failure);
+        status = kExitFailure;
     }
     return status;
 }

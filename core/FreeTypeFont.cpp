@@ -46,9 +46,14 @@ public:
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
     FT_Library Get() const { return lib_; }
+    // Faces are opened and closed under this lock: FreeType keeps its list
+    // of a driver's faces in the library. Glyphs of different faces load
+    // in parallel without it.
+    std::mutex& Lock() { return mutex_; }
 
 private:
     FT_Library lib_ = nullptr;
+    std::mutex mutex_;
 };
 
 struct Located {
@@ -57,17 +62,23 @@ struct Located {
     std::vector<std::string> families;  // the matched font's family names, main one first
 };
 
-// One opened face, shared by the canvas fonts of its sizes: a batch of
-// sizes reads and parses the font file once. Each canvas font has its own
-// FT_Size; the lock keeps one font's size active while it loads a glyph.
+// One opened face, shared by the canvas fonts of its sizes in one style: a
+// batch of sizes reads and parses the font file once per style. Each canvas
+// font has its own FT_Size; the lock keeps one font's size active while it
+// loads a glyph.
 class SharedFace {
 public:
     SharedFace(std::shared_ptr<Library> lib, const Located& where) : lib_(std::move(lib))
     {
+        std::lock_guard<std::mutex> lock(lib_->Lock());
         if (FT_New_Face(lib_->Get(), where.file.c_str(), where.index, &face_) != 0 || !face_)
             throw Error("Font file '" + where.file + "' could not be read as a font");
     }
-    ~SharedFace() { FT_Done_Face(face_); }
+    ~SharedFace()
+    {
+        std::lock_guard<std::mutex> lock(lib_->Lock());
+        FT_Done_Face(face_);
+    }
     SharedFace(const SharedFace&) = delete;
     SharedFace& operator=(const SharedFace&) = delete;
     FT_Face Get() const { return face_; }
@@ -509,13 +520,15 @@ public:
             if (it->second.expired()) {
                 it = faces_.erase(it);
             } else {
-                if (it->first.file == where.file && it->first.index == where.index) face = it->second.lock();
+                const FaceKey& key = it->first;
+                if (key.file == where.file && key.index == where.index && key.style == request.style)
+                    face = it->second.lock();
                 ++it;
             }
         }
         if (!face) {
             face = std::make_shared<SharedFace>(Lib(), where);
-            faces_.emplace_back(where, face);
+            faces_.emplace_back(FaceKey{where.file, where.index, request.style}, face);
         }
         auto font = std::make_shared<FtCanvasFont>(std::move(face), request, where);
         entries_.emplace_front(request, font);
@@ -561,7 +574,14 @@ private:
     std::mutex mutex_;
     std::shared_ptr<Library> lib_;
     std::list<std::pair<FontRequest, std::shared_ptr<CanvasFont>>> entries_;
-    std::list<std::pair<Located, std::weak_ptr<SharedFace>>> faces_;
+    // One face a file and style, so that the styles of a batch, simulated
+    // from one file or not, can be converted side by side.
+    struct FaceKey {
+        std::string file;
+        int index;
+        FontStyle style;
+    };
+    std::list<std::pair<FaceKey, std::weak_ptr<SharedFace>>> faces_;
     std::vector<Match> matches_;
 };
 
