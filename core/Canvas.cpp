@@ -81,17 +81,25 @@ void GlyphBitmap::InkSpan(int x, int y, const std::uint8_t* mask, int first, int
 
 void GlyphBitmap::OrSpan(int x, int y, const std::uint8_t* mask, int first, int last)
 {
-    std::uint8_t* row = pixels_.data() + static_cast<std::size_t>(y) * width_ + x;
-    for (int i = first; i <= last; ++i) row[i] |= mask[i];
+    if (!boxOnly_) {
+        std::uint8_t* row = pixels_.data() + static_cast<std::size_t>(y) * width_ + x;
+        for (int i = first; i <= last; ++i) row[i] |= mask[i];
+    }
     inkLeft_ = std::min(inkLeft_, x + first);
     inkRight_ = std::max(inkRight_, x + last);
     inkTop_ = std::min(inkTop_, y);
     inkBottom_ = std::max(inkBottom_, y);
 }
 
+void GlyphBitmap::SetBoxOnly(bool on)
+{
+    FillWhite();
+    boxOnly_ = on;
+}
+
 void GlyphBitmap::FillWhite()
 {
-    for (int y = inkTop_; y <= inkBottom_; ++y)
+    for (int y = inkTop_; !boxOnly_ && y <= inkBottom_; ++y)
         std::fill_n(pixels_.begin() + static_cast<std::ptrdiff_t>(y) * width_ + inkLeft_, inkRight_ - inkLeft_ + 1,
                     std::uint8_t{0});
     ResetInkBox();

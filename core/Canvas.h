@@ -52,9 +52,12 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     void FillWhite();
+    // While on, drawing grows the ink box and changes no pixel: for a
+    // measurement that needs nothing but the box. Switching clears the bitmap.
+    void SetBoxOnly(bool on);
     void SetInk(int x, int y) {
         if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-        pixels_[static_cast<std::size_t>(y) * width_ + x] = 1;
+        if (!boxOnly_) pixels_[static_cast<std::size_t>(y) * width_ + x] = 1;
         if (x < inkLeft_) inkLeft_ = x;
         if (x > inkRight_) inkRight_ = x;
         if (y < inkTop_) inkTop_ = y;
@@ -87,6 +90,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     int inkLeft_ = 0, inkRight_ = -1, inkTop_ = 0, inkBottom_ = -1;
+    bool boxOnly_ = false;
     std::vector<std::uint8_t> pixels_;
 };
 

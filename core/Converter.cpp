@@ -198,6 +198,15 @@ MeasureOutcome Converter::MeasureGlyphs()
     int maxY = 0;
     TopRow = INT32_MAX;
     bitmap_.SetSize(CellWidth, CellHeight);
+    // Only the ink box is wanted here: drawing writes no pixel, and the
+    // bitmap is left white for the conversion, however the pass ends.
+    struct BoxOnly {
+        GlyphBitmap& bitmap;
+        explicit BoxOnly(GlyphBitmap& b) : bitmap(b) { bitmap.SetBoxOnly(true); }
+        ~BoxOnly() { bitmap.SetBoxOnly(false); }
+        BoxOnly(const BoxOnly&) = delete;
+        BoxOnly& operator=(const BoxOnly&) = delete;
+    } boxOnly(bitmap_);
     for (TItem& item : Items) {
         item.Width = Opt.FixedWidth == 1 ? CellWidth - 1 : 0;
         bitmap_.FillWhite();

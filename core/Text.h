@@ -59,6 +59,8 @@ inline void AppendHexText(std::string& out, std::uint32_t v)
 
 // Removes every character with a code from 0 to 32 at both ends.
 std::string Trim(std::string_view text);
+// The same as a view into the text, without a copy.
+std::string_view TrimView(std::string_view text);
 
 // The Windows ANSI code pages: the 8-bit codes of the drawn characters and
 // of the output text. Codes below 0x80 are ASCII in all of them.
