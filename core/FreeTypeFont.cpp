@@ -392,11 +392,13 @@ private:
         return index;
     }
 
+    // Under the face's lock: two threads may share this font (a batch that
+    // names a style twice) or its face (the other sizes of the style).
     const Glyph& Load(std::uint8_t code)
     {
+        std::lock_guard<std::mutex> lock(shared_->Lock());
         std::optional<Glyph>& slot = cache_[code];
         if (!slot) {
-            std::lock_guard<std::mutex> lock(shared_->Lock());
             FT_Activate_Size(size_);
             slot = Render(code);
         }
