@@ -499,7 +499,9 @@ Located Locate(const FontRequest& request)
     std::error_code ec;
     if (!std::filesystem::is_regular_file(request.file, ec))
         throw Error("Font file '" + request.file + "' does not exist or is not a file");
-    return Located{request.file, 0};
+    Located where;
+    where.file = request.file;
+    return where;
 }
 
 // Recently used fonts: re-applying the same settings (as Convert does)
