@@ -12,7 +12,7 @@
 namespace fc::cli {
 namespace {
 
-enum class Id { Font, FontFile, Size, Style, Range, FixedWidth, Cdata, ScanX, Dpi, Output, ListFonts, Help, Version, Check, Preview };
+enum class Id { Font, FontFile, Size, Style, Range, FixedWidth, Cdata, ScanX, Dpi, CodePage, Output, OutputDir, ListFonts, Help, Version, Check, Preview };
 
 struct OptionInfo {
     std::string_view longName;  // without the leading "--"
@@ -31,7 +31,9 @@ constexpr OptionInfo kOptions[] = {
     {"cdata", 0, false, Id::Cdata},
     {"scan-x", 0, false, Id::ScanX},
     {"dpi", 0, true, Id::Dpi},
+    {"codepage", 0, true, Id::CodePage},
     {"output", 'o', true, Id::Output},
+    {"output-dir", 0, true, Id::OutputDir},
     {"list-fonts", 0, false, Id::ListFonts},
     {"help", 'h', false, Id::Help},
     {"version", 0, false, Id::Version},
@@ -80,7 +82,34 @@ int ToInt(std::string_view text) {
     }
 }
 
+// "8,10,12" gives "8", "10", "12"; every item is kept as typed.
+std::vector<std::string> SplitList(std::string_view text)
+{
+    std::vector<std::string> items;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', start);
+        items.emplace_back(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        if (comma == std::string_view::npos) return items;
+        start = comma + 1;
+    }
+}
+
 } // namespace
+
+std::vector<Settings> CliOptions::Tables() const
+{
+    std::vector<Settings> tables;
+    for (const std::string& style : styleTexts) {
+        for (const std::string& size : sizeTexts) {
+            Settings table = settings;
+            table.StyleText = style;
+            table.SizeText = size;
+            tables.push_back(std::move(table));
+        }
+    }
+    return tables;
+}
 
 CliOptions ParseCommandLine(const std::vector<std::string_view>& args) {
     CliOptions result;
@@ -88,7 +117,7 @@ CliOptions ParseCommandLine(const std::vector<std::string_view>& args) {
 
     bool help = false, version = false, listFonts = false;
     bool fontGiven = false, fileGiven = false;
-    std::optional<std::string> dpiText;
+    std::optional<std::string> dpiText, codePageText;
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
@@ -143,8 +172,8 @@ CliOptions ParseCommandLine(const std::vector<std::string_view>& args) {
             result.settings.FontFile = value;
             fileGiven = true;
             break;
-        case Id::Size: result.settings.SizeText = value; break;
-        case Id::Style: result.settings.StyleText = value; break;
+        case Id::Size: result.sizeTexts = SplitList(value); break;
+        case Id::Style: result.styleTexts = SplitList(value); break;
         case Id::Range: result.rangeText = value; break;
         case Id::FixedWidth: result.options.FixedWidth = 1; break;
         case Id::Cdata:
@@ -153,9 +182,14 @@ CliOptions ParseCommandLine(const std::vector<std::string_view>& args) {
             break;
         case Id::ScanX: result.options.ScanAlongX = 1; break;
         case Id::Dpi: dpiText = value; break;
+        case Id::CodePage: codePageText = value; break;
         case Id::Output:
             if (value.empty()) throw UsageError("option " + shownName + " needs a file name");
             result.outputPath = value;
+            break;
+        case Id::OutputDir:
+            if (value.empty()) throw UsageError("option --output-dir needs a folder name");
+            result.outputDir = value;
             break;
         case Id::ListFonts: listFonts = true; break;
         case Id::Help: help = true; break;
@@ -188,6 +222,12 @@ CliOptions ParseCommandLine(const std::vector<std::string_view>& args) {
                              " to " + std::to_string(kMaxDpi) + ")");
         result.settings.Dpi = dpi;
     }
+    if (codePageText) {
+        const int codePage = ToInt(*codePageText);
+        if (!IsCodePage(codePage))
+            throw UsageError("code page " + Quoted(*codePageText) + " is not one of " + CodePageList());
+        result.settings.CodePage = codePage;
+    }
     if (listFonts) {
         result.action = Action::ListFonts;
         return result;
@@ -195,16 +235,26 @@ CliOptions ParseCommandLine(const std::vector<std::string_view>& args) {
     if (!result.checkPath.empty()) {
         // Checking reads a table; it writes none.
         if (!result.outputPath.empty()) throw UsageError("--check and -o cannot be used together");
+        if (!result.outputDir.empty()) throw UsageError("--check and --output-dir cannot be used together");
         result.action = Action::Check;
         return result;
     }
 
-    // The size text stays as typed: the guard and table names repeat it.
-    ToInt(result.settings.SizeText);
-    FontStyle style;
-    if (!StyleFromName(result.settings.StyleText, style))
-        throw UsageError("style " + Quoted(result.settings.StyleText) +
-                         " is not one of Regular, Bold, Italic, \"Bold Italic\"");
+    // The size texts stay as typed: the guard and table names repeat them.
+    for (const std::string& size : result.sizeTexts) ToInt(size);
+    for (const std::string& styleText : result.styleTexts) {
+        FontStyle style;
+        if (!StyleFromName(styleText, style))
+            throw UsageError("style " + Quoted(styleText) + " is not one of Regular, Bold, Italic, \"Bold Italic\"");
+    }
+    result.settings.SizeText = result.sizeTexts.front();
+    result.settings.StyleText = result.styleTexts.front();
+    if (!result.outputDir.empty() && !result.outputPath.empty())
+        throw UsageError("-o and --output-dir cannot be used together");
+    if (!result.outputDir.empty() && !result.previewPath.empty())
+        throw UsageError("--preview draws one table: it cannot be used with --output-dir");
+    if (result.sizeTexts.size() * result.styleTexts.size() > 1 && result.outputDir.empty())
+        throw UsageError("several sizes or styles make several tables: give --output-dir DIR for their files");
     return result;
 }
 
@@ -215,16 +265,22 @@ The include file goes to standard output unless -o is given.
 
   --font NAME        installed font family (default Arial)
   --font-file PATH   convert this font file instead: TrueType, OpenType, BDF or PCF
-  --size TEXT        point size (default 10), read with the program's integer conversion
-  --style TEXT       Regular, Bold, Italic or "Bold Italic" (default Regular)
+  --size LIST        point size (default 10), read with the program's integer
+                     conversion; several sizes separated by commas make a batch
+  --style LIST       Regular, Bold, Italic or "Bold Italic" (default Regular);
+                     several styles separated by commas make a batch
   --range TEXT       character range, as in the range dialog (default "32 - 126")
   --fixed-width      fixed-width cells
   --cdata            Cdata table instead of Code table
   --scan-x           row-scan table instead of column-scan
   --dpi N            dots per inch for the point size (default 96, )" +
            std::to_string(kMinDpi) + " to " + std::to_string(kMaxDpi) + R"()
+  --codepage N       Windows code page of codes 128 to 255 and of the output text:
+                     )" + CodePageList() + R"( (default 1252)
   -o, --output FILE  write to FILE instead of standard output; FILE is replaced
                      only when the conversion succeeds
+  --output-dir DIR   write each table to DIR/<table name>.inc (needed for a batch);
+                     a table that fails is reported and the others are still written
   --list-fonts       print the font list, one name a line, and exit
   --check FILE       read an include file back ("-": standard input) and check
                      it: a summary on standard output when it is sound, else
@@ -235,10 +291,12 @@ The include file goes to standard output unless -o is given.
   -h, --help         this text
   --version          the version
 
-Exit status: 0 done, 1 the conversion, the check or the output failed, 2 a usage error.
+Exit status: 0 done, 1 the conversion, the check or the output failed (of any
+table of a batch), 2 a usage error.
 
-Example:
+Examples:
   font-converter-cli --font "DejaVu Sans" --size 12 --style Bold --cdata -o DejaVuSansBold12.inc
+  font-converter-cli --font "DejaVu Sans" --size 8,10,12 --style Regular,Bold --output-dir fonts
 )";
 }
 

@@ -10,12 +10,15 @@
 #include "run/Run.h"
 #include "writer/Reader.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
@@ -106,6 +109,60 @@ void WarnOfSubstitute(const fc::Settings& settings) {
                      settings.FontName.c_str(), served.family.c_str());
 }
 
+// What names a table in a message: the font, the style and the size as given.
+std::string TableLabel(const fc::Settings& settings) {
+    const std::string font = settings.FontFile.empty() ? settings.FontName : settings.FontFile;
+    return "'" + font + "' " + settings.StyleText + " " + settings.SizeText;
+}
+
+// One table of the batch to DIR/<table name>.inc, byte for byte what the
+// single run writes; returns the message of its failure, or "".
+std::string WriteTable(const fc::cli::CliOptions& opt, const fc::Settings& settings) {
+    try {
+        fc::TableNames names;
+        const std::string text = fc::ConvertToText(settings, opt.options, opt.rangeText, fc::OpenFont, &names);
+        fc::FontStyle style = fc::FontStyle::Regular;
+        fc::StyleFromName(settings.StyleText, style);
+        // The table name is 8-bit text in the code page; the file name is UTF-8.
+        std::string name = fc::CodePageToUtf8(fc::TableName(names, style), settings.CodePage);
+        for (char& c : name)
+            if (c == '/') c = '_';
+        fc::ReplaceFile((std::filesystem::path(opt.outputDir) / (name + ".inc")).string(), text);
+        return "";
+    } catch (const std::exception& e) {
+        return TableLabel(settings) + ": " + e.what();
+    }
+}
+
+// Every table of the batch. A table that fails is reported and the rest go
+// on. Each style is one worker's job (its face is opened once, its sizes
+// follow one another); styles run side by side on the machine's processors.
+// The reports come in the order of the tables.
+int RunBatch(const fc::cli::CliOptions& opt) {
+    const std::vector<fc::Settings> tables = opt.Tables();
+    const std::size_t sizes = opt.sizeTexts.size();
+    const std::size_t styles = opt.styleTexts.size();
+    std::vector<std::string> failures(tables.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t style = next++; style < styles; style = next++)
+            for (std::size_t i = style * sizes; i < (style + 1) * sizes; ++i) failures[i] = WriteTable(opt, tables[i]);
+    };
+    const std::size_t workers = std::min<std::size_t>(styles, std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> threads;
+    for (std::size_t w = 1; w < workers; ++w) threads.emplace_back(work);
+    work();
+    for (auto& thread : threads) thread.join();
+
+    int status = 0;
+    for (const std::string& failure : failures) {
+        if (failure.empty()) continue;
+        Complain(failure);
+        status = kExitFailure;
+    }
+    return status;
+}
+
 int Run(const fc::cli::CliOptions& opt) {
     using fc::cli::Action;
     switch (opt.action) {
@@ -129,6 +186,7 @@ int Run(const fc::cli::CliOptions& opt) {
     if (!opt.outputPath.empty() && !opt.previewPath.empty() && SameTarget(opt.outputPath, opt.previewPath))
         throw fc::Error("-o and --preview name the same file '" + opt.outputPath + "'");
     WarnOfSubstitute(opt.settings);
+    if (opt.IsBatch()) return RunBatch(opt);
     // The whole text is made in memory first: a failed conversion writes
     // nothing anywhere.
     const std::string text = fc::ConvertToText(opt.settings, opt.options, opt.rangeText);

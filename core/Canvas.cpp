@@ -82,26 +82,34 @@ void GlyphBitmap::InkSpan(int x, int y, const std::uint8_t* mask, int first, int
 
 void GlyphBitmap::OrSpan(int x, int y, const std::uint8_t* mask, int first, int last)
 {
-    std::uint8_t* row = pixels_.data() + static_cast<std::size_t>(y) * width_ + x;
-    int i = first;
-    // Eight pixels a step: a long span (a huge glyph) costs an eighth.
-    for (; i + 8 <= last + 1; i += 8) {
-        std::uint64_t a, b;
-        std::memcpy(&a, row + i, 8);
-        std::memcpy(&b, mask + i, 8);
-        a |= b;
-        std::memcpy(row + i, &a, 8);
+    if (!boxOnly_) {
+        std::uint8_t* row = pixels_.data() + static_cast<std::size_t>(y) * width_ + x;
+        int i = first;
+        // Eight pixels a step: a long span (a huge glyph) costs an eighth.
+        for (; i + 8 <= last + 1; i += 8) {
+            std::uint64_t a, b;
+            std::memcpy(&a, row + i, 8);
+            std::memcpy(&b, mask + i, 8);
+            a |= b;
+            std::memcpy(row + i, &a, 8);
+        }
+        for (; i <= last; ++i) row[i] |= mask[i];
     }
-    for (; i <= last; ++i) row[i] |= mask[i];
     inkLeft_ = std::min(inkLeft_, x + first);
     inkRight_ = std::max(inkRight_, x + last);
     inkTop_ = std::min(inkTop_, y);
     inkBottom_ = std::max(inkBottom_, y);
 }
 
+void GlyphBitmap::SetBoxOnly(bool on)
+{
+    FillWhite();
+    boxOnly_ = on;
+}
+
 void GlyphBitmap::FillWhite()
 {
-    for (int y = inkTop_; y <= inkBottom_; ++y)
+    for (int y = inkTop_; !boxOnly_ && y <= inkBottom_; ++y)
         std::fill_n(pixels_.begin() + static_cast<std::ptrdiff_t>(y) * width_ + inkLeft_, inkRight_ - inkLeft_ + 1,
                     std::uint8_t{0});
     ResetInkBox();

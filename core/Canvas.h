@@ -5,6 +5,8 @@
 // OpenFont(), FontList(), ServedFamily() and FontFileFamily() alone.
 #pragma once
 
+#include "core/Text.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,6 +33,8 @@ struct FontRequest {
     FontStyle style = FontStyle::Regular;
     int points = 10;
     int dpi = 96;
+    // The Windows code page whose characters codes 128 to 255 draw.
+    int codePage = kDefaultCodePage;
     bool operator==(const FontRequest&) const = default;
 };
 
@@ -48,9 +52,12 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     void FillWhite();
+    // While on, drawing grows the ink box and changes no pixel: for a
+    // measurement that needs nothing but the box. Switching clears the bitmap.
+    void SetBoxOnly(bool on);
     void SetInk(int x, int y) {
         if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-        pixels_[static_cast<std::size_t>(y) * width_ + x] = 1;
+        if (!boxOnly_) pixels_[static_cast<std::size_t>(y) * width_ + x] = 1;
         if (x < inkLeft_) inkLeft_ = x;
         if (x > inkRight_) inkRight_ = x;
         if (y < inkTop_) inkTop_ = y;
@@ -83,6 +90,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     int inkLeft_ = 0, inkRight_ = -1, inkTop_ = 0, inkBottom_ = -1;
+    bool boxOnly_ = false;
     std::vector<std::uint8_t> pixels_;
 };
 
@@ -99,7 +107,8 @@ public:
     virtual std::string Name() const = 0;
     virtual int Ascent() const = 0;
     virtual int Descent() const = 0;
-    // Extent of the one-character text with this 8-bit (Windows-1252) code.
+    // Extent of the one-character text with this 8-bit code (a character of
+    // the request's code page; a symbol font's own code).
     virtual TextExtent Extent(std::uint8_t code) = 0;
     // Draws the character in black with the top-left corner of its cell at (x, y).
     virtual void Draw(GlyphBitmap& bitmap, int x, int y, std::uint8_t code) = 0;

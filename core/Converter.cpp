@@ -200,6 +200,15 @@ MeasureOutcome Converter::MeasureGlyphs()
     int maxY = 0;
     TopRow = INT32_MAX;
     bitmap_.SetSize(CellWidth, CellHeight);
+    // Only the ink box is wanted here: drawing writes no pixel, and the
+    // bitmap is left white for the conversion, however the pass ends.
+    struct BoxOnly {
+        GlyphBitmap& bitmap;
+        explicit BoxOnly(GlyphBitmap& b) : bitmap(b) { bitmap.SetBoxOnly(true); }
+        ~BoxOnly() { bitmap.SetBoxOnly(false); }
+        BoxOnly(const BoxOnly&) = delete;
+        BoxOnly& operator=(const BoxOnly&) = delete;
+    } boxOnly(bitmap_);
     for (TItem& item : Items) {
         item.Width = Opt.FixedWidth == 1 ? CellWidth - 1 : 0;
         bitmap_.FillWhite();
@@ -344,23 +353,39 @@ void Converter::ConvertNextGlyph()
         throw Error("There is no glyph left to convert");
     TItem& g = Items[static_cast<std::size_t>(CurrentIndex)];
 
-    Status("Converting - character $" + Hex2(g.Code) + " (" + std::to_string(CurrentIndex + 1) + " of " +
-           std::to_string(Items.size()) + ")");
+    if (view_)
+        Status("Converting - character $" + Hex2(g.Code) + " (" + std::to_string(CurrentIndex + 1) + " of " +
+               std::to_string(Items.size()) + ")");
 
     const std::shared_ptr<CanvasFont> font = Open();
     bitmap_.FillWhite();
     font->Draw(bitmap_, 0, -TopRow, g.Code);
 
-    Preview.Fill(CellWidth, CellHeight, Mark::Unscanned);
-    std::string columns = EncodeColumns(bitmap_, g.Width, CellHeight, &Preview);
+    if (WrittenScanOnly && Opt.ScanAlongX == 1 && g.Height == CellHeight) {
+        g.ColumnData.clear();
+        g.ColumnDataCount = 0;
+        g.RowData = EncodeRows(bitmap_, g.Width, g.Height);
+        g.RowDataCount = 1 + std::max(0, g.Height) * ((std::max(0, g.Width) + 7) / 8);
+        ++CurrentIndex;
+        if (view_) view_->PreviewChanged();
+        return;
+    }
+    PreviewMap* preview = WrittenScanOnly ? nullptr : &Preview;
+    if (preview) preview->Fill(CellWidth, CellHeight, Mark::Unscanned);
+    std::string columns = EncodeColumns(bitmap_, g.Width, CellHeight, preview);
     if (g.Height == CellHeight) {
         // The usual case: the column data holds exactly the bitmap's first
         // CellHeight rows, so the rows can be packed from the bitmap itself,
         // with the same result as unpacking and transposing the column bytes.
         g.ColumnDataCount = 1 + std::max(0, g.Width) * ((CellHeight + 7) / 8);
         g.ColumnData = std::move(columns);
-        g.RowData = EncodeRows(bitmap_, g.Width, g.Height);
-        g.RowDataCount = 1 + std::max(0, g.Height) * ((std::max(0, g.Width) + 7) / 8);
+        if (WrittenScanOnly && Opt.ScanAlongX == 0) {
+            g.RowData.clear();
+            g.RowDataCount = 0;
+        } else {
+            g.RowData = EncodeRows(bitmap_, g.Width, g.Height);
+            g.RowDataCount = 1 + std::max(0, g.Height) * ((std::max(0, g.Width) + 7) / 8);
+        }
     } else {
         SetColumnData(g, std::move(columns));
     }

@@ -116,6 +116,10 @@ public:
     Options Opt;
     PreviewMap Preview;
     std::string RangeText = kDefaultRangeText;
+    // Encode only the scan the table is written in (Opt.ScanAlongX), leaving
+    // the other data string empty and its count 0, and leave the preview
+    // alone. For runs nobody watches (the command line).
+    bool WrittenScanOnly = false;
 
     // The canvas font as requested: name, style and size are set one by one,
     // like a GDI canvas font; the face is opened by the next measurement.

@@ -10,6 +10,7 @@
 #include FT_MODULE_H
 #include FT_OUTLINE_H
 #include FT_BITMAP_H
+#include FT_SIZES_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 #include <fontconfig/fontconfig.h>
@@ -46,15 +47,48 @@ public:
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
     FT_Library Get() const { return lib_; }
+    // Faces are opened and closed under this lock: FreeType keeps its list
+    // of a driver's faces in the library. Glyphs of different faces load
+    // in parallel without it.
+    std::mutex& Lock() { return mutex_; }
 
 private:
     FT_Library lib_ = nullptr;
+    std::mutex mutex_;
 };
 
 struct Located {
     std::string file;
     int index = 0;
     std::vector<std::string> families;  // the matched font's family names, main one first
+};
+
+// One opened face, shared by the canvas fonts of its sizes in one style: a
+// batch of sizes reads and parses the font file once per style. Each canvas
+// font has its own FT_Size; the lock keeps one font's size active while it
+// loads a glyph.
+class SharedFace {
+public:
+    SharedFace(std::shared_ptr<Library> lib, const Located& where) : lib_(std::move(lib))
+    {
+        std::lock_guard<std::mutex> lock(lib_->Lock());
+        if (FT_New_Face(lib_->Get(), where.file.c_str(), where.index, &face_) != 0 || !face_)
+            throw Error("Font file '" + where.file + "' could not be read as a font");
+    }
+    ~SharedFace()
+    {
+        std::lock_guard<std::mutex> lock(lib_->Lock());
+        FT_Done_Face(face_);
+    }
+    SharedFace(const SharedFace&) = delete;
+    SharedFace& operator=(const SharedFace&) = delete;
+    FT_Face Get() const { return face_; }
+    std::mutex& Lock() { return mutex_; }
+
+private:
+    std::shared_ptr<Library> lib_;
+    FT_Face face_ = nullptr;
+    std::mutex mutex_;
 };
 
 void InitFontconfig()
@@ -240,36 +274,25 @@ constexpr std::int64_t kCachePixelBudget = 16 * 1024 * 1024;
 
 class FtCanvasFont final : public CanvasFont {
 public:
-    FtCanvasFont(std::shared_ptr<Library> lib, const FontRequest& request)
-        : lib_(std::move(lib))
+    FtCanvasFont(std::shared_ptr<SharedFace> face, const FontRequest& request, const Located& where)
+        : shared_(std::move(face)), face_(shared_->Get())
     {
-        const int ppem = PixelsPerEm(request.points, request.dpi);
-        if (ppem < 1 || ppem > kMaxPixelsPerEm)
-            throw Error("Font size " + std::to_string(request.points) + " points gives an em of " +
-                        std::to_string(ppem) + " pixels at " + std::to_string(request.dpi) +
-                        " dpi; it must be 1 to " + std::to_string(kMaxPixelsPerEm) + " pixels");
-
-        Located where;
-        if (!request.file.empty()) {
-            std::error_code ec;
-            if (!std::filesystem::is_regular_file(request.file, ec))
-                throw Error("Font file '" + request.file + "' does not exist or is not a file");
-            where.file = request.file;
-        } else {
-            where = MatchFont(request.name, request.style);
-        }
-        if (FT_New_Face(lib_->Get(), where.file.c_str(), where.index, &face_) != 0 || !face_)
-            throw Error("Font file '" + where.file + "' could not be read as a font");
-
+        std::lock_guard<std::mutex> lock(shared_->Lock());
+        if (FT_New_Size(face_, &size_) != 0) throw Error("Font file '" + where.file + "' could not be sized");
         try {
-            Setup(request, where, ppem);
+            FT_Activate_Size(size_);
+            Setup(request, where, PixelsPerEm(request.points, request.dpi));
         } catch (...) {
-            FT_Done_Face(face_);
+            FT_Done_Size(size_);
             throw;
         }
     }
 
-    ~FtCanvasFont() override { FT_Done_Face(face_); }
+    ~FtCanvasFont() override
+    {
+        std::lock_guard<std::mutex> lock(shared_->Lock());
+        FT_Done_Size(size_);
+    }
     FtCanvasFont(const FtCanvasFont&) = delete;
     FtCanvasFont& operator=(const FtCanvasFont&) = delete;
 
@@ -279,6 +302,7 @@ public:
 
     TextExtent Extent(std::uint8_t code) override
     {
+        std::lock_guard<std::mutex> lock(shared_->Lock());
         return {Load(code)->advance + (simBold_ ? 1 : 0), ascent_ + descent_};
     }
 
@@ -287,6 +311,7 @@ public:
         // The part of the cell this draw can show; simulated bold also
         // draws every pixel one column further right.
         const CellBox reach{-x - (simBold_ ? 1 : 0), -y, bitmap.Width() - x, bitmap.Height() - y};
+        std::lock_guard<std::mutex> lock(shared_->Lock());
         std::shared_ptr<const Glyph> g = Load(code);
         if (!g->rendered || !(g->whole || g->kept.Contains(reach))) {
             // A glyph clipped for this draw keeps one more cell height
@@ -294,6 +319,7 @@ public:
             // finds it ready.
             CellBox want = reach;
             want.bottom += std::max(0, reach.bottom - reach.top);
+            FT_Activate_Size(size_);
             auto fresh = std::make_shared<const Glyph>(Render(GlyphIndex(code), &want));
             const auto size = static_cast<std::int64_t>(fresh->ink.size());
             const auto old = static_cast<std::int64_t>(g->ink.size());
@@ -341,11 +367,8 @@ private:
                 throw Error("Font '" + where.file + "': its " + std::to_string(ppem) + "-pixel size cannot be read");
         }
 
-        if (FT_Select_Charmap(face_, FT_ENCODING_UNICODE) == 0) {
-            unicode_ = true;
-        } else if (face_->num_charmaps > 0) {
-            FT_Set_Charmap(face_, face_->charmaps[0]);
-        }
+        SelectCharmap();
+        codePage_ = request.codePage;
 
         const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face_, FT_SFNT_OS2));
         const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face_, FT_SFNT_HHEA));
@@ -390,16 +413,47 @@ private:
             if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
     }
 
+    // The cmap Windows draws 8-bit text through: Unicode (through the code
+    // page) when the face has it; else Microsoft Symbol (3,0), whose
+    // characters sit at 0xF000 + code or at the code itself; only then any
+    // other cmap. FreeType's first cmap may be a Macintosh one that maps the
+    // same codes to other glyphs.
+    void SelectCharmap()
+    {
+        if (FT_Select_Charmap(face_, FT_ENCODING_UNICODE) == 0) {
+            mapping_ = Mapping::Unicode;
+            return;
+        }
+        for (int i = 0; i < face_->num_charmaps; ++i) {
+            const FT_CharMap map = face_->charmaps[i];
+            if (map->platform_id == 3 && map->encoding_id == 0 && FT_Set_Charmap(face_, map) == 0) {
+                mapping_ = Mapping::Symbol;
+                return;
+            }
+        }
+        if (face_->num_charmaps > 0) FT_Set_Charmap(face_, face_->charmaps[0]);
+        mapping_ = Mapping::Other;
+    }
+
     FT_UInt GlyphIndex(std::uint8_t code) const
     {
-        if (unicode_) return FT_Get_Char_Index(face_, Cp1252ToUnicode(code));
+        switch (mapping_) {
+        case Mapping::Unicode:
+            return FT_Get_Char_Index(face_, CodePageToUnicode(code, codePage_));
+        case Mapping::Symbol:
+            if (const FT_UInt index = FT_Get_Char_Index(face_, 0xF000u + code)) return index;
+            return FT_Get_Char_Index(face_, code);
+        case Mapping::Other:
+            break;
+        }
         FT_UInt index = FT_Get_Char_Index(face_, code);
-        // Symbol fonts put their characters at 0xF000 + code.
         if (index == 0) index = FT_Get_Char_Index(face_, 0xF000u + code);
         return index;
     }
 
     // The glyph of a code, rendered once for every code that maps to it.
+    // The caller holds the face's lock: two threads may share this font (a
+    // batch that names a style twice) or its face (the other sizes of the style).
     std::shared_ptr<const Glyph> Load(std::uint8_t code)
     {
         std::shared_ptr<const Glyph>& slot = cache_[code];
@@ -411,6 +465,7 @@ private:
                 return slot = cache_[other];
             }
         }
+        FT_Activate_Size(size_);
         slot = std::make_shared<const Glyph>(Render(index, nullptr));
         indices_[code] = index;
         cachedPixels_ += static_cast<std::int64_t>(slot->ink.size());
@@ -520,7 +575,7 @@ private:
         target.num_grays = 2;
         FT_Outline_Translate(&slot->outline, -static_cast<FT_Pos>(window.left) * 64,
                              -static_cast<FT_Pos>(ascent_ - window.bottom) * 64);
-        if (FT_Outline_Get_Bitmap(lib_->Get(), &slot->outline, &target) != 0) return;
+        if (FT_Outline_Get_Bitmap(slot->library, &slot->outline, &target) != 0) return;
         CopyPixels(target, window.left, ascent_ - window.top, nullptr, g);
     }
 
@@ -609,14 +664,17 @@ private:
 
     static constexpr FT_Pos kFar = FT_Pos{1} << 36;  // keeps pixel coordinates well inside int
 
-    std::shared_ptr<Library> lib_;
+    std::shared_ptr<SharedFace> shared_;
     FT_Face face_ = nullptr;
+    FT_Size size_ = nullptr;
     std::string name_;
     int ascent_ = 0;
     int descent_ = 0;
     bool simBold_ = false;
     bool simItalic_ = false;
-    bool unicode_ = false;
+    enum class Mapping { Unicode, Symbol, Other };
+    Mapping mapping_ = Mapping::Other;
+    int codePage_ = kDefaultCodePage;
     // Per code; codes that share a glyph share its entry.
     std::array<std::shared_ptr<const Glyph>, 256> cache_;
     std::array<FT_UInt, 256> indices_{};  // the glyph index of each cached code
@@ -625,6 +683,32 @@ private:
 
 // Recently used fonts: re-applying the same settings (as Convert does)
 // finds the face and its rendered glyphs ready.
+void CheckSize(const FontRequest& request)
+{
+    const int ppem = PixelsPerEm(request.points, request.dpi);
+    if (ppem < 1 || ppem > kMaxPixelsPerEm)
+        throw Error("Font size " + std::to_string(request.points) + " points gives an em of " +
+                    std::to_string(ppem) + " pixels at " + std::to_string(request.dpi) +
+                    " dpi; it must be 1 to " + std::to_string(kMaxPixelsPerEm) + " pixels");
+}
+
+// Where a request's font is: the file it names (checked), or fontconfig's
+// match for its family and style.
+Located Locate(const FontRequest& request)
+{
+    CheckSize(request);
+    if (request.file.empty()) return MatchFont(request.name, request.style);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(request.file, ec))
+        throw Error("Font file '" + request.file + "' does not exist or is not a file");
+    Located where;
+    where.file = request.file;
+    return where;
+}
+
+// Recently used fonts: re-applying the same settings (as Convert does)
+// finds the face and its rendered glyphs ready. Faces are shared by sizes,
+// and a family's fontconfig match is made once per style.
 class FontCache {
 public:
     std::shared_ptr<CanvasFont> Get(const FontRequest& request)
@@ -636,8 +720,23 @@ public:
                 return entries_.front().second;
             }
         }
-        if (!lib_) lib_ = std::make_shared<Library>();
-        auto font = std::make_shared<FtCanvasFont>(lib_, request);
+        const Located where = Find(request);
+        std::shared_ptr<SharedFace> face;
+        for (auto it = faces_.begin(); it != faces_.end();) {
+            if (it->second.expired()) {
+                it = faces_.erase(it);
+            } else {
+                const FaceKey& key = it->first;
+                if (key.file == where.file && key.index == where.index && key.style == request.style)
+                    face = it->second.lock();
+                ++it;
+            }
+        }
+        if (!face) {
+            face = std::make_shared<SharedFace>(Lib(), where);
+            faces_.emplace_back(FaceKey{where.file, where.index, request.style}, face);
+        }
+        auto font = std::make_shared<FtCanvasFont>(std::move(face), request, where);
         entries_.emplace_front(request, font);
         if (entries_.size() > kCapacity) entries_.pop_back();
         return font;
@@ -646,15 +745,50 @@ public:
     std::shared_ptr<CanvasFont> Fresh(const FontRequest& request)
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (!lib_) lib_ = std::make_shared<Library>();
-        return std::make_shared<FtCanvasFont>(lib_, request);
+        const Located where = Locate(request);
+        return std::make_shared<FtCanvasFont>(std::make_shared<SharedFace>(Lib(), where), request, where);
     }
 
 private:
+    std::shared_ptr<Library> Lib()
+    {
+        if (!lib_) lib_ = std::make_shared<Library>();
+        return lib_;
+    }
+
+    // A file is checked each time (it may come or go); a family's match is kept.
+    Located Find(const FontRequest& request)
+    {
+        if (!request.file.empty()) return Locate(request);
+        for (const auto& [name, style, where] : matches_)
+            if (name == request.name && style == request.style) {
+                CheckSize(request);
+                return where;
+            }
+        const Located where = Locate(request);
+        matches_.push_back({request.name, request.style, where});
+        return where;
+    }
+
+    struct Match {
+        std::string name;
+        FontStyle style;
+        Located where;
+    };
+
     static constexpr std::size_t kCapacity = 8;
     std::mutex mutex_;
     std::shared_ptr<Library> lib_;
     std::list<std::pair<FontRequest, std::shared_ptr<CanvasFont>>> entries_;
+    // One face a file and style, so that the styles of a batch, simulated
+    // from one file or not, can be converted side by side.
+    struct FaceKey {
+        std::string file;
+        int index;
+        FontStyle style;
+    };
+    std::list<std::pair<FaceKey, std::weak_ptr<SharedFace>>> faces_;
+    std::vector<Match> matches_;
 };
 
 } // namespace

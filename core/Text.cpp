@@ -1,6 +1,7 @@
 #include "core/Text.h"
 
 #include <array>
+#include <iterator>
 
 namespace fc {
 namespace {
@@ -47,13 +48,22 @@ std::optional<std::int32_t> ParseDecimal(std::string_view text)
     return static_cast<std::int32_t>(negative ? -value : value);
 }
 
-// Windows-1252 0x80-0x9F; zero marks the five undefined codes.
-constexpr std::array<char16_t, 32> kCp1252High = {
-    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
+struct CodePageTable {
+    int codePage;
+    std::array<char16_t, 128> high;  // 0x80-0xFF; 0 marks an undefined code
 };
+
+constexpr CodePageTable kTables[] = {
+#include "CodePageTables.inc"
+};
+static_assert(std::size(kTables) == kCodePages.size());
+
+const CodePageTable* FindTable(int codePage)
+{
+    for (const CodePageTable& table : kTables)
+        if (table.codePage == codePage) return &table;
+    return nullptr;
+}
 
 void AppendUtf8(std::string& out, char32_t cp)
 {
@@ -117,43 +127,56 @@ std::string HexText(std::uint32_t v)
 }
 
 
+std::string_view TrimView(std::string_view text)
+{
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
+    return text;
+}
+
 std::string Trim(std::string_view text)
 {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= 32) ++begin;
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32) --end;
-    return std::string(text.substr(begin, end - begin));
+    return std::string(TrimView(text));
 }
 
-char32_t Cp1252ToUnicode(std::uint8_t code)
+bool IsCodePage(int codePage)
 {
-    if (code >= 0x80 && code <= 0x9F) {
-        const char16_t mapped = kCp1252High[code - 0x80];
-        return mapped != 0 ? mapped : code;
-    }
-    return code;
+    return FindTable(codePage) != nullptr;
 }
 
-std::uint8_t UnicodeToCp1252(char32_t cp)
+std::string CodePageList()
 {
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<std::uint8_t>(cp);
-    for (std::size_t i = 0; i < kCp1252High.size(); ++i) {
-        const char32_t mapped = kCp1252High[i] != 0 ? kCp1252High[i] : 0x80 + i;
-        if (mapped == cp) return static_cast<std::uint8_t>(0x80 + i);
-    }
+    std::string list;
+    for (int codePage : kCodePages) list += (list.empty() ? "" : ", ") + std::to_string(codePage);
+    return list;
+}
+
+char32_t CodePageToUnicode(std::uint8_t code, int codePage)
+{
+    if (code < 0x80) return code;
+    const CodePageTable* table = FindTable(codePage);
+    const char16_t mapped = table ? table->high[code - 0x80] : 0;
+    return mapped != 0 ? mapped : code;
+}
+
+std::uint8_t UnicodeToCodePage(char32_t cp, int codePage)
+{
+    if (cp < 0x80) return static_cast<std::uint8_t>(cp);
+    for (int code = 0x80; code <= 0xFF; ++code)
+        if (CodePageToUnicode(static_cast<std::uint8_t>(code), codePage) == cp) return static_cast<std::uint8_t>(code);
     return '?';
 }
 
-std::string Cp1252ToUtf8(std::string_view bytes)
+std::string CodePageToUtf8(std::string_view bytes, int codePage)
 {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8);
-    for (char c : bytes) AppendUtf8(out, Cp1252ToUnicode(static_cast<std::uint8_t>(c)));
+    for (char c : bytes) AppendUtf8(out, CodePageToUnicode(static_cast<std::uint8_t>(c), codePage));
     return out;
 }
 
-std::string Utf8ToCp1252(std::string_view utf8)
+std::string Utf8ToCodePage(std::string_view utf8, int codePage)
+
 {
     std::string out;
     out.reserve(utf8.size());
@@ -173,7 +196,7 @@ std::string Utf8ToCp1252(std::string_view utf8)
             else cp = (cp << 6) | (next & 0x3F);
         }
         if (!ok) { out += '?'; ++i; continue; }
-        out += static_cast<char>(UnicodeToCp1252(cp));
+        out += static_cast<char>(UnicodeToCodePage(cp, codePage));
         i += static_cast<std::size_t>(extra) + 1;
     }
     return out;

@@ -1,7 +1,8 @@
 // Small text helpers shared by every layer: the program's integer conversion,
-// "$"-hex numbers, trimming and the Windows-1252 code page the output is written in.
+// "$"-hex numbers, trimming and the Windows code pages the output is written in.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -58,13 +59,30 @@ inline void AppendHexText(std::string& out, std::uint32_t v)
 
 // Removes every character with a code from 0 to 32 at both ends.
 std::string Trim(std::string_view text);
+// The same as a view into the text, without a copy.
+std::string_view TrimView(std::string_view text);
 
-// Windows-1252: codes 0x80-0x9F through the code page's table, the five
-// undefined codes and everything else to the code point of the same number.
-char32_t Cp1252ToUnicode(std::uint8_t code);
+// The Windows ANSI code pages: the 8-bit codes of the drawn characters and
+// of the output text. Codes below 0x80 are ASCII in all of them.
+inline constexpr int kDefaultCodePage = 1252;
+inline constexpr std::array<int, 10> kCodePages = {874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258};
+bool IsCodePage(int codePage);
+// "874, 1250, 1251, ..., 1258" for messages.
+std::string CodePageList();
+
+// The character of a code in the code page; a code the code page leaves
+// undefined (and any code of an unknown code page) stands for the code point
+// of the same number, as GDI draws it.
+char32_t CodePageToUnicode(std::uint8_t code, int codePage = kDefaultCodePage);
 // The reverse; characters outside the code page become '?'.
-std::uint8_t UnicodeToCp1252(char32_t cp);
-std::string Cp1252ToUtf8(std::string_view bytes);
-std::string Utf8ToCp1252(std::string_view utf8);
+std::uint8_t UnicodeToCodePage(char32_t cp, int codePage = kDefaultCodePage);
+std::string CodePageToUtf8(std::string_view bytes, int codePage = kDefaultCodePage);
+std::string Utf8ToCodePage(std::string_view utf8, int codePage = kDefaultCodePage);
+
+// Windows-1252, the default code page.
+inline char32_t Cp1252ToUnicode(std::uint8_t code) { return CodePageToUnicode(code, 1252); }
+inline std::uint8_t UnicodeToCp1252(char32_t cp) { return UnicodeToCodePage(cp, 1252); }
+inline std::string Cp1252ToUtf8(std::string_view bytes) { return CodePageToUtf8(bytes, 1252); }
+inline std::string Utf8ToCp1252(std::string_view utf8) { return Utf8ToCodePage(utf8, 1252); }
 
 } // namespace fc

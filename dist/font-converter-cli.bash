@@ -28,7 +28,22 @@ _font_converter_cli()
             return
             ;;
         --style)
-            _font_converter_cli_lines "$cur" <<<$'Regular\nBold\nItalic\nBold Italic'
+            # A list: complete the style after the last comma.
+            local done=
+            [[ $cur == *,* ]] && done=${cur%,*},
+            _font_converter_cli_lines "${cur##*,}" <<<$'Regular\nBold\nItalic\nBold Italic'
+            local i
+            [[ -n $done ]] && for i in "${!COMPREPLY[@]}"; do COMPREPLY[i]=$(printf '%q' "$done")${COMPREPLY[i]}; done
+            return
+            ;;
+        --codepage)
+            COMPREPLY=($(compgen -W '874 1250 1251 1252 1253 1254 1255 1256 1257 1258' -- "$cur"))
+            return
+            ;;
+        --output-dir)
+            compopt -o filenames 2>/dev/null
+            local IFS=$'\n'
+            COMPREPLY=($(compgen -d -- "$cur"))
             return
             ;;
         --font-file | --output | -o | --check | --preview)
@@ -44,8 +59,8 @@ _font_converter_cli()
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--font --font-file --size --style --range
-            --fixed-width --cdata --scan-x --dpi -o --output --check --preview
-            --list-fonts -h --help --version' -- "$cur"))
+            --fixed-width --cdata --scan-x --dpi --codepage -o --output
+            --output-dir --check --preview --list-fonts -h --help --version' -- "$cur"))
     fi
 } &&
     complete -F _font_converter_cli font-converter-cli

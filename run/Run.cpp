@@ -6,6 +6,7 @@ namespace fc {
 
 void ApplyFontSettings(Converter& conv, const Settings& settings)
 {
+    conv.Font.codePage = settings.CodePage;
     conv.Font.style = FontStyle::Regular;
     conv.Font.name = settings.FontName;
     conv.Font.file = settings.FontFile;
@@ -30,10 +31,10 @@ void ConversionRun::Begin(const Settings& settings)
 {
     conv_.Opt.HeaderDone = 0;
     conv_.CurrentIndex = 0;
-    // The table is 8-bit text: names typed or listed in UTF-8 go in as Windows-1252.
-    names_.fontName = Utf8ToCp1252(conv_.CanvasFontName());
-    names_.styleText = Utf8ToCp1252(settings.StyleText);
-    names_.sizeText = Utf8ToCp1252(settings.SizeText);
+    // The table is 8-bit text: names typed or listed in UTF-8 go in through the code page.
+    names_.fontName = Utf8ToCodePage(conv_.CanvasFontName(), settings.CodePage);
+    names_.styleText = Utf8ToCodePage(settings.StyleText, settings.CodePage);
+    names_.sizeText = Utf8ToCodePage(settings.SizeText, settings.CodePage);
 }
 
 ConversionRun::Tick ConversionRun::Step()
@@ -65,9 +66,10 @@ void ConversionRun::Complete()
 }
 
 std::string ConvertToText(const Settings& settings, const Options& options, const std::string& rangeText,
-                          FontOpener opener)
+                          FontOpener opener, TableNames* names)
 {
     Converter conv(nullptr, std::move(opener));
+    conv.WrittenScanOnly = true;
     conv.Opt = options;
     conv.RangeText = rangeText;
     ApplyFontSettings(conv, settings);
@@ -80,7 +82,9 @@ std::string ConvertToText(const Settings& settings, const Options& options, cons
     while (true) {
         switch (run.Step()) {
         case ConversionRun::Tick::Converted: continue;
-        case ConversionRun::Tick::Completed: return out.Text();
+        case ConversionRun::Tick::Completed:
+            if (names) *names = run.Names();
+            return out.Text();
         case ConversionRun::Tick::Aborted: throw Error("Conversion aborted");
         }
     }
@@ -92,14 +96,14 @@ std::string PageName(const std::string& canvasFontName)
 }
 
 Delivered Deliver(const std::string& text, const std::string& canvasFontName, HostLink& host,
-                  Clipboard& clipboard)
+                  Clipboard& clipboard, int codePage)
 {
     if (host.IsConnected()) {
-        host.SetPageNew(PageName(Utf8ToCp1252(canvasFontName)));
+        host.SetPageNew(PageName(Utf8ToCodePage(canvasFontName, codePage)));
         host.SetPageText(text);
         return Delivered::Host;
     }
-    clipboard.SetText(text);
+    clipboard.SetText(text, codePage);
     return Delivered::Clipboard;
 }
 

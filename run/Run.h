@@ -17,9 +17,11 @@ struct Settings {
     std::string StyleText = "Regular";
     std::string SizeText = "10";
     int Dpi = 96;
+    // The Windows code page of codes 128 to 255 and of the 8-bit output text.
+    int CodePage = kDefaultCodePage;
 };
 
-// Sets the canvas font from the settings: style regular, the name (or file),
+// Sets the canvas font from the settings: code page, style regular, the name (or file),
 // the style from the style text (exact names only), then the size from the
 // size text. Throws ConvertError for a size text that is not an integer and
 // Error for a size out of bounds, after name and style were set.
@@ -60,10 +62,12 @@ private:
 };
 
 // The whole conversion for the command line: apply, measure, run every tick.
-// Returns the delivered text (lines joined and ended with CR LF, 8-bit).
+// Returns the delivered text (lines joined and ended with CR LF, 8-bit);
+// `names`, when given, receives the names the table was written with.
 // Throws Error (or ConvertError) with a message for the user.
 std::string ConvertToText(const Settings& settings, const Options& options,
-                          const std::string& rangeText, FontOpener opener = OpenFont);
+                          const std::string& rangeText, FontOpener opener = OpenFont,
+                          TableNames* names = nullptr);
 
 // ---- delivery ----
 
@@ -81,16 +85,18 @@ HostLink& LibraryHostLink();
 class Clipboard {
 public:
     virtual ~Clipboard() = default;
-    // Replaces the clipboard's text; throws Error("Cannot open clipboard") on failure.
-    virtual void SetText(const std::string& cp1252Text) = 0;
+    // Replaces the clipboard's text with the 8-bit text read in the code
+    // page; throws Error("Cannot open clipboard") on failure.
+    virtual void SetText(const std::string& text, int codePage) = 0;
 };
 
 // Font name without spaces + "Font.inc".
 std::string PageName(const std::string& canvasFontName);
 
 enum class Delivered { Host, Clipboard };
-// A new host page holding the text when a host is connected, else the clipboard.
+// A new host page holding the text when a host is connected, else the
+// clipboard. The text is 8-bit in the code page; the font name is UTF-8.
 Delivered Deliver(const std::string& text, const std::string& canvasFontName,
-                  HostLink& host, Clipboard& clipboard);
+                  HostLink& host, Clipboard& clipboard, int codePage = kDefaultCodePage);
 
 } // namespace fc

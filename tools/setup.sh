@@ -10,6 +10,8 @@ packages=(
   desktop-file-utils appstream man-db groff-base dpkg-dev file
   # the fuzz targets (clang with libFuzzer and the sanitizers)
   clang libclang-rt-14-dev
+  # the symbol-font test builds its font at test time
+  python3 python3-fonttools
 )
 
 fc_install_packages() {

@@ -27,11 +27,6 @@ TFormData* FormData = nullptr;
 
 namespace {
 
-QString FromCp1252(std::string_view text)
-{
-    return QString::fromStdString(fc::Cp1252ToUtf8(text));
-}
-
 TFormData::SaveFileHook& SaveHook()
 {
     static TFormData::SaveFileHook hook;
@@ -57,10 +52,10 @@ void TMemo::Clear()
     hasLines_ = false;
 }
 
-void TMemo::Append(std::string_view cp1252Text)
+void TMemo::Append(std::string_view text)
 {
     // A CR LF inside the text starts a new line, as it does in the output file.
-    QString lines = FromCp1252(cp1252Text);
+    QString lines = QString::fromStdString(fc::CodePageToUtf8(text, codePage_));
     lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     if (pendingAny_) pending_ += QLatin1Char('\n');
     pending_ += lines;
@@ -99,7 +94,7 @@ std::vector<std::string> TMemo::Lines() const
     const QTextDocument* doc = document();
     if (!hasLines_ && doc->isEmpty()) return lines;
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
-        lines.push_back(fc::Utf8ToCp1252(block.text().toStdString()));
+        lines.push_back(fc::Utf8ToCodePage(block.text().toStdString(), codePage_));
     return lines;
 }
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-// The output text. The writer appends 8-bit (Windows-1252) lines to it; the
-// delivery reads its lines back as 8-bit text. Each line is one block of the
+// The output text. The writer appends 8-bit lines in the code page to it;
+// the delivery reads its lines back as 8-bit text in that code page. Each line is one block of the
 // document; a cleared box holds no line at all.
 class TMemo : public QPlainTextEdit, public fc::OutputSink {
 public:
@@ -21,14 +21,18 @@ public:
 
     // fc::OutputSink
     void Clear() override;
-    void Append(std::string_view cp1252Text) override;
+    void Append(std::string_view text) override;
     void BeginUpdate() override;
     void EndUpdate() override;
 
-    // The lines as the user sees them, in Windows-1252.
+    // The lines as the user sees them, in the code page.
     std::vector<std::string> Lines() const;
-    // The lines joined with CR LF, in Windows-1252: what is delivered.
+    // The lines joined with CR LF, in the code page: what is delivered.
     std::string Text() const;
+
+    // The Windows code page of the 8-bit text appended and read back.
+    int CodePage() const { return codePage_; }
+    void SetCodePage(int codePage) { codePage_ = codePage; }
 
 private:
     void Flush();
@@ -37,6 +41,7 @@ private:
     int batch_ = 0;
     QString pending_;        // lines appended inside a batch, not yet shown
     bool pendingAny_ = false;
+    int codePage_ = fc::kDefaultCodePage;
 };
 
 class QAction;

@@ -30,6 +30,8 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <iterator>
+#include <utility>
 
 TMainForm* MainForm = nullptr;
 
@@ -98,13 +100,22 @@ QFrame* MakePanel(QWidget* parent, const char* name)
     return panel;
 }
 
+// The code pages offered, with the script each serves.
+constexpr std::pair<int, const char*> kCodePageNames[] = {
+    {874, "Thai"},         {1250, "Central European"}, {1251, "Cyrillic"},
+    {1252, "Western"},     {1253, "Greek"},            {1254, "Turkish"},
+    {1255, "Hebrew"},      {1256, "Arabic"},           {1257, "Baltic"},
+    {1258, "Vietnamese"},
+};
+static_assert(std::size(kCodePageNames) == fc::kCodePages.size());
+
 } // namespace
 
-void TClipboard::SetText(const std::string& cp1252Text)
+void TClipboard::SetText(const std::string& text, int codePage)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard) throw fc::Error("Cannot open clipboard");
-    clipboard->setText(QString::fromStdString(fc::Cp1252ToUtf8(cp1252Text)));
+    clipboard->setText(QString::fromStdString(fc::CodePageToUtf8(text, codePage)));
 }
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), conv_(this), host_(&fc::LibraryHostLink())
@@ -209,6 +220,19 @@ void TMainForm::CreateMenu()
     SetRange1 = Options1->addAction(QStringLiteral("Set Range..."));
     SetRange1->setObjectName(QStringLiteral("SetRange1"));
     connect(SetRange1, &QAction::triggered, this, &TMainForm::PopSetRangeClick);
+
+    CodePage1 = Options1->addMenu(QStringLiteral("Code Page"));
+    CodePage1->setObjectName(QStringLiteral("CodePage1"));
+    auto* codePages = new QActionGroup(this);
+    for (const auto& [codePage, script] : kCodePageNames) {
+        QAction* action = CodePage1->addAction(QString::number(codePage) + QLatin1Char(' ') + QLatin1String(script));
+        action->setObjectName(QStringLiteral("CodePage%1").arg(codePage));
+        action->setCheckable(true);
+        action->setChecked(codePage == codePage_);
+        action->setData(codePage);
+        codePages->addAction(action);
+        connect(action, &QAction::triggered, this, [this, codePage = codePage] { CodePageClick(codePage); });
+    }
 
     View1 = MainMenu1->addMenu(QStringLiteral("View"));
     Preview1 = View1->addAction(QStringLiteral("Preview"));
@@ -455,6 +479,14 @@ void TMainForm::RestoreOptions()
             ApplyHandler([&] { ApplyAndMeasure(true); });
         }
     }
+    if (stored->contains(QStringLiteral("options/codePage"))) {
+        const int codePage = stored->value(QStringLiteral("options/codePage")).toInt();
+        if (fc::IsCodePage(codePage) && codePage != codePage_) {
+            CodePageClick(codePage);
+            // Codes 128 to 255 now stand for other characters.
+            ApplyHandler([&] { ApplyAndMeasure(true); });
+        }
+    }
 }
 
 void TMainForm::SaveSettings() const
@@ -471,6 +503,7 @@ void TMainForm::SaveSettings() const
         stored->setValue(QStringLiteral("range"), QString::fromStdString(fc::Cp1252ToUtf8(FormSetRange->RangeText)));
     stored->setValue(QStringLiteral("options/cdataTable"), conv_.Opt.CdataTable != 0);
     stored->setValue(QStringLiteral("options/fixedWidth"), conv_.Opt.FixedWidth != 0);
+    stored->setValue(QStringLiteral("options/codePage"), codePage_);
     stored->setValue(QStringLiteral("window/client"), geometry().topLeft());
     stored->sync();
 }
@@ -510,6 +543,7 @@ fc::Settings TMainForm::CurrentSettings() const
     settings.StyleText = ComboStyle->currentText().toStdString();
     settings.SizeText = ComboPoint->currentText().toStdString();
     settings.Dpi = ScreenDpi();
+    settings.CodePage = codePage_;
     return settings;
 }
 
@@ -741,6 +775,7 @@ void TMainForm::ButtonConvertClick()
         for (TAutoComboBox* box : {ComboFont, ComboStyle, ComboPoint}) box->Settle();
         Grid->setFocus(Qt::OtherFocusReason);
         ApplyAndMeasure();
+        FormData->Memo->SetCodePage(codePage_);  // the run writes 8-bit text in this code page
         run_.emplace(conv_, *FormData->Memo);
         run_->Begin(CurrentSettings());
         ConvertTimer->start();
@@ -781,7 +816,7 @@ void TMainForm::ConvertTimerTimer()
         ConvertTimer->stop();
         run_.reset();
         RunEnded();
-        if (fc::Deliver(FormData->Memo->Text(), conv_.CanvasFontName(), *host_, clipboard_) ==
+        if (fc::Deliver(FormData->Memo->Text(), conv_.CanvasFontName(), *host_, clipboard_, codePage_) ==
             fc::Delivered::Clipboard)
             ShowStatus("Font data copied to clipboard");
         conv_.Font.style = fc::FontStyle::Regular;
@@ -919,6 +954,16 @@ void TMainForm::AsCodeTable1Click()
 {
     conv_.Opt.CdataTable = 0;
     conv_.Opt.CodeTable = 1;
+}
+
+void TMainForm::CodePageClick(int codePage)
+{
+    if (!fc::IsCodePage(codePage)) return;
+    codePage_ = codePage;
+    for (QAction* action : CodePage1->actions()) action->setChecked(action->data().toInt() == codePage);
+    // Takes effect at the next measurement, like the other options; the data
+    // window reads its 8-bit text in the new code page from now on.
+    if (FormData) FormData->Memo->SetCodePage(codePage);
 }
 
 void TMainForm::FixedWidth1Click()

@@ -25,10 +25,10 @@ class QPushButton;
 class QStatusBar;
 class QTimer;
 
-// Puts the delivered text on the system clipboard (8-bit text read as Windows-1252).
+// Puts the delivered text on the system clipboard (8-bit text read in its code page).
 class TClipboard : public fc::Clipboard {
 public:
-    void SetText(const std::string& cp1252Text) override;
+    void SetText(const std::string& text, int codePage) override;
 };
 
 class TMainForm : public QMainWindow, public fc::ConverterView {
@@ -84,6 +84,9 @@ public:
     void AsCdataTable1Click();
     void AsCodeTable1Click();
     void FixedWidth1Click();
+    // Options > Code Page: codes 128 to 255 draw, and the text is written, in this code page.
+    void CodePageClick(int codePage);
+    int CodePage() const { return codePage_; }
     void PopSetRangeClick();
     void Preview1Click();
     void OpenFontFile1Click();
@@ -123,6 +126,7 @@ public:
     QAction* SetRange1;  // "Set Range..." in the Options menu, as on the grid's menu
     QMenu* View1;
     QAction* Preview1;
+    QMenu* CodePage1;    // one checkable item a code page, "1252 Western" and so on
     QMenu* PopupMenu1;   // the grid's right-click menu
     QAction* PopSetRange;
 
@@ -163,6 +167,7 @@ private:
     std::optional<fc::ConversionRun> run_;
     fc::HostLink* host_;
     TClipboard clipboard_;
+    int codePage_ = fc::kDefaultCodePage;
     bool activated_ = false;
     bool applying_ = false;
     int busy_ = 0;

@@ -133,6 +133,11 @@ void TFormPreview::showEvent(QShowEvent* event)
     Refresh();
 }
 
+int TFormPreview::CodePage() const
+{
+    return data_ ? data_->Memo->CodePage() : fc::kDefaultCodePage;
+}
+
 void TFormPreview::Refresh()
 {
     RefreshTimer->stop();
@@ -145,7 +150,7 @@ void TFormPreview::Refresh()
         auto* item = new QListWidgetItem(QStringLiteral("Line %1: %2%3")
                                              .arg(p.line)
                                              .arg(warning ? QStringLiteral("warning: ") : QString())
-                                             .arg(QString::fromStdString(fc::Cp1252ToUtf8(p.message))),
+                                             .arg(QString::fromStdString(fc::CodePageToUtf8(p.message, CodePage()))),
                                          ProblemList);
         item->setData(Qt::UserRole, p.line);
     }
@@ -159,7 +164,8 @@ void TFormPreview::Redraw()
 {
     const int m = Magnification->value();
     SheetView->setPixmap(QPixmap::fromImage(ToImage(fc::DrawGlyphSheet(table_, m))));
-    const std::string text = fc::Utf8ToCp1252(SampleText->text().toStdString());
+    // The sample is typed as characters; the table is indexed by their codes in the run's code page.
+    const std::string text = fc::Utf8ToCodePage(SampleText->text().toStdString(), CodePage());
     DisplayView->setPixmap(QPixmap::fromImage(
         ToImage(fc::DrawText(table_, text, m, DisplayWidth->value(), DisplayHeight->value()))));
 }

@@ -60,6 +60,8 @@ protected:
 private:
     void Redraw();
 
+    // The code page of the data window's 8-bit text.
+    int CodePage() const;
     TFormData* data_;
     fc::DecodedTable table_;
 };

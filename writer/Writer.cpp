@@ -62,7 +62,7 @@ void EmitTable(Converter& conv, OutputSink& out, const TableNames& names, Scan s
         const TItem& item = conv.Items[i];
         std::string d = WrapData(scan == Scan::Columns ? item.ColumnData : item.RowData);
         if (i + 1 == conv.Items.size() && d.size() >= 2) d.resize(d.size() - 2);
-        out.Append(Trim(item.Comment));
+        out.Append(TrimView(item.Comment));
         out.Append(d);
     }
     out.Append("");
@@ -136,13 +136,17 @@ std::string TableName(const TableNames& names, FontStyle canvasStyle)
 
 std::string WrapData(std::string_view data)
 {
-    std::string rest = Trim(data);
+    std::string_view rest = TrimView(data);
     std::string out;
+    // Each chunk gains two blanks, at most two characters and a CR LF.
+    out.reserve(rest.size() + (rest.size() / kChunk + 1) * 6);
     while (!rest.empty()) {
         const bool last = rest.size() <= kChunk;
         if (!out.empty()) out += kCrLf;
-        out += "  " + rest.substr(0, kChunk) + (last ? ",_" : "_");
-        rest = last ? std::string() : Trim(std::string_view(rest).substr(kChunk));
+        out += "  ";
+        out += rest.substr(0, kChunk);
+        out += last ? ",_" : "_";
+        rest = last ? std::string_view() : TrimView(rest.substr(kChunk));
     }
     return out;
 }

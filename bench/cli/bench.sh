@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Times the whole font-converter-cli process against a plain FreeType program
-# that opens the same font file and renders the same glyphs once (the floor),
-# and reads each run's peak memory.
+# Times the whole font-converter-cli process against a plain C FreeType program
+# that opens the same font file and renders the same glyphs once (the floor:
+# one FT_Load_Char with rendering per code), and reads each run's peak memory.
 #
 #   bench/cli/bench.sh [BUILD_DIR]      (default: build; needs -DFC_BUILD_BENCH=ON)
 #   RUNS=31 bench/cli/bench.sh          (timed runs per cell, after one warm-up; default 41)
 #
-# Targets: the converter at most 1.3 x the floor's wall time and at most 5 MB
+# Targets: the converter at most 1.15 x the floor's wall time and at most 4 MB
 # peak resident memory; with --font "DejaVu Sans" (a fontconfig look-up) at
-# most the floor plus 12 ms. Times are medians.
+# most the floor plus 10 ms; a batch of 32 tables (8 sizes x 4 styles, one
+# process) at most 4 x one table's wall time. Times are medians.
 set -euo pipefail
 FC_ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 BUILD=${1:-$FC_ROOT/build}
@@ -57,7 +58,7 @@ for size in "12 16" "18 24" "35 47"; do
     c_mb=$(awk -v k="$(field max_rss_kb "$byfile")" 'BEGIN { printf "%.2f", k / 1024 }')
     n_mb=$(awk -v k="$(field max_rss_kb "$byname")" 'BEGIN { printf "%.2f", k / 1024 }')
     ratio=$(awk -v c="$c_ms" -v f="$f_ms" 'BEGIN { printf "%.2f", c / f }')
-    limit=$(awk -v f="$f_ms" 'BEGIN { printf "%.2f", f + 12 }')
+    limit=$(awk -v f="$f_ms" 'BEGIN { printf "%.2f", f + 10 }')
 
     verdict=""
     if [ "$(field exit "$byfile")" != 0 ] || [ "$(field exit "$byname")" != 0 ]; then
@@ -65,9 +66,9 @@ for size in "12 16" "18 24" "35 47"; do
       why=$("$CLI" --font-file "$FONT" --size "$pt" --range "$lo - $hi" 2>&1 >/dev/null | head -1 || true)
       verdict="exit $(field exit "$byfile"): ${why#font-converter-cli: }"
     else
-      awk -v r="$ratio" 'BEGIN { exit !(r <= 1.3) }' || verdict+="time>1.3x "
-      awk -v m="$c_mb" -v n="$n_mb" 'BEGIN { exit !(m <= 5 && n <= 5) }' || verdict+="mem>5MB "
-      awk -v n="$n_ms" -v l="$limit" 'BEGIN { exit !(n <= l) }' || verdict+="name>floor+12ms "
+      awk -v r="$ratio" 'BEGIN { exit !(r <= 1.15) }' || verdict+="time>1.15x "
+      awk -v m="$c_mb" -v n="$n_mb" 'BEGIN { exit !(m <= 4 && n <= 4) }' || verdict+="mem>4MB "
+      awk -v n="$n_ms" -v l="$limit" 'BEGIN { exit !(n <= l) }' || verdict+="name>floor+10ms "
       [ -n "$verdict" ] && fail=1
       verdict=${verdict:-ok}
     fi
@@ -75,6 +76,22 @@ for size in "12 16" "18 24" "35 47"; do
       "$pt" "$ppem" "$lo-$hi" "$f_ms" "$c_ms" "$ratio" "$c_mb" "$s_ms" "$n_ms" "$limit" "$n_mb" "$verdict"
   done
 done
+# A batch: 8 sizes x 4 styles in one process against one table of the same file.
+mapfile -t stats < <("$RUNSTAT" "$RUNS" \
+  "$CLI" --font-file "$FONT" --size 12 -o "$work/one.inc" ::: \
+  "$CLI" --font-file "$FONT" --size 8,9,10,11,12,14,16,18 --style "Regular,Bold,Italic,Bold Italic" \
+    --output-dir "$work")
+one_ms=$(field median_ms "${stats[0]}")
+batch_ms=$(field median_ms "${stats[1]}")
+batch_ratio=$(awk -v b="$batch_ms" -v o="$one_ms" 'BEGIN { printf "%.2f", b / o }')
+batch_verdict=ok
+[ "$(field exit "${stats[1]}")" = 0 ] || batch_verdict="exit $(field exit "${stats[1]}")"
+awk -v r="$batch_ratio" 'BEGIN { exit !(r <= 4) }' || batch_verdict="batch>4x"
+[ "$batch_verdict" = ok ] || fail=1
+echo
+echo "batch of 32 tables (sizes 8-18 x 4 styles, 32-126): $batch_ms ms; one table (12 pt): $one_ms ms;" \
+  "ratio $batch_ratio: $batch_verdict"
+
 floor_mb=$(awk -v k="$(field max_rss_kb "$("$RUNSTAT" 3 "$FLOOR" "$FONT" 47 32 255)")" 'BEGIN { printf "%.2f", k / 1024 }')
 echo
 echo "file: --font-file, output with -o (temporary file and rename included); stdout: the same run"

@@ -1,7 +1,7 @@
 /* The host IDE's plug-in manager interface. A host that integrates Font
  * Converter ships its own libqxPluginMgr.so with these four functions; ours
  * has no host to talk to. Text arguments are NUL-terminated 8-bit strings
- * (Windows-1252). */
+ * in the code page the user chose (Windows-1252 unless told otherwise). */
 #ifndef QX_PLUGIN_MGR_H
 #define QX_PLUGIN_MGR_H
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <cstdlib>
 
 namespace fc::test {
@@ -16,6 +18,7 @@ namespace {
 
 const std::string kFixture = std::string(FC_TEST_FONTS) + "/fixture.bdf";
 const std::string kTall = std::string(FC_TEST_FONTS) + "/tall.bdf";
+const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 // Every glyph the fixture has, and nothing it lacks.
 const std::string kFixtureGlyphs = "32 - 33, 65, 87, 95, 106, 124";
 
@@ -106,6 +109,44 @@ TEST(CliText, CharactersAbove127AreSingleWindows1252Bytes) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("'\r\n' Code for \x80\r\n'\r\n  $02,$00,$00,_\r\n"), std::string::npos);
     EXPECT_NE(r.out.find("'\r\n' Code for \xE9\r\n'\r\n  $02,$00,$00\r\n\r\n"), std::string::npos);
+}
+
+// The data line of each glyph block, by the code byte its comment names.
+std::map<unsigned char, std::string> GlyphData(const std::string& text) {
+    std::map<unsigned char, std::string> data;
+    const std::string mark = "' Code for ";
+    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
+        const std::size_t code = at + mark.size();
+        const std::size_t dataLine = text.find("\r\n", text.find("\r\n", code) + 2) + 2;
+        const auto key = text.compare(code, 5, "space") == 0 ? ' ' : static_cast<unsigned char>(text[code]);
+        data[key] = text.substr(dataLine, text.find("\r\n", dataLine) - dataLine);
+    }
+    return data;
+}
+
+TEST(CliCodePage, Cp1251DrawsCyrillicAtC0ToFFFromAUnicodeFont) {
+    // DejaVu Sans draws Cyrillic A, Ve, O, Er, Es as the Latin A, B, O, P, C
+    // (the Latin glyphs read in 1252): 0xC0-0xFF in 1251 are the Cyrillic
+    // alphabet, and the comments keep the single 1251 byte.
+    const CliResult cyrillic = RunCli({"--font-file", kDejaVu, "--size", "12", "--codepage", "1251", "--range", "192 - 255"});
+    ASSERT_EQ(cyrillic.exitCode, 0) << cyrillic.err;
+    const CliResult latin = RunCli({"--font-file", kDejaVu, "--size", "12", "--range", "65 - 80, 192 - 255"});
+    ASSERT_EQ(latin.exitCode, 0) << latin.err;
+    auto c = GlyphData(cyrillic.out);
+    auto l = GlyphData(latin.out);
+    ASSERT_EQ(c.size(), 64u);
+    EXPECT_EQ(c[0xC0], l['A']);
+    EXPECT_EQ(c[0xC2], l['B']);
+    EXPECT_EQ(c[0xCE], l['O']);
+    EXPECT_EQ(c[0xD0], l['P']);
+    EXPECT_EQ(c[0xD1], l['C']);
+    // ...and not the Latin-1 letters 1252 has there: A grave, O circumflex, I grave.
+    EXPECT_NE(c[0xC0], l[0xC0]);
+    EXPECT_NE(c[0xCE], l[0xCE]);
+    EXPECT_NE(c[0xCC], l[0xCC]);
+    // Ya (0xFF) is a glyph of its own, not y diaeresis.
+    EXPECT_NE(c[0xFF], l[0xFF]);
+    EXPECT_NE(cyrillic.out.find("' Code for \xFF\r\n"), std::string::npos);
 }
 
 } // namespace

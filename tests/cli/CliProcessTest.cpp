@@ -72,7 +72,22 @@ INSTANTIATE_TEST_SUITE_P(
         // A name that would break the include file's lines.
         UsageCase{{"--font", "a\nb"}, "the font name 'a\\x0Ab' holds a control character"},
         UsageCase{{"--font=Deja\tVu"}, "the font name 'Deja\\x09Vu' holds a control character"},
-        UsageCase{{"--font", "x\x7F"}, "the font name 'x\\x7F' holds a control character"}));
+        UsageCase{{"--font", "x\x7F"}, "the font name 'x\\x7F' holds a control character"},
+        UsageCase{{"--codepage", "1000"},
+                  "code page '1000' is not one of 874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258"},
+        UsageCase{{"--codepage", "65001"},
+                  "code page '65001' is not one of 874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258"},
+        UsageCase{{"--codepage", "cyrillic"}, "'cyrillic' is not a valid integer value"},
+        UsageCase{{"--size", "8,10"},
+                  "several sizes or styles make several tables: give --output-dir DIR for their files"},
+        UsageCase{{"--style", "Regular,Bold", "-o", "x.inc"},
+                  "several sizes or styles make several tables: give --output-dir DIR for their files"},
+        UsageCase{{"--size", "8,,10", "--output-dir", "."}, "'' is not a valid integer value"},
+        UsageCase{{"--style", "Regular,bold", "--output-dir", "."},
+                  "style 'bold' is not one of Regular, Bold, Italic, \"Bold Italic\""},
+        UsageCase{{"--output-dir", ".", "-o", "x.inc"}, "-o and --output-dir cannot be used together"},
+        UsageCase{{"--output-dir", ".", "--preview", "x.png"},
+                  "--preview draws one table: it cannot be used with --output-dir"}));
 
 // ---- conversion failures: exit 1 ----
 
@@ -347,9 +362,10 @@ TEST(CliInformation, HelpListsEveryOptionAndAnExample) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
     for (const char* option : {"--font ", "--font-file", "--size", "--style", "--range", "--fixed-width", "--cdata",
-                               "--scan-x", "--dpi", "-o, --output", "--list-fonts", "-h, --help", "--version"})
+                               "--scan-x", "--dpi", "--codepage", "-o, --output", "--output-dir", "--list-fonts", "-h, --help",
+                               "--version"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
-    EXPECT_NE(r.out.find("Example:\n  font-converter-cli --"), std::string::npos);
+    EXPECT_NE(r.out.find("Examples:\n  font-converter-cli --"), std::string::npos);
     EXPECT_EQ(RunCli({"-h"}).out, r.out);
 }
 

@@ -140,3 +140,49 @@ TEST(RowEncoding, LeavesRowsAloneWithoutColumnData)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GlyphBitmap, BoxOnlyDrawingFindsTheSameInkBoxAndLeavesThePixelsWhite)
+{
+    // Spans that fall inside, cross either edge (their clipped ends are not
+    // ink) or miss the bitmap, drawn normally and box-only.
+    std::mt19937 random(11);
+    for (int round = 0; round < 200; ++round) {
+        fc::GlyphBitmap drawn, boxed;
+        drawn.SetSize(12, 9);
+        boxed.SetSize(12, 9);
+        boxed.SetBoxOnly(true);
+        for (int span = 0; span < 3; ++span) {
+            std::uint8_t mask[16] = {};
+            int first = -1, last = -1;
+            for (int i = 0; i < 16; ++i) {
+                if (random() % 4 != 0) continue;
+                mask[i] = 1;
+                if (first < 0) first = i;
+                last = i;
+            }
+            if (first < 0) continue;
+            const int x = static_cast<int>(random() % 24) - 10;
+            const int y = static_cast<int>(random() % 13) - 2;
+            drawn.InkSpan(x, y, mask, first, last);
+            boxed.InkSpan(x, y, mask, first, last);
+        }
+        const int px = static_cast<int>(random() % 14) - 1, py = static_cast<int>(random() % 11) - 1;
+        drawn.SetInk(px, py);
+        boxed.SetInk(px, py);
+        ASSERT_EQ(boxed.InkLeft(), drawn.InkLeft()) << round;
+        ASSERT_EQ(boxed.InkRight(), drawn.InkRight()) << round;
+        ASSERT_EQ(boxed.InkTop(), drawn.InkTop()) << round;
+        ASSERT_EQ(boxed.InkBottom(), drawn.InkBottom()) << round;
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < 12; ++x) ASSERT_FALSE(boxed.IsInk(x, y)) << round << " at " << x << "," << y;
+        // Back to drawing: a clear bitmap that inks again.
+        boxed.SetBoxOnly(false);
+        EXPECT_GT(boxed.InkLeft(), boxed.InkRight());
+        boxed.SetInk(3, 4);
+        EXPECT_TRUE(boxed.IsInk(3, 4));
+    }
+}
+
+} // namespace

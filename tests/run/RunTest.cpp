@@ -179,11 +179,13 @@ public:
 class FakeClipboard : public fc::Clipboard {
 public:
     std::string text = "old";
+    int codePage = 0;
     bool fail = false;
-    void SetText(const std::string& t) override
+    void SetText(const std::string& t, int cp) override
     {
         if (fail) throw fc::Error("Cannot open clipboard");
         text = t;
+        codePage = cp;
     }
 };
 
@@ -193,12 +195,20 @@ TEST(Deliver, AHostGetsANewPageElseTheClipboardGetsTheText)
     FakeClipboard clipboard;
     EXPECT_EQ(fc::Deliver("text\r\n", "Courier New", host, clipboard), fc::Delivered::Clipboard);
     EXPECT_EQ(clipboard.text, "text\r\n");
+    EXPECT_EQ(clipboard.codePage, 1252);
     EXPECT_TRUE(host.calls.empty());
+    // The clipboard reads the 8-bit text in the run's code page; the host
+    // page name is the font name in that code page.
+    EXPECT_EQ(fc::Deliver("\xC0\r\n", "Courier New", host, clipboard, 1251), fc::Delivered::Clipboard);
+    EXPECT_EQ(clipboard.codePage, 1251);
 
     host.connected = true;
     clipboard.text = "old";
     EXPECT_EQ(fc::Deliver("text\r\n", "Courier New", host, clipboard), fc::Delivered::Host);
     EXPECT_EQ(host.calls, (std::vector<std::string>{"new:CourierNewFont.inc", "text:text\r\n"}));
+    host.calls.clear();
+    EXPECT_EQ(fc::Deliver("x", "\u0428\u0440\u0438\u0444\u0442", host, clipboard, 1251), fc::Delivered::Host);
+    EXPECT_EQ(host.calls.front(), "new:\xD8\xF0\xE8\xF4\xF2" "Font.inc");
     EXPECT_EQ(clipboard.text, "old");
 
     host.connected = false;

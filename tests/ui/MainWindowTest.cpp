@@ -437,6 +437,40 @@ private slots:
         QVERIFY(p.reports.isEmpty());
     }
 
+    void codePageRun()
+    {
+        // Options > Code Page > 1251: the run draws Cyrillic at 0xC0-0xFF and
+        // the clipboard and the data window read the text as 1251.
+        Program p;
+        QVERIFY(p.Start());
+        TMainForm& w = *p.main;
+        QAction* western = w.CodePage1->findChild<QAction*>(QStringLiteral("CodePage1252"));
+        QAction* cyrillic = w.CodePage1->findChild<QAction*>(QStringLiteral("CodePage1251"));
+        QVERIFY(western && cyrillic);
+        QCOMPARE(w.CodePage1->actions().size(), 10);
+        QVERIFY(western->isChecked());
+        QCOMPARE(cyrillic->text(), QStringLiteral("1251 Cyrillic"));
+        cyrillic->trigger();
+        QVERIFY(cyrillic->isChecked());
+        QVERIFY(!western->isChecked());
+        QCOMPARE(w.CodePage(), 1251);
+
+        p.range->RangeText = "192 - 255";
+        p.Choose(w.ComboFont, QStringLiteral("DejaVu Sans"));
+        p.Choose(w.ComboPoint, QStringLiteral("12"));
+        QTest::mouseClick(w.ConvertButton, Qt::LeftButton);
+        p.RunTicks();
+        const QString expected =
+            CommandLineText("DejaVu Sans", "Regular", "12", DefaultOptions(), "192 - 255", 1251);
+        QVERIFY(expected.contains(QString::fromUtf8("' Code for \u0410\n")) ||
+                expected.contains(QString::fromUtf8("' Code for \u0410\r\n")));
+        QCOMPARE(ClipboardText(), expected);
+        QCOMPARE(QString::fromStdString(fc::CodePageToUtf8(p.data->Memo->Text(), 1251)), expected);
+        QVERIFY(p.data->Memo->toPlainText().contains(QString::fromUtf8("' Code for \u044F")));
+        // The same settings in 1252 give other glyphs for these codes.
+        QVERIFY(CommandLineText("DejaVu Sans", "Regular", "12", DefaultOptions(), "192 - 255") != expected);
+    }
+
     void previewDuringRun()
     {
         Program p;

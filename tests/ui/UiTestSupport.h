@@ -138,12 +138,14 @@ inline fc::Options DefaultOptions()
 
 // What the command line prints for these settings, as Unicode text.
 inline QString CommandLineText(const std::string& font, const std::string& style, const std::string& size,
-                               const fc::Options& options, const std::string& range)
+                               const fc::Options& options, const std::string& range,
+                               int codePage = fc::kDefaultCodePage)
 {
     fc::Settings settings;
+    settings.CodePage = codePage;
     settings.FontName = font;
     settings.StyleText = style;
     settings.SizeText = size;
     settings.Dpi = ScreenDpi();
-    return FromCp1252(fc::ConvertToText(settings, options, range));
+    return QString::fromStdString(fc::CodePageToUtf8(fc::ConvertToText(settings, options, range), codePage));
 }
