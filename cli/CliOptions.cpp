@@ -158,6 +158,11 @@ CliOptions ParseCommandLine(const std::vector<std::string_view>& args) {
             throw UsageError("option " + shownName + " takes no value");
         }
 
+        // A path option's value, refused when empty.
+        const auto named = [&](const char* kind) {
+            if (value.empty()) throw UsageError("option " + shownName + " needs a " + kind + " name");
+            return value;
+        };
         switch (info->id) {
         case Id::Font:
             // The name goes into the include file's lines, which must end in CR LF and nowhere else.
@@ -168,8 +173,7 @@ CliOptions ParseCommandLine(const std::vector<std::string_view>& args) {
             fontGiven = true;
             break;
         case Id::FontFile:
-            if (value.empty()) throw UsageError("option --font-file needs a file name");
-            result.settings.FontFile = value;
+            result.settings.FontFile = named("file");
             fileGiven = true;
             break;
         case Id::Size: result.sizeTexts = SplitList(value); break;
@@ -183,25 +187,13 @@ CliOptions ParseCommandLine(const std::vector<std::string_view>& args) {
         case Id::ScanX: result.options.ScanAlongX = 1; break;
         case Id::Dpi: dpiText = value; break;
         case Id::CodePage: codePageText = value; break;
-        case Id::Output:
-            if (value.empty()) throw UsageError("option " + shownName + " needs a file name");
-            result.outputPath = value;
-            break;
-        case Id::OutputDir:
-            if (value.empty()) throw UsageError("option --output-dir needs a folder name");
-            result.outputDir = value;
-            break;
+        case Id::Output: result.outputPath = named("file"); break;
+        case Id::OutputDir: result.outputDir = named("folder"); break;
         case Id::ListFonts: listFonts = true; break;
         case Id::Help: help = true; break;
         case Id::Version: version = true; break;
-        case Id::Check:
-            if (value.empty()) throw UsageError("option --check needs a file name");
-            result.checkPath = value;
-            break;
-        case Id::Preview:
-            if (value.empty()) throw UsageError("option --preview needs a file name");
-            result.previewPath = value;
-            break;
+        case Id::Check: result.checkPath = named("file"); break;
+        case Id::Preview: result.previewPath = named("file"); break;
         }
     }
 
