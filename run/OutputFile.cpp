@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <random>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -17,24 +18,44 @@ namespace {
 
 std::string Reason(int err) { return std::strerror(err); }
 
-// Removes the temporary file unless the rename took it over.
+// A file of our own beside the target, removed unless the rename took it over.
+// It is created with O_EXCL and the mode 0666, so that the kernel applies
+// the umask (and any default ACL) to a new file as it does for every other
+// program; nothing here changes the process's umask, which other threads
+// of a batch rely on.
 class TempFile {
 public:
-    explicit TempFile(std::string pattern) : name_(pattern.begin(), pattern.end()) { name_.push_back('\0'); }
+    TempFile() = default;
     ~TempFile() {
         if (fd_ >= 0) ::close(fd_);
-        if (created_ && !kept_) ::unlink(name_.data());
+        if (created_ && !kept_) ::unlink(name_.c_str());
     }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
 
-    bool Create() {
-        fd_ = ::mkstemp(name_.data());
-        created_ = fd_ >= 0;
-        return created_;
+    // Tries names `prefix` + six random letters until one is free.
+    bool Create(const std::string& prefix) {
+        static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        thread_local std::mt19937_64 random{std::random_device{}()};
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string name = prefix;
+            for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+            int fd;
+            do fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+            while (fd < 0 && errno == EINTR);
+            if (fd >= 0) {
+                fd_ = fd;
+                name_ = std::move(name);
+                created_ = true;
+                return true;
+            }
+            if (errno != EEXIST) return false;
+        }
+        errno = EEXIST;
+        return false;
     }
     int Fd() const { return fd_; }
-    const char* Name() const { return name_.data(); }
+    const char* Name() const { return name_.c_str(); }
     int Close() {
         const int rc = ::close(fd_);
         fd_ = -1;
@@ -43,17 +64,11 @@ public:
     void Keep() { kept_ = true; }
 
 private:
-    std::vector<char> name_;
+    std::string name_;
     int fd_ = -1;
     bool created_ = false;
     bool kept_ = false;
 };
-
-mode_t NewFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
 
 // Whether the node is the file at `other` (same device and inode, under any name).
 bool IsSameFile(const struct stat& node, const std::string& other) {
@@ -115,14 +130,14 @@ bool WriteIntoNode(const std::string& target, const struct stat& st, std::string
     return true;
 }
 
-// The temporary file's name pattern in `dir` for the target `fileName`:
-// ".name.XXXXXX", or a short one where that would be longer than the folder
-// allows a name to be, so that a valid target name never fails for it.
-std::string TempPattern(const std::string& dir, const std::string& fileName) {
+// The temporary file's name prefix in `dir` for the target `fileName`:
+// ".name." and six letters, or a short one where that would be longer than
+// the folder allows a name to be, so that a valid target name never fails for it.
+std::string TempPrefix(const std::string& dir, const std::string& fileName) {
     long nameMax = ::pathconf(dir.c_str(), _PC_NAME_MAX);
     if (nameMax <= 0) nameMax = 255;
-    const std::string own = "." + fileName + ".XXXXXX";
-    return dir + "/" + (static_cast<long>(own.size()) <= nameMax ? own : std::string(".fc.XXXXXX"));
+    const std::string own = "." + fileName + ".";
+    return dir + "/" + (static_cast<long>(own.size()) + 6 <= nameMax ? own : std::string(".fc."));
 }
 
 } // namespace
@@ -167,15 +182,15 @@ void ReplaceFile(const std::string& path, std::string_view bytes, const std::str
 
     // The temporary file lives in the target's folder so that the rename
     // stays on one file system and replaces the file in one step.
-    TempFile temp(TempPattern(dir, fileName));
-    if (!temp.Create())
+    TempFile temp;
+    if (!temp.Create(TempPrefix(dir, fileName)))
         throw Error("cannot write " + shown + ": cannot create a file in '" + dir + "': " + Reason(errno));
 
-    // mkstemp makes the file private (0600); an include file should be as
-    // readable as any other file the user writes.
-    const mode_t mode = (::stat(finalPath.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ? (old.st_mode & 07777)
-                                                                                      : NewFileMode();
-    if (::fchmod(temp.Fd(), mode) != 0) throw Error("cannot write " + shown + ": " + Reason(errno));
+    // A replaced file keeps its own permissions; a new one has what the
+    // kernel gave it.
+    if (::stat(finalPath.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
+        ::fchmod(temp.Fd(), old.st_mode & 07777) != 0)
+        throw Error("cannot write " + shown + ": " + Reason(errno));
 
     // No fsync: like a compiler's output, the file is as durable as the
     // file system makes it; the rename alone keeps a partial file from ever

@@ -10,8 +10,9 @@ namespace fc {
 // Writes every byte to the file descriptor; throws fc::Error naming `what`.
 void WriteAll(int fd, std::string_view bytes, const std::string& what);
 
-// Writes the bytes to a temporary file next to `path`, flushes it to disk and
-// renames it over `path`. On any failure the temporary file is removed, an
+// Writes the bytes to a temporary file next to `path` and renames it over
+// `path` (no flush to disk: the rename alone keeps a partial file from ever
+// standing under the name). On any failure the temporary file is removed, an
 // existing file at `path` is left as it was, and fc::Error says what failed.
 // A new file gets the usual permissions (0666 less the umask); a replaced one
 // keeps its own.
