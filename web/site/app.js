@@ -293,13 +293,16 @@ async function convert() {
     $('progress').textContent = `${state.count} characters converted.`;
     setStatus(`Converted ${converted.tableName} in ${ms} ms.`, 'ok');
     setList($('warnings'), converted.warnings, warningItem);
-    document.body.dataset.converted = converted.tableName;
+    document.body.dataset.outcome = 'converted';
   } catch (e) {
     setStatus(e.message, 'error');
     $('progress').textContent = 'Nothing converted.';
+    document.body.dataset.outcome = 'failed';
   } finally {
     run.dispose();
     setBusy(false);
+    // For scripts that drive the page: one more run has ended.
+    document.body.dataset.runs = String(Number(document.body.dataset.runs || 0) + 1);
   }
 }
 
@@ -417,7 +420,7 @@ async function checkFile(file) {
   const name = document.createElement('span');
   name.className = 'file';
   name.textContent = `${file.name}:`;
-  head.append(name);
+  head.append(name, ' ');
   if (checked.ok) {
     const summary = document.createElement('span');
     summary.className = 'summary';
@@ -432,6 +435,7 @@ async function checkFile(file) {
   setList(list, checked.problems, problemItem);
   box.replaceChildren(head, list);
   box.dataset.ok = String(checked.ok);
+  box.dataset.checks = String(Number(box.dataset.checks || 0) + 1);
   const picture = converter.preview(bytes);
   putPicture($('check-preview'), picture);
   $('check-picture').hidden = !picture;
