@@ -138,7 +138,7 @@ function chooseFile(file) {
 }
 
 function showFont() {
-  $('font-name').textContent = font ? font.label : 'no font chosen yet';
+  $('font-name').textContent = font ? font.label : 'none chosen yet';
   $('convert').disabled = !font || busy || !converter;
 }
 
@@ -524,7 +524,6 @@ function wire() {
 }
 
 async function start() {
-  const started = performance.now();
   try {
     converter = await createConverter();
   } catch (e) {
@@ -536,7 +535,8 @@ async function start() {
   wire();
   showFont();
   setStatus('Ready. Choose a font file or an installed font.');
-  document.body.dataset.ready = String(Math.round(performance.now() - started));
+  // For scripts that drive the page: ready, this many ms after navigation began.
+  document.body.dataset.ready = String(Math.round(performance.now()));
 }
 
 start();
