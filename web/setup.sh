@@ -104,7 +104,7 @@ fc_web_node_modules() {
 # The FreeType version of the native library, so that both builds draw with
 # the same code; Debian's current source when no native library is installed.
 fc_web_freetype_version() {
-  dpkg-query -W -f='${Version}' libfreetype6 2>/dev/null ||
+  dpkg-query -W -f='${Version}\n' "libfreetype6:$(dpkg --print-architecture)" 2>/dev/null | grep . ||
     apt-cache showsrc freetype | sed -n 's/^Version: //p' | head -n1
 }
 
