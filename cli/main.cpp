@@ -4,7 +4,7 @@
 #include "cli/CliOptions.h"
 #include "run/OutputFile.h"
 
-#include "core/Canvas.h"
+#include "core/Style.h"
 #include "core/Text.h"
 #include "preview/Picture.h"
 #include "run/Run.h"
@@ -89,48 +89,46 @@ int Check(const fc::cli::CliOptions& opt) {
     return 0;
 }
 
-// A name that is not installed is drawn in fontconfig's nearest face, whose
+void Warn(const std::string& message) {
+    std::fprintf(stderr, "%s: warning: %s\n", fc::cli::kProgramName, message.c_str());
+}
+
+// A name that is not installed is drawn in the system's nearest face, whose
 // widths differ: worth one line, since the table will not match the font the
 // script names. A Windows core name served by its metric-compatible family
 // (Arial by Liberation Sans) gives the same advances and stays quiet, as does
 // "Default", which asks for the default face whatever it is.
-void WarnOfSubstitute(const fc::Settings& settings) {
-    if (!settings.FontFile.empty()) return;
-    fc::FontStyle style = fc::FontStyle::Regular;
-    fc::StyleFromName(settings.StyleText, style);
+void WarnOfSubstitute(const fc::ConversionRequest& request) {
+    if (!request.font.file.empty()) return;
     fc::ServedFont served;
     try {
-        served = fc::ServedFamily(settings.FontName, style);
+        served = fc::ServedFamily(request.font.name, request.font.style);
     } catch (const fc::Error&) {
         return;  // the conversion itself reports that nothing can stand in
     }
     if (served.kind == fc::ServedFont::Kind::Substitute)
-        std::fprintf(stderr, "%s: warning: '%s' is not installed; drawn with %s\n", fc::cli::kProgramName,
-                     settings.FontName.c_str(), served.family.c_str());
+        Warn(fc::Quoted(request.font.name) + " is not installed; drawn with " + served.family);
 }
 
-// What names a table in a message: the font, the style and the size as given.
-std::string TableLabel(const fc::Settings& settings) {
-    const std::string font = settings.FontFile.empty() ? settings.FontName : settings.FontFile;
-    return "'" + font + "' " + settings.StyleText + " " + settings.SizeText;
+// What names a table in a message: the font, the style and the size.
+std::string TableLabel(const fc::ConversionRequest& request) {
+    const std::string& font = request.font.file.empty() ? request.font.name : request.font.file;
+    return fc::Quoted(font) + " " + fc::StyleName(request.font.style) + " " + std::to_string(request.font.points);
 }
 
 // One table of the batch to DIR/<table name>.inc, byte for byte what the
 // single run writes; returns the message of its failure, or "".
-std::string WriteTable(const fc::cli::CliOptions& opt, const fc::Settings& settings) {
+std::string WriteTable(const fc::cli::CliOptions& opt, const fc::ConversionRequest& request,
+                       std::vector<std::string>& warnings) {
     try {
-        fc::TableNames names;
-        const std::string text = fc::ConvertToText(settings, opt.options, opt.rangeText, fc::OpenFont, &names);
-        fc::FontStyle style = fc::FontStyle::Regular;
-        fc::StyleFromName(settings.StyleText, style);
-        // The table name is 8-bit text in the code page; the file name is UTF-8.
-        std::string name = fc::CodePageToUtf8(fc::TableName(names, style), settings.CodePage);
-        for (char& c : name)
-            if (c == '/') c = '_';
-        fc::ReplaceFile((std::filesystem::path(opt.outputDir) / (name + ".inc")).string(), text);
+        const fc::Conversion conversion = fc::Convert(request);
+        warnings = conversion.warnings;
+        // The table name holds letters, digits and "_" only.
+        const std::string name = fc::TableName(conversion.names);
+        fc::ReplaceFile((std::filesystem::path(opt.outputDir) / (name + ".inc")).string(), conversion.text);
         return "";
     } catch (const std::exception& e) {
-        return TableLabel(settings) + ": " + e.what();
+        return TableLabel(request) + ": " + e.what();
     }
 }
 
@@ -139,14 +137,16 @@ std::string WriteTable(const fc::cli::CliOptions& opt, const fc::Settings& setti
 // follow one another); styles run side by side on the machine's processors.
 // The reports come in the order of the tables.
 int RunBatch(const fc::cli::CliOptions& opt) {
-    const std::vector<fc::Settings> tables = opt.Tables();
+    const std::vector<fc::ConversionRequest>& tables = opt.tables;
     const std::size_t sizes = opt.sizeTexts.size();
     const std::size_t styles = opt.styleTexts.size();
     std::vector<std::string> failures(tables.size());
+    std::vector<std::vector<std::string>> warnings(tables.size());
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t style = next++; style < styles; style = next++)
-            for (std::size_t i = style * sizes; i < (style + 1) * sizes; ++i) failures[i] = WriteTable(opt, tables[i]);
+            for (std::size_t i = style * sizes; i < (style + 1) * sizes; ++i)
+                failures[i] = WriteTable(opt, tables[i], warnings[i]);
     };
     const std::size_t workers = std::min<std::size_t>(styles, std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::thread> threads;
@@ -155,9 +155,16 @@ int RunBatch(const fc::cli::CliOptions& opt) {
     for (auto& thread : threads) thread.join();
 
     int status = 0;
-    for (const std::string& failure : failures) {
-        if (failure.empty()) continue;
-        Complain(failure);
+    // A warning most tables share (the codes a font lacks) is said once.
+    std::vector<std::string> said;
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        for (const std::string& warning : warnings[i]) {
+            if (std::find(said.begin(), said.end(), warning) != said.end()) continue;
+            said.push_back(warning);
+            Warn(TableLabel(tables[i]) + ": " + warning);
+        }
+        if (failures[i].empty()) continue;
+        Complain(failures[i]);
         status = kExitFailure;
     }
     return status;
@@ -184,12 +191,16 @@ int Run(const fc::cli::CliOptions& opt) {
         break;
     }
     if (!opt.outputPath.empty() && !opt.previewPath.empty() && SameTarget(opt.outputPath, opt.previewPath))
-        throw fc::Error("-o and --preview name the same file '" + opt.outputPath + "'");
-    WarnOfSubstitute(opt.settings);
+        throw fc::Error("-o and --preview name the same file " + fc::Quoted(opt.outputPath));
+    for (const std::string& warning : opt.warnings) Warn(warning);
+    const fc::ConversionRequest& request = opt.tables.front();
+    WarnOfSubstitute(request);
     if (opt.IsBatch()) return RunBatch(opt);
     // The whole text is made in memory first: a failed conversion writes
     // nothing anywhere.
-    const std::string text = fc::ConvertToText(opt.settings, opt.options, opt.rangeText);
+    const fc::Conversion conversion = fc::Convert(request);
+    for (const std::string& warning : conversion.warnings) Warn(warning);
+    const std::string& text = conversion.text;
     std::string picture;
     if (!opt.previewPath.empty()) {
         const fc::DecodedTable table = fc::ReadIncludeFile(text);
@@ -202,8 +213,8 @@ int Run(const fc::cli::CliOptions& opt) {
     if (opt.outputPath.empty())
         fc::WriteAll(STDOUT_FILENO, text, "standard output");
     else
-        fc::ReplaceFile(opt.outputPath, text, opt.settings.FontFile);
-    if (!opt.previewPath.empty()) fc::ReplaceFile(opt.previewPath, picture, opt.settings.FontFile);
+        fc::ReplaceFile(opt.outputPath, text, request.font.file);
+    if (!opt.previewPath.empty()) fc::ReplaceFile(opt.previewPath, picture, request.font.file);
     return 0;
 }
 

@@ -6,14 +6,6 @@
 namespace fc {
 namespace {
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 std::optional<std::int32_t> ParseHex(std::string_view digits)
 {
     if (digits.empty()) return std::nullopt;
@@ -175,30 +167,60 @@ std::string CodePageToUtf8(std::string_view bytes, int codePage)
     return out;
 }
 
-std::string Utf8ToCodePage(std::string_view utf8, int codePage)
-
+std::u32string DecodeUtf8(std::string_view utf8)
 {
-    std::string out;
+    std::u32string out;
     out.reserve(utf8.size());
     std::size_t i = 0;
     while (i < utf8.size()) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80) {
+            out += lead;
+            ++i;
+            continue;
+        }
         int extra = 0;
-        char32_t cp = lead;
-        if (lead >= 0xF0 && lead < 0xF8) { extra = 3; cp = lead & 0x07; }
-        else if (lead >= 0xE0) { extra = 2; cp = lead & 0x0F; }
-        else if (lead >= 0xC0) { extra = 1; cp = lead & 0x1F; }
-        else if (lead >= 0x80) { out += '?'; ++i; continue; }  // stray continuation byte
-        bool ok = i + static_cast<std::size_t>(extra) < utf8.size();
+        char32_t cp = 0;
+        char32_t least = 0;  // the smallest code point that needs this many bytes
+        if (lead >= 0xC2 && lead <= 0xDF) { extra = 1; cp = lead & 0x1F; least = 0x80; }
+        else if (lead >= 0xE0 && lead <= 0xEF) { extra = 2; cp = lead & 0x0F; least = 0x800; }
+        else if (lead >= 0xF0 && lead <= 0xF4) { extra = 3; cp = lead & 0x07; least = 0x10000; }
+        bool ok = extra > 0 && i + static_cast<std::size_t>(extra) < utf8.size();
         for (int k = 1; ok && k <= extra; ++k) {
             const auto next = static_cast<unsigned char>(utf8[i + k]);
             if ((next & 0xC0) != 0x80) ok = false;
             else cp = (cp << 6) | (next & 0x3F);
         }
-        if (!ok) { out += '?'; ++i; continue; }
-        out += static_cast<char>(UnicodeToCodePage(cp, codePage));
+        ok = ok && cp >= least && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+        if (!ok) {
+            // The lead byte alone is dropped; what follows is read afresh.
+            out += kReplacementChar;
+            ++i;
+            continue;
+        }
+        out += cp;
         i += static_cast<std::size_t>(extra) + 1;
     }
+    return out;
+}
+
+std::string IdentifierText(std::string_view utf8Name)
+{
+    std::string out;
+    for (const char32_t c : DecodeUtf8(utf8Name)) {
+        if (c == U' ') continue;
+        const bool plain = (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9') || c == U'_';
+        out += plain ? static_cast<char>(c) : '_';
+    }
+    return out;
+}
+
+std::string Utf8ToCodePage(std::string_view utf8, int codePage)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    for (const char32_t c : DecodeUtf8(utf8))
+        out += c == kReplacementChar ? '?' : static_cast<char>(UnicodeToCodePage(c, codePage));
     return out;
 }
 
