@@ -154,6 +154,8 @@ std::vector<std::string> RangeWarnings(std::string_view rangeText)
         if (*lo > *hi)
             warn(quote(span) + " selects only " + t[i + 1] + " and " + t[i - 1] + ": write " +
                  quote(t[i + 1] + " - " + t[i - 1]) + " for the codes between");
+        else if (*hi < 32 || *lo > 255)
+            warn(quote(span) + " lies outside the codes 32 to 255: it selects nothing");
         else if (*lo < 32 || *hi > 255)
             warn(quote(span) + " reaches beyond the codes 32 to 255: only the codes from " +
                  std::to_string(std::max(32, *lo)) + " to " + std::to_string(std::min(255, *hi)) +

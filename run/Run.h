@@ -66,6 +66,8 @@ public:
     // The glyph ConvertNextGlyph converted last, and where the run stands.
     GlyphProgress Progress() const;
     const Measurement& Measured() const { return measurement_; }
+    // The glyphs encoded so far, in the table's scan.
+    const std::vector<EncodedGlyph>& Glyphs() const { return table_.glyphs; }
     // The include text (8-bit, CR LF), once completed.
     const std::string& Text() const { return text_; }
     const TableNames& Names() const { return table_.names; }

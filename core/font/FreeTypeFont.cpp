@@ -77,7 +77,10 @@ struct FileKey {
 struct FontBytes {
     std::string path;
     FileKey key;
-    std::vector<unsigned char> data;
+    std::unique_ptr<unsigned char[]> data;
+    std::size_t size = 0;
+    const unsigned char* Data() const { return data.get(); }
+    FT_Long Size() const { return static_cast<FT_Long>(size); }
 };
 
 // Font files larger than this are refused rather than read: the largest
@@ -111,7 +114,10 @@ std::shared_ptr<const FontBytes> ReadFontFile(const std::string& path)
     if (bytes->key.size > kMaxFontFileBytes) throw Error("Font file " + Quoted(path) + " is too large to be a font");
     std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
     if (!in) throw Error("Font file " + Quoted(path) + " cannot be read");
-    bytes->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::vector<char> all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    bytes->size = all.size();
+    bytes->data = std::make_unique_for_overwrite<unsigned char[]>(std::max<std::size_t>(1, all.size()));
+    std::memcpy(bytes->data.get(), all.data(), all.size());
     return bytes;
 }
 #else
@@ -153,22 +159,32 @@ std::shared_ptr<const FontBytes> ReadFontFile(const std::string& path)
     auto bytes = std::make_shared<FontBytes>();
     bytes->path = path;
     bytes->key = KeyOf(st);
-    bytes->data.resize(static_cast<std::size_t>(st.st_size));
+    // Straight into a buffer one byte larger than the file, left unfilled:
+    // the read that finds the end needs no room of its own, and a file that
+    // grew since fstat still fits as it grows.
+    std::size_t capacity = static_cast<std::size_t>(st.st_size) + 1;
+    auto buffer = std::make_unique_for_overwrite<unsigned char[]>(capacity);
     std::size_t have = 0;
     while (true) {
-        if (have == bytes->data.size()) bytes->data.resize(have + 65536);  // the file grew since fstat
-        const ssize_t n = ::read(fd, bytes->data.data() + have, bytes->data.size() - have);
+        if (have == capacity) {
+            if (static_cast<std::int64_t>(capacity) > kMaxFontFileBytes)
+                throw Error("Font file " + Quoted(path) + " is too large to be a font");
+            auto grown = std::make_unique_for_overwrite<unsigned char[]>(capacity * 2);
+            std::memcpy(grown.get(), buffer.get(), have);
+            buffer = std::move(grown);
+            capacity *= 2;
+        }
+        const ssize_t n = ::read(fd, buffer.get() + have, capacity - have);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
             throw Error("Font file " + Quoted(path) + " cannot be read: " + std::strerror(errno));
         }
         have += static_cast<std::size_t>(n);
-        if (static_cast<std::int64_t>(have) > kMaxFontFileBytes)
-            throw Error("Font file " + Quoted(path) + " is too large to be a font");
     }
+    bytes->data = std::move(buffer);
+    bytes->size = have;
     // A file cut short while it was read gives fewer bytes: FreeType judges them.
-    bytes->data.resize(have);
     return bytes;
 }
 #endif
@@ -183,8 +199,7 @@ public:
         : lib_(std::move(lib)), bytes_(std::move(bytes))
     {
         std::lock_guard<std::mutex> lock(lib_->Lock());
-        if (FT_New_Memory_Face(lib_->Get(), bytes_->data.data(), static_cast<FT_Long>(bytes_->data.size()), index,
-                               &face_) != 0 ||
+        if (FT_New_Memory_Face(lib_->Get(), bytes_->Data(), bytes_->Size(), index, &face_) != 0 ||
             !face_)
             throw Error("Font file " + Quoted(bytes_->path) + " could not be read as a font");
     }
@@ -831,9 +846,7 @@ std::string FontFileFamily(const std::string& path)
     {
         std::lock_guard<std::mutex> lock(lib->Lock());
         FT_Face face = nullptr;
-        if (FT_New_Memory_Face(lib->Get(), bytes->data.data(), static_cast<FT_Long>(bytes->data.size()), 0, &face) !=
-                0 ||
-            !face)
+        if (FT_New_Memory_Face(lib->Get(), bytes->Data(), bytes->Size(), 0, &face) != 0 || !face)
             throw Error("Font file " + Quoted(path) + " could not be read as a font");
         family = face->family_name ? face->family_name : "";
         FT_Done_Face(face);

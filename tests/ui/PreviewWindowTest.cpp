@@ -22,10 +22,11 @@ const std::string kFixture = std::string(FC_TEST_FONTS) + "/fixture.bdf";
 
 std::string FixtureText()
 {
-    fc::Settings s{.FontFile = kFixture, .SizeText = std::string("9")};
-    fc::Options o;
-    o.SetDefaults();
-    return fc::ConvertToText(s, o, "32, 33, 65");
+    fc::TypedSettings typed;
+    typed.fontFile = kFixture;
+    typed.size = "9";
+    typed.range = "32, 33, 65";
+    return fc::Convert(*fc::ParseSettings(typed).request).text;
 }
 
 // Selects the first occurrence of `what` in the text box and types `with` over it.
@@ -59,7 +60,7 @@ private slots:
         memo->Clear();
         memo->Append(FixtureText());
 
-        p.main->Preview1->trigger();
+        p.main->PreviewItem->trigger();
         TFormPreview& preview = *p.data->Preview;
         QVERIFY(preview.isVisible());
         QCOMPARE(preview.SummaryLabel->text(), QStringLiteral("3 glyphs, codes 32-33, 65, height 8, column scan, Code table"));
