@@ -76,4 +76,56 @@ TEST(Cp1252, MapsTheCodePageAndItsUndefinedCodes)
     EXPECT_EQ(fc::Utf8ToCp1252("a\xC3"), "a?");  // truncated sequence
 }
 
+// Strict UTF-8: whatever does not spell a whole character the shortest way
+// becomes U+FFFD, one for each byte, so no over-long spelling of CR, LF or
+// NUL turns into the control character itself.
+TEST(DecodeUtf8, KeepsWholeCharactersAndReplacesEveryOtherByte)
+{
+    constexpr char32_t R = fc::kReplacementChar;
+    struct Case {
+        std::string bytes;
+        std::u32string chars;
+    };
+    const Case cases[] = {
+        {"Ab", U"Ab"},
+        {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", U"\u00E9\u20AC\U0001F600"},
+        {"\xC0\x8D\xC0\x8A", {R, R, R, R}},                    // over-long CR and LF
+        {"\xC0\x80", {R, R}},                                    // over-long NUL
+        {"\xE0\x80\x8A", {R, R, R}},                            // three-byte LF
+        {"\xED\xA0\x80", {R, R, R}},                            // a surrogate
+        {"\xF4\x90\x80\x80", {R, R, R, R}},                    // beyond U+10FFFF
+        {"a\xFF" "b\x80", {U'a', R, U'b', R}},                       // bytes that start nothing
+        {"\xC3", {R}},                                            // cut short at the end
+        {"\xE2\x82" "A", {R, R, U'A'}},                              // cut short before a letter
+        {std::string("x\0y", 3), {U'x', 0, U'y'}},                // the plain NUL byte is itself
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fc::DecodeUtf8(c.bytes), c.chars) << ::testing::PrintToString(c.bytes);
+        for (const char32_t ch : fc::DecodeUtf8(c.bytes)) {
+            if (ch < 0x20) {
+                EXPECT_NE(c.bytes.find(static_cast<char>(ch)), std::string::npos) << "a control character out of nowhere";
+            }
+        }
+    }
+}
+
+// The font-name part of the table's names: letters, digits and "_" only.
+TEST(IdentifierText, DropsSpacesAndMakesEverythingElseAnUnderscore)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"Courier New", "CourierNew"},
+        {"O'Reilly Sans", "O_ReillySans"},
+        {"A=B", "A_B"},
+        {"A:B", "A_B"},
+        {" Fc  Fixture ", "FcFixture"},
+        {"Caf\xC3\xA9", "Caf_"},               // one character, one "_"
+        {"a\xC0\x8D\xC0\x8A" "b", "a____b"}, // one "_" a byte of a broken sequence
+        {"Tab\there\r\n", "Tab_here__"},
+        {"!?.-", "____"},
+        {"Snake_Case9", "Snake_Case9"},
+        {"", ""},
+    };
+    for (const auto& [name, identifier] : cases) EXPECT_EQ(fc::IdentifierText(name), identifier) << name;
+}
+
 } // namespace

@@ -19,16 +19,16 @@ void Require(bool condition)
     if (!condition) std::abort();
 }
 
-// The decoded glyphs as converter records, encoded by the converter's own encoders.
+// The decoded glyphs encoded again by the converter's own encoder and
+// written by its own writer.
 std::string Rewrite(const fc::DecodedTable& table)
 {
-    fc::Converter conv;
-    conv.Opt.SetDefaults();
-    conv.Opt.CdataTable = table.cdata ? 1 : 0;
-    conv.Opt.CodeTable = table.cdata ? 0 : 1;
-    conv.Opt.ScanAlongX = table.rowScan ? 1 : 0;
-    conv.CellHeight = table.height;
-    conv.CellWidth = table.rowScan ? table.second : 1;
+    fc::EncodedTable out;
+    out.names = {"Fuzz", fc::FontStyle::Regular, 1};
+    out.options.form = table.cdata ? fc::TableForm::Cdata : fc::TableForm::Code;
+    out.options.scan = table.rowScan ? fc::Scan::Rows : fc::Scan::Columns;
+    out.CellHeight = table.height;
+    out.CellWidth = table.rowScan ? table.second : 1;
     for (const fc::DecodedGlyph& g : table.glyphs) {
         fc::GlyphBitmap bitmap;
         bitmap.SetSize(g.width, g.height);
@@ -40,20 +40,9 @@ std::string Rewrite(const fc::DecodedTable& table)
         item.Code = static_cast<std::uint8_t>(g.code < 0 ? 32 : g.code);
         item.Width = g.width;
         item.Height = g.height;
-        item.Comment = fc::GlyphComment(item.Code);
-        item.ColumnData = fc::EncodeColumns(bitmap, g.width, g.height, nullptr);
-        item.ColumnDataCount = 1 + g.width * ((g.height + 7) / 8);
-        item.RowData = fc::EncodeRows(bitmap, g.width, g.height);
-        item.RowDataCount = 1 + g.height * ((g.width + 7) / 8);
-        conv.Items.push_back(std::move(item));
+        out.glyphs.push_back(fc::EncodeGlyph(bitmap, item, g.height, out.options.scan));
     }
-    const fc::TableNames names{"Fuzz", "Regular", "1"};
-    fc::OutputText out;
-    fc::EmitHeader(conv, out, names);
-    if (table.rowScan) fc::EmitRowTable(conv, out, names);
-    else fc::EmitColumnTable(conv, out, names);
-    fc::EmitFooter(conv, out, names);
-    return out.Text();
+    return fc::WriteIncludeFile(out);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "core/Text.h"
 #include "run/Run.h"
+#include "tests/support/Conversions.h"
 
 #include <gtest/gtest.h>
 
@@ -40,50 +41,50 @@ class RoundTrip : public ::testing::TestWithParam<std::tuple<FontCase, OptionCas
 TEST_P(RoundTrip, DecodedPixelsAreTheEncodedPixels)
 {
     const auto& [font, option] = GetParam();
-    fc::Settings settings;
-    if (*font.fontFile) settings.FontFile = kFonts + "/" + font.fontFile;
-    else settings.FontName = font.fontName;
-    settings.SizeText = font.size;
-    settings.StyleText = font.style;
+    if (!*font.fontFile && !fc::HasFontList()) GTEST_SKIP() << "this build has no font list to find " << font.fontName;
+    fc::TypedSettings typed;
+    if (*font.fontFile) typed.fontFile = kFonts + "/" + font.fontFile;
+    else typed.font = font.fontName;
+    typed.size = font.size;
+    typed.style = font.style;
+    typed.range = font.range;
+    typed.options.form = option.cdata ? fc::TableForm::Cdata : fc::TableForm::Code;
+    typed.options.scan = option.rows ? fc::Scan::Rows : fc::Scan::Columns;
+    typed.options.fixedWidth = option.fixed;
 
-    fc::Converter conv;
-    conv.Opt.SetDefaults();
-    conv.Opt.CdataTable = option.cdata ? 1 : 0;
-    conv.Opt.CodeTable = option.cdata ? 0 : 1;
-    conv.Opt.ScanAlongX = option.rows ? 1 : 0;
-    conv.Opt.FixedWidth = option.fixed ? 1 : 0;
-    conv.RangeText = font.range;
-    fc::ApplyFontSettings(conv, settings);
-    ASSERT_EQ(conv.MeasureGlyphs(), fc::MeasureOutcome::Fits);
+    fc::ConversionRun run(fc::Measure(fc::test::RequestOf(typed)));
+    const fc::GlyphSet& set = run.Measured().set;
+    ASSERT_EQ(set.Outcome, fc::MeasureOutcome::Fits);
 
-    // The pixels as the converter drew them, taken from its glyph bitmap
-    // after each glyph's tick: independent of any text.
+    // The pixels as the run drew them, taken from its glyph bitmap after
+    // each glyph: independent of any text.
     std::vector<std::vector<std::uint8_t>> drawn;
-    fc::OutputText out;
-    fc::ConversionRun run(conv, out);
-    run.Begin(settings);
     fc::ConversionRun::Tick tick;
     do {
-        tick = run.Step();
+        tick = run.ConvertNextGlyph();
         ASSERT_NE(tick, fc::ConversionRun::Tick::Aborted);
-        const fc::TItem& item = conv.Items[static_cast<std::size_t>(conv.CurrentIndex - 1)];
+        const fc::GlyphProgress progress = run.Progress();
+        ASSERT_EQ(progress.index, static_cast<int>(drawn.size()));
+        ASSERT_EQ(progress.count, static_cast<int>(set.Items.size()));
+        const fc::TItem& item = set.Items[static_cast<std::size_t>(progress.index)];
+        ASSERT_EQ(progress.code, item.Code);
         std::vector<std::uint8_t> pixels;
-        for (int y = 0; y < conv.CellHeight; ++y)
-            for (int x = 0; x < item.Width; ++x) pixels.push_back(conv.Bitmap().IsInk(x, y) ? 1 : 0);
+        for (int y = 0; y < set.CellHeight; ++y)
+            for (int x = 0; x < item.Width; ++x) pixels.push_back(progress.drawn->IsInk(x, y) ? 1 : 0);
         drawn.push_back(std::move(pixels));
     } while (tick == fc::ConversionRun::Tick::Converted);
 
-    const fc::DecodedTable table = fc::ReadIncludeFile(out.Text());
+    const fc::DecodedTable table = fc::ReadIncludeFile(run.Text());
     for (const auto& p : table.problems) ADD_FAILURE() << "line " << p.line << ": " << p.message;
     EXPECT_EQ(table.cdata, option.cdata);
     EXPECT_EQ(table.rowScan, option.rows);
-    EXPECT_EQ(table.height, conv.CellHeight);
-    ASSERT_EQ(table.glyphs.size(), conv.Items.size());
-    for (std::size_t i = 0; i < conv.Items.size(); ++i) {
+    EXPECT_EQ(table.height, set.CellHeight);
+    ASSERT_EQ(table.glyphs.size(), set.Items.size());
+    for (std::size_t i = 0; i < set.Items.size(); ++i) {
         const fc::DecodedGlyph& g = table.glyphs[i];
-        SCOPED_TRACE("glyph $" + fc::Hex2(conv.Items[i].Code));
-        EXPECT_EQ(g.code, conv.Items[i].Code);
-        EXPECT_EQ(g.width, conv.Items[i].Width);
+        SCOPED_TRACE("glyph $" + fc::Hex2(set.Items[i].Code));
+        EXPECT_EQ(g.code, set.Items[i].Code);
+        EXPECT_EQ(g.width, set.Items[i].Width);
         EXPECT_EQ(g.pixels, drawn[i]);
     }
 }
