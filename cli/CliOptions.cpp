@@ -2,6 +2,7 @@
 
 #include "core/Text.h"
 
+#include <algorithm>
 #include <optional>
 
 #ifndef FC_VERSION
@@ -182,7 +183,9 @@ CliOptions ParseCommandLine(const std::vector<std::string_view>& args) {
             if (!parsed.Ok()) throw UsageError(parsed.FirstError());
             if (result.tables.empty())
                 for (const SettingMessage& warning : parsed.warnings) result.warnings.push_back(warning.text);
-            result.tables.push_back(std::move(*parsed.request));
+            // "10,$0A" or "Bold,bold" name one table twice: it is made once.
+            if (std::find(result.tables.begin(), result.tables.end(), *parsed.request) == result.tables.end())
+                result.tables.push_back(std::move(*parsed.request));
         }
     }
     typed.size = result.sizeTexts.front();

@@ -93,23 +93,6 @@ void Warn(const std::string& message) {
     std::fprintf(stderr, "%s: warning: %s\n", fc::cli::kProgramName, message.c_str());
 }
 
-// A name that is not installed is drawn in the system's nearest face, whose
-// widths differ: worth one line, since the table will not match the font the
-// script names. A Windows core name served by its metric-compatible family
-// (Arial by Liberation Sans) gives the same advances and stays quiet, as does
-// "Default", which asks for the default face whatever it is.
-void WarnOfSubstitute(const fc::ConversionRequest& request) {
-    if (!request.font.file.empty()) return;
-    fc::ServedFont served;
-    try {
-        served = fc::ServedFamily(request.font.name, request.font.style);
-    } catch (const fc::Error&) {
-        return;  // the conversion itself reports that nothing can stand in
-    }
-    if (served.kind == fc::ServedFont::Kind::Substitute)
-        Warn(fc::Quoted(request.font.name) + " is not installed; drawn with " + served.family);
-}
-
 // What names a table in a message: the font, the style and the size.
 std::string TableLabel(const fc::ConversionRequest& request) {
     const std::string& font = request.font.file.empty() ? request.font.name : request.font.file;
@@ -138,17 +121,21 @@ std::string WriteTable(const fc::cli::CliOptions& opt, const fc::ConversionReque
 // The reports come in the order of the tables.
 int RunBatch(const fc::cli::CliOptions& opt) {
     const std::vector<fc::ConversionRequest>& tables = opt.tables;
-    const std::size_t sizes = opt.sizeTexts.size();
-    const std::size_t styles = opt.styleTexts.size();
+    // The tables of one style follow one another: each run of them is a job.
+    std::vector<std::pair<std::size_t, std::size_t>> jobs;
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        if (jobs.empty() || tables[jobs.back().first].font.style != tables[i].font.style) jobs.emplace_back(i, i);
+        jobs.back().second = i + 1;
+    }
     std::vector<std::string> failures(tables.size());
     std::vector<std::vector<std::string>> warnings(tables.size());
     std::atomic<std::size_t> next{0};
     auto work = [&] {
-        for (std::size_t style = next++; style < styles; style = next++)
-            for (std::size_t i = style * sizes; i < (style + 1) * sizes; ++i)
+        for (std::size_t job = next++; job < jobs.size(); job = next++)
+            for (std::size_t i = jobs[job].first; i < jobs[job].second; ++i)
                 failures[i] = WriteTable(opt, tables[i], warnings[i]);
     };
-    const std::size_t workers = std::min<std::size_t>(styles, std::max(1u, std::thread::hardware_concurrency()));
+    const std::size_t workers = std::min<std::size_t>(jobs.size(), std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::thread> threads;
     for (std::size_t w = 1; w < workers; ++w) threads.emplace_back(work);
     work();
@@ -194,7 +181,6 @@ int Run(const fc::cli::CliOptions& opt) {
         throw fc::Error("-o and --preview name the same file " + fc::Quoted(opt.outputPath));
     for (const std::string& warning : opt.warnings) Warn(warning);
     const fc::ConversionRequest& request = opt.tables.front();
-    WarnOfSubstitute(request);
     if (opt.IsBatch()) return RunBatch(opt);
     // The whole text is made in memory first: a failed conversion writes
     // nothing anywhere.

@@ -212,6 +212,8 @@ std::string IdentifierText(std::string_view utf8Name)
         const bool plain = (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9') || c == U'_';
         out += plain ? static_cast<char>(c) : '_';
     }
+    // An identifier does not start with a digit: "3D Labels" gives _3DLabels.
+    if (!out.empty() && out.front() >= '0' && out.front() <= '9') out.insert(out.begin(), '_');
     return out;
 }
 

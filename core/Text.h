@@ -76,8 +76,9 @@ inline constexpr char32_t kReplacementChar = 0xFFFD;
 
 // The part of a table's names a font name gives: spaces removed, every
 // character that cannot stand in a BASIC identifier (anything but the
-// ASCII letters, digits and "_") made "_". "Courier New" gives CourierNew,
-// "O'Reilly Sans" O_ReillySans. The name is UTF-8, decoded strictly.
+// ASCII letters, digits and "_") made "_", and a "_" before a leading digit.
+// "Courier New" gives CourierNew, "O'Reilly Sans" O_ReillySans, "3D Labels"
+// _3DLabels. The name is UTF-8, decoded strictly.
 std::string IdentifierText(std::string_view utf8Name);
 
 // The Windows ANSI code pages: the 8-bit codes of the drawn characters and

@@ -62,6 +62,21 @@ TableNames NamesOf(const Measurement& measurement)
 std::vector<std::string> MeasureWarnings(const Measurement& measurement)
 {
     std::vector<std::string> warnings;
+    // A name that is not installed is drawn in the system's nearest face,
+    // whose widths differ: the table will not match the font the name says.
+    // A Windows core name served by its metric-compatible family (Arial by
+    // Liberation Sans) gives the same advances and needs no word, nor does
+    // "Default", which asks for the default face whatever it is.
+    const FontRequest& font = measurement.request.font;
+    if (font.file.empty() && HasFontList()) {
+        try {
+            const ServedFont served = ServedFamily(font.name, font.style);
+            if (served.kind == ServedFont::Kind::Substitute)
+                warnings.push_back(Quoted(font.name) + " is not installed; drawn with " + served.family);
+        } catch (const Error&) {
+            // the font could be opened, so something stood in; nothing to add
+        }
+    }
     const std::size_t missing = measurement.missing.size();
     if (missing > 0) {
         std::string codes = CodeRanges(measurement.missing);

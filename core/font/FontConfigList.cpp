@@ -75,18 +75,22 @@ detail::Located MatchFont(const std::string& name, FontStyle style)
 
 // A family's match, made once per name and style: fontconfig's answer does
 // not change while the program runs, and a match costs milliseconds.
-detail::Located Locate(const std::string& name, FontStyle style)
+// One thread at a time talks to fontconfig: the styles of a batch look
+// their families up side by side, and fontconfig's lazily made state is not
+// ours to trust with that.
+std::mutex& FontconfigLock()
 {
     static std::mutex mutex;
+    return mutex;
+}
+
+detail::Located Locate(const std::string& name, FontStyle style)
+{
     static std::map<std::pair<std::string, FontStyle>, detail::Located> matches;
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        const auto known = matches.find({name, style});
-        if (known != matches.end()) return known->second;
-    }
-    detail::Located found = MatchFont(name, style);
-    const std::lock_guard<std::mutex> lock(mutex);
-    return matches.emplace(std::make_pair(name, style), std::move(found)).first->second;
+    const std::lock_guard<std::mutex> lock(FontconfigLock());
+    const auto known = matches.find({name, style});
+    if (known != matches.end()) return known->second;
+    return matches.emplace(std::make_pair(name, style), MatchFont(name, style)).first->second;
 }
 
 // The Windows core families and the families drawn with the same advance
@@ -158,8 +162,9 @@ std::string NoFontListMessage()
 
 std::vector<std::string> FontList()
 {
-    InitFontconfig();
     std::vector<std::string> names{"Default"};
+    std::unique_lock<std::mutex> lock(FontconfigLock());
+    InitFontconfig();
     const Pattern pattern(FcPatternCreate());
     const ObjectSet objects(FcObjectSetBuild(FC_FAMILY, nullptr));
     if (!pattern || !objects) throw Error("fontconfig could not list the fonts");
@@ -171,6 +176,7 @@ std::vector<std::string> FontList()
                 names.emplace_back(reinterpret_cast<const char*>(family));
         }
     }
+    lock.unlock();
 
     // The Windows core names a Windows user expects, where fontconfig would
     // draw them with a family of the same advance widths (and no family of

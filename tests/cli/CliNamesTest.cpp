@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"Escape", "Esc\x1B[31mRed", "Esc__31mRed"},
         NameCase{"OnlyPunctuation", "!?.-", "____"},
         NameCase{"Accents", "Caf\xC3\xA9 \xC3\x9Cn\xC3\xAF" "code", "Caf__n_code"},
-        NameCase{"LeadingDigit", "3D Labels", "3DLabels"}),
+        NameCase{"LeadingDigit", "3D Labels", "_3DLabels"}),
     [](const auto& info) { return info.param.label; });
 
 } // namespace
