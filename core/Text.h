@@ -62,6 +62,25 @@ std::string Trim(std::string_view text);
 // The same as a view into the text, without a copy.
 std::string_view TrimView(std::string_view text);
 
+// Text from a file or from the command line shown in a message, safe for a
+// terminal and one line long. Bytes below 0x20, 0x7F and a backslash become
+// \xNN and \\; the rest depends on what the text is:
+// - EightBit (a code page, as include files are): 0x80-0x9F become \xNN too.
+//   They are C1 control codes to an 8-bit terminal (0x9B starts a sequence
+//   as ESC [ does), and with them gone no raw bytes can form a UTF-8
+//   control or direction mark on a UTF-8 terminal; 0xA0-0xFF are letters.
+// - Utf8 (file names): a well-formed UTF-8 character stays as it is, except
+//   the C1 controls and the marks that reorder a line (U+200E, U+200F,
+//   U+202A-U+202E, U+2066-U+2069, U+061C), whose bytes become \xNN, as
+//   does every byte that is not part of a well-formed character.
+// After `limit` characters of the text the rest is cut and "..." follows.
+enum class TextKind { EightBit, Utf8 };
+std::string VisibleText(std::string_view text, std::size_t limit = std::string_view::npos,
+                        TextKind kind = TextKind::EightBit);
+// VisibleText in single quotes, cut after 60 characters by default:
+// 'Dim X As\x1B[2J'  or  '$FF,$FF,...'...  (the "..." outside the quotes).
+std::string QuoteExcerpt(std::string_view text, std::size_t limit = 60, TextKind kind = TextKind::EightBit);
+
 // The Windows ANSI code pages: the 8-bit codes of the drawn characters and
 // of the output text. Codes below 0x80 are ASCII in all of them.
 inline constexpr int kDefaultCodePage = 1252;
