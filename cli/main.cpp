@@ -2,6 +2,7 @@
 // line, runs the same conversion as the desktop program and delivers the
 // bytes; every message goes to standard error, prefixed with the program name.
 #include "cli/CliOptions.h"
+#include "run/InputFile.h"
 #include "run/OutputFile.h"
 
 #include "core/Style.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -32,34 +34,13 @@ void Complain(const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", fc::cli::kProgramName, message.c_str());
 }
 
-// The whole file, or standard input for "-".
-std::string ReadInput(const std::string& path) {
-    const bool stdinput = path == "-";
-    const int fd = stdinput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw fc::Error("cannot read " + path + ": " + std::strerror(errno));
-    std::string text;
-    char buffer[65536];
-    while (true) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            if (!stdinput) ::close(fd);
-            throw fc::Error("cannot read " + path + ": " + std::strerror(err));
-        }
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    if (!stdinput) ::close(fd);
-    return text;
-}
-
 // The picture is drawn from the bytes read back, not from the converter's
 // bitmaps, and replaces the file only once it is whole.
 // A picture never lands on the include file it was drawn from.
 void WritePreview(const std::string& path, const fc::DecodedTable& table, const std::string& checked) {
-    fc::ReplaceFile(path, fc::EncodePng(fc::DrawPreview(table)), checked == "-" ? std::string() : checked,
-                    "checked file");
+    const fc::SourceFile source = checked == "-" ? fc::SourceFile::StandardInput("checked file")
+                                                 : fc::SourceFile::AtPath(checked, "checked file");
+    fc::ReplaceFile(path, fc::EncodePng(fc::DrawPreview(table)), source);
 }
 
 // Whether two output names reach one file: the picture would otherwise
@@ -75,13 +56,17 @@ bool SameTarget(const std::string& a, const std::string& b) {
 
 // --check: a summary when the table is sound, every problem otherwise.
 int Check(const fc::cli::CliOptions& opt) {
-    const std::string text = ReadInput(opt.checkPath);
-    const std::string shown = opt.checkPath == "-" ? "<stdin>" : opt.checkPath;
+    const std::string text = fc::ReadIncludeText(opt.checkPath);
+    const std::string shown =
+        opt.checkPath == "-" ? "<stdin>" : fc::VisibleText(opt.checkPath, std::string_view::npos, fc::TextKind::Utf8);
     const fc::DecodedTable table = fc::ReadIncludeFile(text);
     std::string report;
     for (const auto& p : table.problems)
         report += shown + ":" + std::to_string(p.line) + ": " +
                   (p.kind == fc::ReadProblem::Kind::Warning ? "warning: " : "") + p.message + "\n";
+    if (table.moreProblems > 0)
+        report += shown + ": ... and " + std::to_string(table.moreProblems) + " more problem" +
+                  (table.moreProblems == 1 ? "" : "s") + "\n";
     fc::WriteAll(STDERR_FILENO, report, "standard error");
     if (!table.Valid()) return kExitFailure;
     if (!opt.previewPath.empty()) WritePreview(opt.previewPath, table, opt.checkPath);
@@ -120,6 +105,8 @@ std::string WriteTable(const fc::cli::CliOptions& opt, const fc::ConversionReque
 // follow one another); styles run side by side on the machine's processors.
 // The reports come in the order of the tables.
 int RunBatch(const fc::cli::CliOptions& opt) {
+    // Once, before any table: a folder every table would fail on fails once.
+    fc::PrepareOutputFolder(opt.outputDir);
     const std::vector<fc::ConversionRequest>& tables = opt.tables;
     // The tables of one style follow one another: each run of them is a job.
     std::vector<std::pair<std::size_t, std::size_t>> jobs;
@@ -178,7 +165,7 @@ int Run(const fc::cli::CliOptions& opt) {
         break;
     }
     if (!opt.outputPath.empty() && !opt.previewPath.empty() && SameTarget(opt.outputPath, opt.previewPath))
-        throw fc::Error("-o and --preview name the same file " + fc::Quoted(opt.outputPath));
+        throw fc::Error("-o and --preview name the same file " + fc::QuotePath(opt.outputPath));
     for (const std::string& warning : opt.warnings) Warn(warning);
     const fc::ConversionRequest& request = opt.tables.front();
     if (opt.IsBatch()) return RunBatch(opt);

@@ -174,32 +174,16 @@ std::u32string DecodeUtf8(std::string_view utf8)
     std::size_t i = 0;
     while (i < utf8.size()) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
-        if (lead < 0x80) {
-            out += lead;
-            ++i;
-            continue;
-        }
-        int extra = 0;
-        char32_t cp = 0;
-        char32_t least = 0;  // the smallest code point that needs this many bytes
-        if (lead >= 0xC2 && lead <= 0xDF) { extra = 1; cp = lead & 0x1F; least = 0x80; }
-        else if (lead >= 0xE0 && lead <= 0xEF) { extra = 2; cp = lead & 0x0F; least = 0x800; }
-        else if (lead >= 0xF0 && lead <= 0xF4) { extra = 3; cp = lead & 0x07; least = 0x10000; }
-        bool ok = extra > 0 && i + static_cast<std::size_t>(extra) < utf8.size();
-        for (int k = 1; ok && k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(utf8[i + k]);
-            if ((next & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | (next & 0x3F);
-        }
-        ok = ok && cp >= least && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-        if (!ok) {
+        char32_t cp = lead;
+        const std::size_t length = lead < 0x80 ? 1 : Utf8Character(utf8.substr(i), cp);
+        if (length == 0) {
             // The lead byte alone is dropped; what follows is read afresh.
             out += kReplacementChar;
             ++i;
             continue;
         }
         out += cp;
-        i += static_cast<std::size_t>(extra) + 1;
+        i += length;
     }
     return out;
 }

@@ -81,6 +81,7 @@ inline constexpr char32_t kReplacementChar = 0xFFFD;
 // _3DLabels. The name is UTF-8, decoded strictly.
 std::string IdentifierText(std::string_view utf8Name);
 
+
 // The Windows ANSI code pages: the 8-bit codes of the drawn characters and
 // of the output text. Codes below 0x80 are ASCII in all of them.
 inline constexpr int kDefaultCodePage = 1252;

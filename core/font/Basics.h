@@ -1,6 +1,7 @@
 // The few things every layer shares, kept at the bottom of the tree so that
 // the font backend needs nothing above it: the error a person reads, the
-// Win32 MulDiv rounding, and comparisons that ignore the case of ASCII letters.
+// Win32 MulDiv rounding, comparisons that ignore the case of ASCII letters,
+// strict UTF-8 and the escaping every message applies to outside text.
 #pragma once
 
 #include <algorithm>
@@ -53,28 +54,35 @@ inline bool EqualNoCase(std::string_view a, std::string_view b)
     return a.size() == b.size() && CompareNoCase(a, b) == 0;
 }
 
-// A name or path from outside (a font's family, a file name) as a message
-// shows it: in single quotes, control bytes as \xNN so that nothing reaches
-// the terminal raw, and cut after `limit` bytes with "...".
+// Text from a file or from the command line shown in a message, safe for a
+// terminal and one line long. Bytes below 0x20, 0x7F and a backslash become
+// \xNN and \\; the rest depends on what the text is:
+// - EightBit (a code page, as include files are): 0x80-0x9F become \xNN too.
+//   They are C1 control codes to an 8-bit terminal (0x9B starts a sequence
+//   as ESC [ does), and with them gone no raw bytes can form a UTF-8
+//   control or direction mark on a UTF-8 terminal; 0xA0-0xFF are letters.
+// - Utf8 (file names): a well-formed UTF-8 character stays as it is, except
+//   the C1 controls and the marks that reorder a line (U+200E, U+200F,
+//   U+202A-U+202E, U+2066-U+2069, U+061C), whose bytes become \xNN, as
+//   does every byte that is not part of a well-formed character.
+// After `limit` characters of the text the rest is cut and "..." follows.
+enum class TextKind { EightBit, Utf8 };
+std::string VisibleText(std::string_view text, std::size_t limit = std::string_view::npos,
+                        TextKind kind = TextKind::EightBit);
+// VisibleText in single quotes, cut after 60 characters by default:
+// 'Dim X As\x1B[2J'  or  '$FF,$FF,...'...  (the "..." outside the quotes).
+std::string QuoteExcerpt(std::string_view text, std::size_t limit = 60, TextKind kind = TextKind::EightBit);
+
+// A name or path from outside (a font's family, a file name, a typed text)
+// as a message shows it: QuoteExcerpt of UTF-8 text, cut after `limit`.
 inline std::string Quoted(std::string_view text, std::size_t limit = 200)
 {
-    constexpr char kDigits[] = "0123456789abcdef";
-    std::string shown = "'";
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (i == limit) {
-            shown += "...";
-            break;
-        }
-        const auto u = static_cast<unsigned char>(text[i]);
-        if (u < 0x20 || u == 0x7F) {
-            shown += "\\x";
-            shown += kDigits[u >> 4];
-            shown += kDigits[u & 15];
-        } else {
-            shown += text[i];
-        }
-    }
-    return shown + "'";
+    return QuoteExcerpt(text, limit, TextKind::Utf8);
 }
+
+// The length of the well-formed UTF-8 character at the start of `s` and its
+// code point, or 0 when the first byte does not start one: over-long forms,
+// surrogates and code points past U+10FFFF are not characters.
+std::size_t Utf8Character(std::string_view s, char32_t& cp);
 
 } // namespace fc

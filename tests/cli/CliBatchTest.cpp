@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
+#include <algorithm>
+#include <filesystem>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fc::test {
 namespace {
@@ -79,13 +81,54 @@ TEST(CliBatch, AFailingTableIsNamedAndTheOthersAreStillWritten) {
     EXPECT_EQ(ReadFile(dir.File("DejaVuSansBold_12.inc")), single.out);
 }
 
-TEST(CliBatch, AFolderThatCannotBeWrittenFailsEveryTable) {
-    TempDir dir;
-    const CliResult r = RunCli({"--font-file", kDejaVu, "--size", "10,12", "--output-dir", dir.File("missing")});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("' Regular 10: "), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("' Regular 12: "), std::string::npos) << r.err;
-    EXPECT_EQ(dir.Entries(), std::vector<std::string>{});
+// The folder is looked at once, before any table is made: a missing one is
+// created when the folder it would be in exists; otherwise one message, not
+// one a table.
+TEST(CliBatch, TheOutputFolderIsReadiedOnceBeforeAnyTable) {
+    struct Case {
+        const char* label;
+        std::string folder;  // under the test's folder
+        std::string message;  // all of standard error after the prefix; empty: success
+    };
+    const bool root = ::geteuid() == 0;
+    const Case cases[] = {
+        {"missing", "new", ""},
+        {"missing with its parent", "a/b", "cannot create the folder 'DIR/a/b': No such file or directory"},
+        {"a file", "plain", "cannot use the folder 'DIR/plain': Not a directory"},
+        // Root may write anywhere: that case needs another user.
+        {"read-only", "locked", root ? "" : "cannot write into the folder 'DIR/locked': Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        WriteFile(dir.File("plain"), "plain");
+        ASSERT_EQ(::mkdir(dir.File("locked").c_str(), 0555), 0);
+        const mode_t oldMask = ::umask(022);
+        const CliResult r = RunCli({"--font-file", kDejaVu, "--size", "10,12", "--range", "65 - 70", "--output-dir",
+                                    dir.File(c.folder)});
+        ::umask(oldMask);
+        std::string message = c.message;
+        if (const auto at = message.find("DIR"); at != std::string::npos) message.replace(at, 3, dir.Path());
+        EXPECT_EQ(r.out, "");
+        if (message.empty()) {
+            EXPECT_EQ(r.exitCode, 0) << r.err;
+            EXPECT_EQ(r.err, "");
+            const std::string folder = dir.File(c.folder);
+            std::vector<std::string> written;
+            for (const auto& e : std::filesystem::directory_iterator(folder)) written.push_back(e.path().filename());
+            std::sort(written.begin(), written.end());
+            EXPECT_EQ(written, (std::vector<std::string>{"DejaVuSans_10.inc", "DejaVuSans_12.inc"}));
+            struct stat st {};
+            ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+            if (c.folder == "new") {
+                EXPECT_EQ(st.st_mode & 07777, 0755u) << "0777 less the umask";
+            }
+        } else {
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_EQ(r.err, kPrefix + message + "\n");
+            EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"locked", "plain"}));
+        }
+    }
 }
 
 // Each table's file is made with the mode the umask gives, whichever thread

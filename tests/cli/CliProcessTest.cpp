@@ -92,9 +92,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{File({"--codepage", "cyrillic"}), "Code page: 'cyrillic' is not a valid integer value"},
         UsageCase{{"--font", "DejaVu Sans", "--font-file", kDejaVu}, "--font and --font-file cannot be used together"},
         // A name that would break the include file's lines, or no name at all.
-        UsageCase{{"--font", "a\nb"}, "The font name 'a\\x0ab' holds a control character", true},
+        UsageCase{{"--font", "a\nb"}, "The font name 'a\\x0Ab' holds a control character", true},
         UsageCase{{"--font=Deja\tVu"}, "The font name 'Deja\\x09Vu' holds a control character", true},
-        UsageCase{{"--font", "x\x7F"}, "The font name 'x\\x7f' holds a control character", true},
+        UsageCase{{"--font", "x\x7F"}, "The font name 'x\\x7F' holds a control character", true},
         UsageCase{{"--font", ""}, "No font name given: choose a font, or a font file", true},
         UsageCase{{"--font", " "}, "No font name given: choose a font, or a font file", true},
         UsageCase{File({"--size", "8,10"}), kSeveral},

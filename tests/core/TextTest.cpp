@@ -129,3 +129,57 @@ TEST(IdentifierText, DropsSpacesAndMakesEverythingElseAnUnderscore)
 }
 
 } // namespace
+
+namespace {
+
+// What a message shows of text from a file: nothing a terminal would act on,
+// one line, and a long text cut.
+struct ExcerptCase {
+    const char* label;
+    std::string text;
+    std::size_t limit;
+    fc::TextKind kind;
+    std::string quoted;
+};
+
+class QuoteExcerptTest : public ::testing::TestWithParam<ExcerptCase> {};
+
+TEST_P(QuoteExcerptTest, EscapesWhatATerminalWouldActOnAndCutsLongText)
+{
+    const ExcerptCase& c = GetParam();
+    EXPECT_EQ(fc::QuoteExcerpt(c.text, c.limit, c.kind), c.quoted);
+    // The unquoted form is the same text between the quotes.
+    std::string bare = c.quoted.substr(1);
+    bare.erase(bare.rfind('\''), 1);
+    EXPECT_EQ(fc::VisibleText(c.text, c.limit, c.kind), bare);
+}
+
+using fc::TextKind;
+const std::string kSixtyOne = std::string(60, 'a') + "b";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, QuoteExcerptTest,
+    ::testing::Values(
+        ExcerptCase{"Plain", "Dim X As Code", 60, TextKind::EightBit, "'Dim X As Code'"},
+        ExcerptCase{"Empty", "", 60, TextKind::EightBit, "''"},
+        ExcerptCase{"EscapeSequence", "a\x1B[2Jb", 60, TextKind::EightBit, "'a\\x1B[2Jb'"},
+        ExcerptCase{"NulCrLfTabDel", std::string("a\0b\r\n\t\x7F", 7), 60, TextKind::EightBit,
+                    "'a\\x00b\\x0D\\x0A\\x09\\x7F'"},
+        ExcerptCase{"Backslash", "\\x1B", 60, TextKind::EightBit, "'\\\\x1B'"},
+        // 0x9B is CSI to an 8-bit terminal; Latin letters of the code page stay.
+        ExcerptCase{"C1InCodePage", "\x9B" "2J\x80\xE9\xFF", 60, TextKind::EightBit, "'\\x9B2J\\x80\xE9\xFF'"},
+        ExcerptCase{"CutAfterTheLimit", kSixtyOne, 60, TextKind::EightBit, "'" + std::string(60, 'a') + "'..."},
+        ExcerptCase{"ExactlyTheLimit", std::string(60, 'a'), 60, TextKind::EightBit, "'" + std::string(60, 'a') + "'"},
+        ExcerptCase{"EscapesCountAsOne", "\x1B\x1B\x1B" "abc", 4, TextKind::EightBit, "'\\x1B\\x1B\\x1Ba'..."},
+        ExcerptCase{"Utf8Kept", "Schrift-\xC3\xBC\xE2\x82\xAC.inc", 60, TextKind::Utf8,
+                    "'Schrift-\xC3\xBC\xE2\x82\xAC.inc'"},
+        ExcerptCase{"Utf8CutByCharacters", "\xC3\xBC\xC3\xBC\xC3\xBC", 2, TextKind::Utf8, "'\xC3\xBC\xC3\xBC'..."},
+        // U+009B (CSI) and U+202E (right-to-left override) as UTF-8.
+        ExcerptCase{"Utf8C1AndReordering", "a\xC2\x9B" "b\xE2\x80\xAE" "c", 60, TextKind::Utf8,
+                    "'a\\xC2\\x9Bb\\xE2\\x80\\xAEc'"},
+        ExcerptCase{"Utf8Broken", "a\xE9z\xC0\xAF\xED\xA0\x80\xE2\x82", 60, TextKind::Utf8,
+                    "'a\\xE9z\\xC0\\xAF\\xED\\xA0\\x80\\xE2\\x82'"},
+        ExcerptCase{"Utf8Control", "dir/\x1B]0;x\x07.inc", 60, TextKind::Utf8, "'dir/\\x1B]0;x\\x07.inc'"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+} // namespace

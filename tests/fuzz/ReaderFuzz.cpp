@@ -1,6 +1,7 @@
 // libFuzzer target for the include-file reader. Any bytes: the reader must
-// neither crash nor throw, and report every problem with a line inside the
-// text. A table it accepts must mean one thing: written again by our own
+// neither crash nor throw, report every problem with a line inside the text,
+// and keep its bounds (the first problems only, short messages without
+// control characters, pixels no more than a 16-bit index can describe). A table it accepts must mean one thing: written again by our own
 // writer from the decoded pixels, it reads back to the same glyphs.
 #include "core/Converter.h"
 #include "writer/Reader.h"
@@ -58,8 +59,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
     for (const auto& p : table.problems) Require(p.line >= 1 && p.line <= lines && !p.message.empty());
-    for (const auto& g : table.glyphs)
+    // The first problems by line, and no message that copies a long line or a control character.
+    Require(table.problems.size() <= fc::kMaxReadProblems);
+    Require(std::is_sorted(table.problems.begin(), table.problems.end(),
+                           [](const fc::ReadProblem& a, const fc::ReadProblem& b) { return a.line < b.line; }));
+    for (const auto& p : table.problems)
+        Require(p.message.size() < 600 && std::none_of(p.message.begin(), p.message.end(), [](char c) {
+                    const auto u = static_cast<unsigned char>(c);
+                    return u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F);
+                }));
+    // Eight pixels a byte of the data a 16-bit index reaches, and one more glyph of the largest.
+    std::size_t pixels = 0;
+    for (const auto& g : table.glyphs) {
         Require(g.pixels.size() == static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.height));
+        pixels += g.pixels.size();
+    }
+    Require(pixels <= 8u * (65535 + 1786));
     (void)fc::Summary(table);
     if (!table.Valid()) return 0;
 

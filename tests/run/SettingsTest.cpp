@@ -110,8 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
         SettingCase{"DpiBeyondTheBound", Field::Dpi, "1300", "Dpi 1300 is out of range (36 to 1200)"},
         SettingCase{"FontEmpty", Field::Font, "", "No font name given: choose a font, or a font file"},
         SettingCase{"FontBlank", Field::Font, "   ", "No font name given: choose a font, or a font file"},
-        SettingCase{"FontWithALineBreak", Field::Font, "A\nB", "The font name 'A\\x0aB' holds a control character"},
-        SettingCase{"FontWithDelete", Field::Font, "x\x7F", "The font name 'x\\x7f' holds a control character"},
+        SettingCase{"FontWithALineBreak", Field::Font, "A\nB", "The font name 'A\\x0AB' holds a control character"},
+        SettingCase{"FontWithDelete", Field::Font, "x\x7F", "The font name 'x\\x7F' holds a control character"},
         SettingCase{"FontNamePunctuation", Field::Font, "O'Reilly = A:B", "", 0},
         // A font file names the table itself: no family name is needed.
         SettingCase{"FontFileWithoutAName", Field::Font, "", "", 0, {}, kFixture},

@@ -102,6 +102,22 @@ private slots:
         QVERIFY(!QFile::exists(QString::fromStdString(path)));
     }
 
+    void listsTheFirstProblemsAndCountsTheRest()
+    {
+        Program p;
+        QVERIFY(p.Start());
+        std::string text = FixtureText();
+        for (int i = 0; i < 150; ++i) text += "Print " + std::to_string(i) + "\r\n";
+        p.data->Memo->Clear();
+        p.data->Memo->Append(text);
+        p.main->PreviewItem->trigger();
+        TFormPreview& preview = *p.data->Preview;
+        QCOMPARE(preview.ProblemList->count(), 101);
+        QCOMPARE(preview.ProblemList->item(99)->text(), QStringLiteral("Line 121: unexpected line: 'Print 99'"));
+        QCOMPARE(preview.ProblemList->item(100)->text(), QStringLiteral("... and 50 more"));
+        QVERIFY(preview.SummaryLabel->text().endsWith(QStringLiteral("150 problems, double-click one to see its line")));
+    }
+
     void savesTheCommandLinesPictureAndDrawsTheDisplayFrame()
     {
         Program p;
