@@ -53,14 +53,17 @@ inline void AppendHexText(std::string& out, std::uint32_t v)
     out += Hex2(v);
 }
 
-// The value of a hexadecimal digit of either case, or -1.
-inline int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+// The value of a hexadecimal digit of either case, or -1; a table, since
+// the reader asks for every digit of a table's elements.
+inline constexpr std::array<std::int8_t, 256> kHexDigitValues = [] {
+    std::array<std::int8_t, 256> t{};
+    for (auto& v : t) v = -1;
+    for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c) t[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'a' + 10);
+    for (int c = 'A'; c <= 'F'; ++c) t[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'A' + 10);
+    return t;
+}();
+inline int HexDigit(char c) { return kHexDigitValues[static_cast<unsigned char>(c)]; }
 
 // Removes every character with a code from 0 to 32 at both ends.
 std::string Trim(std::string_view text);

@@ -20,7 +20,7 @@ using Kind = ReadProblem::Kind;
 // Widest glyph a proportional table holds: the cell and the blank column
 // that follows every glyph.
 constexpr int kMaxWidth = kMaxCell + 1;
-constexpr int kMaxIndex = 65535;
+constexpr int kMaxIndex = kMaxIndexOffset;
 // Glyph boundaries kept: one more than decoding can reach (every glyph takes
 // at least a byte of the 65535 a 16-bit offset reaches), so that the glyph
 // where it stops is known; the rest are only counted.
@@ -28,29 +28,11 @@ constexpr std::size_t kMaxSpans = kMaxIndex + 2;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view TrimView(std::string_view s)
-{
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
-    return s;
-}
-
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-
+// Whether s starts with the (lower-case) word, followed by a blank or nothing.
 bool StartsWithWord(std::string_view s, std::string_view word)
 {
-    if (s.size() < word.size()) return false;
-    for (std::size_t i = 0; i < word.size(); ++i)
-        if (Lower(s[i]) != word[i]) return false;
-    return s.size() == word.size() || IsBlank(s[word.size()]);
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
+    return s.size() >= word.size() && EqualNoCase(s.substr(0, word.size()), word) &&
+           (s.size() == word.size() || IsBlank(s[word.size()]));
 }
 
 bool ContainsNoCase(std::string_view s, std::string_view what)
@@ -60,17 +42,6 @@ bool ContainsNoCase(std::string_view s, std::string_view what)
         if (EqualNoCase(s.substr(i, what.size()), what)) return true;
     return false;
 }
-
-constexpr std::array<std::int8_t, 256> kHexDigits = [] {
-    std::array<std::int8_t, 256> t{};
-    for (auto& v : t) v = -1;
-    for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - '0');
-    for (int c = 'a'; c <= 'f'; ++c) t[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'a' + 10);
-    for (int c = 'A'; c <= 'F'; ++c) t[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'A' + 10);
-    return t;
-}();
-
-int HexDigit(char c) { return kHexDigits[static_cast<unsigned char>(c)]; }
 
 std::string Code(int code) { return code < 0 ? std::string("?") : "$" + Hex2(static_cast<std::uint32_t>(code)); }
 

@@ -58,7 +58,7 @@ struct DecodedTable {
     int Find(int code) const;
 };
 
-// Reads the 8-bit (Windows-1252) text of an include file. Never throws for
+// Reads the 8-bit text of an include file (in any code page). Never throws for
 // bad input: everything wrong is a problem, and whatever could be decoded is
 // decoded (a glyph short of bytes gets blank pixels for the missing ones).
 // Time and memory grow linearly with the text, whatever it holds: a text
