@@ -1,20 +1,22 @@
 // The converter as JavaScript sees it: every call from the web page and from
-// converter.js into the C++ code goes through this file, so that the page
-// follows the command line's settings parser and conversion path wherever
-// they move.
+// converter.js into the C++ code goes through this file. It holds no rule of
+// its own: settings go through the one settings parser (fc::ParseSettings),
+// conversions through fc::Convert and fc::ConversionRun, include files through
+// fc::ReadIncludeText and fc::ReadIncludeFile, so every message is the one the
+// command line and the desktop program give.
 //
 // Bytes (fonts, include files) arrive as std::string from a Uint8Array, which
-// embind copies byte for byte. Settings arrive as a plain object of texts and flags (size, style, range,
-// codePage, dpi, cdata, fixedWidth, scanX) and are checked by the command
-// line's own parser, so every message is the command line's. Font bytes are
-// written into the in-memory file system and converted as --font-file
-// converts a file.
-#include "cli/CliOptions.h"
-#include "core/Canvas.h"
+// embind copies byte for byte, and are written into the in-memory file
+// system, so that they are read as the command line reads a file. Settings
+// arrive as a plain object of texts and flags (size, style, range, codePage,
+// dpi, cdata, fixedWidth, scanX); a text left out is the parser's default.
 #include "core/Converter.h"
+#include "core/Style.h"
 #include "core/Text.h"
 #include "preview/Picture.h"
+#include "run/InputFile.h"
 #include "run/Run.h"
+#include "run/Settings.h"
 #include "writer/Reader.h"
 #include "writer/Writer.h"
 
@@ -31,6 +33,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using emscripten::val;
@@ -58,22 +61,52 @@ val Strings(const std::vector<std::string>& items)
     return list;
 }
 
-// A failure as the command line reports it: `usage` for what it exits 2 with.
-val Failure(const std::string& message, bool usage)
+const char* FieldName(fc::SettingField field)
+{
+    switch (field) {
+    case fc::SettingField::Font: return "font";
+    case fc::SettingField::Style: return "style";
+    case fc::SettingField::Size: return "size";
+    case fc::SettingField::Range: return "range";
+    case fc::SettingField::CodePage: return "codePage";
+    case fc::SettingField::Dpi: return "dpi";
+    }
+    return "";
+}
+
+// [{ field, message }] for the page to put each message by its box.
+val Messages(const std::vector<fc::SettingMessage>& messages)
+{
+    val list = val::array();
+    for (const fc::SettingMessage& m : messages) {
+        val item = val::object();
+        item.set("field", FieldName(m.field));
+        item.set("message", m.text);
+        list.call<void>("push", item);
+    }
+    return list;
+}
+
+// A failure as the command line reports it: `usage` for what it exits 2
+// with (a setting refused), `conversion` for what it exits 1 with.
+val Failure(const std::string& message, bool usage, const std::vector<std::string>& warnings = {})
 {
     val out = val::object();
     out.set("ok", false);
     out.set("error", message);
     out.set("kind", usage ? "usage" : "conversion");
+    out.set("errors", val::array());
+    out.set("warnings", Strings(warnings));
     return out;
 }
 
 // ---- fonts handed over as bytes ----
 
 // Each distinct font gets a folder of its own under /fonts, kept under its
-// own file name: the canvas caches faces by path, and a font without a
-// family name is named after its file, as with --font-file. The same bytes
-// under the same name come back to the same path, so the cache serves them.
+// own file name: a font without a family name is named after its file, as
+// with --font-file, and messages name the file as the command line does. The
+// same bytes under the same name come back to the same path, so the font
+// backend's cache (keyed by the file's identity) serves them again.
 class FontFiles {
 public:
     std::string Place(const std::string& bytes, const std::string& fileName)
@@ -91,8 +124,8 @@ public:
         const std::string path = (dir / SafeName(fileName)).string();
         std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         files_.push_front({path, fileName, bytes.size(), hash});
-        // An open face keeps its own copy of the file; an old path is never
-        // used again, so its file can go.
+        // The font backend keeps a file's bytes once read; an old path is
+        // never used again, so its file can go.
         while (files_.size() > kKept) {
             std::error_code ec;
             fs::remove_all(fs::path(files_.back().path).parent_path(), ec);
@@ -170,44 +203,81 @@ bool Flag(const val& options, const char* key)
     return !v.isUndefined() && !v.isNull() && v.as<bool>();
 }
 
-// The settings as the command line's arguments, for its parser: whatever it
-// refuses is refused here with the same words.
-fc::cli::CliOptions ParseSettings(const std::string& fontPath, const val& options)
+// The settings object as the boxes' texts: whatever is left out keeps the
+// parser's default. A size or style list ("8,10") is one text here, as in
+// the desktop program's box: the command line's batches have no place on
+// the page.
+fc::TypedSettings Typed(const std::string& fontPath, const val& options)
 {
-    std::vector<std::string> args{"--font-file", fontPath};
-    const auto add = [&](const char* key, const char* option) {
-        if (const auto value = Text(options, key)) {
-            args.emplace_back(option);
-            args.push_back(*value);
-        }
-    };
-    add("size", "--size");
-    add("style", "--style");
-    add("range", "--range");
-    add("codePage", "--codepage");
-    add("dpi", "--dpi");
-    if (Flag(options, "cdata")) args.emplace_back("--cdata");
-    if (Flag(options, "fixedWidth")) args.emplace_back("--fixed-width");
-    if (Flag(options, "scanX")) args.emplace_back("--scan-x");
-    const std::vector<std::string_view> views(args.begin(), args.end());
-    return fc::cli::ParseCommandLine(views);
+    fc::TypedSettings typed;
+    typed.fontFile = fontPath;
+    if (auto v = Text(options, "size")) typed.size = *v;
+    if (auto v = Text(options, "style")) typed.style = *v;
+    if (auto v = Text(options, "range")) typed.range = *v;
+    if (auto v = Text(options, "codePage")) typed.codePage = *v;
+    if (auto v = Text(options, "dpi")) typed.dpi = *v;
+    if (Flag(options, "cdata")) typed.options.form = fc::TableForm::Cdata;
+    if (Flag(options, "fixedWidth")) typed.options.fixedWidth = true;
+    if (Flag(options, "scanX")) typed.options.scan = fc::Scan::Rows;
+    return typed;
 }
 
-// The table's name as a file name takes it (UTF-8).
-std::string TableNameText(const fc::TableNames& names, fc::FontStyle style, int codePage)
+// Thrown with the parser's first error, as the command line exits with it.
+struct Refused {
+    fc::ParsedSettings parsed;
+};
+
+fc::ParsedSettings ParseOrThrow(const std::string& fontPath, const val& options)
 {
-    return fc::CodePageToUtf8(fc::TableName(names, style), codePage);
+    fc::ParsedSettings parsed = fc::ParseSettings(Typed(fontPath, options));
+    if (!parsed.Ok()) throw Refused{std::move(parsed)};
+    return parsed;
 }
 
-val Converted(const std::string& text, const std::string& tableName)
+val RefusedFailure(const Refused& r)
+{
+    val out = Failure(r.parsed.FirstError(), true);
+    out.set("errors", Messages(r.parsed.errors));
+    return out;
+}
+
+// settings(options): what the parser says of the boxes as they stand, for
+// the page to show while a person types (a font file stands in for the font).
+val CheckSettings(const val& options)
+{
+    const fc::ParsedSettings parsed = fc::ParseSettings(Typed("font", options));
+    val out = val::object();
+    out.set("ok", parsed.Ok());
+    out.set("errors", Messages(parsed.errors));
+    out.set("warnings", Messages(parsed.warnings));
+    return out;
+}
+
+std::vector<std::string> Texts(const std::vector<fc::SettingMessage>& messages)
+{
+    std::vector<std::string> out;
+    for (const fc::SettingMessage& m : messages) out.push_back(m.text);
+    return out;
+}
+
+// The command line's warning lines: the settings' first, then the table's.
+std::vector<std::string> Warnings(const fc::ParsedSettings& parsed, const std::vector<std::string>& table)
+{
+    std::vector<std::string> all = Texts(parsed.warnings);
+    all.insert(all.end(), table.begin(), table.end());
+    return all;
+}
+
+val Converted(const std::string& text, const fc::TableNames& names, const std::string& fontName,
+              const std::vector<std::string>& warnings)
 {
     val out = val::object();
     out.set("ok", true);
     out.set("bytes", Bytes(text));
-    out.set("tableName", tableName);
-    // The command line warns only of a font name drawn by a substitute,
-    // which a font file never is.
-    out.set("warnings", val::array());
+    // Letters, digits and "_" only: a file name as it stands.
+    out.set("tableName", fc::TableName(names));
+    out.set("fontName", fontName);
+    out.set("warnings", Strings(warnings));
     return out;
 }
 
@@ -216,67 +286,64 @@ val Converted(const std::string& text, const std::string& tableName)
 val Convert(const std::string& font, const std::string& fileName, const val& options)
 {
     FontFiles& fonts = Fonts();
+    // The settings' warnings stand beside a failed conversion too, as the
+    // command line prints them before its error.
+    std::vector<std::string> settingWarnings;
     try {
         const std::string path = fonts.Place(font, fileName);
-        const fc::cli::CliOptions opt = ParseSettings(path, options);
-        fc::TableNames names;
-        const std::string text = fc::ConvertToText(opt.settings, opt.options, opt.rangeText, fc::OpenFont, &names);
-        fc::FontStyle style = fc::FontStyle::Regular;
-        fc::StyleFromName(opt.settings.StyleText, style);
-        return Converted(text, TableNameText(names, style, opt.settings.CodePage));
-    } catch (const fc::cli::UsageError& e) {
-        return Failure(fonts.Shown(e.what()), true);
+        const fc::ParsedSettings parsed = ParseOrThrow(path, options);
+        settingWarnings = Texts(parsed.warnings);
+        const fc::Conversion conversion = fc::Convert(*parsed.request);
+        return Converted(conversion.text, conversion.names, conversion.fontName,
+                         Warnings(parsed, conversion.warnings));
+    } catch (const Refused& r) {
+        return RefusedFailure(r);
     } catch (const std::exception& e) {
-        return Failure(fonts.Shown(e.what()), false);
+        return Failure(fonts.Shown(e.what()), false, settingWarnings);
     }
 }
 
 // ---- a conversion the page watches, glyph by glyph ----
 
-// Keeps what the desktop program's status line would show.
-class StatusView final : public fc::ConverterView {
-public:
-    void ShowStatus(const std::string& message) override { status = message; }
-    std::string status;
-};
+// Marks of the enlarged grid, as the desktop program's preview has them.
+enum Mark : std::uint8_t { kEmpty = 0, kInk = 1, kUnscanned = 2 };
 
-// The desktop program's run: apply, measure, then one glyph per step with
-// the enlarged grid updated; the table is written after the last one.
+// The desktop program's run: measure, then one glyph per step with the
+// enlarged grid showing the glyph just converted; the table is written after
+// the last one.
 class Conversion {
 public:
-    Conversion() : conv_(&view_), run_(conv_, out_) {}
-
     val Begin(const std::string& font, const std::string& fileName, const val& options)
     {
         FontFiles& fonts = Fonts();
+        run_.reset();
+        warnings_.clear();
         try {
             const std::string path = fonts.Place(font, fileName);
-            const fc::cli::CliOptions opt = ParseSettings(path, options);
-            settings_ = opt.settings;
-            conv_.Opt = opt.options;
-            conv_.RangeText = opt.rangeText;
-            fc::ApplyFontSettings(conv_, settings_);
-            const fc::MeasureOutcome outcome = conv_.MeasureGlyphs();
-            if (outcome != fc::MeasureOutcome::Fits) throw fc::Error(fc::MeasureProblem(outcome));
-            out_.Clear();
-            run_.Begin(settings_);
+            const fc::ParsedSettings parsed = ParseOrThrow(path, options);
+            warnings_ = Texts(parsed.warnings);
+            fc::Measurement measured = fc::Measure(*parsed.request);
+            if (!measured.set.SizeOk()) throw fc::Error(fc::MeasureProblem(measured.set.Outcome));
+            warnings_ = Warnings(parsed, fc::MeasureWarnings(measured));
+            run_ = std::make_unique<fc::ConversionRun>(std::move(measured));
             done_ = false;
             val out = State();
             out.set("ok", true);
             return out;
-        } catch (const fc::cli::UsageError& e) {
-            return Failure(fonts.Shown(e.what()), true);
+        } catch (const Refused& r) {
+            return RefusedFailure(r);
         } catch (const std::exception& e) {
-            return Failure(fonts.Shown(e.what()), false);
+            return Failure(fonts.Shown(e.what()), false, warnings_);
         }
     }
 
     // Converts up to `count` glyphs; the state after the last of them.
     val Step(int count)
     {
+        if (!run_) return Failure("No conversion has begun", false);
         try {
             for (int i = 0; i < count && !done_; ++i) {
-                switch (run_.Step()) {
+                switch (run_->ConvertNextGlyph()) {
                 case fc::ConversionRun::Tick::Converted: break;
                 case fc::ConversionRun::Tick::Completed: done_ = true; break;
                 case fc::ConversionRun::Tick::Aborted: throw fc::Error("Conversion aborted");
@@ -286,19 +353,38 @@ public:
             out.set("ok", true);
             return out;
         } catch (const std::exception& e) {
-            return Failure(Fonts().Shown(e.what()), false);
+            return Failure(Fonts().Shown(e.what()), false, warnings_);
         }
     }
 
-    // The enlarged grid: cols x rows marks, 0 blank, 1 ink, 2 not scanned yet.
+    // The enlarged grid: the cell's cols x rows marks, row by row. The glyph
+    // just converted fills its width (blank or ink); the rest of the cell is
+    // not scanned.
     val Grid() const
     {
-        const int cols = conv_.Preview.Cols(), rows = conv_.Preview.Rows();
-        std::vector<std::uint8_t> marks(static_cast<std::size_t>(cols) * rows);
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < cols; ++c)
-                marks[static_cast<std::size_t>(r) * cols + c] = static_cast<std::uint8_t>(conv_.Preview.At(c, r));
         val out = val::object();
+        if (!run_) {
+            out.set("cols", 0);
+            out.set("rows", 0);
+            out.set("marks", Bytes(std::vector<std::uint8_t>()));
+            return out;
+        }
+        const fc::GlyphSet& set = run_->Measured().set;
+        const int cols = std::max(0, set.CellWidth), rows = std::max(0, set.CellHeight);
+        std::vector<std::uint8_t> marks(static_cast<std::size_t>(cols) * rows, kUnscanned);
+        const fc::GlyphProgress progress = run_->Progress();
+        if (progress.index >= 0 && progress.drawn) {
+            const fc::TItem& item = set.Items[static_cast<std::size_t>(progress.index)];
+            const fc::GlyphBitmap& drawn = *progress.drawn;
+            const int width = std::min(std::max(0, item.Width), cols);
+            const int inside = std::min(width, drawn.Width());
+            for (int y = 0; y < rows; ++y) {
+                std::uint8_t* row = marks.data() + static_cast<std::size_t>(y) * cols;
+                std::fill(row, row + width, kEmpty);
+                if (y < drawn.Height())
+                    for (int x = 0; x < inside; ++x) row[x] = drawn.Row(y)[x] ? kInk : kEmpty;
+            }
+        }
         out.set("cols", cols);
         out.set("rows", rows);
         out.set("marks", Bytes(marks));
@@ -307,8 +393,8 @@ public:
 
     val Result() const
     {
-        if (!done_) return Failure("The conversion has not finished", false);
-        return Converted(out_.Text(), TableNameText(run_.Names(), conv_.Font.style, settings_.CodePage));
+        if (!run_ || !done_) return Failure("The conversion has not finished", false);
+        return Converted(run_->Text(), run_->Names(), run_->Measured().fontName, warnings_);
     }
 
 private:
@@ -316,31 +402,69 @@ private:
     {
         val out = val::object();
         out.set("done", done_);
-        out.set("index", conv_.CurrentIndex);
-        out.set("count", static_cast<int>(conv_.Items.size()));
-        const int last = conv_.CurrentIndex - 1;
-        out.set("code", last >= 0 && last < static_cast<int>(conv_.Items.size())
-                            ? static_cast<int>(conv_.Items[static_cast<std::size_t>(last)].Code)
-                            : -1);
-        out.set("status", view_.status);
+        out.set("index", run_->CurrentIndex());
+        out.set("count", run_->Count());
+        const fc::GlyphProgress progress = run_->Progress();
+        out.set("code", progress.index >= 0 ? static_cast<int>(progress.code) : -1);
+        // The desktop program's status line for the glyph just converted.
+        out.set("status", progress.index >= 0 ? "Converting - character $" + fc::Hex2(progress.code) + " (" +
+                                                    std::to_string(progress.index + 1) + " of " +
+                                                    std::to_string(progress.count) + ")"
+                                              : std::string());
+        out.set("warnings", Strings(warnings_));
         return out;
     }
 
-    StatusView view_;
-    fc::Converter conv_;
-    fc::OutputText out_;
-    fc::ConversionRun run_;
-    fc::Settings settings_;
+    std::unique_ptr<fc::ConversionRun> run_;
+    std::vector<std::string> warnings_;
     bool done_ = false;
 };
 
 // ---- reading a table back ----
 
-// check(bytes, codePage): as --check reports it. Messages quote the file's
-// 8-bit text, shown in the code page.
-val Check(const std::string& bytes, int codePage)
+// check(bytes, fileName, codePage): as --check reports it. The text is read
+// through the command line's own reader, from a file of the in-memory file
+// system, so that its limit refuses it with the same words; a script hands
+// over at most one byte past the limit (converter.js does), enough for the
+// refusal. Messages quote the file's 8-bit text, shown in the code page.
+val Check(const std::string& bytes, const std::string& fileName, int codePage)
 {
-    const fc::DecodedTable table = fc::ReadIncludeFile(bytes);
+    namespace fs = std::filesystem;
+    const fs::path dir = "/check";
+    fs::create_directories(dir);
+    // Read from the folder as the command line reads a name in the current
+    // folder; "-" would be standard input there, and a name with "/" is none.
+    std::string name = fileName;
+    std::replace(name.begin(), name.end(), '/', '_');
+    if (name.empty() || name == "." || name == "..") name = "include";
+    const std::string shown = name == "-" ? "./-" : name;
+    std::error_code ec;
+    fs::remove_all(dir / name, ec);
+    std::ofstream(dir / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::string text;
+    std::string error;
+    const std::string cwd = fs::current_path().string();
+    fs::current_path(dir);
+    try {
+        text = fc::ReadIncludeText(shown);
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    fs::current_path(cwd);
+    fs::remove(dir / name, ec);
+
+    val out = val::object();
+    if (!error.empty()) {
+        out.set("ok", false);
+        out.set("error", error);
+        out.set("summary", std::string());
+        out.set("problems", val::array());
+        out.set("moreProblems", 0);
+        out.set("glyphs", 0);
+        out.set("tableName", std::string());
+        return out;
+    }
+    const fc::DecodedTable table = fc::ReadIncludeFile(text);
     val problems = val::array();
     for (const fc::ReadProblem& p : table.problems) {
         val problem = val::object();
@@ -349,10 +473,11 @@ val Check(const std::string& bytes, int codePage)
         problem.set("message", fc::CodePageToUtf8(p.message, codePage));
         problems.call<void>("push", problem);
     }
-    val out = val::object();
     out.set("ok", table.Valid());
+    out.set("error", std::string());
     out.set("summary", table.Valid() ? fc::Summary(table) : std::string());
     out.set("problems", problems);
+    out.set("moreProblems", static_cast<double>(table.moreProblems));
     out.set("glyphs", static_cast<int>(table.glyphs.size()));
     out.set("tableName", fc::CodePageToUtf8(table.name, codePage));
     return out;
@@ -408,28 +533,27 @@ val EncodeText(const std::string& text, int codePage)
 
 val Defaults()
 {
-    const fc::cli::CliOptions opt = fc::cli::ParseCommandLine({});
+    const fc::TypedSettings typed;
     val out = val::object();
-    out.set("size", opt.settings.SizeText);
-    out.set("style", opt.settings.StyleText);
-    out.set("range", opt.rangeText);
-    out.set("codePage", opt.settings.CodePage);
-    out.set("dpi", opt.settings.Dpi);
-    out.set("cdata", opt.options.CdataTable == 1);
-    out.set("fixedWidth", opt.options.FixedWidth == 1);
-    out.set("scanX", opt.options.ScanAlongX == 1);
-    out.set("minDpi", fc::cli::kMinDpi);
-    out.set("maxDpi", fc::cli::kMaxDpi);
+    out.set("size", typed.size);
+    out.set("style", typed.style);
+    out.set("range", typed.range);
+    out.set("codePage", typed.codePage);
+    out.set("dpi", typed.dpi);
+    out.set("cdata", typed.options.form == fc::TableForm::Cdata);
+    out.set("fixedWidth", typed.options.fixedWidth);
+    out.set("scanX", typed.options.scan == fc::Scan::Rows);
+    out.set("minDpi", fc::kMinDpi);
+    out.set("maxDpi", fc::kMaxDpi);
     std::vector<std::string> styles;
-    for (const fc::FontStyle s : {fc::FontStyle::Regular, fc::FontStyle::Bold, fc::FontStyle::Italic,
-                                  fc::FontStyle::BoldItalic})
-        styles.push_back(fc::StyleName(s));
+    for (const fc::FontStyle s : fc::kStyles) styles.push_back(fc::StyleName(s));
     out.set("styles", Strings(styles));
     val pages = val::array();
     for (const int cp : fc::kCodePages) pages.call<void>("push", cp);
     out.set("codePages", pages);
     out.set("sampleText", std::string(fc::kSampleText));
-    out.set("version", fc::cli::VersionText());
+    out.set("maxIncludeFileBytes", static_cast<double>(fc::kMaxIncludeFileBytes));
+    out.set("version", std::string(FC_VERSION));
     return out;
 }
 
@@ -438,6 +562,7 @@ val Defaults()
 EMSCRIPTEN_BINDINGS(font_converter)
 {
     emscripten::function("convert", &Convert);
+    emscripten::function("settings", &CheckSettings);
     emscripten::function("check", &Check);
     emscripten::function("preview", &Preview);
     emscripten::function("displayText", &DisplayText);

@@ -15,37 +15,15 @@ fc_web_install_packages
 fc_web_freetype
 
 host=$FC_WEB_BUILD/host
-generated=$FC_WEB_BUILD/generated
-mkdir -p "$host" "$generated"
+mkdir -p "$host"
 
-# The code page tables come from this machine's iconv: emscripten's C
-# library has no CP874.
+# The code page tables come from this machine's iconv (emscripten's C
+# library has no CP874): core/CMakeLists.txt runs the generator built here
+# (FC_HOST_CODEPAGE_TOOL), and again whenever it is rebuilt.
 generator=$host/make-codepage-tables
 if [ ! -x "$generator" ] || [ "$FC_ROOT/core/codepages/MakeCodePageTables.cpp" -nt "$generator" ]; then
-  c++ -std=c++20 -O1 -o "$generator" "$FC_ROOT/core/codepages/MakeCodePageTables.cpp"
-fi
-if [ ! -s "$generated/CodePageTables.inc" ] || [ "$generator" -nt "$generated/CodePageTables.inc" ]; then
-  "$generator" "$generated/CodePageTables.inc"
-fi
-
-# core/FreeTypeFont.cpp needs two changes before it builds here (no fontconfig;
-# a shift that overflows a 32-bit long): web/compat/ holds them as a patch,
-# applied to a copy. The copy is replaced only when it changes, so ninja
-# rebuilds it only then.
-compat=$FC_WEB_BUILD/compat
-mkdir -p "$compat/core"
-cp "$FC_ROOT/core/FreeTypeFont.cpp" "$compat/core/FreeTypeFont.cpp.new"
-if ! patch --quiet --forward -p1 -o "$compat/core/FreeTypeFont.cpp.patched" \
-    "$compat/core/FreeTypeFont.cpp.new" <"$FC_ROOT/web/compat/FreeTypeFont-wasm.patch"; then
-  echo "web/compat/FreeTypeFont-wasm.patch no longer applies to core/FreeTypeFont.cpp:" >&2
-  echo "build the font code without fontconfig through its own switch and drop the patch." >&2
-  exit 1
-fi
-rm -f "$compat/core/FreeTypeFont.cpp.new" "$compat"/core/*.rej "$compat"/core/*.orig
-if ! cmp -s "$compat/core/FreeTypeFont.cpp.patched" "$compat/core/FreeTypeFont.cpp"; then
-  mv "$compat/core/FreeTypeFont.cpp.patched" "$compat/core/FreeTypeFont.cpp"
-else
-  rm "$compat/core/FreeTypeFont.cpp.patched"
+  c++ -std=c++20 -O1 -o "$generator.new" "$FC_ROOT/core/codepages/MakeCodePageTables.cpp"
+  mv "$generator.new" "$generator"
 fi
 
 version=$(sed -n 's/^project(FontConverter VERSION \([0-9.]*\).*/\1/p' "$FC_ROOT/CMakeLists.txt")
@@ -53,8 +31,7 @@ version=$(sed -n 's/^project(FontConverter VERSION \([0-9.]*\).*/\1/p' "$FC_ROOT
 wasm=$FC_WEB_BUILD/wasm
 emcmake cmake -S "$FC_ROOT/web" -B "$wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_FLAGS_RELEASE=-O2 -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-O2 \
-  -DFC_ROOT="$FC_ROOT" -DFC_GENERATED_DIR="$generated" \
-  -DFC_FREETYPE_FONT_CPP="$compat/core/FreeTypeFont.cpp" \
+  -DFC_ROOT="$FC_ROOT" -DFC_HOST_CODEPAGE_TOOL="$generator" \
   -DFC_FREETYPE_PREFIX="$FC_FREETYPE_PREFIX" -DFC_VERSION="$version" >/dev/null
 cmake --build "$wasm" -j "$jobs"
 
@@ -65,7 +42,16 @@ mkdir -p "$site"
 cp "$FC_ROOT"/web/site/* "$site/"
 cp "$wasm/converter-wasm.js" "$wasm/converter-wasm.wasm" "$site/"
 
-echo "Built $site in $((SECONDS - start)) s:"
-for f in converter-wasm.wasm converter-wasm.js converter.js app.js index.html style.css; do
+# The service worker's version is a digest of every other file of the site:
+# any change to the page or the converter makes a new one, and browsers that
+# kept the old files fetch the new ones.
+files=$(cd "$site" && ls | grep -vx 'sw.js' | LC_ALL=C sort)
+site_version=$(cd "$site" && sha256sum $files | sha256sum | cut -c1-16)
+list="'./'"
+for f in $files; do list="$list, '$f'"; done
+sed -i -e "s|@FC_SITE_VERSION@|$site_version|" -e "s|@FC_SITE_FILES@|$list|" "$site/sw.js"
+
+echo "Built $site (version $site_version) in $((SECONDS - start)) s:"
+for f in converter-wasm.wasm converter-wasm.js converter.js app.js index.html style.css sw.js; do
   printf '  %-22s %8d bytes, %7d gzipped\n' "$f" "$(stat -c %s "$site/$f")" "$(gzip -9c "$site/$f" | wc -c)"
 done

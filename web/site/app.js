@@ -42,6 +42,13 @@ function warningItem(text) {
   return li;
 }
 
+function errorItem(text) {
+  const li = document.createElement('li');
+  li.className = 'error';
+  li.textContent = text;
+  return li;
+}
+
 function problemItem(problem) {
   const li = document.createElement('li');
   li.className = problem.kind;
@@ -59,7 +66,23 @@ function fillChoices() {
   $('style').replaceChildren(...d.styles.map((s) => new Option(s, s)));
   $('codepage').replaceChildren(...d.codePages.map((cp) =>
     new Option(`${cp} ${CODE_PAGE_NAMES[cp] || ''}`.trim(), String(cp))));
-  $('version').textContent = converter.version.replace(/^\S+ /, 'version ');
+  $('version').textContent = `version ${converter.version}`;
+}
+
+// The settings parser's word on the boxes as they stand, as the desktop
+// program shows it: each refused setting's message (its box marked), and the
+// range dialog's warnings while the range is typed.
+const SETTING_BOXES = { size: 'size', style: 'style', range: 'range', codePage: 'codepage', dpi: 'dpi' };
+
+function showSettingMessages() {
+  const said = converter.settings(readSettings());
+  for (const [field, id] of Object.entries(SETTING_BOXES)) {
+    const refused = said.errors.some((e) => e.field === field);
+    if (refused) $(id).setAttribute('aria-invalid', 'true');
+    else $(id).removeAttribute('aria-invalid');
+  }
+  setList($('setting-errors'), said.errors.map((e) => e.message), errorItem);
+  setList($('range-warnings'), said.warnings.map((w) => w.message), warningItem);
 }
 
 function readSettings() {
@@ -296,6 +319,8 @@ async function convert() {
     document.body.dataset.outcome = 'converted';
   } catch (e) {
     setStatus(e.message, 'error');
+    // What the command line prints before its error.
+    setList($('warnings'), e.warnings || [], warningItem);
     $('progress').textContent = 'Nothing converted.';
     document.body.dataset.outcome = 'failed';
   } finally {
@@ -413,14 +438,30 @@ function savePicture() {
 // ---- checking an include file ----
 
 async function checkFile(file) {
-  const bytes = new Uint8Array(await file.arrayBuffer());
-  const checked = converter.check(bytes, { codePage: Number($('codepage').value) });
+  // Never more than one byte past the reader's limit: a larger file is
+  // refused unread, as --check refuses it.
+  const bytes = new Uint8Array(await file.slice(0, converter.defaults.maxIncludeFileBytes + 1).arrayBuffer());
   const box = $('check-result');
   const head = document.createElement('p');
   const name = document.createElement('span');
   name.className = 'file';
   name.textContent = `${file.name}:`;
   head.append(name, ' ');
+  let checked;
+  try {
+    checked = converter.check(bytes, { codePage: Number($('codepage').value), fileName: file.name });
+  } catch (e) {
+    const list = document.createElement('ul');
+    list.className = 'problems';
+    setList(list, [e.message], errorItem);
+    head.append('not read');
+    box.replaceChildren(head, list);
+    box.dataset.ok = 'false';
+    box.dataset.checks = String(Number(box.dataset.checks || 0) + 1);
+    putPicture($('check-preview'), null);
+    $('check-picture').hidden = true;
+    return;
+  }
   if (checked.ok) {
     const summary = document.createElement('span');
     summary.className = 'summary';
@@ -433,6 +474,13 @@ async function checkFile(file) {
   const list = document.createElement('ul');
   list.className = 'problems';
   setList(list, checked.problems, problemItem);
+  if (checked.moreProblems > 0) {
+    // As --check ends its list.
+    const li = document.createElement('li');
+    li.className = 'error more';
+    li.textContent = `... and ${checked.moreProblems} more problem${checked.moreProblems === 1 ? '' : 's'}`;
+    list.append(li);
+  }
   box.replaceChildren(head, list);
   box.dataset.ok = String(checked.ok);
   box.dataset.checks = String(Number(box.dataset.checks || 0) + 1);
@@ -497,6 +545,8 @@ function wire() {
     'fixed-width', 'display-zoom']) {
     $(id).addEventListener('change', saveSettings);
   }
+  for (const id of ['size', 'range', 'dpi']) $(id).addEventListener('input', showSettingMessages);
+  for (const id of ['style', 'codepage']) $(id).addEventListener('change', showSettingMessages);
   for (const id of ['size', 'range', 'dpi']) {
     $(id).addEventListener('keydown', (e) => {
       if (e.key === 'Enter') convert();
@@ -534,9 +584,24 @@ async function start() {
   applySettings(storedSettings());
   wire();
   showFont();
+  showSettingMessages();
   setStatus('Ready. Choose a font file or an installed font.');
   // For scripts that drive the page: ready, this many ms after navigation began.
   document.body.dataset.ready = String(Math.round(performance.now()));
+  keepOffline();
+}
+
+// The service worker keeps this build's files, so that a reload works
+// without the network. Browsers offer it on https and on localhost only.
+async function keepOffline() {
+  if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+  try {
+    await navigator.serviceWorker.register('sw.js');
+    await navigator.serviceWorker.ready;
+    $('offline-note').hidden = false;
+  } catch {
+    // No offline copy (storage refused, or a private window): the page works online.
+  }
 }
 
 start();

@@ -7,7 +7,8 @@
 //   const { ok, summary, problems } = fc.check(includeBytes);
 //
 // convert() makes the bytes font-converter-cli --font-file writes for the same
-// settings; a setting the command line refuses throws an Error with its message.
+// settings, with its warning lines; a setting the settings parser refuses
+// throws an Error with its message, as the command line exits with it.
 import createConverterModule from './converter-wasm.js';
 
 const isNode = typeof process === 'object' && process !== null && !!(process.versions && process.versions.node);
@@ -50,7 +51,15 @@ function failure(result) {
   const error = new Error(result.error);
   // 'usage' where the command line exits with 2, 'conversion' where with 1.
   error.kind = result.kind;
+  // Every refused setting, [{ field, message }]: the message is the first.
+  error.errors = result.errors || [];
+  // The settings' warnings, which the command line prints before its error.
+  error.warnings = result.warnings || [];
   return error;
+}
+
+function table(result) {
+  return { bytes: result.bytes, tableName: result.tableName, fontName: result.fontName, warnings: result.warnings };
 }
 
 // A conversion the page watches: begin(), then step() until done, the grid
@@ -80,7 +89,7 @@ class Conversion {
   result() {
     const result = this.run.result();
     if (!result.ok) throw failure(result);
-    return { bytes: result.bytes, tableName: result.tableName, warnings: result.warnings };
+    return table(result);
   }
 
   dispose() {
@@ -93,29 +102,53 @@ class Converter {
   constructor(module) {
     this.module = module;
     this.defaults = module.defaults();
-    this.version = this.defaults.version.trim();
+    this.version = this.defaults.version;
   }
 
   // fontBytes: the font file's bytes (TrueType, OpenType, BDF, PCF, .pcf.gz).
   // options: size, style, range, codePage, cdata, fixedWidth, scanX, dpi, and
   // fileName (names the table of a font that carries no family name, as the
   // file's name does for --font-file; default 'font').
-  // Returns { bytes, tableName, warnings }: bytes is the include file exactly
-  // (8-bit text in the code page, CR LF line ends).
+  // A size or style is one value (a list such as '8,10' is refused as the
+  // settings parser refuses it: the command line's batches write files).
+  // Returns { bytes, tableName, fontName, warnings }: bytes is the include
+  // file exactly (8-bit text in the code page, CR LF line ends); tableName
+  // holds letters, digits and '_' only; warnings are the command line's
+  // warning lines (a range that may not select what was meant, codes the
+  // font has no glyph for).
   convert(fontBytes, options = {}) {
     const fileName = options && options.fileName ? String(options.fileName) : 'font';
     const result = this.module.convert(toBytes(fontBytes, 'fontBytes'), fileName, settingsFor(options));
     if (!result.ok) throw failure(result);
-    return { bytes: result.bytes, tableName: result.tableName, warnings: result.warnings };
+    return table(result);
+  }
+
+  // What the settings parser says of settings as typed, before any font is
+  // chosen: { ok, errors, warnings }, each a list of { field, message } with
+  // field one of size, style, range, codePage, dpi.
+  settings(options = {}) {
+    const { fileName, ...rest } = options || {};
+    return this.module.settings(settingsFor(rest));
   }
 
   // Reads an include file back as --check does. Returns { ok, summary,
-  // problems }, each problem { line, kind: 'error' | 'warning', message };
-  // summary is empty unless ok. options.codePage shows the messages' quoted
-  // text in that code page (default 1252).
+  // problems, moreProblems }, each problem { line, kind: 'error' | 'warning',
+  // message }; summary is empty unless ok; moreProblems counts the problems
+  // found past the first 100. options.codePage shows the messages' quoted
+  // text in that code page (default 1252); options.fileName names the file in
+  // the message for a text too large to read, which throws as --check fails.
   check(includeBytes, options = {}) {
-    const result = this.module.check(toBytes(includeBytes, 'includeBytes'), codePageOf(options));
-    return { ok: result.ok, summary: result.summary, problems: result.problems, tableName: result.tableName };
+    const bytes = toBytes(includeBytes, 'includeBytes');
+    // One byte past the limit is enough for the reader to refuse the text.
+    const limit = this.defaults.maxIncludeFileBytes;
+    const handed = bytes.length > limit + 1 ? bytes.subarray(0, limit + 1) : bytes;
+    const fileName = options && options.fileName ? String(options.fileName) : 'include.inc';
+    const result = this.module.check(handed, fileName, codePageOf(options));
+    if (result.error) throw failure({ error: result.error, kind: 'conversion' });
+    return {
+      ok: result.ok, summary: result.summary, problems: result.problems, moreProblems: result.moreProblems,
+      tableName: result.tableName,
+    };
   }
 
   // The --preview picture of an include file: { width, height, data } with

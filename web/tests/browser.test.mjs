@@ -6,13 +6,13 @@
 //   node web/tests/browser.test.mjs     (after web/build.sh and a native build)
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
-import { readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
+import { cpSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import puppeteer from 'puppeteer-core';
 
 import {
-  cliArgs, installedFontFiles, launchChromium, requireBuilt, root, runCli, serveSite, tempDir, testFonts,
+  cliArgs, installedFontFiles, launchChromium, requireBuilt, root, runCli, serveSite, site, tempDir, testFonts,
 } from './lib/common.mjs';
 
 requireBuilt();
@@ -143,11 +143,29 @@ async function canvasEqualsPng(page, selector, png) {
 
 const dejavu = '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf';
 
+// The command line's stderr without the program's name: warnings and errors apart.
+function cliMessages(err) {
+  const lines = err.split('\n').filter(Boolean);
+  const warning = 'font-converter-cli: warning: ';
+  return {
+    warnings: lines.filter((l) => l.startsWith(warning)).map((l) => l.slice(warning.length)),
+    errors: lines.filter((l) => !l.startsWith(warning) && l.startsWith('font-converter-cli: '))
+      .map((l) => l.slice('font-converter-cli: '.length)),
+  };
+}
+
+// The texts of a list on the page ([] while it is hidden).
+function listed(page, selector) {
+  return page.$eval(selector, (list) => (list.hidden ? [] : [...list.querySelectorAll('li')].map((li) => li.textContent)));
+}
+
 describe('a font file chosen through font-file', () => {
   const cases = [
     { font: dejavu, settings: { size: 14, style: 'Bold', cdata: true, scanX: true } },
     { font: path.join(testFonts, 'fixture.bdf'), settings: { size: 9, fixedWidth: true, range: '32 - 33, 65, 87' } },
     { font: '/usr/share/fonts/X11/misc/6x13.pcf.gz', settings: { size: 10, codePage: 1251, range: '32 - 255', style: 'Italic' } },
+    // Written with warnings: a range span without blanks, codes without a glyph.
+    { font: path.join(testFonts, 'fixture.bdf'), settings: { size: 9, range: '32 - 40, 65-70, 87' } },
   ];
   for (const c of cases) {
     test(`${path.basename(c.font)} ${JSON.stringify(c.settings)}: Download gives the command line's file, the preview its picture`, limit, async () => {
@@ -170,6 +188,8 @@ describe('a font file chosen through font-file', () => {
       const codePage = c.settings.codePage ?? 1252;
       assert.equal(text, new TextDecoder(`windows-${codePage}`).decode(expected.bytes).replace(/\r\n/g, '\n'));
       assert.equal(await canvasEqualsPng(page, '#preview-sheet', readFileSync(path.join(work, 'preview.png'))), 'same');
+      // The command line's warning lines, shown with the table.
+      assert.deepEqual(await listed(page, '#warnings'), cliMessages(drawn.err).warnings);
       // The display frame is drawn: 128 x 64 display pixels at the chosen zoom, in a one-pixel outline.
       const zoom = Number(await page.$eval('#display-zoom', (e) => e.value));
       assert.deepEqual(await page.$eval('#display', (e) => [e.width, e.height]), [128 * zoom + 2, 64 * zoom + 2]);
@@ -199,15 +219,34 @@ describe('a font file chosen through font-file', () => {
   test('a setting the command line refuses shows its message and converts nothing', limit, async () => {
     const page = await openPage();
     await (await page.$('#font-file')).uploadFile(dejavu);
-    const cases = [{ size: 'abc' }, { size: 10, style: 'Regular', range: '300 - 400' }, { size: 10, dpi: 20 }];
+    const cases = [
+      { size: 'abc' }, { size: 10, style: 'Regular', range: '300 - 400' }, { size: 10, dpi: 20 },
+      { size: 10, range: '32-126' }, { size: 0 },
+    ];
     for (const settings of cases) {
       await setSettings(page, settings);
       assert.equal(await convert(page), 'failed');
       const cli = runCli(cliArgs(dejavu, settings));
       assert.notEqual(cli.status, 0);
-      assert.equal(`font-converter-cli: ${await page.$eval('#status', (e) => e.textContent)}`, cli.err.split('\n')[0]);
+      const said = cliMessages(cli.err);
+      assert.equal(await page.$eval('#status', (e) => e.textContent), said.errors[0]);
+      // Warnings the command line prints before its error stand beside it.
+      assert.deepEqual(await listed(page, '#warnings'), said.warnings);
     }
     assert.equal(await page.$eval('#download', (e) => e.disabled), true);
+    await page.close();
+  });
+
+  test('a size or style list is one value on the page: the settings parser\'s own message', limit, async () => {
+    const page = await openPage();
+    await (await page.$('#font-file')).uploadFile(dejavu);
+    await setSettings(page, { size: '8,10' });
+    const message = "Size: '8,10' is not a valid integer value";
+    // While typing, by the boxes; on Convert, as the status.
+    assert.deepEqual(await listed(page, '#setting-errors'), [message]);
+    assert.equal(await page.$eval('#size', (e) => e.getAttribute('aria-invalid')), 'true');
+    assert.equal(await convert(page), 'failed');
+    assert.equal(await page.$eval('#status', (e) => e.textContent), message);
     await page.close();
   });
 
@@ -243,6 +282,40 @@ describe('a font file chosen through font-file', () => {
     await page.click('#copy');
     await page.waitForFunction(() => document.getElementById('status').textContent.includes('clipboard'));
     assert.equal(await page.evaluate(() => navigator.clipboard.readText()), got.bytes.toString('latin1'));
+    await page.close();
+  });
+});
+
+describe('the boxes as they are typed in', () => {
+  // What the settings parser says while a person types, before any font is
+  // chosen: the command line's words for the same settings. DejaVu Sans has
+  // a glyph for each code these ranges select, so all its warnings are the
+  // range's.
+  // box: the one box a refused setting marks.
+  const cases = [
+    { settings: { range: '32-126' } },
+    { settings: { range: '32 - 126, 160-255' } },
+    { settings: { range: '126 - 32' } },
+    { settings: { range: '0 - 40' } },
+    { settings: { range: '65, 300' } },
+    { settings: { range: '32 - 126' } },
+    { settings: { size: 'abc' }, box: 'size' },
+    { settings: { size: 10, dpi: 5000 }, box: 'dpi' },
+    { settings: { size: 800 }, box: 'size' },
+  ];
+  test(cases.map((c) => JSON.stringify(c.settings)).join(' '), limit, async () => {
+    const page = await openPage();
+    for (const { settings, box } of cases) {
+      const label = JSON.stringify(settings);
+      await setSettings(page, settings);
+      const cli = runCli(cliArgs(dejavu, settings));
+      const said = cliMessages(cli.err);
+      assert.equal(cli.status === 2, box !== undefined, label);
+      assert.deepEqual(await listed(page, '#range-warnings'), box ? [] : said.warnings, label);
+      assert.deepEqual(await listed(page, '#setting-errors'), box ? said.errors : [], label);
+      const marked = await page.$$eval('[aria-invalid="true"]', (boxes) => boxes.map((b) => b.id));
+      assert.deepEqual(marked, box ? [box] : [], label);
+    }
     await page.close();
   });
 });
@@ -337,4 +410,107 @@ describe('an include file dropped on the check area', () => {
       await page.close();
     });
   }
+});
+
+describe('an include file too large to be one', () => {
+  test('dropped, it is refused unread with --check\'s message', limit, async () => {
+    const page = await openPage();
+    const limitBytes = 4 * 1024 * 1024;
+    const name = 'huge.inc';
+    // Made in the page: a file one byte past the reader's limit.
+    await page.evaluate((fileName, size) => {
+      const data = new DataTransfer();
+      data.items.add(new File([new Uint8Array(size).fill(0x41)], fileName));
+      const zone = document.getElementById('check-drop');
+      zone.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+    }, name, limitBytes + 1);
+    await page.waitForSelector('#check-result[data-checks]');
+    const dir = tempDir('fc-web-huge-');
+    writeFileSync(path.join(dir, name), Buffer.alloc(limitBytes + 1, 0x41));
+    const cli = runCli(['--check', name], { cwd: dir });
+    assert.equal(cli.status, 1);
+    assert.equal(await page.$eval('#check-result', (b) => b.dataset.ok), 'false');
+    assert.deepEqual(await listed(page, '#check-result ul'), cliMessages(cli.err).errors);
+    assert.equal(await page.$eval('#check-picture', (e) => e.hidden), true);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
+describe('offline once loaded', () => {
+  test('the service worker keeps every file of the site, under a version of the build', () => {
+    const worker = readFileSync(path.join(site, 'sw.js'), 'utf8');
+    const version = worker.match(/^const VERSION = '([^']*)';$/m);
+    assert.ok(version && /^[0-9a-f]{16}$/.test(version[1]), 'no build version in sw.js');
+    const files = worker.match(/^const FILES = \[(.*)\];$/m);
+    assert.ok(files, 'no file list in sw.js');
+    const kept = files[1].split(', ').map((f) => f.replace(/^'|'$/g, '')).sort();
+    const served = readdirSync(site).filter((f) => f !== 'sw.js');
+    assert.deepEqual(kept, ['./', ...served].sort());
+  });
+
+  // The page once served, then the network off (the server closed as well):
+  // a reload still shows the page, and it converts.
+  test('a reload without the network shows the page, and it converts', limit, async () => {
+    const own = await serveSite();
+    const page = await browser.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(own.url);
+    await page.waitForSelector('body[data-ready]');
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 60000 });
+    await page.waitForSelector('#offline-note:not([hidden])');
+    await own.close();
+    const client = await page.createCDPSession();
+    await client.send('Network.enable');
+    await client.send('Network.emulateNetworkConditions', {
+      offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1,
+    });
+    await page.reload();
+    await page.waitForSelector('body[data-ready]');
+    // Nothing is reachable: a file the worker has not kept fails.
+    assert.equal(await page.evaluate(() => fetch('not-kept.txt').then(() => 'fetched', () => 'failed')), 'failed');
+
+    const font = path.join(testFonts, 'fixture.bdf');
+    await (await page.$('#font-file')).uploadFile(font);
+    const settings = { size: 9, range: '32 - 33, 65, 87' };
+    await setSettings(page, settings);
+    assert.equal(await convert(page), 'converted', await page.$eval('#status', (e) => e.textContent));
+    const cli = runCli(cliArgs(font, settings));
+    assert.equal(cli.status, 0, cli.err);
+    assert.equal(await page.$eval('#output', (e) => e.value), cli.out.toString('latin1').replace(/\r\n/g, '\n'));
+    assert.deepEqual(errors, []);
+    await client.send('Network.emulateNetworkConditions', {
+      offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1,
+    });
+    await page.close();
+  });
+
+  // A copy of the site served; then a new build of it (another version): the
+  // next visit installs the new worker, which keeps the new files only.
+  test('a new build replaces the kept files', limit, async () => {
+    const copy = tempDir('fc-web-site-');
+    cpSync(site, copy, { recursive: true });
+    const own = await serveSite(copy);
+    const page = await browser.newPage();
+    await page.goto(own.url);
+    await page.waitForSelector('body[data-ready]');
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 60000 });
+    const first = await page.evaluate(async () => (await caches.keys()).filter((k) => k.startsWith('font-converter-')));
+    assert.equal(first.length, 1);
+
+    const worker = readFileSync(path.join(copy, 'sw.js'), 'utf8');
+    writeFileSync(path.join(copy, 'sw.js'), worker.replace(/^const VERSION = '[^']*';$/m, "const VERSION = 'next-build';"));
+    const index = readFileSync(path.join(copy, 'index.html'), 'utf8');
+    writeFileSync(path.join(copy, 'index.html'), index.replace('<h1>Font Converter</h1>', '<h1>Font Converter next</h1>'));
+    await page.reload();
+    await page.waitForFunction(async () =>
+      JSON.stringify((await caches.keys()).filter((k) => k.startsWith('font-converter-'))) === '["font-converter-next-build"]',
+    { timeout: 60000, polling: 200 });
+    await page.reload();
+    await page.waitForSelector('body[data-ready]');
+    assert.equal(await page.$eval('h1', (e) => e.textContent), 'Font Converter next');
+    await page.close();
+    await own.close();
+  });
 });
