@@ -173,6 +173,61 @@ describe('convert() refuses what the command line refuses, in its words', () => 
   });
 });
 
+describe('conversion(), glyph by glyph as the page shows it', () => {
+  const cases = [
+    { font: fixture, options: { size: 9, range: fixtureGlyphs } },
+    { font: dejavu, options: { size: 12, style: 'Bold', range: '48 - 57, 65-70', scanX: true } },
+    { font: pcf, options: { size: 10, range: '32 - 126', fixedWidth: true } },
+  ];
+  for (const c of cases) {
+    test(label(c), () => {
+      const bytes = readFileSync(c.font);
+      const options = { ...c.options, fileName: path.basename(c.font) };
+      const whole = converter.convert(bytes, options);
+      const run = converter.conversion();
+      try {
+        let state = run.begin(bytes, options);
+        assert.equal(state.index, 0);
+        assert.equal(state.done, false);
+        assert.deepEqual(state.warnings, whole.warnings);
+        const codes = [];
+        while (!state.done) {
+          state = run.step(1);
+          // The desktop program's status line names the glyph just converted.
+          const hex = state.code.toString(16).toUpperCase().padStart(2, '0');
+          assert.equal(state.status, `Converting - character $${hex} (${codes.length + 1} of ${state.count})`);
+          codes.push(state.code);
+          const grid = run.grid();
+          assert.equal(grid.marks.length, grid.cols * grid.rows);
+          assert.ok(grid.marks.every((m) => m <= 2));
+          // Every row alike: the glyph's width scanned (blank or ink), the rest of the cell not.
+          const scanned = (r) => grid.marks.subarray(r * grid.cols, (r + 1) * grid.cols).findIndex((m) => m === 2);
+          for (let r = 1; r < grid.rows; r++) assert.equal(scanned(r), scanned(0));
+        }
+        assert.equal(codes.length, state.count);
+        assert.deepEqual(codes, [...codes].sort((x, y) => x - y));
+        assert.deepEqual(run.result(), whole);
+      } finally {
+        run.dispose();
+      }
+    });
+  }
+
+  test('the grid holds the ink of the glyph just converted', () => {
+    const run = converter.conversion();
+    try {
+      // Only the blank (32) and '|' (124): a blank grid, then one with ink.
+      run.begin(readFileSync(fixture), { size: 9, range: '32, 124', fileName: 'fixture.bdf' });
+      run.step(1);
+      assert.ok(!run.grid().marks.includes(1), 'ink in the blank');
+      run.step(1);
+      assert.ok(run.grid().marks.includes(1), 'no ink in |');
+    } finally {
+      run.dispose();
+    }
+  });
+});
+
 describe('a size or style list is one text on the page', () => {
   // The command line reads '8,10' as a batch of two tables, which needs
   // --output-dir; the page makes one table, so the settings parser reads the
