@@ -2,7 +2,7 @@
 // line, a static file server for the site, and Chromium started through
 // puppeteer-core.
 import { execFileSync, spawnSync } from 'node:child_process';
-import { createReadStream, existsSync, mkdtempSync, statSync } from 'node:fs';
+import { createReadStream, existsSync, mkdtempSync, rmSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -40,8 +40,18 @@ export function cliArgs(fontFile, options) {
   return args;
 }
 
+// Folders made for one run of the tests, removed when the process ends
+// (FC_WEB_KEEP_TEMP=1 keeps them for a look after a failure).
+const made = [];
+process.on('exit', () => {
+  if (process.env.FC_WEB_KEEP_TEMP === '1') return;
+  for (const dir of made) rmSync(dir, { recursive: true, force: true });
+});
+
 export function tempDir(prefix) {
-  return mkdtempSync(path.join(tmpdir(), prefix));
+  const dir = mkdtempSync(path.join(tmpdir(), prefix));
+  made.push(dir);
+  return dir;
 }
 
 // The installed font files, as fontconfig lists them.
