@@ -1,6 +1,7 @@
 #include "writer/Reader.h"
 
 #include "core/Converter.h"  // kMaxCell
+#include "core/Range.h"
 #include "core/Text.h"
 
 #include <algorithm>
@@ -668,20 +669,6 @@ void Parser::Interpret()
     }
 }
 
-std::string Ranges(const std::vector<int>& codes)
-{
-    std::string out;
-    for (std::size_t i = 0; i < codes.size();) {
-        std::size_t j = i;
-        while (j + 1 < codes.size() && codes[j + 1] == codes[j] + 1) ++j;
-        if (!out.empty()) out += ", ";
-        out += std::to_string(codes[i]);
-        if (j > i) out += "-" + std::to_string(codes[j]);
-        i = j + 1;
-    }
-    return out;
-}
-
 } // namespace
 
 bool DecodedTable::Valid() const
@@ -719,7 +706,7 @@ std::string Summary(const DecodedTable& table)
         else codes.push_back(g.code);
     }
     std::string s = std::to_string(table.glyphs.size()) + (table.glyphs.size() == 1 ? " glyph" : " glyphs");
-    s += unknown || codes.empty() ? ", codes unknown" : ", codes " + Ranges(codes);
+    s += unknown || codes.empty() ? ", codes unknown" : ", codes " + CodeRangesText(codes);
     s += ", height " + std::to_string(table.height);
     s += table.rowScan ? ", row scan" : ", column scan";
     s += table.cdata ? ", Cdata table" : ", Code table";
