@@ -574,6 +574,14 @@ void Parser::Interpret()
     }
     const std::size_t indexBytes = indexEnd >= 2 ? indexEnd - 2 : 0;
     const int indexLine = indexEnd > 2 ? elements_[2].Line() : tableLine_;
+    table_.tableLine = tableLine_;
+    table_.dataBytes = elements_.size();
+    if (indexEnd > 2) {
+        table_.indexFirstLine = elements_[2].Line();
+        table_.indexLastLine = elements_[indexEnd - 1].Line();
+    }
+    table_.ownLayout = elements_[1].Line() == tableLine_ && indexEnd > 2 && indexEnd < elements_.size() &&
+                       table_.indexFirstLine > tableLine_ && elements_[indexEnd].Line() > table_.indexLastLine;
 
     // Widths: equal everywhere in a fixed-width table, where they may reach
     // the widest advance; a proportional glyph stays within the cell and its blank column.
@@ -581,6 +589,7 @@ void Parser::Interpret()
     for (const auto& span : spans)
         if (span.first < span.second && elements_[span.first].Value() != elements_[spans.front().first].Value())
             allEqual = false;
+    table_.fixedWidth = allEqual && spans.size() > 1;
 
     // The bytes the glyphs decoded so far take by their widths. A glyph
     // whose data would start past what a 16-bit offset reaches cannot be in
@@ -610,6 +619,8 @@ void Parser::Interpret()
             continue;
         }
         g.line = line;
+        g.lastLine = elements_[end - 1].Line();
+        g.elements = count;
         g.width = elements_[begin].Value();
         if (g.width < 1)
             Problem(g.line, "glyph " + Code(g.code) + " has the width 0");
@@ -710,7 +721,19 @@ std::string Summary(const DecodedTable& table)
     s += ", height " + std::to_string(table.height);
     s += table.rowScan ? ", row scan" : ", column scan";
     s += table.cdata ? ", Cdata table" : ", Code table";
+    s += ", " + GroupedNumber(table.dataBytes) + (table.dataBytes == 1 ? " byte" : " bytes");
     return s;
+}
+
+std::string GroupedNumber(std::size_t n)
+{
+    const std::string digits = std::to_string(n);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
 }
 
 } // namespace fc
