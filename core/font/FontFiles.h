@@ -26,4 +26,9 @@ std::shared_ptr<CanvasFont> OpenFileFont(const FontRequest& request, const Locat
 // The size check every request passes before a font is looked for.
 void CheckSize(const FontRequest& request);
 
+// A family name's font, from the font list this build has (fontconfig,
+// GDI, or none: then it throws NoFontListMessage()). `fresh` as for
+// OpenFileFont.
+std::shared_ptr<CanvasFont> OpenFamilyFont(const FontRequest& request, bool fresh);
+
 } // namespace fc::detail
