@@ -3,7 +3,8 @@
 # again under AddressSanitizer and UndefinedBehaviorSanitizer; the batch tests
 # under ThreadSanitizer; the command line built without fontconfig; and each
 # fuzz target briefly (built with clang; tests/fuzz/run-long.sh runs them
-# long). Each build is a preset of CMakePresets.json.
+# long). Each build is a preset of CMakePresets.json. Last the web page
+# (web/test.sh installs emscripten and Chromium where missing).
 set -euo pipefail
 FC_ROOT=$(cd "$(dirname "$0")" && pwd)
 source "$FC_ROOT/tools/setup.sh"
@@ -24,3 +25,7 @@ fc_preset asan
 fc_preset tsan
 fc_preset nofontconfig
 fc_preset fuzz
+
+# The web page against the command line just built in build/.
+echo "== web =="
+"$FC_ROOT/web/test.sh"
