@@ -138,6 +138,11 @@ int TFormPreview::CodePage() const
     return data_ ? data_->Memo->CodePage() : fc::kDefaultCodePage;
 }
 
+bool TFormPreview::Pending() const
+{
+    return RefreshTimer->isActive();
+}
+
 void TFormPreview::Refresh()
 {
     RefreshTimer->stop();

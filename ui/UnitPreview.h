@@ -34,6 +34,8 @@ public:
     // every change while the window is shown).
     void Refresh();
     const fc::DecodedTable& Table() const { return table_; }
+    // A refresh is waiting to be made.
+    bool Pending() const;
 
     // ---- event handlers ----
     void ProblemListActivated(QListWidgetItem* item);
