@@ -9,12 +9,11 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -39,9 +38,10 @@ void TypeOver(TMemo* memo, const QString& what, const QString& with)
     QTest::keyClicks(memo, with);
 }
 
+// A pixel of the glyph sheet as the window shows it, scrolled to the top.
 QRgb SheetPixel(const TFormPreview& preview, int x, int y)
 {
-    return preview.SheetView->pixmap().toImage().pixel(x, y);
+    return preview.Sheet->viewport()->grab().toImage().pixel(x, y);
 }
 
 const QRgb kInk = qRgb(0, 0, 0);
@@ -63,7 +63,8 @@ private slots:
         p.main->PreviewItem->trigger();
         TFormPreview& preview = *p.data->Preview;
         QVERIFY(preview.isVisible());
-        QCOMPARE(preview.SummaryLabel->text(), QStringLiteral("3 glyphs, codes 32-33, 65, height 8, column scan, Code table"));
+        // Read on a thread of its own: the window shows the table when it is read.
+        QTRY_COMPARE(preview.SummaryLabel->text(), QStringLiteral("3 glyphs, codes 32-33, 65, height 8, column scan, Code table"));
         QCOMPARE(preview.ProblemList->count(), 0);
 
         // At 4x each glyph cell is 26 wide and 6 apart after an 8-pixel
@@ -112,13 +113,13 @@ private slots:
         p.data->Memo->Append(text);
         p.main->PreviewItem->trigger();
         TFormPreview& preview = *p.data->Preview;
-        QCOMPARE(preview.ProblemList->count(), 101);
+        QTRY_COMPARE(preview.ProblemList->count(), 101);
         QCOMPARE(preview.ProblemList->item(99)->text(), QStringLiteral("Line 121: unexpected line: 'Print 99'"));
         QCOMPARE(preview.ProblemList->item(100)->text(), QStringLiteral("... and 50 more"));
         QVERIFY(preview.SummaryLabel->text().endsWith(QStringLiteral("150 problems, double-click one to see its line")));
     }
 
-    void savesTheCommandLinesPictureAndDrawsTheDisplayFrame()
+    void savesTheShownPictureAndDrawsTheDisplayFrame()
     {
         Program p;
         QVERIFY(p.Start());
@@ -127,16 +128,50 @@ private slots:
         QTest::mouseClick(p.data->PreviewButton, Qt::LeftButton);
         TFormPreview& preview = *p.data->Preview;
         QVERIFY(preview.isVisible());
+        QTRY_VERIFY(!preview.Pending());
 
+        // Save Picture proposes the table's name, adds ".png" to a name typed
+        // without one, and the main window's status bar says where it went.
         QTemporaryDir dir;
-        const std::string path = dir.filePath(QStringLiteral("f.png")).toStdString();
-        preview.SavePictureTo(path);
-        std::ifstream in(path, std::ios::binary);
-        const std::string saved((std::istreambuf_iterator<char>(in)), {});
-        // What font-converter-cli --preview draws: the converted text, read back.
-        QVERIFY(saved == fc::EncodePng(fc::DrawPreview(fc::ReadIncludeFile(FixtureText()))));
+        QString proposed;
+        TFormPreview::SetSaveFileHook([&](const QString& name) {
+            proposed = name;
+            return dir.filePath(QStringLiteral("picture"));
+        });
+        preview.DisplayWidth->setValue(20);
+        preview.DisplayHeight->setValue(10);
+        QTest::mouseClick(preview.SavePictureButton, Qt::LeftButton);
+        TFormPreview::SetSaveFileHook(nullptr);
+        QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("FcFixture_9.png"));
+        const QString path = dir.filePath(QStringLiteral("picture.png"));
+        QCOMPARE(p.Status(), QStringLiteral(" Picture saved to ") + QDir::toNativeSeparators(path));
+        QVERIFY(p.reports.isEmpty());
+
+        // On top, the glyph sheet exactly as font-converter-cli --preview draws it.
+        const QImage saved = QImage(path).convertToFormat(QImage::Format_RGB888);
+        QVERIFY(!saved.isNull());
+        const fc::DecodedTable table = fc::ReadIncludeFile(FixtureText());
+        const QImage sheet = ToImage(fc::DrawGlyphSheet(table, fc::AutoMagnification(table)));
+        QCOMPARE(saved.copy(0, 0, sheet.width(), sheet.height()), sheet);
+        // Below it, the sample the window shows in the display it shows: 20 x
+        // 10 display pixels outlined at real size, then at the magnification.
+        const QRgb edge = qRgb(fc::kFrameEdge.r, fc::kFrameEdge.g, fc::kFrameEdge.b);
+        const int m = preview.Magnification->value();
+        const QRect real(8, sheet.height(), 20 + 2, 10 + 2);
+        const QRect big(8, real.bottom() + 1 + 6, 20 * m + 2, 10 * m + 2);
+        for (const QRect& frame : {real, big}) {
+            QCOMPARE(saved.pixel(frame.topLeft()), edge);
+            QCOMPARE(saved.pixel(frame.bottomRight()), edge);
+            QVERIFY(saved.pixel(frame.bottomRight() + QPoint(1, 0)) != edge);
+        }
+        // The fixture has few of the usual sentence's characters: the sample is its own, "!A".
+        QCOMPARE(preview.SampleText->text(), QStringLiteral("!A"));
+        QCOMPARE(saved.pixel(real.left() + 1, real.top() + 1), kInk);  // "!" row 0
+        QCOMPARE(preview.SampleNote->text(), QString());
 
         // The display frame: 128 x 64 pixels by default, outlined, at the magnification.
+        preview.DisplayWidth->setValue(128);
+        preview.DisplayHeight->setValue(64);
         QCOMPARE(preview.DisplayView->pixmap().size(), QSize(128 * 4 + 2, 64 * 4 + 2));
         preview.Magnification->setValue(2);
         preview.DisplayWidth->setValue(10);

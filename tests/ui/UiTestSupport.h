@@ -11,6 +11,7 @@
 #include "ui/QtAdapters.h"
 #include "ui/UnitData.h"
 #include "ui/UnitMain.h"
+#include "ui/UnitPreview.h"
 #include "ui/UnitSetRange.h"
 #include "ui/model/MainModel.h"
 
@@ -66,7 +67,9 @@ public:
         SetErrorReportHook(nullptr);
         TFormSetRange::SetShowModalHook(nullptr);
         TFormData::SetSaveFileHook(nullptr);
+        TFormPreview::SetSaveFileHook(nullptr);
         TMainForm::SetOpenFileHook(nullptr);
+        TMainForm::SetDiscardQuestionHook(nullptr);
         main.reset();
         data.reset();
         range.reset();
