@@ -43,6 +43,23 @@ int ScreenDpi()
     return 96;
 }
 
+void FitWindowToScreen(QWidget* window)
+{
+    const QScreen* screen = window->screen();
+    if (!screen) return;
+    const QRect room = screen->availableGeometry();
+    const int title = window->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8;
+    const QSize size = window->size().boundedTo(QSize(room.width(), room.height() - title))
+                           .expandedTo(window->minimumSize());
+    if (size != window->size()) window->resize(size);
+    QRect frame(window->pos(), size + QSize(0, title));
+    if (frame.right() > room.right()) frame.moveRight(room.right());
+    if (frame.bottom() > room.bottom()) frame.moveBottom(room.bottom());
+    if (frame.left() < room.left()) frame.moveLeft(room.left());
+    if (frame.top() < room.top()) frame.moveTop(room.top());
+    if (frame.topLeft() != window->pos()) window->move(frame.topLeft());
+}
+
 // ---- TElidedLabel ----
 
 QString TElidedLabel::ShownText() const
@@ -362,14 +379,15 @@ void TShape::paintEvent(QPaintEvent*)
     QPainter canvas(this);
     if (fill_.isValid()) canvas.fillRect(rect(), fill_);
     // The outline in whole screen pixels along the edges, so none of the four
-    // sides falls between pixels at a scale factor such as 1.5.
+    // sides falls between pixels at a scale factor such as 1.5: each side
+    // reaches to the widget's last screen pixel, whichever way that rounds.
     const qreal ratio = devicePixelRatioF();
     const int line = std::max(1, qRound(ratio)) * edgeWidth_;
-    const int w = static_cast<int>(std::floor(width() * ratio + 1e-9));
-    const int h = static_cast<int>(std::floor(height() * ratio + 1e-9));
+    const qreal w = width() * ratio;
+    const qreal h = height() * ratio;
     canvas.scale(1 / ratio, 1 / ratio);
-    canvas.fillRect(0, 0, w, line, edge_);
-    canvas.fillRect(0, h - line, w, line, edge_);
-    canvas.fillRect(0, 0, line, h, edge_);
-    canvas.fillRect(w - line, 0, line, h, edge_);
+    canvas.fillRect(QRectF(0, 0, w + 1, line), edge_);
+    canvas.fillRect(QRectF(0, h - line, w + 1, line + 1), edge_);
+    canvas.fillRect(QRectF(0, 0, line, h + 1), edge_);
+    canvas.fillRect(QRectF(w - line, 0, line + 1, h + 1), edge_);
 }

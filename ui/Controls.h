@@ -41,6 +41,10 @@ private:
 // The logical dpi of the screen the program starts on (96 without a display).
 int ScreenDpi();
 
+// Makes a window that is about to be shown no larger than its screen's
+// available area, with a title bar's worth kept free, and puts it inside.
+void FitWindowToScreen(QWidget* window);
+
 // A one-line label that shows a text too long for it cut with an ellipsis
 // ("Some Very Long Fam...") rather than mid-letter; its tooltip then holds
 // the whole text, unless the label has a tooltip of its own. text() is

@@ -283,7 +283,9 @@ void BuildMainLayout(QMainWindow* window, MainWidgets& w, const LayoutScale& s, 
     QWidget::setTabOrder(w.ConvertButton, w.CloseButton);
 
     SizeGridFrames(w);
-    client->setMinimumSize(std::min(natural.width(), w.GridHost->minimumWidth()), client->FixedHeight() + client->LeastGrid());
+    // At the least, the boxes in full and the grid's area a few cells high.
+    client->setMinimumSize(std::min(natural.width(), w.ComboPoint->geometry().right() + 1 + s(2)),
+                           client->FixedHeight() + client->LeastGrid());
     client->setMaximumSize(natural);
     client->resize(natural);
     client->Place();

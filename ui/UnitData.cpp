@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -172,7 +173,7 @@ TFormData::TFormData(const fc::ui::MainModel& model, QWidget* parent) : QWidget(
     SaveAsItem = FileMenu->addAction(QStringLiteral("&Save As..."));
     SaveAsItem->setObjectName(QStringLiteral("SaveAsItem"));
     SaveAsItem->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
-    connect(SaveAsItem, &QAction::triggered, this, &TFormData::SaveAs);
+    connect(SaveAsItem, &QAction::triggered, this, [this] { SaveAs(); });
 
     Memo = new TMemo(this);
     Memo->setObjectName(QStringLiteral("Memo"));
@@ -193,6 +194,12 @@ TFormData::TFormData(const fc::ui::MainModel& model, QWidget* parent) : QWidget(
 
     Preview = new TFormPreview(this, this);
     connect(Preview, &TFormPreview::Saved, this, &TFormData::Saved);
+}
+
+void TFormData::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) FitWindowToScreen(this);
 }
 
 void TFormData::GoToLine(int line)
@@ -232,9 +239,9 @@ QString TFormData::ProposedName() const
     return QString::fromStdString(name);
 }
 
-bool TFormData::SaveAs()
+bool TFormData::SaveAs(QWidget* over)
 {
-    QWidget* owner = isVisible() ? static_cast<QWidget*>(this) : parentWidget();
+    QWidget* owner = over ? over : isVisible() ? static_cast<QWidget*>(this) : parentWidget();
     if (!Memo->HasText()) {
         ShowErrorReport("There is no table to save yet: press Convert first", owner);
         return false;
@@ -262,6 +269,7 @@ bool TFormData::SaveAs()
         return false;
     }
     lastFolder_ = QFileInfo(path).path();
+    Memo->document()->setModified(false);
     emit Saved(QStringLiteral("Table saved to %1").arg(QDir::toNativeSeparators(path)));
     return true;
 }

@@ -103,8 +103,10 @@ public:
     // ("DejaVuSansBold_12.inc"; ".inc" is added to a name typed without an
     // extension); the file is replaced only when the whole text was written,
     // as the command line's -o does. False when there is no text, when
-    // cancelled or failed (after the report); Saved follows a save.
-    bool SaveAs();
+    // cancelled or failed (after the report); Saved follows a save, and the
+    // text saved counts as unedited (nothing of it is lost when it goes).
+    // The file dialog shows over `over`, or over this window.
+    bool SaveAs(QWidget* over = nullptr);
     // The name Save As proposes: the name of the table the text holds, else
     // the one the settings make.
     QString ProposedName() const;
@@ -121,6 +123,9 @@ public:
 signals:
     // A file was written: the table, or the preview's picture.
     void Saved(const QString& message);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     const fc::ui::MainModel& model_;

@@ -77,8 +77,10 @@ public:
     explicit FocusKeeper(QWidget* window) : window_(window), widget_(window->focusWidget()) {}
     ~FocusKeeper()
     {
-        if (widget_ && widget_->isEnabled() && widget_->isVisible() && !widget_->hasFocus())
-            widget_->setFocus(Qt::OtherFocusReason);
+        if (!widget_ || !widget_->isEnabled() || !widget_->isVisible()) return;
+        // Back to the window a dialog was over, and to the widget in it.
+        if (window_->isVisible() && !window_->isActiveWindow()) window_->activateWindow();
+        if (!widget_->hasFocus()) widget_->setFocus(Qt::OtherFocusReason);
     }
     FocusKeeper(const FocusKeeper&) = delete;
     FocusKeeper& operator=(const FocusKeeper&) = delete;
@@ -128,7 +130,8 @@ TMainForm::TMainForm(fc::ui::MainModel& model, TFormSetRange& range, TFormData& 
         const QRect room = screen->availableGeometry();
         // The frame is not known before the first show: a title bar's worth is kept free.
         const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8;
-        resize(width(), std::clamp(room.height() - title, minimumHeight(), maximumHeight()));
+        resize(std::clamp(room.width(), minimumWidth(), maximumWidth()),
+               std::clamp(room.height() - title, minimumHeight(), maximumHeight()));
         QRect frame(QPoint(), size() + QSize(0, title));
         frame.moveCenter(room.center());
         move(frame.left(), std::max(room.top(), frame.top()));
@@ -236,12 +239,15 @@ void TMainForm::FitToScreen()
     const QRect frame = frameGeometry();
     // Where the window manager does not tell the frame, a title bar's worth is kept free.
     const bool framed = frame.size() != size();
-    const int extra = framed ? frame.height() - height() : style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8;
-    const int height = std::clamp(room.height() - extra, minimumHeight(), maximumHeight());
-    if (height != this->height()) resize(width(), height);
-    // Moved only by a frame known: a guessed one would move the window by the guess.
-    if (!framed) return;
-    QRect fitted(frame.topLeft(), QSize(frame.width(), height + extra));
+    const QSize extra = framed ? frame.size() - size()
+                               : QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8);
+    const QSize fits(std::clamp(room.width() - extra.width(), minimumWidth(), maximumWidth()),
+                     std::clamp(room.height() - extra.height(), minimumHeight(), maximumHeight()));
+    if (fits != size()) resize(fits);
+    // Once shown, moved only by a frame known: a guessed one would move the
+    // window by the guess (before, the position is the frame's anyway).
+    if (!framed && testAttribute(Qt::WA_Mapped)) return;
+    QRect fitted(frame.topLeft(), fits + extra);
     if (fitted.right() > room.right()) fitted.moveRight(room.right());
     if (fitted.bottom() > room.bottom()) fitted.moveBottom(room.bottom());
     if (fitted.left() < room.left()) fitted.moveLeft(room.left());
@@ -679,7 +685,7 @@ bool TMainForm::OpenFontFile(const QString& path)
 void TMainForm::SaveAsClick()
 {
     const FocusKeeper focus(this);
-    data_.SaveAs();
+    data_.SaveAs(this);
 }
 
 // ---- menu ----

@@ -2,6 +2,7 @@
 
 #include "core/Text.h"
 #include "run/OutputFile.h"
+#include "ui/Controls.h"
 #include "ui/ErrorReport.h"
 #include "ui/UnitData.h"
 
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSplitter>
@@ -307,6 +309,7 @@ TFormPreview::~TFormPreview()
 void TFormPreview::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (!event->spontaneous()) FitWindowToScreen(this);
     Refresh();
 }
 

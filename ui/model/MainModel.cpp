@@ -70,6 +70,8 @@ MainModel::Applied MainModel::ApplyAndMeasure(const BoxTexts& boxes, const Choic
 {
     ParsedSettings parsed;
     std::optional<Measurement> measured;
+    const std::string before = status_;
+    const bool beforeNotes = statusShowsNotes_;
     try {
         parsed = ParseSettings(Typed(boxes, choices));
         if (!parsed.Ok()) throw Error(parsed.FirstError());
@@ -89,7 +91,9 @@ MainModel::Applied MainModel::ApplyAndMeasure(const BoxTexts& boxes, const Choic
         choices_ = choices;
         throw;
     }
-    // Measured first, asked then: settings that fail never cost the person a question.
+    // Measured first, asked then: settings that fail never cost the person a
+    // question. Nothing is at work while they answer.
+    if (tableEdited_) ShowStatus(before, beforeNotes);
     if (!MayDiscardTable()) {
         ShowStatus("Settings not applied: your changes to the table are kept");
         return Applied::Kept;
