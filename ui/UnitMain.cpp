@@ -442,16 +442,12 @@ bool TMainForm::ConfirmDiscardTable()
 {
     const QString question = QString::fromLatin1(kDiscardQuestion);
     if (DiscardHook()) return DiscardHook()(question);
-    // The wait cursor is not for a question.
-    const int busy = busy_;
-    for (int i = 0; i < busy; ++i) SetBusy(false);
     QMessageBox box(QMessageBox::Question, QString::fromLatin1(kApplicationTitle), question,
                     QMessageBox::Discard | QMessageBox::Cancel, this);
     box.setInformativeText(QStringLiteral("The data window holds a table you have edited since it was converted."));
+    // Enter keeps the table: only a deliberate choice loses it.
     box.setDefaultButton(QMessageBox::Cancel);
-    const bool discard = box.exec() == QMessageBox::Discard;
-    for (int i = 0; i < busy; ++i) SetBusy(true);
-    return discard;
+    return box.exec() == QMessageBox::Discard;
 }
 
 void TMainForm::TableDiscarded()

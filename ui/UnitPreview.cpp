@@ -140,10 +140,14 @@ const QImage& TGlyphSheet::Tile(int k)
     one.height = table_->height;
     one.glyphs.push_back(table_->glyphs[static_cast<std::size_t>(k)]);
     const fc::Picture picture = fc::DrawGlyphSheet(one, magnification_);
-    // The box's left edge, met first along the middle row, is where the margin ends.
+    // The first column with anything drawn in it (the box's left edge) is where the margin ends.
+    const auto blank = [&](int x) {
+        for (int y = 0; y < picture.height; ++y)
+            if (picture.At(x, y) != fc::kPaper) return false;
+        return true;
+    };
     int margin = 0;
-    const int middle = picture.height / 2;
-    while (margin < picture.width / 2 && picture.At(margin, middle) == fc::kPaper) ++margin;
+    while (margin < picture.width / 2 && blank(margin)) ++margin;
     margin_ = margin;
     tile = ToImage(picture).copy(margin, margin, picture.width - 2 * margin, picture.height - 2 * margin);
     ++drawn_;
