@@ -2,17 +2,19 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
-#include <QShortcut>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTimer>
+#include <QToolTip>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -41,18 +43,60 @@ int ScreenDpi()
     return 96;
 }
 
-void AddMenuAccelerator(QWidget* window, const QKeySequence& keys, QMenuBar* bar, QMenu* menu)
+void FitWindowToScreen(QWidget* window)
 {
-    auto* shortcut = new QShortcut(keys, window);
-    QObject::connect(shortcut, &QShortcut::activated, window, [bar, menu] {
-        bar->setActiveAction(menu->menuAction());
-        for (QAction* action : menu->actions()) {
-            if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
-                menu->setActiveAction(action);
-                break;
-            }
-        }
-    });
+    const QScreen* screen = window->screen();
+    if (!screen) return;
+    const QRect room = screen->availableGeometry();
+    const int title = window->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8;
+    const QSize size = window->size().boundedTo(QSize(room.width(), room.height() - title))
+                           .expandedTo(window->minimumSize());
+    if (size != window->size()) window->resize(size);
+    QRect frame(window->pos(), size + QSize(0, title));
+    if (frame.right() > room.right()) frame.moveRight(room.right());
+    if (frame.bottom() > room.bottom()) frame.moveBottom(room.bottom());
+    if (frame.left() < room.left()) frame.moveLeft(room.left());
+    if (frame.top() < room.top()) frame.moveTop(room.top());
+    if (frame.topLeft() != window->pos()) window->move(frame.topLeft());
+}
+
+// ---- TElidedLabel ----
+
+QString TElidedLabel::ShownText() const
+{
+    return QFontMetrics(font()).elidedText(text(), Qt::ElideRight, std::max(0, contentsRect().width()));
+}
+
+bool TElidedLabel::Elided() const
+{
+    return ShownText() != text();
+}
+
+QSize TElidedLabel::minimumSizeHint() const
+{
+    return {0, QLabel::minimumSizeHint().height()};
+}
+
+QSize TElidedLabel::sizeHint() const
+{
+    return {QLabel::sizeHint().width(), QLabel::minimumSizeHint().height()};
+}
+
+void TElidedLabel::paintEvent(QPaintEvent*)
+{
+    QPainter canvas(this);
+    style()->drawItemText(&canvas, contentsRect(), static_cast<int>(alignment()), palette(), isEnabled(), ShownText(),
+                          foregroundRole());
+}
+
+bool TElidedLabel::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        if (Elided()) QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
+        else QToolTip::hideText();
+        return true;
+    }
+    return QLabel::event(event);
 }
 
 // ---- TAutoComboBox ----
@@ -194,13 +238,28 @@ TPreviewGrid::TPreviewGrid(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+TPreviewGrid::Pitch TPreviewGrid::DevicePitch() const
+{
+    const qreal ratio = devicePixelRatioF();
+    return {std::max(1, static_cast<int>(cellSize_ * ratio + 1e-9)), std::max(1, static_cast<int>(lineWidth_ * ratio + 1e-9))};
+}
+
+int TPreviewGrid::ExtentOf(int cells, int cellSize) const
+{
+    if (cells <= 0) return 0;
+    // Whole pixels rounded down: the grid is never larger than at scale 1.
+    const qreal ratio = devicePixelRatioF();
+    const int cell = std::max(1, static_cast<int>(cellSize * ratio + 1e-9));
+    const int line = std::max(1, static_cast<int>(lineWidth_ * ratio + 1e-9));
+    return static_cast<int>(std::ceil((cells * (cell + line) - line) / ratio - 1e-9));
+}
+
 void TPreviewGrid::SetCells(int cols, int rows, int cellSize)
 {
     cols_ = std::max(0, cols);
     rows_ = std::max(0, rows);
     cellSize_ = cellSize;
-    const int pitch = cellSize_ + lineWidth_;
-    resize(std::max(0, cols_ * pitch - lineWidth_), std::max(0, rows_ * pitch - lineWidth_));
+    resize(ExtentOf(cols_, cellSize_), ExtentOf(rows_, cellSize_));
     col_ = std::min(col_, std::max(0, cols_ - 1));
     row_ = std::min(row_, std::max(0, rows_ - 1));
     update();
@@ -208,22 +267,52 @@ void TPreviewGrid::SetCells(int cols, int rows, int cellSize)
 
 void TPreviewGrid::paintEvent(QPaintEvent* event)
 {
-    QPainter canvas(this);
-    // The lines are what shows between the cells.
-    canvas.fillRect(event->rect(), kLineColor);
-    const int pitch = cellSize_ + lineWidth_;
-    const QRect dirty = event->rect();
-    const int c0 = std::max(0, dirty.left() / pitch);
-    const int c1 = std::min(cols_ - 1, dirty.right() / pitch);
-    const int r0 = std::max(0, dirty.top() / pitch);
-    const int r1 = std::min(rows_ - 1, dirty.bottom() / pitch);
-    for (int r = r0; r <= r1; ++r) {
-        for (int c = c0; c <= c1; ++c) {
-            const QRect cell(c * pitch, r * pitch, cellSize_, cellSize_);
-            if (DrawCell) DrawCell(canvas, c, r, cell);
-            else canvas.fillRect(cell, Qt::white);
+    // Painted in screen pixels, then shown one to one: at a scale factor of
+    // 1.5 logical lines would come out 1 and 2 pixels wide in turn. Here a
+    // cell of 8 is 12 pixels and a line 1 at that scale, every one alike.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels(static_cast<int>(std::ceil(width() * ratio - 1e-9)),
+                       static_cast<int>(std::ceil(height() * ratio - 1e-9)));
+    if (canvas_.size() != pixels) canvas_ = QImage(pixels, QImage::Format_RGB32);
+    canvas_.setDevicePixelRatio(1);
+    {
+        QPainter cells(&canvas_);
+        // The lines are what shows between the cells.
+        const Pitch p = DevicePitch();
+        const int pitch = p.cell + p.line;
+        const QRect dirty(QPoint(static_cast<int>(event->rect().left() * ratio),
+                                 static_cast<int>(event->rect().top() * ratio)),
+                          QPoint(static_cast<int>(std::ceil((event->rect().right() + 1) * ratio)),
+                                 static_cast<int>(std::ceil((event->rect().bottom() + 1) * ratio))));
+        cells.fillRect(dirty, kLineColor);
+        const int c0 = std::max(0, dirty.left() / pitch);
+        const int c1 = std::min(cols_ - 1, dirty.right() / pitch);
+        const int r0 = std::max(0, dirty.top() / pitch);
+        const int r1 = std::min(rows_ - 1, dirty.bottom() / pitch);
+        for (int r = r0; r <= r1; ++r) {
+            for (int c = c0; c <= c1; ++c) {
+                const QRect cell(c * pitch, r * pitch, p.cell, p.cell);
+                if (DrawCell) DrawCell(cells, c, r, cell);
+                else cells.fillRect(cell, Qt::white);
+            }
         }
     }
+    canvas_.setDevicePixelRatio(ratio);
+    QPainter canvas(this);
+    canvas.setClipRegion(event->region());
+    canvas.drawImage(QPoint(0, 0), canvas_);
+}
+
+void TPreviewGrid::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    emit FocusChanged(true);
+}
+
+void TPreviewGrid::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    emit FocusChanged(false);
 }
 
 void TPreviewGrid::mousePressEvent(QMouseEvent* event)
@@ -233,11 +322,12 @@ void TPreviewGrid::mousePressEvent(QMouseEvent* event)
         return;
     }
     setFocus(Qt::MouseFocusReason);
-    const int pitch = cellSize_ + lineWidth_;
-    const QPoint p = event->position().toPoint();
+    const Pitch d = DevicePitch();
+    const qreal ratio = devicePixelRatioF();
+    const QPointF p = event->position() * ratio;
     if (cols_ > 0 && rows_ > 0) {
-        col_ = std::clamp(p.x() / pitch, 0, cols_ - 1);
-        row_ = std::clamp(p.y() / pitch, 0, rows_ - 1);
+        col_ = std::clamp(static_cast<int>(p.x()) / (d.cell + d.line), 0, cols_ - 1);
+        row_ = std::clamp(static_cast<int>(p.y()) / (d.cell + d.line), 0, rows_ - 1);
     }
     emit Click();
 }
@@ -277,11 +367,27 @@ TShape::TShape(QWidget* parent, QColor fill) : QWidget(parent), fill_(fill)
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+void TShape::SetEdge(QColor colour, int width)
+{
+    edge_ = colour;
+    edgeWidth_ = std::max(1, width);
+    update();
+}
+
 void TShape::paintEvent(QPaintEvent*)
 {
     QPainter canvas(this);
     if (fill_.isValid()) canvas.fillRect(rect(), fill_);
-    canvas.setPen(QColor(0x80, 0x80, 0x80));
-    canvas.setBrush(Qt::NoBrush);
-    canvas.drawRect(rect().adjusted(0, 0, -1, -1));
+    // The outline in whole screen pixels along the edges, so none of the four
+    // sides falls between pixels at a scale factor such as 1.5: each side
+    // reaches to the widget's last screen pixel, whichever way that rounds.
+    const qreal ratio = devicePixelRatioF();
+    const int line = std::max(1, qRound(ratio)) * edgeWidth_;
+    const qreal w = width() * ratio;
+    const qreal h = height() * ratio;
+    canvas.scale(1 / ratio, 1 / ratio);
+    canvas.fillRect(QRectF(0, 0, w + 1, line), edge_);
+    canvas.fillRect(QRectF(0, h - line, w + 1, line + 1), edge_);
+    canvas.fillRect(QRectF(0, 0, line, h + 1), edge_);
+    canvas.fillRect(QRectF(w - line, 0, line + 1, h + 1), edge_);
 }

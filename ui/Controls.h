@@ -7,13 +7,12 @@
 
 #include <QComboBox>
 #include <QFont>
+#include <QImage>
+#include <QLabel>
 #include <QWidget>
 
 #include <functional>
 
-class QKeySequence;
-class QMenu;
-class QMenuBar;
 class QPainter;
 class QTimer;
 
@@ -42,9 +41,28 @@ private:
 // The logical dpi of the screen the program starts on (96 without a display).
 int ScreenDpi();
 
-// Makes Alt+key open a menu of the bar with its first item active, as a
-// mnemonic would, while the caption keeps no mnemonic mark.
-void AddMenuAccelerator(QWidget* window, const QKeySequence& keys, QMenuBar* bar, QMenu* menu);
+// Makes a window that is about to be shown no larger than its screen's
+// available area, with a title bar's worth kept free, and puts it inside.
+void FitWindowToScreen(QWidget* window);
+
+// A one-line label that shows a text too long for it cut with an ellipsis
+// ("Some Very Long Fam...") rather than mid-letter; its tooltip then holds
+// the whole text, unless the label has a tooltip of its own. text() is
+// always the whole text.
+class TElidedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    // Whether the text is cut at the label's present width.
+    bool Elided() const;
+    // The text as painted.
+    QString ShownText() const;
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+};
 
 // An editable combo box that completes what is typed: the first entry that
 // begins with the typed text, ignoring case, is filled in after the typed
@@ -98,6 +116,10 @@ private:
 // DrawCell: one widget however many cells, so a full repaint stays cheap.
 // It keeps a current cell for the keyboard; a click on a cell, or a
 // navigation key that moves the current cell, raises Click.
+// Cells and lines are whole screen pixels at any scale factor, rounded down
+// (at 1.5 a cell of 8 is 12 pixels and a line 1), so every line is as wide
+// as the next and the grid is never larger than at scale 1; the widget's
+// size follows from them.
 class TPreviewGrid : public QWidget {
     Q_OBJECT
 public:
@@ -110,8 +132,11 @@ public:
     int Col() const { return col_; }
     int Row() const { return row_; }
     // Sets the cell count and size and resizes the widget to fit them:
-    // cols x (size + line) - 1 pixels wide, rows likewise.
+    // cols x (size + line) - 1 pixels wide, rows likewise (at scale 1).
     void SetCells(int cols, int rows, int cellSize);
+    // The length of `cells` cells of `cellSize` with the lines between them,
+    // as SetCells sizes the widget.
+    int ExtentOf(int cells, int cellSize) const;
 
     // The owner paints each cell's rectangle; grid lines are drawn around them.
     std::function<void(QPainter& canvas, int col, int row, const QRect& rect)> DrawCell;
@@ -120,14 +145,23 @@ public:
 
 signals:
     void Click();
+    // The grid got or lost the keyboard: its frame shows it.
+    void FocusChanged(bool focused);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    struct Pitch {
+        int cell, line;  // in screen pixels
+    };
+    Pitch DevicePitch() const;
     void MoveTo(int col, int row);
+    QImage canvas_;  // the cells as screen pixels
 
     int cols_ = 0;
     int rows_ = 0;
@@ -137,14 +171,20 @@ private:
     int row_ = 0;
 };
 
-// A rectangle outline (and optionally a filled inside) drawn with a grey pen.
+// A rectangle outline (and optionally a filled inside) drawn with a grey
+// pen, or another colour and width. The outline is whole screen pixels along
+// the widget's edges at any scale factor.
 class TShape : public QWidget {
 public:
     explicit TShape(QWidget* parent = nullptr, QColor fill = QColor());
+    void SetEdge(QColor colour, int width);
+    QColor EdgeColour() const { return edge_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QColor fill_;
+    QColor edge_{0x80, 0x80, 0x80};
+    int edgeWidth_ = 1;
 };

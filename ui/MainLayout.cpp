@@ -1,5 +1,6 @@
 #include "ui/MainLayout.h"
 
+#include "core/Converter.h"
 #include "core/Text.h"
 #include "ui/Controls.h"
 #include "ui/FontNamePreview.h"
@@ -13,10 +14,14 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -31,10 +36,11 @@ QFrame* MakePanel(QWidget* parent, const char* name)
     return panel;
 }
 
-// The code pages offered, with the script each serves.
+// The code pages offered, with the script each serves and its underlined letter.
 constexpr std::pair<int, const char*> kCodePageNames[] = {
-    {874, "Thai"},     {1250, "Central European"}, {1251, "Cyrillic"}, {1252, "Western"}, {1253, "Greek"},
-    {1254, "Turkish"}, {1255, "Hebrew"},           {1256, "Arabic"},   {1257, "Baltic"},  {1258, "Vietnamese"},
+    {874, "&Thai"},       {1250, "&Central European"}, {1251, "C&yrillic"}, {1252, "&Western"},
+    {1253, "&Greek"},     {1254, "T&urkish"},          {1255, "&Hebrew"},   {1256, "&Arabic"},
+    {1257, "&Baltic"},    {1258, "&Vietnamese"},
 };
 static_assert(std::size(kCodePageNames) == fc::kCodePages.size());
 
@@ -44,19 +50,23 @@ void BuildMenus(QMainWindow* window, MainWidgets& w, int codePage)
     w.MainMenu->setObjectName(QStringLiteral("MainMenu"));
     window->setMenuBar(w.MainMenu);
 
-    auto action = [](QMenu* menu, const char* name, const char* caption) {
+    // Every caption has its underlined letter: Alt and the letter opens a
+    // menu, the letter alone picks an item of an open one.
+    auto action = [](QMenu* menu, const char* name, const char* caption, const char* keys = nullptr) {
         QAction* a = menu->addAction(QLatin1String(caption));
         a->setObjectName(QLatin1String(name));
+        if (keys) a->setShortcut(QKeySequence(QLatin1String(keys)));
         return a;
     };
-    w.FileMenu = w.MainMenu->addMenu(QStringLiteral("File"));
+    w.FileMenu = w.MainMenu->addMenu(QStringLiteral("&File"));
     w.FileMenu->setObjectName(QStringLiteral("FileMenu"));
-    w.OpenFontFileItem = action(w.FileMenu, "OpenFontFileItem", "Open Font File...");
-    w.SaveAsItem = action(w.FileMenu, "SaveAsItem", "Save As...");
+    w.OpenFontFileItem = action(w.FileMenu, "OpenFontFileItem", "&Open Font File...", "Ctrl+O");
+    w.ConvertItem = action(w.FileMenu, "ConvertItem", "&Convert", "F5");
+    w.SaveAsItem = action(w.FileMenu, "SaveAsItem", "&Save As...", "Ctrl+S");
     w.FileMenu->addSeparator();
-    w.ExitItem = action(w.FileMenu, "ExitItem", "Exit");
+    w.ExitItem = action(w.FileMenu, "ExitItem", "E&xit");
 
-    w.OptionsMenu = w.MainMenu->addMenu(QStringLiteral("Options"));
+    w.OptionsMenu = w.MainMenu->addMenu(QStringLiteral("&Options"));
     w.OptionsMenu->setObjectName(QStringLiteral("OptionsMenu"));
     auto item = [&](const char* name, const char* caption, bool checked) {
         QAction* a = action(w.OptionsMenu, name, caption);
@@ -80,16 +90,16 @@ void BuildMenus(QMainWindow* window, MainWidgets& w, int codePage)
         scan->setVisible(false);
         scan->setEnabled(false);
     }
-    w.AsCdataTableItem = item("AsCdataTableItem", "As Cdata Table", false);
-    w.AsCodeTableItem = item("AsCodeTableItem", "As Code Table", true);
+    w.AsCdataTableItem = item("AsCdataTableItem", "As C&data Table", false);
+    w.AsCodeTableItem = item("AsCodeTableItem", "As C&ode Table", true);
     radioGroup(w.AsCdataTableItem, w.AsCodeTableItem);
-    w.FixedWidthItem = item("FixedWidthItem", "Fixed Width Font", false);
+    w.FixedWidthItem = item("FixedWidthItem", "&Fixed Width Font", false);
     // The range also from the menu bar: a range that selects nothing leaves
     // no grid to right-click.
     w.OptionsMenu->addSeparator();
-    w.SetRangeItem = action(w.OptionsMenu, "SetRangeItem", "Set Range...");
+    w.SetRangeItem = action(w.OptionsMenu, "SetRangeItem", "Set &Range...", "Ctrl+R");
 
-    w.CodePageMenu = w.OptionsMenu->addMenu(QStringLiteral("Code Page"));
+    w.CodePageMenu = w.OptionsMenu->addMenu(QStringLiteral("Code &Page"));
     w.CodePageMenu->setObjectName(QStringLiteral("CodePageMenu"));
     auto* codePages = new QActionGroup(window);
     for (const auto& [page, script] : kCodePageNames) {
@@ -101,15 +111,63 @@ void BuildMenus(QMainWindow* window, MainWidgets& w, int codePage)
         codePages->addAction(a);
     }
 
-    w.ViewMenu = w.MainMenu->addMenu(QStringLiteral("View"));
+    w.ViewMenu = w.MainMenu->addMenu(QStringLiteral("&View"));
     w.ViewMenu->setObjectName(QStringLiteral("ViewMenu"));
-    w.PreviewItem = action(w.ViewMenu, "PreviewItem", "Preview");
-
-    // Alt+F, Alt+O and Alt+V open the menus; the captions stay as they are.
-    AddMenuAccelerator(window, QKeySequence(QStringLiteral("Alt+F")), w.MainMenu, w.FileMenu);
-    AddMenuAccelerator(window, QKeySequence(QStringLiteral("Alt+O")), w.MainMenu, w.OptionsMenu);
-    AddMenuAccelerator(window, QKeySequence(QStringLiteral("Alt+V")), w.MainMenu, w.ViewMenu);
+    w.PreviewItem = action(w.ViewMenu, "PreviewItem", "&Preview");
+    w.TableTextItem = action(w.ViewMenu, "TableTextItem", "&Table Text");
 }
+
+// The client area: lays its parts out again whenever its size changes.
+class TMainClient : public QWidget {
+public:
+    TMainClient(QWidget* parent, MainWidgets& w, const LayoutScale& s)
+        : QWidget(parent), w_(w), boxHeight_(s(40)), statusHeight_(s(19)), buttonPanelHeight_(s(45)),
+          bandHeight_(s(44)), margin_(s(6)), lineTop_(s(3)), previewTop_(s(2)), previewLeft_(s(293)),
+          buttonTop_(s(9)), buttonWidth_(s(81)), buttonHeight_(s(27)), convertRight_(s(509 - 387)),
+          closeRight_(s(509 - 490)), leastGrid_(s(100))
+    {
+    }
+
+    int FixedHeight() const { return boxHeight_ + bandHeight_ + buttonPanelHeight_ + statusHeight_; }
+    int LeastGrid() const { return leastGrid_; }
+
+    // Places every part for the client's present size.
+    void Place()
+    {
+        const int width = this->width();
+        const int height = this->height();
+        w_.BoxPanel->setGeometry(0, 0, width, boxHeight_);
+        w_.StatusBar->setGeometry(0, height - statusHeight_, width, statusHeight_);
+        w_.ButtonPanel->setGeometry(0, w_.StatusBar->y() - buttonPanelHeight_, width, buttonPanelHeight_);
+        // The buttons keep their place from the right edge.
+        w_.ConvertButton->setGeometry(width - convertRight_ - buttonWidth_, buttonTop_, buttonWidth_, buttonHeight_);
+        w_.CloseButton->setGeometry(width - closeRight_ - buttonWidth_, buttonTop_, buttonWidth_, buttonHeight_);
+        w_.LabelBand->setGeometry(0, w_.ButtonPanel->y() - bandHeight_, width, bandHeight_);
+        const int band = w_.LabelBand->y();
+        const int labelWidth = width - 2 * margin_;
+        w_.LabelFont->setGeometry(margin_, band + lineTop_, labelWidth, w_.LabelFont->height());
+        w_.LabelSize->setGeometry(margin_, w_.LabelFont->y() + w_.LabelFont->height() + s15_, labelWidth,
+                                  w_.LabelSize->height());
+        w_.FontNamePreview->move(previewLeft_, band + previewTop_);
+        if (w_.FontNamePreview->isVisible()) w_.FontNamePreview->Place();
+        w_.GridArea->setGeometry(0, boxHeight_, width, std::max(0, band - boxHeight_));
+    }
+
+    void SetLineGap(int gap) { s15_ = gap; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        Place();
+    }
+
+private:
+    MainWidgets& w_;
+    int boxHeight_, statusHeight_, buttonPanelHeight_, bandHeight_, margin_, lineTop_, previewTop_, previewLeft_;
+    int buttonTop_, buttonWidth_, buttonHeight_, convertRight_, closeRight_, leastGrid_;
+    int s15_ = 0;
+};
 
 } // namespace
 
@@ -117,105 +175,130 @@ void BuildMainLayout(QMainWindow* window, MainWidgets& w, const LayoutScale& s, 
 {
     BuildMenus(window, w, codePage);
 
-    w.Client = new QWidget(window);
+    auto* client = new TMainClient(window, w, s);
+    w.Client = client;
     w.Client->setObjectName(QStringLiteral("Client"));
-    w.Client->setFixedSize(s(509), s(672));
     w.Client->setAutoFillBackground(true);
     QPalette face = w.Client->palette();
     face.setColor(QPalette::Window, face.color(QPalette::Button));
     w.Client->setPalette(face);
     window->setCentralWidget(w.Client);
-    const int width = w.Client->width();
-    const int height = w.Client->height();
+    const QSize natural(s(509), s(672));
 
-    // ---- top: the three boxes ----
+    // ---- top: the three boxes, named for screen readers as the person reads them ----
     w.BoxPanel = MakePanel(w.Client, "BoxPanel");
-    w.BoxPanel->setGeometry(0, 0, width, s(40));
-    auto combo = [&](const char* name, int x, int cx, int rows) {
+    auto combo = [&](const char* name, const char* label, int x, int cx, int rows) {
         auto* box = new TAutoComboBox(w.BoxPanel);
         box->setObjectName(QLatin1String(name));
+        box->setAccessibleName(QLatin1String(label));
+        box->lineEdit()->setAccessibleName(QLatin1String(label));
         box->setGeometry(s(x), s(9), s(cx), s(22));
         box->setMaxVisibleItems(rows);
         return box;
     };
-    w.ComboFont = combo("ComboFont", 26, 143, 30);
-    w.ComboStyle = combo("ComboStyle", 215, 135, 4);
+    w.ComboFont = combo("ComboFont", "Font", 26, 143, 30);
+    w.ComboStyle = combo("ComboStyle", "Style", 215, 135, 4);
     w.ComboStyle->addItems({QStringLiteral("Regular"), QStringLiteral("Bold"), QStringLiteral("Italic"),
                             QStringLiteral("Bold Italic")});
     w.ComboStyle->SetItemIndex(0);
-    w.ComboPoint = combo("ComboPoint", 396, 57, 30);
+    w.ComboPoint = combo("ComboPoint", "Size", 396, 57, 30);
     for (int points = 8; points <= 36; ++points) w.ComboPoint->addItem(QString::number(points));
     w.ComboPoint->addItem(QString());
     w.ComboPoint->SetItemIndex(-1);
 
     // ---- bottom: status bar, buttons, the lines' white band ----
-    const int statusHeight = s(19);
-    const int buttonPanelHeight = s(45);
-    const int bandHeight = s(44);
     w.StatusBar = new QStatusBar(w.Client);
     w.StatusBar->setObjectName(QStringLiteral("StatusBar"));
     w.StatusBar->setSizeGripEnabled(false);
-    w.StatusBar->setGeometry(0, height - statusHeight, width, statusHeight);
-    w.StatusPanel = new QLabel(w.StatusBar);
+    w.StatusPanel = new TElidedLabel(w.StatusBar);
     w.StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
     w.StatusBar->addWidget(w.StatusPanel, 1);
 
     w.ButtonPanel = MakePanel(w.Client, "ButtonPanel");
-    w.ButtonPanel->setGeometry(0, height - statusHeight - buttonPanelHeight, width, buttonPanelHeight);
     w.ConvertButton = new QPushButton(QStringLiteral("Convert"), w.ButtonPanel);
     w.ConvertButton->setObjectName(QStringLiteral("ConvertButton"));
-    w.ConvertButton->setGeometry(s(306), s(9), s(81), s(27));
     w.CloseButton = new QPushButton(QStringLiteral("Close"), w.ButtonPanel);
     w.CloseButton->setObjectName(QStringLiteral("CloseButton"));
-    w.CloseButton->setGeometry(s(409), s(9), s(81), s(27));
+    // Enter on a focused button presses it, as Space does.
+    w.ConvertButton->setAutoDefault(true);
+    w.CloseButton->setAutoDefault(true);
 
     w.LabelBand = new TShape(w.Client, Qt::white);
     w.LabelBand->setObjectName(QStringLiteral("LabelBand"));
-    w.LabelBand->setGeometry(0, w.ButtonPanel->y() - bandHeight, width, bandHeight);
 
-    // ---- the preview: frame of the largest cell, frame of this cell, grid ----
-    const QPoint gridAt(s(10), s(61));
-    w.LargestCellFrame = new TShape(w.Client);
+    // ---- the preview: frame of the largest cell, frame of this cell, grid, in an area that can scroll ----
+    w.GridArea = new QScrollArea(w.Client);
+    w.GridArea->setObjectName(QStringLiteral("GridArea"));
+    w.GridArea->setFrameShape(QFrame::NoFrame);
+    w.GridArea->setWidgetResizable(true);
+    w.GridArea->setFocusPolicy(Qt::NoFocus);
+    w.GridArea->setBackgroundRole(QPalette::Window);
+    w.GridArea->viewport()->setBackgroundRole(QPalette::Window);
+    w.GridHost = new QWidget;
+    w.GridHost->setObjectName(QStringLiteral("GridHost"));
+    const QPoint gridAt(s(10), s(61) - s(40));
+    w.LargestCellFrame = new TShape(w.GridHost);
     w.LargestCellFrame->setObjectName(QStringLiteral("LargestCellFrame"));
-    w.CellFrame = new TShape(w.Client);
+    w.CellFrame = new TShape(w.GridHost);
     w.CellFrame->setObjectName(QStringLiteral("CellFrame"));
-    w.Grid = new TPreviewGrid(w.Client);
+    w.Grid = new TPreviewGrid(w.GridHost);
     w.Grid->setObjectName(QStringLiteral("Grid"));
     w.Grid->move(gridAt);
     w.LargestCellFrame->move(gridAt - QPoint(1, 1));
     w.CellFrame->move(gridAt - QPoint(1, 1));
     w.Grid->SetCells(0, 0, kLayoutCellPixels);
+    w.GridArea->setWidget(w.GridHost);
 
     w.GridMenu = new QMenu(window);
     w.GridMenu->setObjectName(QStringLiteral("GridMenu"));
-    w.PopSetRange = w.GridMenu->addAction(QStringLiteral("Set Range..."));
+    w.PopSetRange = w.GridMenu->addAction(QStringLiteral("Set &Range..."));
     w.PopSetRange->setObjectName(QStringLiteral("PopSetRange"));
     w.Grid->setContextMenuPolicy(Qt::CustomContextMenu);
 
     // ---- the lines under the grid, and the font-name preview beside them ----
-    const int labelWidth = width - s(6) - s(6);
-    w.LabelFont = new QLabel(w.Client);
+    w.LabelFont = new TElidedLabel(w.Client);
     w.LabelFont->setObjectName(QStringLiteral("LabelFont"));
     w.LabelFont->setFont(s.ControlFont(QStringLiteral("Tahoma"), 13));
-    w.LabelFont->setGeometry(s(6), s(571), labelWidth, QFontMetrics(w.LabelFont->font()).height());
-    w.LabelSize = new QLabel(w.Client);
+    w.LabelFont->resize(1, QFontMetrics(w.LabelFont->font()).height());
+    w.LabelSize = new TElidedLabel(w.Client);
     w.LabelSize->setObjectName(QStringLiteral("LabelSize"));
     w.LabelSize->setFont(s.ControlFont(QStringLiteral("Tahoma"), 13));
-    w.LabelSize->setGeometry(s(6), s(586), labelWidth, QFontMetrics(w.LabelSize->font()).height());
+    w.LabelSize->resize(1, QFontMetrics(w.LabelSize->font()).height());
+    client->SetLineGap(std::max(0, s(586) - s(571) - w.LabelFont->height()));
     const QFont previewFace = s.ControlFont(QStringLiteral("Tahoma"), 21, true);
     w.FontNamePreview =
         new TFontNamePreview(w.Client, w.LabelBand, w.LabelFont, w.LabelSize, previewFace.pixelSize(), s(293));
     w.FontNamePreview->setObjectName(QStringLiteral("FontNamePreview"));
     w.FontNamePreview->setFont(previewFace);
-    w.FontNamePreview->move(s(293), s(573));
 
     w.ConvertTimer = new QTimer(window);
     w.ConvertTimer->setObjectName(QStringLiteral("ConvertTimer"));
     w.ConvertTimer->setInterval(5);
 
-    QWidget::setTabOrder(w.Grid, w.ComboFont);
-    QWidget::setTabOrder(w.ComboFont, w.ComboPoint);
-    QWidget::setTabOrder(w.ComboPoint, w.ComboStyle);
-    QWidget::setTabOrder(w.ComboStyle, w.ConvertButton);
+    // Left to right along the boxes, down to the grid, then the buttons.
+    QWidget::setTabOrder(w.ComboFont, w.ComboStyle);
+    QWidget::setTabOrder(w.ComboStyle, w.ComboPoint);
+    QWidget::setTabOrder(w.ComboPoint, w.Grid);
+    QWidget::setTabOrder(w.Grid, w.ConvertButton);
     QWidget::setTabOrder(w.ConvertButton, w.CloseButton);
+
+    SizeGridFrames(w);
+    // At the least, the boxes in full and the grid's area a few cells high.
+    client->setMinimumSize(std::min(natural.width(), w.ComboPoint->geometry().right() + 1 + s(2)),
+                           client->FixedHeight() + client->LeastGrid());
+    client->setMaximumSize(natural);
+    client->resize(natural);
+    client->Place();
+}
+
+void SizeGridFrames(MainWidgets& w)
+{
+    // The frames sit one pixel outside the grid; the grid's area holds the
+    // largest cell with the margin left of it below it too (on the right the
+    // area's scroll bar may take that room).
+    const int largest = w.Grid->ExtentOf(fc::kMaxCell, kCellPixels) + 2;
+    w.LargestCellFrame->resize(largest, largest);
+    w.CellFrame->resize(w.Grid->size() + QSize(2, 2));
+    const int margin = w.LargestCellFrame->x();
+    w.GridHost->setMinimumSize(margin + largest, w.LargestCellFrame->y() + largest + margin);
 }

@@ -2,9 +2,15 @@
 // boxes along the top, the preview grid in its two frames, the two lines and
 // the font-name preview on their white band, Convert and Close, the status
 // bar, and the menu bar with File, Options and View.
+//
+// The layout's natural size is the window's size. Where the screen has less
+// room (a small screen, a large scale factor) the window is made smaller:
+// only the grid's area shrinks, and scrolls; the boxes, the lines, the
+// buttons and the status bar keep their size.
 #pragma once
 
 #include <QColor>
+#include <QSize>
 
 class LayoutScale;
 class QAction;
@@ -14,10 +20,12 @@ class QMainWindow;
 class QMenu;
 class QMenuBar;
 class QPushButton;
+class QScrollArea;
 class QStatusBar;
 class QTimer;
 class QWidget;
 class TAutoComboBox;
+class TElidedLabel;
 class TFontNamePreview;
 class TPreviewGrid;
 class TShape;
@@ -29,23 +37,26 @@ struct MainWidgets {
     TAutoComboBox* ComboFont = nullptr;
     TAutoComboBox* ComboStyle = nullptr;
     TAutoComboBox* ComboPoint = nullptr;
+    QScrollArea* GridArea = nullptr;     // between the boxes and the lines; scrolls when the window is short
+    QWidget* GridHost = nullptr;         // the area's content: the frames and the grid
     TShape* LargestCellFrame = nullptr;  // outlines a full 50 x 50 cell
     TShape* CellFrame = nullptr;         // outlines the current cell
     TPreviewGrid* Grid = nullptr;
     TShape* LabelBand = nullptr;         // the white band behind the lines
-    QLabel* LabelFont = nullptr;
-    QLabel* LabelSize = nullptr;
+    TElidedLabel* LabelFont = nullptr;
+    TElidedLabel* LabelSize = nullptr;
     TFontNamePreview* FontNamePreview = nullptr;
     QFrame* ButtonPanel = nullptr;
     QPushButton* ConvertButton = nullptr;
     QPushButton* CloseButton = nullptr;
     QStatusBar* StatusBar = nullptr;
-    QLabel* StatusPanel = nullptr;  // the status bar's one panel
+    TElidedLabel* StatusPanel = nullptr;  // the status bar's one panel
     QTimer* ConvertTimer = nullptr;
 
     QMenuBar* MainMenu = nullptr;
     QMenu* FileMenu = nullptr;
     QAction* OpenFontFileItem = nullptr;
+    QAction* ConvertItem = nullptr;  // F5, as the Convert button
     QAction* SaveAsItem = nullptr;
     QAction* ExitItem = nullptr;
     QMenu* OptionsMenu = nullptr;
@@ -58,6 +69,7 @@ struct MainWidgets {
     QMenu* CodePageMenu = nullptr;    // one checkable item a code page, "1252 Western" and so on
     QMenu* ViewMenu = nullptr;
     QAction* PreviewItem = nullptr;
+    QAction* TableTextItem = nullptr;  // shows the data window, as a click on the grid does
     QMenu* GridMenu = nullptr;        // the grid's right-click menu
     QAction* PopSetRange = nullptr;
 };
@@ -68,3 +80,7 @@ inline constexpr int kCellPixels = 8;
 
 // Creates the controls and the menus of `window` at the layout's scale.
 void BuildMainLayout(QMainWindow* window, MainWidgets& w, const LayoutScale& s, int codePage);
+
+// Sizes the two frames to the grid (the largest one to a full 50 x 50 cell)
+// and the grid's area to the largest frame.
+void SizeGridFrames(MainWidgets& w);

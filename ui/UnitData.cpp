@@ -6,6 +6,7 @@
 #include "ui/ErrorReport.h"
 #include "ui/UnitPreview.h"
 #include "ui/model/MainModel.h"
+#include "writer/Reader.h"
 #include "writer/Writer.h"
 
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -39,16 +41,46 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent)
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // No undo history: the run rewrites the whole text many times over.
+    setPlaceholderText(QStringLiteral("No table yet: press Convert in the main window."));
+    connect(document(), &QTextDocument::modificationChanged, this, [this](bool modified) {
+        if (EditedChanged) EditedChanged(modified);
+    });
+}
+
+template <class Write>
+void TMemo::Written(Write&& write)
+{
+    // Switching undo off and on again also forgets the person's steps
+    // before: they were about a text that is gone.
     setUndoRedoEnabled(false);
+    write();
+    setUndoRedoEnabled(true);
+    document()->setModified(false);
+    if (EditedChanged) EditedChanged(false);
 }
 
 void TMemo::Clear()
 {
     pending_.clear();
     pendingAny_ = false;
-    clear();
+    Written([this] { clear(); });
     hasLines_ = false;
+}
+
+void TMemo::ClearForCodePage(int codePage)
+{
+    Clear();
+    codePage_ = codePage;
+}
+
+bool TMemo::HasText() const
+{
+    return !toPlainText().trimmed().isEmpty();
+}
+
+bool TMemo::Edited() const
+{
+    return document()->isModified();
 }
 
 void TMemo::Append(std::string_view text)
@@ -75,31 +107,50 @@ void TMemo::EndUpdate()
 void TMemo::Flush()
 {
     if (!pendingAny_) return;
-    QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::End);
-    // The first line goes into the document's first block, every later one
-    // into a block of its own; a text the user typed into the cleared box
-    // counts as a line.
-    if (hasLines_ || !document()->isEmpty()) cursor.insertBlock();
-    cursor.insertText(pending_);
+    Written([this] {
+        QTextCursor cursor(document());
+        cursor.movePosition(QTextCursor::End);
+        // The first line goes into the document's first block, every later one
+        // into a block of its own; a text the user typed into the cleared box
+        // counts as a line.
+        if (hasLines_ || !document()->isEmpty()) cursor.insertBlock();
+        cursor.insertText(pending_);
+    });
     hasLines_ = true;
     pending_.clear();
     pendingAny_ = false;
 }
 
-std::vector<std::string> TMemo::Lines() const
+TMemo::Snapshot TMemo::Snap() const
+{
+    const QTextDocument* doc = document();
+    // The raw text keeps every character as typed (the plain text would
+    // make no-break spaces blanks).
+    return {doc->toRawText(), !hasLines_ && doc->isEmpty(), codePage_};
+}
+
+std::vector<std::string> TMemo::LinesOf(const Snapshot& snapshot)
 {
     std::vector<std::string> lines;
-    const QTextDocument* doc = document();
-    if (!hasLines_ && doc->isEmpty()) return lines;
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
-        lines.push_back(fc::Utf8ToCodePage(block.text().toStdString(), codePage_));
+    if (snapshot.noLines) return lines;
+    for (const QStringView block : QStringView(snapshot.raw).split(QChar::ParagraphSeparator))
+        lines.push_back(fc::Utf8ToCodePage(block.toUtf8().toStdString(), snapshot.codePage));
     return lines;
+}
+
+std::string TMemo::TextOf(const Snapshot& snapshot)
+{
+    return fc::JoinCrLf(LinesOf(snapshot));
+}
+
+std::vector<std::string> TMemo::Lines() const
+{
+    return LinesOf(Snap());
 }
 
 std::string TMemo::Text() const
 {
-    return fc::JoinCrLf(Lines());
+    return TextOf(Snap());
 }
 
 TFormData::TFormData(const fc::ui::MainModel& model, QWidget* parent) : QWidget(parent), model_(model)
@@ -117,12 +168,12 @@ TFormData::TFormData(const fc::ui::MainModel& model, QWidget* parent) : QWidget(
 
     Menu = new QMenuBar(this);
     Menu->setObjectName(QStringLiteral("Menu"));
-    FileMenu = Menu->addMenu(QStringLiteral("File"));
+    FileMenu = Menu->addMenu(QStringLiteral("&File"));
     FileMenu->setObjectName(QStringLiteral("FileMenu"));
-    SaveAsItem = FileMenu->addAction(QStringLiteral("Save As..."));
+    SaveAsItem = FileMenu->addAction(QStringLiteral("&Save As..."));
     SaveAsItem->setObjectName(QStringLiteral("SaveAsItem"));
-    connect(SaveAsItem, &QAction::triggered, this, &TFormData::SaveAs);
-    AddMenuAccelerator(this, QKeySequence(QStringLiteral("Alt+F")), Menu, FileMenu);
+    SaveAsItem->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+    connect(SaveAsItem, &QAction::triggered, this, [this] { SaveAs(); });
 
     Memo = new TMemo(this);
     Memo->setObjectName(QStringLiteral("Memo"));
@@ -132,7 +183,7 @@ TFormData::TFormData(const fc::ui::MainModel& model, QWidget* parent) : QWidget(
     layout->setMenuBar(Menu);
     layout->addWidget(Memo);
 
-    PreviewButton = new QPushButton(QStringLiteral("Preview"), this);
+    PreviewButton = new QPushButton(QStringLiteral("&Preview"), this);
     PreviewButton->setObjectName(QStringLiteral("PreviewButton"));
     connect(PreviewButton, &QPushButton::clicked, this, &TFormData::PreviewButtonClick);
     auto* buttons = new QHBoxLayout;
@@ -142,7 +193,13 @@ TFormData::TFormData(const fc::ui::MainModel& model, QWidget* parent) : QWidget(
     layout->addLayout(buttons);
 
     Preview = new TFormPreview(this, this);
-    Memo->Append("NO DATA");
+    connect(Preview, &TFormPreview::Saved, this, &TFormData::Saved);
+}
+
+void TFormData::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) FitWindowToScreen(this);
 }
 
 void TFormData::GoToLine(int line)
@@ -172,22 +229,47 @@ void TFormData::SetSaveFileHook(SaveFileHook hook)
     SaveHook() = std::move(hook);
 }
 
-bool TFormData::SaveAs()
+QString TFormData::ProposedName() const
 {
-    const QString name = QString::fromStdString(model_.PageName());
-    const QString proposed = QDir(lastFolder_.isEmpty() ? QDir::currentPath() : lastFolder_).filePath(name);
-    const QString path = SaveHook() ? SaveHook()(proposed)
-                                    : QFileDialog::getSaveFileName(isVisible() ? static_cast<QWidget*>(this) : parentWidget(),
-                                                                   QStringLiteral("Save As"), proposed,
-                                                                   QStringLiteral("Include files (*.inc);;All files (*)"));
+    // The table's own name, as the text holds it (a hand edit may have renamed it).
+    std::string name = fc::ReadIncludeFile(Memo->Text()).name;
+    if (name.empty() || fc::IdentifierText(name) != name) name = model_.TableName();
+    if (name.empty()) name = model_.PageName();
+    else name += ".inc";
+    return QString::fromStdString(name);
+}
+
+bool TFormData::SaveAs(QWidget* over)
+{
+    QWidget* owner = over ? over : isVisible() ? static_cast<QWidget*>(this) : parentWidget();
+    if (!Memo->HasText()) {
+        ShowErrorReport("There is no table to save yet: press Convert first", owner);
+        return false;
+    }
+    const QString proposed =
+        QDir(lastFolder_.isEmpty() ? QDir::currentPath() : lastFolder_).filePath(ProposedName());
+    QString path;
+    if (SaveHook()) {
+        path = SaveHook()(proposed);
+    } else {
+        QFileDialog dialog(owner, QStringLiteral("Save As"), proposed,
+                           QStringLiteral("Include files (*.inc);;All files (*)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("inc"));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) path = dialog.selectedFiles().front();
+    }
     if (path.isEmpty()) return false;
+    // A name typed without an extension is an include file.
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".inc");
     try {
         // The font file the text was made from is never written over.
         fc::ReplaceFile(QFile::encodeName(path).toStdString(), Memo->Text(), model_.FontFile());
     } catch (const std::exception& e) {
-        ShowErrorReport(e.what(), this);
+        ShowErrorReport(e.what(), owner);
         return false;
     }
     lastFolder_ = QFileInfo(path).path();
+    Memo->document()->setModified(false);
+    emit Saved(QStringLiteral("Table saved to %1").arg(QDir::toNativeSeparators(path)));
     return true;
 }

@@ -15,7 +15,12 @@
 // The output text. A run appends the include file's 8-bit lines in the code
 // page to it; the delivery reads its lines back as 8-bit text in that code
 // page. Each line is one block of the document; a cleared box holds no line
-// at all.
+// at all. The box holds Unicode: its code page is the one its text was
+// converted in, and changes only with the text, so no text is ever read in
+// a code page it was not written in.
+// What the program writes (Clear, Append) is the document's clean state:
+// it cannot be undone, and the document counts as unmodified after it. What
+// the person types can be undone; undoing all of it is no edit.
 class TMemo : public QPlainTextEdit {
 public:
     explicit TMemo(QWidget* parent = nullptr);
@@ -23,6 +28,13 @@ public:
     void Clear();
     // Appends 8-bit text; a CR LF inside it starts a new line.
     void Append(std::string_view text);
+    // Whether the box holds anything but blanks.
+    bool HasText() const;
+    // The person changed the text since the program last wrote it.
+    bool Edited() const;
+    // Told whenever that changes (also after each write of the program's,
+    // which the document does not always announce).
+    std::function<void(bool edited)> EditedChanged;
     // Appends made between these show at once, at the end.
     void BeginUpdate();
     void EndUpdate();
@@ -32,12 +44,27 @@ public:
     // The lines joined with CR LF, in the code page: what is delivered.
     std::string Text() const;
 
+    // The text as it stands, taken quickly; made into 8-bit lines anywhere,
+    // on another thread too.
+    struct Snapshot {
+        QString raw;          // the blocks, parted by U+2029
+        bool noLines = true;  // a cleared box, not one empty line
+        int codePage = fc::kDefaultCodePage;
+    };
+    Snapshot Snap() const;
+    static std::vector<std::string> LinesOf(const Snapshot& snapshot);
+    static std::string TextOf(const Snapshot& snapshot);
+
     // The Windows code page of the 8-bit text appended and read back.
     int CodePage() const { return codePage_; }
-    void SetCodePage(int codePage) { codePage_ = codePage; }
+    // Empties the box and takes the code page of the text that will be appended.
+    void ClearForCodePage(int codePage);
 
 private:
     void Flush();
+    // Runs a write of the program's: no undo step, and the clean state after it.
+    template <class Write>
+    void Written(Write&& write);
 
     bool hasLines_ = false;  // tells one empty line from none
     int batch_ = 0;
@@ -72,10 +99,17 @@ public:
     TFormPreview* Preview;  // owned by this window
 
     // File > Save As: the text as it is delivered (8-bit in the code page, CR
-    // LF) to a file chosen by the user, named after the host page by default; the file
-    // is replaced only when the whole text was written, as the command line's
-    // -o does. False when cancelled or failed (after the error report).
-    bool SaveAs();
+    // LF) to a file chosen by the user, named after the table by default
+    // ("DejaVuSansBold_12.inc"; ".inc" is added to a name typed without an
+    // extension); the file is replaced only when the whole text was written,
+    // as the command line's -o does. False when there is no text, when
+    // cancelled or failed (after the report); Saved follows a save, and the
+    // text saved counts as unedited (nothing of it is lost when it goes).
+    // The file dialog shows over `over`, or over this window.
+    bool SaveAs(QWidget* over = nullptr);
+    // The name Save As proposes: the name of the table the text holds, else
+    // the one the settings make.
+    QString ProposedName() const;
     // Tests stand in for the file dialog: the hook gets the proposed path and
     // returns the chosen one, or an empty one for Cancel.
     using SaveFileHook = std::function<QString(const QString& proposed)>;
@@ -85,6 +119,13 @@ public:
     QMenu* FileMenu;
     QAction* SaveAsItem;
     TMemo* Memo;
+
+signals:
+    // A file was written: the table, or the preview's picture.
+    void Saved(const QString& message);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     const fc::ui::MainModel& model_;

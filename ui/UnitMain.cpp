@@ -20,13 +20,20 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMoveEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QTextDocument>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -57,6 +64,32 @@ TMainForm::OpenFileHook& OpenHook()
     return hook;
 }
 
+TMainForm::DiscardQuestionHook& DiscardHook()
+{
+    static TMainForm::DiscardQuestionHook hook;
+    return hook;
+}
+
+// Puts the focus back where a command found it, once the command (and any
+// dialog it opened) is done: typing goes on where the person typed before.
+class FocusKeeper {
+public:
+    explicit FocusKeeper(QWidget* window) : window_(window), widget_(window->focusWidget()) {}
+    ~FocusKeeper()
+    {
+        if (!widget_ || !widget_->isEnabled() || !widget_->isVisible()) return;
+        // Back to the window a dialog was over, and to the widget in it.
+        if (window_->isVisible() && !window_->isActiveWindow()) window_->activateWindow();
+        if (!widget_->hasFocus()) widget_->setFocus(Qt::OtherFocusReason);
+    }
+    FocusKeeper(const FocusKeeper&) = delete;
+    FocusKeeper& operator=(const FocusKeeper&) = delete;
+
+private:
+    QWidget* window_;
+    QPointer<QWidget> widget_;
+};
+
 // Sets a box to a stored text: the entry of that text when there is one, else the text as typed.
 void RestoreBox(TAutoComboBox* box, const QString& text)
 {
@@ -75,7 +108,7 @@ TMainForm::TMainForm(fc::ui::MainModel& model, TFormSetRange& range, TFormData& 
     : QMainWindow(parent), model_(model), range_(range), data_(data)
 {
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QStringLiteral("Quibex Font Converter"));
+    setWindowTitle(QString::fromLatin1(kApplicationTitle));
     setWindowIcon(MakeIcon());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -85,12 +118,23 @@ TMainForm::TMainForm(fc::ui::MainModel& model, TFormSetRange& range, TFormData& 
     setFont(s.Font());
     BuildMainLayout(this, *this, s, model_.CodePage());
     Wire();
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
-
+    // The window is as large as the layout, or as the screen allows: it may
+    // be made shorter (the grid's area scrolls), never larger.
+    ensurePolished();
+    MainMenu->ensurePolished();
+    const int menu = MainMenu->heightForWidth(Client->maximumWidth());
+    setMinimumSize(Client->minimumSize() + QSize(0, menu));
+    setMaximumSize(Client->maximumSize() + QSize(0, menu));
+    resize(maximumSize());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), sizeHint());
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
+        const QRect room = screen->availableGeometry();
+        // The frame is not known before the first show: a title bar's worth is kept free.
+        const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8;
+        resize(std::clamp(room.width(), minimumWidth(), maximumWidth()),
+               std::clamp(room.height() - title, minimumHeight(), maximumHeight()));
+        QRect frame(QPoint(), size() + QSize(0, title));
+        frame.moveCenter(room.center());
+        move(frame.left(), std::max(room.top(), frame.top()));
     }
     // Where the window was last time, if that is still on a screen. The
     // client area's corner is kept: before the first show the frame is not
@@ -108,6 +152,7 @@ TMainForm::TMainForm(fc::ui::MainModel& model, TFormSetRange& range, TFormData& 
 
 TMainForm::~TMainForm()
 {
+    data_.Memo->EditedChanged = nullptr;
     ConvertTimer->stop();
     model_.EndRun();
     model_.SetView(nullptr);
@@ -116,6 +161,7 @@ TMainForm::~TMainForm()
 void TMainForm::Wire()
 {
     connect(OpenFontFileItem, &QAction::triggered, this, &TMainForm::OpenFontFileClick);
+    connect(ConvertItem, &QAction::triggered, this, &TMainForm::ButtonConvertClick);
     connect(SaveAsItem, &QAction::triggered, this, &TMainForm::SaveAsClick);
     connect(ExitItem, &QAction::triggered, this, &TMainForm::FileExitClick);
     connect(ScanAlongXItem, &QAction::triggered, this, &TMainForm::ScanAlongXClick);
@@ -126,6 +172,7 @@ void TMainForm::Wire()
     connect(SetRangeItem, &QAction::triggered, this, &TMainForm::PopSetRangeClick);
     connect(PopSetRange, &QAction::triggered, this, &TMainForm::PopSetRangeClick);
     connect(PreviewItem, &QAction::triggered, this, &TMainForm::PreviewClick);
+    connect(TableTextItem, &QAction::triggered, this, &TMainForm::TableTextClick);
     for (QAction* action : CodePageMenu->actions())
         connect(action, &QAction::triggered, this, [this, action] { CodePageClick(action->data().toInt()); });
 
@@ -143,6 +190,15 @@ void TMainForm::Wire()
     connect(Grid, &TPreviewGrid::Click, this, &TMainForm::GridClick);
     connect(Grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { GridMenu->popup(Grid->mapToGlobal(at)); });
+    // The grid's focus mark: its frame in the highlight colour, twice as wide.
+    connect(Grid, &TPreviewGrid::FocusChanged, this, [this](bool focused) {
+        CellFrame->SetEdge(focused ? palette().color(QPalette::Highlight) : QColor(0x80, 0x80, 0x80), focused ? 2 : 1);
+    });
+
+    // The model knows whether the person edited the data window's table:
+    // an undo back to the program's text is no edit.
+    data_.Memo->EditedChanged = [this](bool edited) { model_.SetTableEdited(edited); };
+    connect(&data_, &TFormData::Saved, this, [this](const QString& message) { model_.ShowStatus(message.toStdString()); });
 }
 
 fc::ui::BoxTexts TMainForm::Boxes() const
@@ -157,7 +213,46 @@ void TMainForm::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     // Restoring from the task bar is not a show of the form.
-    if (!event->spontaneous()) FormShow();
+    if (event->spontaneous()) return;
+    if (!fitted_) {
+        fitted_ = true;
+        FitToScreen();
+    }
+    FormShow();
+}
+
+void TMainForm::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    // The window manager has framed the window: the frame's size is known now.
+    if (fitted_ && !fittedFramed_ && frameGeometry().size() != size()) {
+        fittedFramed_ = true;
+        FitToScreen();
+    }
+}
+
+void TMainForm::FitToScreen()
+{
+    const QScreen* screen = this->screen();
+    if (!screen) return;
+    const QRect room = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    // Where the window manager does not tell the frame, a title bar's worth is kept free.
+    const bool framed = frame.size() != size();
+    const QSize extra = framed ? frame.size() - size()
+                               : QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8);
+    const QSize fits(std::clamp(room.width() - extra.width(), minimumWidth(), maximumWidth()),
+                     std::clamp(room.height() - extra.height(), minimumHeight(), maximumHeight()));
+    if (fits != size()) resize(fits);
+    // Once shown, moved only by a frame known: a guessed one would move the
+    // window by the guess (before, the position is the frame's anyway).
+    if (!framed && testAttribute(Qt::WA_Mapped)) return;
+    QRect fitted(frame.topLeft(), fits + extra);
+    if (fitted.right() > room.right()) fitted.moveRight(room.right());
+    if (fitted.bottom() > room.bottom()) fitted.moveBottom(room.bottom());
+    if (fitted.left() < room.left()) fitted.moveLeft(room.left());
+    if (fitted.top() < room.top()) fitted.moveTop(room.top());
+    if (fitted.topLeft() != frame.topLeft()) move(fitted.topLeft());
 }
 
 void TMainForm::FormShow()
@@ -178,19 +273,16 @@ void TMainForm::FormShow()
         const fc::ui::StoredSettings stored = fc::ui::LoadSettings(TSettingsStore());
         model_.Restore(stored);
         RestoreBoxes(stored);
-        AsCdataTableItem->setChecked(model_.Opt().form == fc::TableForm::Cdata);
-        AsCodeTableItem->setChecked(model_.Opt().form == fc::TableForm::Code);
-        FixedWidthItem->setChecked(model_.Opt().fixedWidth);
-        for (QAction* action : CodePageMenu->actions()) action->setChecked(action->data().toInt() == model_.CodePage());
-        data_.Memo->SetCodePage(model_.CodePage());
+        ShowChoices();
+        data_.Memo->ClearForCodePage(model_.CodePage());
 
         // What the last session left is shown as it was; when it no longer
         // applies (a font file gone, a size without a strike) the report says
         // why, and Convert waits for settings that do.
-        ConvertButton->setEnabled(false);
+        SetConvertEnabled(false);
         model_.ApplyAndMeasure(Boxes());
-        ConvertButton->setEnabled(model_.SizeOk());
-        model_.ShowStatus("Ready");
+        SetConvertEnabled(model_.SizeOk());
+        model_.ShowReady();
         ShowServedFamily();
         Grid->setFocus(Qt::OtherFocusReason);
     });
@@ -211,6 +303,14 @@ void TMainForm::RestoreBoxes(const fc::ui::StoredSettings& stored)
     if (stored.size) RestoreBox(ComboPoint, FromUtf8(*stored.size));
 }
 
+void TMainForm::ShowChoices()
+{
+    AsCdataTableItem->setChecked(model_.Opt().form == fc::TableForm::Cdata);
+    AsCodeTableItem->setChecked(model_.Opt().form == fc::TableForm::Code);
+    FixedWidthItem->setChecked(model_.Opt().fixedWidth);
+    for (QAction* action : CodePageMenu->actions()) action->setChecked(action->data().toInt() == model_.CodePage());
+}
+
 void TMainForm::SaveSettings() const
 {
     TSettingsStore store;
@@ -227,7 +327,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 // ---- applying the settings ----
 
-void TMainForm::ApplyAndMeasure(bool keepFocus)
+fc::ui::MainModel::Applied TMainForm::ApplyAndMeasure(const fc::ui::Choices& choices)
 {
     // Typed text in any box is part of these settings already.
     for (TAutoComboBox* box : {ComboFont, ComboStyle, ComboPoint}) box->Settle();
@@ -239,18 +339,33 @@ void TMainForm::ApplyAndMeasure(bool keepFocus)
         ~Done() { flag = was; }
     } done{applying_, wasApplying};
 
-    data_.Memo->Clear();
-    if (!keepFocus) Grid->setFocus(Qt::OtherFocusReason);
-    model_.ApplyAndMeasure(Boxes());
+    fc::ui::MainModel::Applied applied;
+    try {
+        applied = model_.ApplyAndMeasure(Boxes(), choices);
+    } catch (...) {
+        // The menus show the options that stand; the boxes keep the typed text to correct.
+        ShowChoices();
+        throw;
+    }
+    ShowChoices();
+    if (applied == fc::ui::MainModel::Applied::Kept) {
+        // Back to what the lines describe.
+        const fc::ui::BoxTexts& was = model_.AppliedBoxes();
+        RestoreBox(ComboFont, FromUtf8(was.font));
+        RestoreBox(ComboStyle, FromUtf8(was.style));
+        RestoreBox(ComboPoint, FromUtf8(was.size));
+        StatusChanged();
+        return applied;
+    }
     // The style as the list spells it, whatever case it was typed in.
     const QString style = FromUtf8(fc::StyleName(model_.CanvasStyle()));
     if (ComboStyle->currentText() != style) ComboStyle->SetItemIndex(ComboStyle->IndexOfNoCase(style));
-    ConvertButton->setEnabled(model_.SizeOk());
-    model_.ShowStatus("Ready");
-    if (!keepFocus) ComboFont->setFocus(Qt::OtherFocusReason);
+    SetConvertEnabled(model_.SizeOk());
+    model_.ShowReady();
     const int index = ComboFont->ItemIndex();
     FontNamePreview->ShowFontPreview(index >= 0 ? ComboFont->itemText(index) : QString());
     ShowServedFamily();
+    return applied;
 }
 
 template <class Body>
@@ -260,6 +375,7 @@ void TMainForm::ApplyHandler(Body&& body)
         body();
     } catch (const std::exception& e) {
         StatusPanel->setText(QStringLiteral(" Ready"));
+        StatusPanel->setToolTip(QString());
         ShowErrorReport(e.what(), this);
     }
 }
@@ -273,7 +389,7 @@ void TMainForm::ComboFontChange()
     // A box applies when the user finished typing, picked an entry or left
     // it: the focus stays where the user put it (in the box, or wherever
     // Tab or a click took it).
-    ApplyHandler([&] { ApplyAndMeasure(true); });
+    ApplyHandler([&] { ApplyAndMeasure(); });
 }
 
 void TMainForm::ShowServedFamily()
@@ -297,6 +413,11 @@ void TMainForm::StatusChanged()
     LabelSize->setText(FromUtf8(model_.SizeLine()));
     if (FontNamePreview->isVisible()) FontNamePreview->Place();
     StatusPanel->setText(QLatin1Char(' ') + FromUtf8(model_.Status()));
+    // The notes in full (with the codes), one a line, while the status bar shows them.
+    QString details;
+    if (model_.StatusShowsNotes())
+        for (const std::string& detail : model_.Details()) details += (details.isEmpty() ? "" : "\n") + FromUtf8(detail);
+    StatusPanel->setToolTip(details);
 }
 
 void TMainForm::PaintNow()
@@ -317,13 +438,29 @@ void TMainForm::SetBusy(bool busy)
     }
 }
 
+bool TMainForm::ConfirmDiscardTable()
+{
+    const QString question = QString::fromLatin1(kDiscardQuestion);
+    if (DiscardHook()) return DiscardHook()(question);
+    QMessageBox box(QMessageBox::Question, QString::fromLatin1(kApplicationTitle), question,
+                    QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.setInformativeText(QStringLiteral("The data window holds a table you have edited since it was converted."));
+    // Enter keeps the table: only a deliberate choice loses it.
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Discard;
+}
+
+void TMainForm::TableDiscarded()
+{
+    // The text that comes next is written in the code page now chosen.
+    data_.Memo->ClearForCodePage(model_.CodePage());
+}
+
 void TMainForm::PreviewResized()
 {
     const fc::ui::PreviewMap& map = model_.Preview();
-    const int pitch = kCellPixels + Grid->GridLineWidth();
     Grid->SetCells(map.Cols(), map.Rows(), kCellPixels);
-    LargestCellFrame->resize(fc::kMaxCell * pitch + 1, fc::kMaxCell * pitch + 1);
-    CellFrame->resize(Grid->width() + 2, Grid->height() + 2);
+    SizeGridFrames(*this);
 }
 
 void TMainForm::PreviewChanged()
@@ -333,12 +470,18 @@ void TMainForm::PreviewChanged()
 
 // ---- the run ----
 
+void TMainForm::SetConvertEnabled(bool enabled)
+{
+    ConvertButton->setEnabled(enabled);
+    ConvertItem->setEnabled(enabled);
+}
+
 void TMainForm::SetBoxesEnabled(bool enabled)
 {
     ComboFont->setEnabled(enabled);
     ComboPoint->setEnabled(ComboFont->isEnabled());
     ComboStyle->setEnabled(enabled);
-    ConvertButton->setEnabled(enabled);
+    SetConvertEnabled(enabled);
     // The range, the font file and the options change the settings too, so
     // they wait like the boxes: what a run writes is what it started with.
     PopSetRange->setEnabled(enabled);
@@ -360,24 +503,23 @@ void TMainForm::EndRun()
     ConvertTimer->stop();
     model_.EndRun();
     SetBoxesEnabled(true);
-    ConvertButton->setEnabled(model_.SizeOk());
+    SetConvertEnabled(model_.SizeOk());
     RunEnded();
 }
 
 void TMainForm::ButtonConvertClick()
 {
-    if (model_.Running()) return;
+    if (model_.Running() || !ConvertButton->isEnabled()) return;
     ApplyHandler([&] {
         model_.ShowStatus("Converting...");
         // The boxes' typed text is applied right below, with everything else.
         for (TAutoComboBox* box : {ComboFont, ComboStyle, ComboPoint}) box->Settle();
+        // The person keeps their edited table: no run.
+        if (ApplyAndMeasure() == fc::ui::MainModel::Applied::Kept) return;
+        if (!model_.StartRun()) return;
         Grid->setFocus(Qt::OtherFocusReason);
-        ApplyAndMeasure();
-        data_.Memo->SetCodePage(model_.CodePage());  // the run writes 8-bit text in this code page
-        model_.StartRun();
         ConvertTimer->start();
         SetBoxesEnabled(false);
-        data_.Memo->Clear();
     });
 }
 
@@ -396,7 +538,7 @@ void TMainForm::ConvertTimerTimer()
             // settings that do.
             ConvertTimer->stop();
             SetBoxesEnabled(true);
-            ConvertButton->setEnabled(false);
+            SetConvertEnabled(false);
             RunEnded();
             return;
         case fc::ui::MainModel::Tick::Completed:
@@ -418,6 +560,11 @@ void TMainForm::ConvertTimerTimer()
 
 void TMainForm::GridClick()
 {
+    TableTextClick();
+}
+
+void TMainForm::TableTextClick()
+{
     data_.show();
     data_.raise();
     data_.activateWindow();
@@ -435,11 +582,13 @@ void TMainForm::GridDrawCell(QPainter& canvas, int col, int row, const QRect& re
 void TMainForm::PopSetRangeClick()
 {
     if (model_.Running()) return;
+    const FocusKeeper focus(this);
     ApplyHandler([&] {
         range_.RangeText = model_.RangeText();
         if (range_.ShowModal() != QDialog::Accepted) return;
-        model_.SetRangeText(range_.RangeText);
-        ApplyAndMeasure();
+        fc::ui::Choices choices = model_.Chosen();
+        choices.range = range_.RangeText;
+        ApplyAndMeasure(choices);
     });
 }
 
@@ -454,9 +603,15 @@ void TMainForm::SetOpenFileHook(OpenFileHook hook)
     OpenHook() = std::move(hook);
 }
 
+void TMainForm::SetDiscardQuestionHook(DiscardQuestionHook hook)
+{
+    DiscardHook() = std::move(hook);
+}
+
 void TMainForm::OpenFontFileClick()
 {
     if (model_.Running()) return;
+    const FocusKeeper focus(this);
     const QString folder =
         model_.FontFile().empty() ? QString()
                                   : QFileInfo(QFile::decodeName(QByteArray::fromStdString(model_.FontFile()))).path();
@@ -470,41 +625,63 @@ void TMainForm::OpenFontFileClick()
 
 bool TMainForm::OpenFontFile(const QString& path)
 {
-    QString family;
+    if (model_.Running()) return false;
+    fc::ui::Choices choices = model_.Chosen();
     try {
-        family = FromUtf8(model_.OpenFontFile(QFile::encodeName(path).toStdString()));
+        fc::ui::MainModel::ChooseFontFile(choices, QFile::encodeName(path).toStdString());
     } catch (const std::exception& e) {
         ShowErrorReport(e.what(), this);
         return false;
     }
-    // One opened file at a time: the entry the last one added goes.
-    if (!addedFontEntry_.isEmpty() && addedFontEntry_ != family) {
-        const int old = ComboFont->findText(addedFontEntry_, Qt::MatchFixedString | Qt::MatchCaseSensitive);
-        if (old >= 0) {
-            const QSignalBlocker quiet(ComboFont);
-            ComboFont->removeItem(old);
-        }
-        addedFontEntry_.clear();
-    }
+    const QString family = FromUtf8(choices.fontFileFamily);
+    // One opened file at a time: the entry the last one added goes, once the new one is taken.
+    const QString previousEntry = addedFontEntry_;
     int index = ComboFont->findText(family, Qt::MatchFixedString | Qt::MatchCaseSensitive);
-    if (index < 0) {
+    const bool added = index < 0;
+    if (added) {
         // In its place in the list, sorted without regard to case.
         index = 0;
         while (index < ComboFont->count() && ComboFont->itemText(index).compare(family, Qt::CaseInsensitive) < 0)
             ++index;
+        const QSignalBlocker quiet(ComboFont);
         ComboFont->insertItem(index, family);
-        addedFontEntry_ = family;
     }
+    const auto removeEntry = [this](const QString& entry) {
+        const int at = ComboFont->findText(entry, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+        if (at < 0) return;
+        const QSignalBlocker quiet(ComboFont);
+        const QString current = ComboFont->currentText();
+        ComboFont->removeItem(at);
+        ComboFont->setEditText(current);
+    };
+    const QString before = ComboFont->currentText();
+    const int beforeIndex = ComboFont->ItemIndex();
     ComboFont->SetItemIndex(index);
     // The preview label shows the name in the file's own face.
     QFontDatabase::addApplicationFont(path);
-    ComboFontChange();
-    return true;
+
+    // Kept: the person keeps their edited table, and nothing changes. A
+    // failure is reported and leaves the file chosen, as a box keeps its
+    // text, for the size or style that suits it.
+    bool kept = applying_;
+    if (!applying_) ApplyHandler([&] { kept = ApplyAndMeasure(choices) == fc::ui::MainModel::Applied::Kept; });
+    if (kept) {
+        if (added) removeEntry(family);
+        if (beforeIndex >= 0) ComboFont->SetItemIndex(ComboFont->IndexOfNoCase(before));
+        else RestoreBox(ComboFont, before);
+        return false;
+    }
+    if (!previousEntry.isEmpty() && previousEntry != family) removeEntry(previousEntry);
+    if (added) addedFontEntry_ = family;
+    else if (previousEntry != family) addedFontEntry_.clear();
+    return model_.FontFile() == choices.fontFile && model_.Measured() &&
+           model_.Measured()->request.font.file == choices.fontFile;
 }
 
 void TMainForm::SaveAsClick()
 {
-    data_.SaveAs();
+    const FocusKeeper focus(this);
+    data_.SaveAs(this);
 }
 
 // ---- menu ----
@@ -541,16 +718,24 @@ void TMainForm::AsCodeTableClick()
 
 void TMainForm::CodePageClick(int codePage)
 {
-    if (!fc::IsCodePage(codePage)) return;
-    model_.SetCodePage(codePage);
-    for (QAction* action : CodePageMenu->actions()) action->setChecked(action->data().toInt() == codePage);
-    // Takes effect at the next measurement, like the other options; the data
-    // window reads its 8-bit text in the new code page from now on.
-    data_.Memo->SetCodePage(codePage);
+    if (model_.Running() || !fc::IsCodePage(codePage)) return;
+    const FocusKeeper focus(this);
+    // Codes 128 to 255 draw in the new code page: the settings are applied
+    // again, and the table of the old one goes (asked first when edited).
+    // The data window's text keeps its own code page until then.
+    fc::ui::Choices choices = model_.Chosen();
+    choices.codePage = codePage;
+    ApplyHandler([&] { ApplyAndMeasure(choices); });
+    ShowChoices();
 }
 
 void TMainForm::FixedWidthClick()
 {
-    // Takes effect at the next measurement.
-    model_.SetFixedWidth(!model_.Opt().fixedWidth);
+    if (model_.Running()) return;
+    const FocusKeeper focus(this);
+    // The cell changes: the settings are applied again.
+    fc::ui::Choices choices = model_.Chosen();
+    choices.options.fixedWidth = !choices.options.fixedWidth;
+    ApplyHandler([&] { ApplyAndMeasure(choices); });
+    ShowChoices();
 }

@@ -27,8 +27,10 @@ public:
     // The boxes' texts as they stand.
     fc::ui::BoxTexts Boxes() const;
     // Makes a font file's family an entry of the font box, selects it and
-    // applies the settings; false (after the error report) when the file
-    // cannot be read as a font.
+    // applies the settings. False when the file cannot be read as a font
+    // (after the report; nothing changes), when the settings fail with it
+    // (after the report; the file stays chosen) and when the person keeps
+    // their edited table (nothing changes).
     bool OpenFontFile(const QString& path);
     // Stores the settings the next start begins with (done when the window closes).
     void SaveSettings() const;
@@ -36,6 +38,14 @@ public:
     // an empty one for Cancel.
     using OpenFileHook = std::function<QString()>;
     static void SetOpenFileHook(OpenFileHook hook);
+    // Tests answer the question before an edited table is discarded: the
+    // hook gets the question and returns true for Discard, false for Cancel.
+    using DiscardQuestionHook = std::function<bool(const QString& question)>;
+    static void SetDiscardQuestionHook(DiscardQuestionHook hook);
+    static inline const char* const kDiscardQuestion = "Discard your changes to the table?";
+    // Makes the window fit the screen's available area: only the grid's
+    // area gives up height (it scrolls then), and the frame is moved inside.
+    void FitToScreen();
 
     // ---- fc::ui::MainView ----
     void StatusChanged() override;
@@ -43,6 +53,8 @@ public:
     void PreviewChanged() override;
     void PaintNow() override;
     void SetBusy(bool busy) override;
+    bool ConfirmDiscardTable() override;
+    void TableDiscarded() override;
 
     // ---- event handlers ----
     void FormShow();
@@ -62,27 +74,35 @@ public:
     void CodePageClick(int codePage);
     void PopSetRangeClick();
     void PreviewClick();
+    void TableTextClick();
     void OpenFontFileClick();
     void SaveAsClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void Wire();
-    // Applying the settings and measuring; throws where the steps fail. The
-    // focus moves to the grid and then to the font box unless the user is
-    // typing in a box (keepFocus): the caret stays where it is then.
-    void ApplyAndMeasure(bool keepFocus = false);
+    // Applying the boxes with these choices and measuring; throws where the
+    // steps fail. Whatever the outcome, the boxes and the menus show the
+    // settings that stand: when the person keeps their edited table, the
+    // boxes go back to the texts last applied. The focus stays where it is.
+    fc::ui::MainModel::Applied ApplyAndMeasure(const fc::ui::Choices& choices);
+    fc::ui::MainModel::Applied ApplyAndMeasure() { return ApplyAndMeasure(model_.Chosen()); }
     // Runs a handler that applies the settings: a failure is reported and
     // leaves the status bar at " Ready", since nothing is at work any more.
     template <class Body>
     void ApplyHandler(Body&& body);
     // The boxes as the last session left them.
     void RestoreBoxes(const fc::ui::StoredSettings& stored);
+    // The options' check marks as the model holds them.
+    void ShowChoices();
     // Font, size and style boxes and Convert during a run (and the commands that change the settings with them).
     void SetBoxesEnabled(bool enabled);
+    // Convert: the button and F5.
+    void SetConvertEnabled(bool enabled);
     // Stops a run that cannot go on, leaving the controls usable.
     void EndRun();
     // The focus after a run: on Convert, ready for the next one.
@@ -94,6 +114,8 @@ private:
     TFormSetRange& range_;
     TFormData& data_;
     bool applying_ = false;
+    bool fitted_ = false;        // fitted at the first show, the frame guessed
+    bool fittedFramed_ = false;  // fitted again once the window manager's frame was known
     int busy_ = 0;
     QString addedFontEntry_;  // the font box entry an opened file added (not an installed family)
 };

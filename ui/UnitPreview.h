@@ -2,14 +2,28 @@
 // and drawn from the decoded bytes. Hand edits show as they are typed; what
 // the reader finds wrong is listed by line, and a double-click on a problem
 // takes the data window to that line.
+//
+// The window never keeps the program waiting. The text is read on a thread
+// of its own, and the window shows the table it gets back (ShowTable, the
+// one way in for a table, whatever made it). The glyph sheet draws only the
+// glyphs in view, each once for a magnification and again only when that
+// glyph changes; the sample text redraws only the display frame.
 #pragma once
 
 #include "preview/Picture.h"
+#include "ui/UnitData.h"
 #include "writer/Reader.h"
 
+#include <QAbstractScrollArea>
+#include <QImage>
 #include <QWidget>
 
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -18,29 +32,87 @@ class QListWidgetItem;
 class QPushButton;
 class QSpinBox;
 class QTimer;
-class TFormData;
 
 // A picture as a Qt image, pixel for pixel.
-class QImage;
 QImage ToImage(const fc::Picture& picture);
+
+// The picture Save Picture writes: the glyph sheet as --preview draws it,
+// then the sample text in a display frame of the given size (in display
+// pixels), at its real size and magnified.
+fc::Picture ShownPicture(const fc::DecodedTable& table, std::string_view sample, int frameWidth, int frameHeight,
+                         int magnification);
+
+// The glyph sheet on screen: every glyph of the table magnified in its box,
+// with its code above it, as the picture draws each one, placed in as many
+// columns as the width holds; it scrolls only down.
+class TGlyphSheet : public QAbstractScrollArea {
+public:
+    explicit TGlyphSheet(QWidget* parent = nullptr);
+
+    void SetTable(std::shared_ptr<const fc::DecodedTable> table);
+    void SetMagnification(int magnification);
+    int Magnification() const { return magnification_; }
+    // The layout: columns, the tiles' size and where glyph k's tile starts
+    // (its code label's top left), in sheet coordinates.
+    int Columns() const { return columns_; }
+    QSize TileSize() const { return tile_; }
+    QPoint TileAt(int k) const;
+    // The sheet's height for its present width.
+    int SheetHeight() const;
+    // Tiles drawn since the table or the magnification last changed.
+    int TilesDrawn() const { return drawn_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void Relayout();
+    const QImage& Tile(int k);
+
+    std::shared_ptr<const fc::DecodedTable> table_;
+    int magnification_ = 4;
+    int margin_ = 8;  // the picture's margin, found from a drawn tile
+    QSize tile_;
+    int columns_ = 1;
+    std::vector<QImage> tiles_;  // by glyph, null until drawn
+    int drawn_ = 0;
+};
 
 class TFormPreview : public QWidget {
     Q_OBJECT
 public:
     // Shows the table of data's text box; created by the data window, which owns it.
     explicit TFormPreview(TFormData* data, QWidget* parent = nullptr);
+    ~TFormPreview() override;
 
-    // Reads the data window's text again and redraws (done by itself on
-    // every change while the window is shown).
+    // Reads the data window's text again, on the reading thread (done by
+    // itself on every change while the window is shown). A text that comes
+    // while one is being read waits for it; only the newest is read next.
     void Refresh();
-    const fc::DecodedTable& Table() const { return table_; }
+    // Reads it at once, on this thread, and shows it.
+    void RefreshNow();
+    // The table shown.
+    const fc::DecodedTable& Table() const { return *table_; }
+    // Shows a table: the summary, the problems, the sheet and the display.
+    void ShowTable(std::shared_ptr<const fc::DecodedTable> table);
+    // A refresh is waiting to be made, or a text is being read.
+    bool Pending() const;
 
     // ---- event handlers ----
     void ProblemListActivated(QListWidgetItem* item);
     void SavePictureClick();
-    // Writes the --preview picture of the current table; throws fc::Error
-    // when the table has problems or the file cannot be written.
+    // Writes the picture of the current table with the sample text and the
+    // display shown (ShownPicture); throws fc::Error when the table has
+    // problems or the file cannot be written.
     void SavePictureTo(const std::string& path);
+    // Tests stand in for the file dialog: the hook gets the proposed path and
+    // returns the chosen one, or an empty one for Cancel.
+    using SaveFileHook = std::function<QString(const QString& proposed)>;
+    static void SetSaveFileHook(SaveFileHook hook);
+    // The sample that opens with a table: the usual sentence, or the
+    // table's own characters when it holds few of the sentence's.
+    static std::string SampleFor(const fc::DecodedTable& table);
 
     // ---- controls ----
     QLabel* SummaryLabel;
@@ -49,19 +121,35 @@ public:
     QSpinBox* DisplayWidth;
     QSpinBox* DisplayHeight;
     QLineEdit* SampleText;
-    QLabel* SheetView;
+    QLabel* SampleNote;  // the sample's characters the table has no glyph for
+    TGlyphSheet* Sheet;
     QLabel* DisplayView;
     QPushButton* SavePictureButton;
     QTimer* RefreshTimer;
+
+signals:
+    void Saved(const QString& message);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void Redraw();
+    void RedrawDisplay();
+    void MagnificationChange();
+    void StartReading(TMemo::Snapshot text);
+    void Read(std::shared_ptr<const fc::DecodedTable> table, unsigned long long sequence);
+    // The sample as 8-bit text in the table's code page.
+    std::string Sample() const;
 
     // The code page of the data window's 8-bit text.
     int CodePage() const;
     TFormData* data_;
-    fc::DecodedTable table_;
+    std::shared_ptr<const fc::DecodedTable> table_;
+    std::future<void> reading_;
+    bool busy_ = false;                     // a text is being read
+    std::optional<TMemo::Snapshot> next_;   // the newest text, waiting for the reading to end
+    unsigned long long sequence_ = 0;       // texts taken so far
+    unsigned long long shown_ = 0;          // the newest text shown
+    bool sampleTyped_ = false;          // the person chose the sample text
+    QString lastFolder_;
 };

@@ -3,13 +3,17 @@
 #include "core/Range.h"
 #include "ui/Controls.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStringList>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -33,33 +37,57 @@ TFormSetRange::TFormSetRange(QWidget* parent) : QDialog(parent), RangeText(fc::k
     // Laid out at 96 dpi with a text height of 13.
     const LayoutScale s(QStringLiteral("Tahoma"), 11, 96, 13, ScreenDpi());
     setFont(s.Font());
-    setFixedSize(s(264), s(95));
 
-    RangeLabel = new QLabel(QStringLiteral("ASCII Range : "), this);
+    RangeLabel = new QLabel(QStringLiteral("&ASCII Range:"), this);
     RangeLabel->setObjectName(QStringLiteral("RangeLabel"));
-    RangeLabel->setGeometry(s(8), s(12), s(72), s(13));
-
     EditRange = new QLineEdit(this);
     EditRange->setObjectName(QStringLiteral("EditRange"));
-    EditRange->setGeometry(s(80), s(8), s(180), s(21));
+    EditRange->setMinimumWidth(s(180));
+    RangeLabel->setBuddy(EditRange);
+
+    // Room for three lines of words, so the dialog keeps its size as they come and go.
+    RangeNote = new QLabel(this);
+    RangeNote->setObjectName(QStringLiteral("RangeNote"));
+    RangeNote->setWordWrap(true);
+    RangeNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    RangeNote->setMinimumHeight(QFontMetrics(font()).lineSpacing() * 3);
+    RangeNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     // Only the top line of the bevel shows.
     ButtonBevel = new QFrame(this);
     ButtonBevel->setObjectName(QStringLiteral("ButtonBevel"));
     ButtonBevel->setFrameShape(QFrame::HLine);
     ButtonBevel->setFrameShadow(QFrame::Sunken);
-    ButtonBevel->setGeometry(0, height() - s(38), width(), 2);
 
     Ok = new QPushButton(QStringLiteral("Ok"), this);
     Ok->setObjectName(QStringLiteral("Ok"));
-    Ok->setGeometry(s(104), s(64), s(75), s(25));
     Ok->setDefault(true);
     Ok->setAutoDefault(true);
+    Ok->setMinimumSize(s(75), s(25));
 
     Cancel = new QPushButton(QStringLiteral("Cancel"), this);
     Cancel->setObjectName(QStringLiteral("Cancel"));
-    Cancel->setGeometry(s(184), s(64), s(75), s(25));
     Cancel->setAutoDefault(false);
+    Cancel->setMinimumSize(s(75), s(25));
+
+    // The label is as wide as its text: nothing of it hides under the box.
+    auto* edit = new QHBoxLayout;
+    edit->setSpacing(s(6));
+    edit->addWidget(RangeLabel);
+    edit->addWidget(EditRange, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(Ok);
+    buttons->addWidget(Cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(s(8), s(8), s(8), s(6));
+    layout->setSpacing(s(6));
+    layout->addLayout(edit);
+    layout->addWidget(RangeNote);
+    layout->addWidget(ButtonBevel);
+    layout->addLayout(buttons);
+    setFixedWidth(s(380));
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     // The edit box first: the dialog opens for typing, Enter is Ok, Escape Cancel.
     setTabOrder(EditRange, Ok);
@@ -67,6 +95,7 @@ TFormSetRange::TFormSetRange(QWidget* parent) : QDialog(parent), RangeText(fc::k
 
     connect(Ok, &QPushButton::clicked, this, &TFormSetRange::OkClick);
     connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(EditRange, &QLineEdit::textChanged, this, &TFormSetRange::EditRangeChange);
 }
 
 TFormSetRange::~TFormSetRange() = default;
@@ -105,6 +134,26 @@ void TFormSetRange::FormShow()
     // Typing replaces the whole range at once.
     EditRange->selectAll();
     EditRange->setFocus(Qt::OtherFocusReason);
+}
+
+void TFormSetRange::EditRangeChange()
+{
+    const std::string text = EditRange->text().toStdString();
+    const std::vector<std::string> warnings = fc::RangeWarnings(text);
+    QPalette note = palette();
+    if (warnings.empty()) {
+        const auto codes = fc::RangeCodes(text);
+        int count = 0;
+        // The codes a table can hold; the text may name others, which the warnings cover.
+        for (int code = 32; code <= 255; ++code) count += codes[static_cast<std::size_t>(code)] ? 1 : 0;
+        RangeNote->setText(count == 1 ? QStringLiteral("Selects 1 code.") : QStringLiteral("Selects %1 codes.").arg(count));
+    } else {
+        QStringList lines;
+        for (const std::string& warning : warnings) lines << QString::fromStdString(warning);
+        RangeNote->setText(lines.join(QLatin1Char('\n')));
+        note.setColor(QPalette::WindowText, QColor(0xB0, 0x30, 0x00));
+    }
+    RangeNote->setPalette(note);
 }
 
 void TFormSetRange::OkClick()

@@ -1,5 +1,8 @@
 // The range dialog: edits the text that selects which character codes
-// become glyphs ("32 - 126" unless the user changes it).
+// become glyphs ("32 - 126" unless the user changes it). Under the box it
+// says, as the person types, how many codes the text selects, or what in it
+// does not select what it seems to (the same words as the command line's
+// warnings); the text is taken as typed all the same.
 #pragma once
 
 #include <QDialog>
@@ -30,6 +33,7 @@ public:
 
     QLabel* RangeLabel;
     QLineEdit* EditRange;
+    QLabel* RangeNote;  // the warnings, or how many codes the text selects
     QFrame* ButtonBevel;
     QPushButton* Ok;
     QPushButton* Cancel;
@@ -40,5 +44,6 @@ protected:
 private:
     void FormShow();
     void OkClick();
+    void EditRangeChange();
 };
 

@@ -3,6 +3,7 @@
 // the delivery, and the settings a session stores.
 #include "ui/model/MainModel.h"
 
+#include "core/Range.h"
 #include "core/Style.h"
 #include "run/Run.h"
 
@@ -39,8 +40,17 @@ struct RecordingView : fc::ui::MainView {
     fc::ui::MainModel* model = nullptr;
     std::vector<std::string> statuses;
     std::vector<bool> busy;
+    bool discard = false;  // the person's answer to the question
+    int asked = 0;
+    int discarded = 0;
     void StatusChanged() override { statuses.push_back(model->Status()); }
     void SetBusy(bool on) override { busy.push_back(on); }
+    bool ConfirmDiscardTable() override
+    {
+        ++asked;
+        return discard;
+    }
+    void TableDiscarded() override { ++discarded; }
 };
 
 // A model with fakes for the host and the clipboard, the fixture font opened.
@@ -197,6 +207,119 @@ TEST_F(MainModelTest, ACellThatDoesNotFitAbortsAtTheFirstTick)
     EXPECT_FALSE(model.Running());
     EXPECT_EQ(model.Status(), "Conversion aborted");
     EXPECT_TRUE(clipboard.text.empty());
+}
+
+// What becomes of the data window's table when a step would discard it:
+// the person is asked only when they edited it, and their answer stands.
+struct Discarding {
+    const char* step;  // "apply", "run", "failing apply"
+    bool edited;
+    bool discard;      // the answer, when asked
+    // What comes of it.
+    bool asked;
+    bool goesOn;       // the settings taken, or the run started
+};
+
+TEST_F(MainModelTest, AnEditedTableIsAskedForBeforeAnApplyOrARunDiscardsIt)
+{
+    const Discarding cases[] = {
+        {"apply", false, false, false, true},  {"apply", true, true, true, true},
+        {"apply", true, false, true, false},   {"run", false, false, false, true},
+        {"run", true, true, true, true},       {"run", true, false, true, false},
+        {"failing apply", true, true, false, false},
+    };
+    for (const Discarding& c : cases) {
+        SCOPED_TRACE(std::string(c.step) + (c.edited ? ", edited" : "") + (c.discard ? ", discard" : ", keep"));
+        Session fresh;
+        fc::ui::MainModel& m = fresh.model;
+        m.ApplyAndMeasure(fresh.Boxes());
+        const std::size_t glyphs = m.Set()->Items.size();
+        m.SetTableEdited(c.edited);
+        fresh.view.discard = c.discard;
+        fresh.view.discarded = 0;
+        fc::ui::Choices next = m.Chosen();
+        next.range = "65";
+        const std::string step = c.step;
+        bool wentOn = false;
+        if (step == "apply") {
+            wentOn = m.ApplyAndMeasure(fresh.Boxes("Bold"), next) == fc::ui::MainModel::Applied::Done;
+        } else if (step == "run") {
+            wentOn = m.StartRun();
+            EXPECT_EQ(m.Running(), wentOn);
+        } else {
+            EXPECT_THROW(m.ApplyAndMeasure(fresh.Boxes("Bold", "abc"), next), fc::Error);
+            // The choices stand for the person to put the size right; nothing was measured.
+            EXPECT_EQ(m.RangeText(), "65");
+        }
+        EXPECT_EQ(fresh.view.asked, c.asked ? 1 : 0);
+        EXPECT_EQ(fresh.view.discarded, wentOn ? 1 : 0);
+        EXPECT_EQ(m.TableEdited(), c.edited && !wentOn);
+        if (step == "apply") {
+            // Taken together, or nothing at all.
+            EXPECT_EQ(m.RangeText(), wentOn ? "65" : fc::kDefaultRangeText);
+            EXPECT_EQ(m.Set()->Items.size(), wentOn ? 1u : glyphs);
+            EXPECT_EQ(m.CanvasStyle(), wentOn ? fc::FontStyle::Bold : fc::FontStyle::Regular);
+            EXPECT_EQ(m.AppliedBoxes(), wentOn ? fresh.Boxes("Bold") : fresh.Boxes());
+            if (!wentOn) {
+                EXPECT_EQ(m.Status(), "Settings not applied: your changes to the table are kept");
+            }
+        }
+        if (step == "failing apply") {
+            EXPECT_EQ(m.Set()->Items.size(), glyphs);
+        }
+    }
+}
+
+TEST_F(MainModelTest, NotesSayWhatTheTableWillCarry)
+{
+    // The fixture has 7 of the codes 32 to 126; the range is written without blanks in part.
+    model.SetRangeText("32 - 126, 200-210");
+    model.ApplyAndMeasure(Boxes("bold italic"));
+    const fc::Measurement reference = fc::Measure(*fc::ParseSettings(model.Typed(Boxes("bold italic"))).request);
+    ASSERT_EQ(reference.missing.size(), 88u);
+    const std::vector<std::string> measured = fc::MeasureWarnings(reference);
+    ASSERT_EQ(measured.size(), 1u);
+    ASSERT_EQ(model.Notes().size(), 2u);
+    // The range's word first, then the codes without a glyph: short in the status bar, in full beside it.
+    EXPECT_EQ(model.Notes()[0], fc::RangeWarnings("32 - 126, 200-210").front());
+    EXPECT_EQ(model.Notes()[1], "88 codes of the range have no glyph in this font");
+    EXPECT_EQ(model.Details()[1], measured.front());
+    model.ShowReady();
+    EXPECT_EQ(model.Status(), model.Notes()[0] + "; " + model.Notes()[1]);
+    EXPECT_TRUE(model.StatusShowsNotes());
+    // The style as the list spells it.
+    EXPECT_EQ(model.FontLine("Fc Fixture"), "Fc Fixture (Bold Italic)");
+    // The delivery says them again: the table carries them.
+    ASSERT_TRUE(model.StartRun());
+    while (model.ConvertNextGlyph() != fc::ui::MainModel::Tick::Completed) {
+    }
+    model.Deliver(model.RunText());
+    EXPECT_EQ(model.Status(), "Font data copied to clipboard; " + model.Notes()[0] + "; " + model.Notes()[1]);
+    EXPECT_EQ(model.TableName(), "FcFixtureBoldItalic_9");
+
+    // Settings that say what they seem: "Ready".
+    model.SetRangeText("65, 87");
+    model.ApplyAndMeasure(Boxes());
+    EXPECT_TRUE(model.Notes().empty());
+    model.ShowReady();
+    EXPECT_EQ(model.Status(), "Ready");
+    EXPECT_FALSE(model.StatusShowsNotes());
+    EXPECT_EQ(model.FontLine("Fc Fixture"), "Fc Fixture");
+    EXPECT_EQ(model.TableName(), "FcFixture_9");
+}
+
+TEST_F(MainModelTest, AFamilyDrawnByASubstituteIsSaidOnTheFontLine)
+{
+    if (!fc::HasFontList()) GTEST_SKIP() << "no font list in this build";
+    const std::string name = "Zz No Such Font";
+    const fc::ServedFont served = fc::ServedFamily(name, fc::FontStyle::Regular);
+    ASSERT_EQ(served.kind, fc::ServedFont::Kind::Substitute);
+    model.ApplyAndMeasure({name, "Regular", "10"});
+    EXPECT_EQ(model.FontLine(name), name + " - drawn with " + served.family);
+    ASSERT_FALSE(model.Notes().empty());
+    EXPECT_EQ(model.Notes().front(), "'" + name + "' is not installed; drawn with " + served.family);
+    // Another text in the box than the one applied: the line does not claim a substitute for it.
+    EXPECT_EQ(model.FontLine("Other"), "Other");
 }
 
 struct MapStore : fc::ui::SettingsStore {

@@ -49,8 +49,9 @@ QString SizeLineFor(const std::string& font, const std::string& size, const std:
         .arg(m.set.CellHeight);
 }
 
-// The status of every tick of a run over this range, then the delivery's.
-QStringList ExpectedRunStatuses(const std::string& range)
+// The status of every tick of a run over this range, then the delivery's
+// (with what the delivery tells of the table).
+QStringList ExpectedRunStatuses(const std::string& range, const QString& delivered = QStringLiteral("Font data copied to clipboard"))
 {
     std::vector<int> codes;
     for (int code = 32; code <= 255; ++code)
@@ -61,7 +62,7 @@ QStringList ExpectedRunStatuses(const std::string& range)
                                .arg(QString::number(codes[i], 16).toUpper().rightJustified(2, QLatin1Char('0')))
                                .arg(i + 1)
                                .arg(codes.size()));
-    statuses.push_back(QStringLiteral(" Font data copied to clipboard"));
+    statuses.push_back(QLatin1Char(' ') + delivered);
     return statuses;
 }
 
@@ -182,8 +183,10 @@ private slots:
         QVERIFY(w.ConvertButton->isEnabled());
         QVERIFY(!w.ConvertTimer->isActive());
         QVERIFY(!w.FontNamePreview->isVisible());
-        QCOMPARE(w.windowTitle(), QStringLiteral("Quibex Font Converter"));
-        QCOMPARE(p.data->Memo->Lines(), std::vector<std::string>{"NO DATA"});
+        QCOMPARE(w.windowTitle(), QStringLiteral("Font Converter"));
+        // No table before the first Convert: the data window says so without holding it as text.
+        QVERIFY(p.data->Memo->Lines().empty());
+        QVERIFY(p.data->Memo->placeholderText().contains(QStringLiteral("press Convert")));
         QVERIFY(!p.data->isVisible());
 
         // The options start at a column-scan Code table of proportional glyphs; the menu shows them.
@@ -215,7 +218,7 @@ private slots:
         QTest::newRow("I completes to Italic") << "I" << "Italic" << "talic" << "Italic" << "DejaVu Sans (Italic)"
                                                << "";
         QTest::newRow("Bold I completes") << "Bold I" << "Bold Italic" << "talic" << "Bold Italic"
-                                          << "DejaVu Sans (BoldItalic)" << "";
+                                          << "DejaVu Sans (Bold Italic)" << "";
         QTest::newRow("no entry") << "x" << "x" << "" << "x" << "(as before)"
                                   << "Style 'x' is not one of Regular, Bold, Italic, Bold Italic.";
     }
@@ -243,7 +246,7 @@ private slots:
         QVERIFY(w.ComboStyle->hasFocus());
         QCOMPARE(w.LabelFont->text(), fontLineBefore);
         QVERIFY(w.Model().CanvasStyle() == fc::FontStyle::Regular);
-        QCOMPARE(p.data->Memo->Lines(), std::vector<std::string>{"NO DATA"});
+        QVERIFY(p.data->Memo->Lines().empty());
 
         QTest::keyClick(w.ComboStyle, Qt::Key_Return);
 
@@ -280,7 +283,7 @@ private slots:
         QCOMPARE(w.ComboPoint->currentText(), QStringLiteral("10"));
         QCOMPARE(w.ComboPoint->lineEdit()->selectedText(), QStringLiteral("0"));
         QTest::qWait(TAutoComboBox::kTypingPause + 300);
-        QCOMPARE(p.data->Memo->Lines(), std::vector<std::string>{"NO DATA"});
+        QCOMPARE(w.Model().CanvasPoints(), 10);
         QVERIFY(w.ComboPoint->hasFocus());
 
         // "4" replaces the offer; the pause after it applies 14, the caret still in the box.
@@ -293,11 +296,11 @@ private slots:
         QCOMPARE(w.ComboPoint->lineEdit()->cursorPosition(), 2);
         QCOMPARE(w.ComboFont->currentText(), QStringLiteral("Arial"));
 
-        // Leaving the box accepts an offer: "2" gives 20, and Tab goes on to the style box.
+        // Leaving the box accepts an offer: "2" gives 20, and Tab goes on to the grid below the boxes.
         Program::TypeOnly(w.ComboPoint, QStringLiteral("2"));
         QTest::keyClick(w.ComboPoint, Qt::Key_Tab);
         QCOMPARE(w.Model().CanvasPoints(), 20);
-        QVERIFY(w.ComboStyle->hasFocus());
+        QVERIFY(w.Grid->hasFocus());
 
         // Typing 14 again and pressing Convert converts 14 points.
         Program::TypeOnly(w.ComboPoint, QStringLiteral("14"));
@@ -342,6 +345,8 @@ private slots:
         const QString fontLine = w.LabelFont->text();
         const auto items = GlyphCount(model);
         const int cellWidth = model.Set()->CellWidth;
+        // A table in the data window, as a run leaves it.
+        p.data->Memo->Append("' a table");
         // A style set in the box but not yet applied: the failed step comes after the style.
         {
             const QSignalBlocker quiet(w.ComboStyle);
@@ -355,10 +360,10 @@ private slots:
         // Once, when applied, naming the box.
         QCOMPARE(p.reports, QStringList{"Size: 'abc' is not a valid integer value."});
         QVERIFY(w.ComboPoint->hasFocus());
-        // Done before the failure: output emptied, grid cleared; nothing of
-        // the refused settings is taken, the style box's Italic neither.
-        QVERIFY(p.data->Memo->Lines().empty());
-        QVERIFY(AllMarks(model, fc::ui::Mark::Empty));
+        // Nothing of the refused settings is taken, the style box's Italic
+        // neither; the table and the grid stay as they were.
+        QCOMPARE(p.data->Memo->Lines(), std::vector<std::string>{"' a table"});
+        QVERIFY(AllMarks(model, fc::ui::Mark::Unscanned));
         QVERIFY(model.CanvasStyle() == fc::FontStyle::Regular);
         // Skipped after it: no measurement, no status, the preview not shown.
         QCOMPARE(GlyphCount(model), items);
@@ -427,7 +432,16 @@ private slots:
 
         const QStringList statuses = p.RunTicks();
 
-        QCOMPARE(statuses, ExpectedRunStatuses(range.toStdString()));
+        // Codes without a glyph (127 and the ones Windows-1252 leaves undefined) are said at the delivery.
+        const std::size_t missing =
+            fc::Measure(Request(font.toStdString(), style.toStdString(), size.toStdString(), DefaultOptions(),
+                                range.toStdString()))
+                .missing.size();
+        QCOMPARE(statuses, ExpectedRunStatuses(range.toStdString(),
+                                               missing == 0 ? QStringLiteral("Font data copied to clipboard")
+                                                            : QStringLiteral("Font data copied to clipboard; %1 codes of "
+                                                                             "the range have no glyph in this font")
+                                                                  .arg(missing)));
         fc::Options options = DefaultOptions();
         options.form = cdata ? fc::TableForm::Cdata : fc::TableForm::Code;
         options.fixedWidth = fixed;
@@ -460,7 +474,7 @@ private slots:
         QVERIFY(western && cyrillic);
         QCOMPARE(w.CodePageMenu->actions().size(), 10);
         QVERIFY(western->isChecked());
-        QCOMPARE(cyrillic->text(), QStringLiteral("1251 Cyrillic"));
+        QCOMPARE(cyrillic->text(), QStringLiteral("1251 C&yrillic"));
         cyrillic->trigger();
         QVERIFY(cyrillic->isChecked());
         QVERIFY(!western->isChecked());
@@ -631,7 +645,7 @@ private slots:
 
         QTest::mouseClick(w.Grid, Qt::LeftButton, {}, QPoint(3, 3));
         QVERIFY(data.isVisible());
-        QCOMPARE(data.Memo->toPlainText(), QStringLiteral("NO DATA"));
+        QCOMPARE(data.Memo->toPlainText(), QString());
 
         // A navigation key that moves the current cell shows it too; one that cannot move does not.
         data.hide();
@@ -655,7 +669,7 @@ private slots:
         QVERIFY(w.GridMenu->isVisible());
         QVERIFY(!data.isVisible());
         QCOMPARE(w.GridMenu->actions().size(), 1);
-        QCOMPARE(w.GridMenu->actions().front()->text(), QStringLiteral("Set Range..."));
+        QCOMPARE(w.GridMenu->actions().front()->text(), QStringLiteral("Set &Range..."));
         w.GridMenu->close();
     }
 
@@ -767,6 +781,8 @@ private slots:
         TMainForm& w = *p.main;
         QCOMPARE(p.range->windowTitle(), QStringLiteral("Range"));
         QVERIFY(p.range->Ok->isDefault());
+        // A table in the data window, as a run leaves it (not edited since).
+        p.data->Memo->Append("' a table");
 
         QString shown;
         TFormSetRange::SetShowModalHook([&](TFormSetRange& dialog) {
@@ -786,7 +802,7 @@ private slots:
             QCOMPARE(int(w.Model().Set()->Items.front().Code), 65);
             QCOMPARE(p.Status(), QStringLiteral(" Ready"));
         } else {
-            QCOMPARE(p.data->Memo->Lines(), std::vector<std::string>{"NO DATA"});
+            QCOMPARE(p.data->Memo->Lines(), std::vector<std::string>{"' a table"});
         }
         // The next opening shows the range as it now is.
         TFormSetRange::SetShowModalHook([&](TFormSetRange& dialog) {
@@ -862,7 +878,7 @@ private slots:
 
         // No grid to right-click: the Options menu still has the range.
         QVERIFY(w.OptionsMenu->actions().contains(w.SetRangeItem));
-        QCOMPARE(w.SetRangeItem->text(), QStringLiteral("Set Range..."));
+        QCOMPARE(w.SetRangeItem->text(), QStringLiteral("Set &Range..."));
         QVERIFY(w.SetRangeItem->isEnabled());
         TFormSetRange::SetShowModalHook([](TFormSetRange& dialog) {
             dialog.EditRange->setText(QStringLiteral("32 - 126"));
@@ -900,12 +916,12 @@ private slots:
         QVERIFY(p.Start());
         TMainForm& w = *p.main;
         // The captions stay as they are; Alt+F and Alt+O open the menus.
-        QCOMPARE(w.FileMenu->title(), QStringLiteral("File"));
-        QCOMPARE(w.OptionsMenu->title(), QStringLiteral("Options"));
+        QCOMPARE(w.FileMenu->title(), QStringLiteral("&File"));
+        QCOMPARE(w.OptionsMenu->title(), QStringLiteral("&Options"));
         QStringList file;
         for (QAction* a : w.FileMenu->actions())
             if (!a->isSeparator()) file << a->text();
-        QCOMPARE(file, (QStringList{"Open Font File...", "Save As...", "Exit"}));
+        QCOMPARE(file, (QStringList{"&Open Font File...", "&Convert", "&Save As...", "E&xit"}));
         QTest::keyClick(&w, Qt::Key_F, Qt::AltModifier);
         QTRY_VERIFY(w.FileMenu->isVisible());
         QCOMPARE(w.FileMenu->activeAction(), w.OpenFontFileItem);  // Enter opens it at once
@@ -923,6 +939,18 @@ private slots:
         QVERIFY(p.Start());
         TMainForm& w = *p.main;
         QTemporaryDir folder;
+        int asked = 0;
+        TFormData::SetSaveFileHook([&](const QString&) {
+            ++asked;
+            return folder.filePath(QStringLiteral("early.inc"));
+        });
+        // Before the first Convert there is no table: said, no file chosen, nothing written.
+        w.SaveAsItem->trigger();
+        QCOMPARE(p.reports, QStringList{"There is no table to save yet: press Convert first."});
+        QCOMPARE(asked, 0);
+        QVERIFY(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+        p.reports.clear();
+
         p.Choose(w.ComboFont, QStringLiteral("DejaVu Sans"));
         p.Choose(w.ComboStyle, QStringLiteral("Bold"));
         w.AsCdataTableItem->trigger();
@@ -931,16 +959,20 @@ private slots:
         const QByteArray expected =
             QByteArray::fromStdString(CommandLineBytes("DejaVu Sans", "Bold", "10", CdataOptions(), "32 - 126"));
 
-        // From the main window: the page name is proposed, the delivered bytes written.
+        // From the main window: the table's name is proposed, the delivered
+        // bytes written, ".inc" added to a name typed without one, and the
+        // status bar says where.
         QString proposed;
         const QString path = folder.filePath(QStringLiteral("out.inc"));
         TFormData::SetSaveFileHook([&](const QString& name) {
             proposed = name;
-            return path;
+            return folder.filePath(QStringLiteral("out"));
         });
         w.SaveAsItem->trigger();
-        QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("DejaVuSansFont.inc"));
+        QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("DejaVuSansBold_10.inc"));
         QCOMPARE(FileBytes(path), expected);
+        QCOMPARE(p.Status(), QStringLiteral(" Table saved to ") + QDir::toNativeSeparators(path));
+        TFormData::SetSaveFileHook([&](const QString&) { return path; });
 
         // From the data window, with what the user typed into it: replaced as a whole.
         p.data->Memo->appendPlainText(QStringLiteral("' \u00E9dited"));
@@ -957,6 +989,10 @@ private slots:
         QVERIFY(!p.data->SaveAs());
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"out.inc"});
         QCOMPARE(p.reports.size(), 1);
+        // A name with an extension of its own keeps it.
+        TFormData::SetSaveFileHook([&](const QString&) { return folder.filePath(QStringLiteral("font.bas")); });
+        QVERIFY(p.data->SaveAs());
+        QVERIFY(QFile::exists(folder.filePath(QStringLiteral("font.bas"))));
     }
 
     void openFontFile()
@@ -1053,7 +1089,9 @@ private slots:
         const fc::ui::MainModel model(fc::LibraryHostLink(), clipboard);
         TFormData data(model);
         TMemo& memo = *data.Memo;
-        QCOMPARE(memo.Lines(), std::vector<std::string>{"NO DATA"});
+        QVERIFY(memo.Lines().empty());
+        memo.Append("x");
+        QCOMPARE(memo.Lines(), std::vector<std::string>{"x"});
         memo.Clear();
         QVERIFY(memo.Lines().empty());
         QCOMPARE(memo.Text(), std::string());

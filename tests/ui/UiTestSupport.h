@@ -11,6 +11,7 @@
 #include "ui/QtAdapters.h"
 #include "ui/UnitData.h"
 #include "ui/UnitMain.h"
+#include "ui/UnitPreview.h"
 #include "ui/UnitSetRange.h"
 #include "ui/model/MainModel.h"
 
@@ -20,8 +21,10 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QStringList>
+#include <QTextCursor>
 #include <QTest>
 #include <QTimer>
 
@@ -56,6 +59,11 @@ public:
     {
         IsolateSettings(keepSettings);
         SetErrorReportHook([this](const QString& text) { reports.push_back(text); });
+        // The question before an edited table goes: recorded, and answered as `discard` says.
+        TMainForm::SetDiscardQuestionHook([this](const QString& question) {
+            questions.push_back(question);
+            return discard;
+        });
         model = std::make_unique<fc::ui::MainModel>(fc::LibraryHostLink(), clipboard);
         range = std::make_unique<TFormSetRange>();
         data = std::make_unique<TFormData>(*model);
@@ -66,7 +74,9 @@ public:
         SetErrorReportHook(nullptr);
         TFormSetRange::SetShowModalHook(nullptr);
         TFormData::SetSaveFileHook(nullptr);
+        TFormPreview::SetSaveFileHook(nullptr);
         TMainForm::SetOpenFileHook(nullptr);
+        TMainForm::SetDiscardQuestionHook(nullptr);
         main.reset();
         data.reset();
         range.reset();
@@ -118,12 +128,29 @@ public:
         return statuses;
     }
 
+    // Converts with the settings as they stand, tick by tick, up to the delivery.
+    void Convert()
+    {
+        QTest::mouseClick(main->ConvertButton, Qt::LeftButton);
+        RunTicks();
+    }
+    // Types text at the end of the data window's table, as the person does.
+    void EditTable(const QString& text)
+    {
+        data->show();
+        data->Memo->moveCursor(QTextCursor::End);
+        data->Memo->setFocus();
+        QTest::keyClicks(data->Memo, text);
+    }
+
     TClipboard clipboard;
     std::unique_ptr<fc::ui::MainModel> model;
     std::unique_ptr<TFormSetRange> range;
     std::unique_ptr<TFormData> data;
     std::unique_ptr<TMainForm> main;
     QStringList reports;
+    QStringList questions;
+    bool discard = false;
 };
 
 inline QString FromCp1252(const std::string& text)

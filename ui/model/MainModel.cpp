@@ -35,57 +35,123 @@ MainModel::MainModel(HostLink& host, Clipboard& clipboard, FontOpener opener)
 
 void MainModel::SetCodePage(int codePage)
 {
-    if (IsCodePage(codePage)) codePage_ = codePage;
+    if (IsCodePage(codePage)) choices_.codePage = codePage;
 }
 
 std::string MainModel::OpenFontFile(const std::string& path)
 {
-    std::string family = fc::FontFileFamily(path);
-    fontFile_ = path;
-    fontFileFamily_ = family;
-    return family;
+    ChooseFontFile(choices_, path);
+    return choices_.fontFileFamily;
 }
 
-TypedSettings MainModel::Typed(const BoxTexts& boxes) const
+void MainModel::ChooseFontFile(Choices& choices, const std::string& path)
+{
+    std::string family = fc::FontFileFamily(path);
+    choices.fontFile = path;
+    choices.fontFileFamily = std::move(family);
+}
+
+TypedSettings MainModel::Typed(const BoxTexts& boxes, const Choices& choices) const
 {
     TypedSettings typed;
     typed.font = boxes.font;
     // The opened file stands for its family's entry only.
-    if (IsFontFileEntry(boxes.font)) typed.fontFile = fontFile_;
+    if (IsFontFileEntry(choices, boxes.font)) typed.fontFile = choices.fontFile;
     typed.style = boxes.style;
     typed.size = boxes.size;
-    typed.range = rangeText_;
-    typed.codePage = std::to_string(codePage_);
+    typed.range = choices.range;
+    typed.codePage = std::to_string(choices.codePage);
     typed.dpi = std::to_string(dpi_);
-    typed.options = options_;
+    typed.options = choices.options;
     return typed;
 }
 
-void MainModel::ClearGrid()
+MainModel::Applied MainModel::ApplyAndMeasure(const BoxTexts& boxes, const Choices& choices)
 {
-    preview_.Fill(preview_.Cols(), preview_.Rows(), Mark::Empty);
-    if (view_) view_->PreviewChanged();
-}
+    ParsedSettings parsed;
+    std::optional<Measurement> measured;
+    const std::string before = status_;
+    const bool beforeNotes = statusShowsNotes_;
+    try {
+        parsed = ParseSettings(Typed(boxes, choices));
+        if (!parsed.Ok()) throw Error(parsed.FirstError());
+        if (view_) view_->PaintNow();
 
-void MainModel::ApplyAndMeasure(const BoxTexts& boxes)
-{
-    ClearGrid();
-    ParsedSettings parsed = ParseSettings(Typed(boxes));
-    if (!parsed.Ok()) throw Error(parsed.FirstError());
-    if (view_) view_->PaintNow();
-
-    BusyScope busy(view_);
-    ShowStatus("Working...");
-    if (view_) {
-        view_->PaintNow();
-        view_->PaintNow();
+        BusyScope busy(view_);
+        ShowStatus("Working...");
+        if (view_) {
+            view_->PaintNow();
+            view_->PaintNow();
+        }
+        // Opening may fail (a file gone, no such strike): nothing of the measurement changes then.
+        measured = Measure(*parsed.request, opener_);
+    } catch (...) {
+        // The choices made with the failing settings are kept, as the boxes
+        // keep their text, for the person to put right what failed.
+        choices_ = choices;
+        throw;
     }
-    // Opening may fail (a file gone, no such strike): nothing changes then.
-    Measurement measured = Measure(*parsed.request, opener_);
-    canvasStyle_ = measured.request.font.style;
+    // Measured first, asked then: settings that fail never cost the person a
+    // question. Nothing is at work while they answer.
+    if (tableEdited_) ShowStatus(before, beforeNotes);
+    if (!MayDiscardTable()) {
+        ShowStatus("Settings not applied: your changes to the table are kept");
+        return Applied::Kept;
+    }
+
+    choices_ = choices;
+    applied_ = boxes;
+    canvasStyle_ = measured->request.font.style;
     measured_ = std::move(measured);
     warnings_ = std::move(parsed.warnings);
+    runNames_.reset();
+
+    // What to tell the person: the parser's words, then the measurement's.
+    notes_.clear();
+    details_.clear();
+    for (const SettingMessage& w : warnings_) {
+        notes_.push_back(w.text);
+        details_.push_back(w.text);
+    }
+    substitute_.clear();
+    const FontRequest& font = measured_->request.font;
+    if (font.file.empty() && HasFontList()) {
+        try {
+            const ServedFont served = ServedFamily(font.name, font.style);
+            if (served.kind == ServedFont::Kind::Substitute) substitute_ = served.family;
+        } catch (const std::exception&) {
+            // the font was opened, so something drew it; nothing to add
+        }
+    }
+    std::vector<std::string> measureWarnings = MeasureWarnings(*measured_);
+    const std::size_t missing = measured_->missing.size();
+    for (std::size_t i = 0; i < measureWarnings.size(); ++i) {
+        const bool missingWarning = missing > 0 && i + 1 == measureWarnings.size();
+        notes_.push_back(missingWarning ? std::to_string(missing) + (missing == 1 ? " code" : " codes") +
+                                              " of the range " + (missing == 1 ? "has" : "have") +
+                                              " no glyph in this font"
+                                        : measureWarnings[i]);
+        details_.push_back(std::move(measureWarnings[i]));
+    }
+
+    tableEdited_ = false;
+    if (view_) view_->TableDiscarded();
     Sized();
+    return Applied::Done;
+}
+
+bool MainModel::MayDiscardTable()
+{
+    if (!tableEdited_) return true;
+    if (!view_ || !view_->ConfirmDiscardTable()) return false;
+    tableEdited_ = false;
+    return true;
+}
+
+std::string MainModel::TableName() const
+{
+    if (runNames_) return fc::TableName(*runNames_);
+    return measured_ ? fc::TableName(NamesOf(*measured_)) : std::string();
 }
 
 void MainModel::Sized()
@@ -97,16 +163,32 @@ void MainModel::Sized()
     if (view_) view_->PreviewChanged();
 }
 
-void MainModel::ShowStatus(std::string message)
+void MainModel::ShowStatus(std::string message, bool notes)
 {
     status_ = std::move(message);
+    statusShowsNotes_ = notes && !notes_.empty();
     if (view_) view_->StatusChanged();
+}
+
+std::string MainModel::Joined() const
+{
+    std::string text;
+    for (const std::string& note : notes_) text += (text.empty() ? "" : "; ") + note;
+    return text;
+}
+
+void MainModel::ShowReady()
+{
+    ShowStatus(notes_.empty() ? std::string("Ready") : Joined(), true);
 }
 
 std::string MainModel::FontLine(const std::string& fontBoxText) const
 {
-    const std::string word = StyleWord(canvasStyle_);
-    return word.empty() ? fontBoxText : fontBoxText + " (" + word + ")";
+    std::string line = fontBoxText;
+    if (!StyleWord(canvasStyle_).empty()) line += " (" + StyleName(canvasStyle_) + ")";
+    // The name the table will carry is not the face that draws it: said where the person looks.
+    if (!substitute_.empty() && fontBoxText == applied_.font) line += " - drawn with " + substitute_;
+    return line;
 }
 
 std::string MainModel::SizeLine() const
@@ -120,7 +202,7 @@ std::string MainModel::SizeLine() const
 
 std::string MainModel::ServedNote(const std::string& fontBoxText) const
 {
-    if (IsFontFileEntry(fontBoxText)) return fontBoxText + " - from " + fontFile_;
+    if (IsFontFileEntry(fontBoxText)) return fontBoxText + " - from " + choices_.fontFile;
     try {
         const ServedFont served = ServedFamily(fontBoxText, canvasStyle_);
         if (served.kind == ServedFont::Kind::Installed) return "";
@@ -140,10 +222,13 @@ std::string MainModel::PageName() const
     return fc::PageName(CanvasFontName());
 }
 
-void MainModel::StartRun()
+bool MainModel::StartRun()
 {
     if (!measured_) throw Error("There is no measured glyph set to convert");
+    if (!MayDiscardTable()) return false;
     run_.emplace(*measured_);
+    if (view_) view_->TableDiscarded();
+    return true;
 }
 
 MainModel::Tick MainModel::ConvertNextGlyph()
@@ -170,7 +255,9 @@ MainModel::Tick MainModel::ConvertNextGlyph()
         preview_.Fill(set.CellWidth, set.CellHeight, Mark::Unscanned);
         preview_.Fill(std::max(0, item.Width), set.CellHeight, Mark::Empty);
         const int inside = std::min(std::max(0, item.Width), drawn.Width());
-        for (int y = 0; y < std::min(set.CellHeight, drawn.Height()); ++y) preview_.SetRow(y, drawn.Row(y), inside);
+        for (int y = 0; y < std::min(set.CellHeight, drawn.Height()); ++y)
+            for (int x = 0; x < inside; ++x)
+                if (drawn.IsInk(x, y)) preview_.Set(x, y, Mark::Ink);
         if (view_) view_->PreviewChanged();
     }
     return tick == ConversionRun::Tick::Completed ? Tick::Completed : Tick::Converted;
@@ -186,9 +273,13 @@ void MainModel::Deliver(const std::string& text)
 {
     // The text may be the run's own, and the run ends before the hand-over.
     const std::string delivered = text;
+    runNames_ = run_ ? std::optional<TableNames>(run_->Names()) : std::nullopt;
     run_.reset();
-    if (fc::Deliver(delivered, CanvasFontName(), host_, clipboard_, codePage_) == Delivered::Clipboard)
-        ShowStatus("Font data copied to clipboard");
+    // The notes again: the table just made carries what they say.
+    if (fc::Deliver(delivered, CanvasFontName(), host_, clipboard_, choices_.codePage) == Delivered::Clipboard)
+        ShowStatus(notes_.empty() ? std::string("Font data copied to clipboard")
+                                  : "Font data copied to clipboard; " + Joined(),
+                   true);
     // The run's last step: the canvas back at the regular style, the grid unscanned.
     canvasStyle_ = FontStyle::Regular;
     if (const GlyphSet* set = Set()) preview_.Fill(set->CellWidth, set->CellHeight, Mark::Unscanned);
@@ -204,9 +295,9 @@ void MainModel::Restore(const StoredSettings& stored)
         } catch (const std::exception&) {
         }
     }
-    if (stored.range) rangeText_ = *stored.range;
-    if (stored.cdataTable) options_.form = *stored.cdataTable ? TableForm::Cdata : TableForm::Code;
-    if (stored.fixedWidth) options_.fixedWidth = *stored.fixedWidth;
+    if (stored.range) choices_.range = *stored.range;
+    if (stored.cdataTable) choices_.options.form = *stored.cdataTable ? TableForm::Cdata : TableForm::Code;
+    if (stored.fixedWidth) choices_.options.fixedWidth = *stored.fixedWidth;
     if (stored.codePage) SetCodePage(*stored.codePage);
 }
 
@@ -214,13 +305,13 @@ StoredSettings MainModel::ToStore(const BoxTexts& boxes) const
 {
     StoredSettings s;
     s.fontName = boxes.font;
-    if (IsFontFileEntry(boxes.font)) s.fontFile = fontFile_;
+    if (IsFontFileEntry(boxes.font)) s.fontFile = choices_.fontFile;
     s.style = boxes.style;
     s.size = boxes.size;
-    s.range = rangeText_;
-    s.cdataTable = options_.form == TableForm::Cdata;
-    s.fixedWidth = options_.fixedWidth;
-    s.codePage = codePage_;
+    s.range = choices_.range;
+    s.cdataTable = choices_.options.form == TableForm::Cdata;
+    s.fixedWidth = choices_.options.fixedWidth;
+    s.codePage = choices_.codePage;
     return s;
 }
 

@@ -1,9 +1,10 @@
 // The main window's state and decisions, without a widget: the settings
 // outside the boxes, applying the settings and measuring (ComboFontChange),
-// the run one glyph a tick (ButtonConvertClick, ConvertTimerTimer), the
-// texts of the status bar and the two lines under the grid, the preview
-// grid's marks, the opened font file and the stored settings. The window
-// is a thin layer over it; tests drive it directly.
+// the run one glyph a tick (ButtonConvertClick, ConvertTimerTimer), whether
+// the data window's table may be discarded, the texts of the status bar and
+// the two lines under the grid, the preview grid's marks, the opened font
+// file and the stored settings. The window is a thin layer over it; tests
+// drive it directly.
 #pragma once
 
 #include "run/Delivery.h"
@@ -30,6 +31,13 @@ public:
     // Before a step that takes a moment: let pending updates paint (so "Working..." is seen).
     virtual void PaintNow() {}
     virtual void SetBusy(bool /*busy*/) {}
+    // The person edited the data window's table since the program last wrote
+    // it, and a step would discard it: true to discard, false to keep it (and
+    // leave everything as it was). A view that cannot ask keeps the table.
+    virtual bool ConfirmDiscardTable() { return false; }
+    // An apply went through: the data window's table no longer belongs to
+    // the settings and is emptied (the person agreed, if they had edited it).
+    virtual void TableDiscarded() {}
 };
 
 // The three boxes' texts as the window holds them (UTF-8).
@@ -37,6 +45,19 @@ struct BoxTexts {
     std::string font;
     std::string style;
     std::string size;
+    bool operator==(const BoxTexts&) const = default;
+};
+
+// The settings outside the three boxes. An apply takes them together with
+// the boxes' texts, or leaves all as it was.
+struct Choices {
+    std::string range = kDefaultRangeText;
+    int codePage = kDefaultCodePage;
+    Options options;
+    // An opened font file, converted while the font box reads its family.
+    std::string fontFile;
+    std::string fontFileFamily;
+    bool operator==(const Choices&) const = default;
 };
 
 class MainModel {
@@ -45,49 +66,87 @@ public:
     void SetView(MainView* view) { view_ = view; }
 
     // ---- the settings outside the boxes ----
-    const std::string& RangeText() const { return rangeText_; }
-    void SetRangeText(std::string text) { rangeText_ = std::move(text); }
-    int CodePage() const { return codePage_; }
-    // Codes 128 to 255 draw, and the text is written, in this code page
-    // from the next measurement on; an unknown code page is ignored.
+    // Set directly, they take effect where they are read next: the table
+    // form and the scan when a run starts, the rest at the next apply.
+    const Choices& Chosen() const { return choices_; }
+    const std::string& RangeText() const { return choices_.range; }
+    void SetRangeText(std::string text) { choices_.range = std::move(text); }
+    int CodePage() const { return choices_.codePage; }
+    // An unknown code page is ignored.
     void SetCodePage(int codePage);
-    const Options& Opt() const { return options_; }
-    // The options take effect where they are read next: the table form and
-    // the scan when a run starts, fixed width at the next measurement.
-    void SetTableForm(TableForm form) { options_.form = form; }
-    void SetScan(Scan scan) { options_.scan = scan; }
-    void SetFixedWidth(bool fixed) { options_.fixedWidth = fixed; }
+    const Options& Opt() const { return choices_.options; }
+    void SetTableForm(TableForm form) { choices_.options.form = form; }
+    void SetScan(Scan scan) { choices_.options.scan = scan; }
+    void SetFixedWidth(bool fixed) { choices_.options.fixedWidth = fixed; }
     int Dpi() const { return dpi_; }
     void SetDpi(int dpi) { dpi_ = dpi; }
 
     // ---- the opened font file ----
-    // Reads the family a font file carries; while the font box reads that
-    // family, the file is converted (exactly as the command line's
-    // --font-file does). Throws Error when the file is no font.
+    // Reads the family a font file carries and takes the file; while the
+    // font box reads that family, the file is converted (exactly as the
+    // command line's --font-file does). Throws Error when the file is no font.
     std::string OpenFontFile(const std::string& path);
-    const std::string& FontFile() const { return fontFile_; }
-    const std::string& FontFileFamily() const { return fontFileFamily_; }
-    bool IsFontFileEntry(const std::string& fontBoxText) const
+    // The same for choices an apply is yet to take.
+    static void ChooseFontFile(Choices& choices, const std::string& path);
+    const std::string& FontFile() const { return choices_.fontFile; }
+    const std::string& FontFileFamily() const { return choices_.fontFileFamily; }
+    bool IsFontFileEntry(const std::string& fontBoxText) const { return IsFontFileEntry(choices_, fontBoxText); }
+    static bool IsFontFileEntry(const Choices& choices, const std::string& fontBoxText)
     {
-        return !fontFile_.empty() && fontBoxText == fontFileFamily_;
+        return !choices.fontFile.empty() && fontBoxText == choices.fontFileFamily;
     }
 
     // ---- applying the settings ----
     // The settings as the boxes and the rest hold them, for the one parser.
-    TypedSettings Typed(const BoxTexts& boxes) const;
-    // ComboFontChange: clears the preview, reads the settings and measures
-    // the glyph set. Throws Error with the message of the first setting the
-    // parser refuses, or of a font that cannot be opened: the measurement,
-    // and what the lines show, stay as they were then.
-    void ApplyAndMeasure(const BoxTexts& boxes);
+    TypedSettings Typed(const BoxTexts& boxes) const { return Typed(boxes, choices_); }
+    TypedSettings Typed(const BoxTexts& boxes, const Choices& choices) const;
+    enum class Applied {
+        Done,  // measured; the data window's table was discarded
+        Kept,  // the person kept their edited table: nothing changed
+    };
+    // ComboFontChange: reads the settings, measures the glyph set and, when
+    // the person lets the data window's table go (asked only when they
+    // edited it), takes the settings and the measurement. Throws Error with
+    // the message of the first setting the parser refuses, or of a font that
+    // cannot be opened: then the choices are taken (as the boxes keep their
+    // text), while the measurement, what the lines show and the table stay
+    // as they were. Kept changes nothing at all.
+    Applied ApplyAndMeasure(const BoxTexts& boxes) { return ApplyAndMeasure(boxes, choices_); }
+    Applied ApplyAndMeasure(const BoxTexts& boxes, const Choices& choices);
+    // The boxes' texts as last applied (what they go back to when an apply is kept from discarding a table).
+    const BoxTexts& AppliedBoxes() const { return applied_; }
     // What the parser said of the settings last applied, though it took them.
     const std::vector<SettingMessage>& Warnings() const { return warnings_; }
+    // Everything the person should know of the settings last applied though
+    // a table is made of them: the parser's warnings, codes of the range the
+    // font has no glyph for, a family drawn by a substitute. Each is one line
+    // for the status bar; in full (with the codes) in Details().
+    const std::vector<std::string>& Notes() const { return notes_; }
+    const std::vector<std::string>& Details() const { return details_; }
+
+    // ---- the data window's table ----
+    // Whether the person edited the data window's table since the program
+    // last wrote it (an edit undone to the end is no edit).
+    bool TableEdited() const { return tableEdited_; }
+    void SetTableEdited(bool edited) { tableEdited_ = edited; }
+    // Before a step that discards the table: true when it may go (it was
+    // not edited, or the person agreed through the view).
+    bool MayDiscardTable();
+    // The name of the table the last run made, else the one the measured
+    // settings would make ("DejaVuSansBold_12"); empty before a measurement.
+    std::string TableName() const;
 
     // ---- what the window shows ----
     const std::string& Status() const { return status_; }
-    void ShowStatus(std::string message);
-    // "Arial (Bold)": the font box's text and the canvas style.
+    void ShowStatus(std::string message) { ShowStatus(std::move(message), false); }
+    // Whether the status holds the notes (their details then belong with it).
+    bool StatusShowsNotes() const { return statusShowsNotes_; }
+    // "Arial (Bold Italic)": the font box's text and the canvas style as the
+    // style list spells it; "NoSuchFont - drawn with DejaVu Sans" when a
+    // substitute draws the name.
     std::string FontLine(const std::string& fontBoxText) const;
+    // The status after an apply: "Ready", or the notes when there are any.
+    void ShowReady();
     // "10 point, maximum size will be 9 x 13 pixels", or what keeps a run
     // from starting (then SizeLineIsError).
     std::string SizeLine() const;
@@ -113,7 +172,8 @@ public:
     bool Running() const { return run_.has_value(); }
     // Starts a run over the measurement just made (ButtonConvertClick applies
     // the settings first); a set that does not fit aborts at its first tick.
-    void StartRun();
+    // False, and no run, when the person keeps their edited table.
+    bool StartRun();
     enum class Tick { Converted, Completed, Aborted };
     // ConvertTimerTimer: converts one glyph and shows it on the preview.
     // Completed: RunText() holds the include file, for Deliver. Aborted: the
@@ -136,25 +196,28 @@ public:
     StoredSettings ToStore(const BoxTexts& boxes) const;
 
 private:
-    void ClearGrid();
     void Sized();
+    void ShowStatus(std::string message, bool notes);
+    std::string Joined() const;
 
     HostLink& host_;
     Clipboard& clipboard_;
     FontOpener opener_;
     MainView* view_ = nullptr;
 
-    std::string rangeText_ = kDefaultRangeText;
-    int codePage_ = kDefaultCodePage;
-    Options options_;
+    Choices choices_;
     int dpi_ = 96;
-    std::string fontFile_;
-    std::string fontFileFamily_;
 
     std::optional<Measurement> measured_;
+    BoxTexts applied_;
     std::vector<SettingMessage> warnings_;
+    std::vector<std::string> notes_, details_;
+    std::string substitute_;  // the family drawing a name that is not installed
+    bool tableEdited_ = false;
+    std::optional<TableNames> runNames_;
     FontStyle canvasStyle_ = FontStyle::Regular;
     std::string status_;
+    bool statusShowsNotes_ = false;
     PreviewMap preview_;
     std::optional<ConversionRun> run_;
 };
