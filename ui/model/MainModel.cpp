@@ -170,7 +170,11 @@ MainModel::Tick MainModel::ConvertNextGlyph()
         preview_.Fill(set.CellWidth, set.CellHeight, Mark::Unscanned);
         preview_.Fill(std::max(0, item.Width), set.CellHeight, Mark::Empty);
         const int inside = std::min(std::max(0, item.Width), drawn.Width());
-        for (int y = 0; y < std::min(set.CellHeight, drawn.Height()); ++y) preview_.SetRow(y, drawn.Row(y), inside);
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(std::max(0, inside)));
+        for (int y = 0; y < std::min(set.CellHeight, drawn.Height()); ++y) {
+            drawn.ReadRow(y, pixels.data(), inside);
+            preview_.SetRow(y, pixels.data(), inside);
+        }
         if (view_) view_->PreviewChanged();
     }
     return tick == ConversionRun::Tick::Completed ? Tick::Completed : Tick::Converted;
