@@ -33,8 +33,13 @@ private:
 
 std::string GlyphComment(std::uint8_t code)
 {
-    std::string middle = code == 32 ? "' Code for space" : "' Code for " + std::string(1, static_cast<char>(code));
-    return "'\r\n" + middle + "\r\n'";
+    std::string comment = "'\r\n' Code for ";
+    if (code == 32)
+        comment += "space";
+    else
+        comment += static_cast<char>(code);
+    comment += "\r\n'";
+    return comment;
 }
 
 GlyphSet MeasureGlyphs(CanvasFont& font, const CodeSet& codes, int codePage, bool fixedWidth, GlyphBitmap& bitmap)
