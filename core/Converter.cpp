@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <climits>
 #include <cstring>
 
@@ -34,8 +33,13 @@ private:
 
 std::string GlyphComment(std::uint8_t code)
 {
-    std::string middle = code == 32 ? "' Code for space" : "' Code for " + std::string(1, static_cast<char>(code));
-    return "'\r\n" + middle + "\r\n'";
+    std::string comment = "'\r\n' Code for ";
+    if (code == 32)
+        comment += "space";
+    else
+        comment += static_cast<char>(code);
+    comment += "\r\n'";
+    return comment;
 }
 
 GlyphSet MeasureGlyphs(CanvasFont& font, const CodeSet& codes, int codePage, bool fixedWidth, GlyphBitmap& bitmap)
@@ -132,85 +136,117 @@ void DrawGlyph(CanvasFont& font, const GlyphSet& set, const TItem& item, GlyphBi
 
 namespace {
 
-// Packs eight pixels (bytes of 0 or 1) into one byte, the first in bit 7.
-// The multiplier moves byte i of the little-endian word to bit 63 - i with
-// no carries between the terms.
-std::uint8_t PackEight(const std::uint8_t* pixels)
+// An 8 x 8 block of pixels turned from rows into columns. In: byte r holds
+// row r, column c in bit 7 - c (the bitmap's packed row). Out: byte c holds
+// column c, row r in bit r (the column scan's byte). The three swaps
+// transpose the block as a bit matrix (bit 8i + j to bit 8j + i), which
+// leaves column c in byte 7 - c; the byte swap puts it in byte c.
+std::uint64_t RowsToColumns(std::uint64_t x)
 {
-    std::uint64_t word = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(&word, pixels, 8);
-    } else {
-        for (int i = 0; i < 8; ++i) word |= static_cast<std::uint64_t>(pixels[i]) << (8 * i);
-    }
-    return static_cast<std::uint8_t>((word * 0x8040201008040201ULL) >> 56);
+    std::uint64_t t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAULL;
+    x ^= t ^ (t << 7);
+    t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCULL;
+    x ^= t ^ (t << 14);
+    t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0ULL;
+    x ^= t ^ (t << 28);
+#if defined(__GNUC__) || defined(__clang__)
+    return __builtin_bswap64(x);
+#else
+    std::uint64_t swapped = 0;
+    for (int i = 0; i < 8; ++i) swapped |= ((x >> (8 * i)) & 0xFF) << (8 * (7 - i));
+    return swapped;
+#endif
 }
 
-// "$ww" followed by ",$xx" for every byte, written into a string sized once.
-std::string DataString(int width, const std::uint8_t* bytes, std::size_t count)
-{
-    // ",$00" to ",$FF", four characters each.
-    static const std::array<std::array<char, 4>, 256> kElements = [] {
-        std::array<std::array<char, 4>, 256> table{};
-        for (int v = 0; v < 256; ++v) {
-            table[static_cast<std::size_t>(v)][0] = ',';
-            PutHexByte(table[static_cast<std::size_t>(v)].data() + 1, static_cast<std::uint8_t>(v));
-        }
-        return table;
-    }();
-    std::string s;
-    AppendHexText(s, static_cast<std::uint32_t>(width));
-    const std::size_t head = s.size();
-    s.resize(head + count * 4);
-    char* out = s.data() + head;
-    for (std::size_t i = 0; i < count; ++i, out += 4) std::memcpy(out, kElements[bytes[i]].data(), 4);
-    return s;
-}
+// The data text of a glyph: "$ww", then ",$00" for each of its bytes until
+// Put writes another value; most bytes of a glyph are blank.
+class DataText {
+public:
+    DataText(int width, std::size_t count)
+    {
+        AppendHexText(text_, static_cast<std::uint32_t>(width));
+        head_ = text_.size();
+        text_.resize(head_ + count * 4);
+        char* out = text_.data() + head_;
+        for (std::size_t i = 0; i < count; ++i, out += 4) std::memcpy(out, ",$00", 4);
+    }
+    // Byte i of the glyph (the first after the width is 0).
+    void Put(std::size_t i, std::uint8_t v)
+    {
+        constexpr char kDigits[] = "0123456789ABCDEF";
+        char* out = text_.data() + head_ + 4 * i + 2;
+        out[0] = kDigits[v >> 4];
+        out[1] = kDigits[v & 0xF];
+    }
+    std::string Take() { return std::move(text_); }
+
+private:
+    std::string text_;
+    std::size_t head_ = 0;
+};
 
 } // namespace
 
 std::string EncodeRows(const GlyphBitmap& bitmap, int width, int height)
 {
+    // The bitmap's packed rows are the row scan's bytes already; only the
+    // bits past the width (or the bitmap) are cleared. Rows outside the ink
+    // box are blank.
     width = std::max(0, width);
     height = std::max(0, height);
     const int perRow = (width + 7) / 8;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(height) * perRow, 0);
+    DataText text(width, static_cast<std::size_t>(height) * perRow);
     const int inside = std::min(width, bitmap.Width());  // pixels past the bitmap are white
-    for (int y = 0; y < std::min(height, bitmap.Height()); ++y) {
-        const std::uint8_t* row = bitmap.Row(y);
-        std::uint8_t* out = bytes.data() + static_cast<std::size_t>(y) * perRow;
-        int x = 0;
-        for (; x + 8 <= inside; x += 8) out[x / 8] = PackEight(row + x);
-        for (; x < inside; ++x) out[x / 8] |= static_cast<std::uint8_t>(row[x] << (7 - x % 8));
+    const int whole = inside / 8;
+    const int part = inside % 8;
+    const int bytes = whole + (part != 0 ? 1 : 0);
+    const int firstRow = std::max(0, bitmap.InkTop());
+    const int endRow = std::min({height, bitmap.Height(), bitmap.InkBottom() + 1});
+    for (int y = firstRow; y < endRow; ++y) {
+        const std::uint8_t* row = bitmap.RowBits(y);
+        const std::size_t at = static_cast<std::size_t>(y) * perRow;
+        for (int k = 0; k < bytes; ++k) {
+            const auto v = static_cast<std::uint8_t>(k < whole ? row[k] : row[k] & (0xFF00u >> part));
+            if (v != 0) text.Put(at + k, v);
+        }
     }
-    return DataString(width, bytes.data(), bytes.size());
+    return text.Take();
 }
 
 std::string EncodeColumns(const GlyphBitmap& bitmap, int width, int cellHeight)
 {
     // Each column starts a fresh byte; byte k holds rows 8k to 8k + 7 with
     // the first in bit 0, so a partial last band is aligned to bit 0 and its
-    // bits past the cell's last row are 0. Scanned row by row, which reads
-    // the bitmap in memory order and sets the same bits as shifting each
-    // column's pixels in from the top.
+    // bits past the cell's last row are 0. Eight rows by eight columns of
+    // the packed bitmap turn into eight column bytes at once; blocks outside
+    // the ink box are blank.
     width = std::max(0, width);
     cellHeight = std::max(0, cellHeight);
     const int bands = (cellHeight + 7) / 8;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * bands, 0);
-    const int inside = std::min(width, bitmap.Width());
-    const int rowsInside = std::min(cellHeight, bitmap.Height());
-    // Rows below the bitmap (or the cell) read as a blank row.
-    const std::vector<std::uint8_t> blank(static_cast<std::size_t>(std::max(0, inside)), 0);
-    for (int k = 0; k < bands; ++k) {
-        const std::uint8_t* r[8];
-        for (int i = 0; i < 8; ++i) r[i] = 8 * k + i < rowsInside ? bitmap.Row(8 * k + i) : blank.data();
-        std::uint8_t* out = bytes.data() + k;
-        for (int x = 0; x < inside; ++x)
-            out[static_cast<std::size_t>(x) * bands] = static_cast<std::uint8_t>(
-                r[0][x] | r[1][x] << 1 | r[2][x] << 2 | r[3][x] << 3 | r[4][x] << 4 | r[5][x] << 5 |
-                r[6][x] << 6 | r[7][x] << 7);
+    DataText text(width, static_cast<std::size_t>(width) * bands);
+    const int inside = std::min({width, bitmap.Width(), bitmap.InkRight() + 1});  // columns past it are white
+    const int rowsInside = std::min({cellHeight, bitmap.Height(), bitmap.InkBottom() + 1});  // and rows below it
+    const int firstRow = std::max(0, bitmap.InkTop());
+    const int firstGroup = std::max(0, bitmap.InkLeft()) / 8;
+    for (int k = firstRow / 8; 8 * k < rowsInside; ++k) {
+        const int fromRow = std::max(8 * k, firstRow);
+        const int toRow = std::min(8 * k + 8, rowsInside);
+        for (int group = firstGroup; 8 * group < inside; ++group) {
+            const int columns = std::min(8, inside - 8 * group);
+            std::uint64_t block = 0;
+            for (int y = fromRow; y < toRow; ++y)
+                block |= static_cast<std::uint64_t>(bitmap.RowBits(y)[group]) << (8 * (y - 8 * k));
+            // Only the columns inside the width count.
+            block &= 0x0101010101010101ULL * ((0xFF00u >> columns) & 0xFFu);
+            if (block == 0) continue;
+            const std::uint64_t turned = RowsToColumns(block);
+            for (int c = 0; c < columns; ++c) {
+                const auto v = static_cast<std::uint8_t>(turned >> (8 * c));
+                if (v != 0) text.Put(static_cast<std::size_t>(8 * group + c) * bands + k, v);
+            }
+        }
     }
-    return DataString(width, bytes.data(), bytes.size());
+    return text.Take();
 }
 
 EncodedGlyph EncodeGlyph(const GlyphBitmap& drawn, const TItem& item, std::int32_t cellHeight, Scan scan)

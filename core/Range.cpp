@@ -65,18 +65,27 @@ std::vector<std::string> CommaTextSplit(std::string_view text)
 
 namespace {
 
-bool InTokens(const std::vector<std::string>& t, int code)
+// Each token's value, read once: a range is asked about every code.
+std::vector<std::optional<std::int32_t>> TokenValues(const std::vector<std::string>& t)
+{
+    std::vector<std::optional<std::int32_t>> values;
+    values.reserve(t.size());
+    for (const std::string& token : t) values.push_back(TryStrToInt(token));
+    return values;
+}
+
+bool InTokens(const std::vector<std::string>& t, const std::vector<std::optional<std::int32_t>>& values, int code)
 {
     const std::size_t n = t.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (t[i] == "-") {
             if (i > 0 && i + 1 < n) {
-                auto lo = TryStrToInt(t[i - 1]);
-                auto hi = TryStrToInt(t[i + 1]);
+                auto lo = values[i - 1];
+                auto hi = values[i + 1];
                 if (!lo || !hi) lo = hi = 0;
                 if (*lo <= code && code <= *hi) return true;
             }
-        } else if (TryStrToInt(t[i]).value_or(0) == code) {
+        } else if (values[i].value_or(0) == code) {
             return true;
         }
     }
@@ -88,7 +97,8 @@ bool InTokens(const std::vector<std::string>& t, int code)
 bool InRange(std::string_view rangeText, int code)
 {
     if (Trim(rangeText).empty()) return true;
-    return InTokens(CommaTextSplit(rangeText), code);
+    const std::vector<std::string> tokens = CommaTextSplit(rangeText);
+    return InTokens(tokens, TokenValues(tokens), code);
 }
 
 std::array<bool, 256> RangeCodes(std::string_view rangeText)
@@ -99,7 +109,8 @@ std::array<bool, 256> RangeCodes(std::string_view rangeText)
         return codes;
     }
     const std::vector<std::string> tokens = CommaTextSplit(rangeText);
-    for (int code = 0; code < 256; ++code) codes[static_cast<std::size_t>(code)] = InTokens(tokens, code);
+    const std::vector<std::optional<std::int32_t>> values = TokenValues(tokens);
+    for (int code = 0; code < 256; ++code) codes[static_cast<std::size_t>(code)] = InTokens(tokens, values, code);
     return codes;
 }
 

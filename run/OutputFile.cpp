@@ -8,6 +8,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
+#ifdef __linux__
+#include <sys/random.h>
+#endif
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -22,8 +25,18 @@ std::string Reason(int err) { return std::strerror(err); }
 // Names for a temporary file: the prefix and six random letters.
 std::string RandomName(const std::string& prefix) {
     static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937_64 random{std::random_device{}()};
     std::string name = prefix;
+#ifdef __linux__
+    // Six bytes from the kernel. std::random_device first asks the processor
+    // what it offers (cpuid), a trap in a virtual machine that costs about
+    // 20 us, a share of converting a small table that shows.
+    unsigned char bytes[6];
+    if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof bytes)) {
+        for (const unsigned char b : bytes) name += kLetters[b % (sizeof kLetters - 1)];
+        return name;
+    }
+#endif
+    thread_local std::mt19937_64 random{std::random_device{}()};
     for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
     return name;
 }

@@ -125,8 +125,8 @@ Conversion Convert(const ConversionRequest& request, const FontOpener& opener, c
         if (tick == ConversionRun::Tick::Completed) break;
         if (tick == ConversionRun::Tick::Aborted) throw Error("Conversion aborted");
     }
-    result.text = run.Text();
     result.names = run.Names();
+    result.text = run.TakeText();
     return result;
 }
 

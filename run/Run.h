@@ -70,6 +70,9 @@ public:
     const std::vector<EncodedGlyph>& Glyphs() const { return table_.glyphs; }
     // The include text (8-bit, CR LF), once completed.
     const std::string& Text() const { return text_; }
+    // The same text moved out (the run keeps none): for a caller that is
+    // done with the run, without a copy of the table.
+    std::string TakeText() { return std::move(text_); }
     const TableNames& Names() const { return table_.names; }
 
 private:

@@ -3,6 +3,9 @@
 #include "core/Style.h"
 #include "core/Text.h"
 
+#include <charconv>
+#include <cstring>
+
 namespace fc {
 namespace {
 
@@ -13,6 +16,25 @@ void Line(std::string& text, std::string_view line)
 {
     text += line;
     text += kCrLf;
+}
+
+// WrapData's lines appended to `out`; the last glyph of a table loses the
+// ",_" that would continue it.
+void AppendWrapped(std::string& out, std::string_view data, bool last)
+{
+    const std::size_t start = out.size();
+    std::string_view rest = TrimView(data);
+    bool first = true;
+    while (!rest.empty()) {
+        const bool end = rest.size() <= kChunk;
+        if (!first) out += kCrLf;
+        first = false;
+        out += "  ";
+        out += rest.substr(0, kChunk);
+        out += end ? ",_" : "_";
+        rest = end ? std::string_view() : TrimView(rest.substr(kChunk));
+    }
+    if (last && out.size() - start >= 2) out.resize(out.size() - 2);
 }
 
 } // namespace
@@ -44,9 +66,15 @@ std::vector<std::string> BuildIndex(const std::vector<EncodedGlyph>& glyphs)
         if (glyph.Width > 255)
             throw Error("Glyph $" + Hex2(glyph.Code) + " is " + std::to_string(glyph.Width) +
                         " pixels wide; the table's width byte holds at most 255");
+        // "  $lo,$hi,_ ' n", made in place: a table has hundreds of them.
         const auto value = static_cast<std::uint32_t>(offset);
-        lines.push_back("  $" + Hex2(value % 256) + ",$" + Hex2((value / 256) % 256) + ",_ ' " +
-                        std::to_string(i + 1));
+        char line[48] = "  ";
+        char* end = PutHexByte(line + 2, static_cast<std::uint8_t>(value % 256));
+        *end++ = ',';
+        end = PutHexByte(end, static_cast<std::uint8_t>((value / 256) % 256));
+        std::memcpy(end, ",_ ' ", 5);
+        end = std::to_chars(end + 5, line + sizeof line, i + 1).ptr;
+        lines.emplace_back(line, end);
         offset += glyph.DataCount;
     }
     return lines;
@@ -85,11 +113,10 @@ std::string WriteIncludeFile(const EncodedTable& table)
     for (const std::string& line : index) Line(text, line);
     for (std::size_t i = 0; i < table.glyphs.size(); ++i) {
         const EncodedGlyph& glyph = table.glyphs[i];
-        std::string d = WrapData(glyph.Data);
-        // The last glyph ends the table: no continuation after it.
-        if (i + 1 == table.glyphs.size() && d.size() >= 2) d.resize(d.size() - 2);
         Line(text, GlyphComment(glyph.Code));
-        Line(text, d);
+        // The last glyph ends the table: no continuation after it.
+        AppendWrapped(text, glyph.Data, i + 1 == table.glyphs.size());
+        text += kCrLf;
     }
     Line(text, "");
 
@@ -129,18 +156,10 @@ std::vector<std::string> SplitCrLf(std::string_view text)
 
 std::string WrapData(std::string_view data)
 {
-    std::string_view rest = TrimView(data);
     std::string out;
     // Each chunk gains two blanks, at most two characters and a CR LF.
-    out.reserve(rest.size() + (rest.size() / kChunk + 1) * 6);
-    while (!rest.empty()) {
-        const bool last = rest.size() <= kChunk;
-        if (!out.empty()) out += kCrLf;
-        out += "  ";
-        out += rest.substr(0, kChunk);
-        out += last ? ",_" : "_";
-        rest = last ? std::string_view() : TrimView(rest.substr(kChunk));
-    }
+    out.reserve(data.size() + (data.size() / kChunk + 1) * 6);
+    AppendWrapped(out, data, false);
     return out;
 }
 

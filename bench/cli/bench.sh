@@ -9,7 +9,9 @@
 # Targets: the converter at most 1.15 x the floor's wall time and at most 4 MB
 # peak resident memory; with --font "DejaVu Sans" (a fontconfig look-up) at
 # most the floor plus 10 ms; a batch of 32 tables (8 sizes x 4 styles, one
-# process) at most 4 x one table's wall time. Times are medians.
+# process) at most 4 x one table's wall time. Times are medians. Wall times
+# move with the machine's load; bench/cli/instructions.sh counts instructions,
+# which do not.
 set -euo pipefail
 FC_ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 BUILD=${1:-$FC_ROOT/build}
@@ -93,6 +95,12 @@ awk -v r="$batch_ratio" 'BEGIN { exit !(r <= 4) }' || batch_verdict="batch>4x"
 echo
 echo "batch of 32 tables (sizes 8-18 x 4 styles, 32-126): $batch_ms ms; one table (12 pt): $one_ms ms;" \
   "ratio $batch_ratio: $batch_verdict"
+
+# Start-up alone: --version against the floor started without arguments
+# (it loads FreeType and its libraries, prints its usage and exits).
+mapfile -t stats < <("$RUNSTAT" "$RUNS" "$CLI" --version ::: "$FLOOR")
+echo "start-up: --version $(field median_ms "${stats[0]}") ms, $(field minflt "${stats[0]}") page faults;" \
+  "the floor without arguments $(field median_ms "${stats[1]}") ms, $(field minflt "${stats[1]}") page faults"
 
 floor_mb=$(awk -v k="$(field max_rss_kb "$("$RUNSTAT" 3 "$FLOOR" "$FONT" 47 32 255)")" 'BEGIN { printf "%.2f", k / 1024 }')
 echo

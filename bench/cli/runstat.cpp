@@ -4,7 +4,10 @@
 // that a change in the machine's load hits them alike. One warm-up round
 // first (page cache, fontconfig cache), not counted. Standard output and
 // standard error of the commands go to /dev/null. Prints one line a command:
-//   median_ms=<m> min_ms=<m> max_rss_kb=<k> exit=<code of the last run>
+//   median_ms=<m> min_ms=<m> max_rss_kb=<k> exit=<code of the last run> cpu_ms=<m> minflt=<n>
+// cpu_ms (user plus system time) and minflt (minor page faults: the pages
+// the process touched, its libraries' included) are medians too; they move
+// less than the wall time when other work shares the processors.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -20,9 +23,20 @@ namespace {
 
 struct Sample {
     double ms = 0;
+    double cpuMs = 0;
     long maxRssKb = 0;
+    long minorFaults = 0;
     int exit = 0;
 };
+
+double Ms(const timeval& tv) { return tv.tv_sec * 1e3 + tv.tv_usec / 1e3; }
+
+template <typename T>
+T Median(std::vector<T> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 double NowMs() {
     timespec ts{};
@@ -56,6 +70,8 @@ Sample RunOnce(const std::vector<char*>& argv) {
     }
     s.ms = NowMs() - start;
     s.maxRssKb = ru.ru_maxrss;  // kilobytes on Linux, this child alone
+    s.cpuMs = Ms(ru.ru_utime) + Ms(ru.ru_stime);
+    s.minorFaults = ru.ru_minflt;
     s.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return s;
 }
@@ -87,17 +103,17 @@ int main(int argc, char** argv) {
         for (std::size_t i = 0; i < commands.size(); ++i) samples[i].push_back(RunOnce(commands[i]));
 
     for (const auto& list : samples) {
-        std::vector<double> ms;
+        std::vector<double> ms, cpu;
+        std::vector<long> faults;
         long rss = 0;
         for (const auto& s : list) {
             ms.push_back(s.ms);
+            cpu.push_back(s.cpuMs);
+            faults.push_back(s.minorFaults);
             rss = std::max(rss, s.maxRssKb);
         }
-        std::sort(ms.begin(), ms.end());
-        const std::size_t n = ms.size();
-        const double median = n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2;
-        std::printf("median_ms=%.2f min_ms=%.2f max_rss_kb=%ld exit=%d\n", median, ms.front(), rss,
-                    list.back().exit);
+        std::printf("median_ms=%.2f min_ms=%.2f max_rss_kb=%ld exit=%d cpu_ms=%.2f minflt=%ld\n", Median(ms),
+                    *std::min_element(ms.begin(), ms.end()), rss, list.back().exit, Median(cpu), Median(faults));
     }
     return 0;
 }

@@ -49,37 +49,62 @@ inline int PixelsPerEm(int points, int dpi) { return MulDiv(points, dpi, 72); }
 inline constexpr int kMaxPixelsPerEm = 1000;
 
 // One bit per pixel, white unless inked; reads outside the bitmap are white
-// and writes outside it are dropped. It keeps the box of the ink drawn since
-// the last fill, so scans and fills need only visit that.
+// and writes outside it are dropped. Rows are packed the way FreeType
+// renders a monochrome glyph (bit 7 of a row's first byte is column 0), so a
+// rendered glyph is drawn and encoded without going through a byte a pixel.
+// It keeps the box of the ink drawn since the last fill, so scans and fills
+// need only visit that.
+//
+// Drawing, for any backend: SetInk inks a pixel, InkBits a run of packed
+// pixels and InkBlock a packed bitmap, InkRow and InkSpan a run of pixels
+// given one byte each (0 white, anything else ink). Reading: IsInk, ReadRow (a row as one byte a pixel),
+// RowBits (a row as packed bits).
 class GlyphBitmap {
 public:
     void SetSize(int width, int height);
     int Width() const { return width_; }
     int Height() const { return height_; }
+    // Bytes a packed row takes: at least (Width() + 7) / 8.
+    int Stride() const { return stride_; }
     void FillWhite();
     // While on, drawing grows the ink box and changes no pixel: for a
     // measurement that needs nothing but the box. Switching clears the bitmap.
     void SetBoxOnly(bool on);
+    bool BoxOnly() const { return boxOnly_; }
     void SetInk(int x, int y)
     {
         if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-        if (!boxOnly_) pixels_[static_cast<std::size_t>(y) * width_ + x] = 1;
-        if (x < inkLeft_) inkLeft_ = x;
-        if (x > inkRight_) inkRight_ = x;
-        if (y < inkTop_) inkTop_ = y;
-        if (y > inkBottom_) inkBottom_ = y;
+        if (!boxOnly_) bits_[static_cast<std::size_t>(y) * stride_ + (x >> 3)] |= static_cast<std::uint8_t>(0x80u >> (x & 7));
+        GrowInkBox(x, x, y);
     }
     bool IsInk(int x, int y) const
     {
-        return x >= 0 && y >= 0 && x < width_ && y < height_ && pixels_[static_cast<std::size_t>(y) * width_ + x] != 0;
+        return x >= 0 && y >= 0 && x < width_ && y < height_ &&
+               ((bits_[static_cast<std::size_t>(y) * stride_ + (x >> 3)] << (x & 7)) & 0x80) != 0;
     }
+    // Inks row y from column x wherever bit i of `bits` is set, i < n, bit 7
+    // of bits[0] first (a row of a FreeType monochrome bitmap); clipped.
+    void InkBits(int x, int y, const std::uint8_t* bits, int n);
+    // Inks a block of `rows` packed rows of `width` pixels, `pitch` bytes
+    // apart (a FreeType monochrome bitmap, or a GDI one), with its top-left
+    // pixel at (x, y); clipped. The same as InkBits row by row, only faster.
+    void InkBlock(int x, int y, const std::uint8_t* bits, int pitch, int width, int rows);
     // Inks row y wherever mask[i] is non-zero for pixel x + i, i < n; clipped.
     void InkRow(int x, int y, const std::uint8_t* mask, int n);
     // The same for a mask (of 0 and 1) whose ink lies in [first, last], with
     // mask[first] and mask[last] inked.
     void InkSpan(int x, int y, const std::uint8_t* mask, int first, int last);
-    // The pixels of row y (0 white, 1 ink), Width() of them; y must be inside.
-    const std::uint8_t* Row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+    // In box-only mode, for a backend that knows its glyph's ink box: grows
+    // the ink box by [left, right] x [top, bottom], which must lie inside the
+    // bitmap with ink on each of its four edges, and returns true. Otherwise
+    // (drawing mode, or a box not inside) returns false and changes nothing:
+    // the glyph is then drawn as usual.
+    bool InkBoxOnly(int left, int top, int right, int bottom);
+    // Row y packed, Stride() bytes, bits past Width() 0; y must be inside.
+    const std::uint8_t* RowBits(int y) const { return bits_.data() + static_cast<std::size_t>(y) * stride_; }
+    // Pixels 0 to n - 1 of row y as one byte each (0 white, 1 ink); pixels
+    // past the width are white. y must be inside.
+    void ReadRow(int y, std::uint8_t* out, int n) const;
     // No pixel is inked when InkLeft() > InkRight(). Outside the box
     // [InkLeft, InkRight] x [InkTop, InkBottom] every pixel is white.
     int InkLeft() const { return inkLeft_; }
@@ -88,9 +113,15 @@ public:
     int InkBottom() const { return inkBottom_; }
 
 private:
-    // ORs mask[first..last] into row y from x; the span is inside the bitmap
-    // and its ends are ink.
-    void OrSpan(int x, int y, const std::uint8_t* mask, int first, int last);
+    template <typename Eight>
+    void InkRun(int x, int y, int begin, int end, Eight eight);
+    void GrowInkBox(int left, int right, int y)
+    {
+        if (left < inkLeft_) inkLeft_ = left;
+        if (right > inkRight_) inkRight_ = right;
+        if (y < inkTop_) inkTop_ = y;
+        if (y > inkBottom_) inkBottom_ = y;
+    }
     void ResetInkBox()
     {
         inkLeft_ = width_;
@@ -101,9 +132,10 @@ private:
 
     int width_ = 0;
     int height_ = 0;
+    int stride_ = 0;
     int inkLeft_ = 0, inkRight_ = -1, inkTop_ = 0, inkBottom_ = -1;
     bool boxOnly_ = false;
-    std::vector<std::uint8_t> pixels_;
+    std::vector<std::uint8_t> bits_;  // rows of stride_ bytes
 };
 
 struct TextExtent {

@@ -3,6 +3,9 @@
 // substitute when the name is not installed). The file is then drawn by
 // FreeType like any font file.
 #include "core/font/FontFiles.h"
+#ifdef FC_FONTCONFIG_SONAME
+#include "core/font/LazyLibrary.h"
+#endif
 
 #include <fontconfig/fontconfig.h>
 
@@ -16,15 +19,62 @@ namespace fc {
 
 namespace {
 
+// The fontconfig functions this file calls, reached through one table: where
+// the build loads fontconfig lazily (FC_FONTCONFIG_SONAME, its soname) the
+// table is filled when a family name is first looked up or listed, so that a
+// font file converts without fontconfig and its XML parser ever being mapped;
+// elsewhere it holds the directly linked functions.
+#define FC_FONTCONFIG_FUNCTIONS(X) \
+    X(FcInit)                      \
+    X(FcPatternCreate)             \
+    X(FcPatternDestroy)            \
+    X(FcPatternAddString)          \
+    X(FcPatternAddInteger)         \
+    X(FcPatternAddBool)            \
+    X(FcPatternGetString)          \
+    X(FcPatternGetInteger)         \
+    X(FcConfigSubstitute)          \
+    X(FcDefaultSubstitute)         \
+    X(FcFontMatch)                 \
+    X(FcFontList)                  \
+    X(FcFontSetDestroy)            \
+    X(FcObjectSetBuild)            \
+    X(FcObjectSetDestroy)
+
+struct Fontconfig {
+#define FC_MEMBER(function) decltype(&::function) function;
+    FC_FONTCONFIG_FUNCTIONS(FC_MEMBER)
+#undef FC_MEMBER
+};
+
+const Fontconfig& Fc()
+{
+#ifdef FC_FONTCONFIG_SONAME
+    static const Fontconfig functions = [] {
+        static const detail::LazyLibrary library(FC_FONTCONFIG_SONAME);
+        Fontconfig table;
+#define FC_LOOK_UP(function) table.function = library.Function<decltype(&::function)>(#function);
+        FC_FONTCONFIG_FUNCTIONS(FC_LOOK_UP)
+#undef FC_LOOK_UP
+        return table;
+    }();
+#else
+#define FC_ADDRESS(function) &::function,
+    static const Fontconfig functions{FC_FONTCONFIG_FUNCTIONS(FC_ADDRESS)};
+#undef FC_ADDRESS
+#endif
+    return functions;
+}
+
 // fontconfig's objects, each released by its own function.
 struct PatternFree {
-    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+    void operator()(FcPattern* p) const { Fc().FcPatternDestroy(p); }
 };
 struct ObjectSetFree {
-    void operator()(FcObjectSet* o) const { FcObjectSetDestroy(o); }
+    void operator()(FcObjectSet* o) const { Fc().FcObjectSetDestroy(o); }
 };
 struct FontSetFree {
-    void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
+    void operator()(FcFontSet* s) const { Fc().FcFontSetDestroy(s); }
 };
 using Pattern = std::unique_ptr<FcPattern, PatternFree>;
 using ObjectSet = std::unique_ptr<FcObjectSet, ObjectSetFree>;
@@ -32,7 +82,7 @@ using FontSet = std::unique_ptr<FcFontSet, FontSetFree>;
 
 void InitFontconfig()
 {
-    static const bool ok = FcInit() == FcTrue;
+    static const bool ok = Fc().FcInit() == FcTrue;
     if (!ok) throw Error("fontconfig could not be initialised");
 }
 
@@ -48,25 +98,25 @@ detail::Located MatchFont(const std::string& name, FontStyle style)
 {
     InitFontconfig();
     const std::string family = FamilyAskedFor(name);
-    const Pattern pattern(FcPatternCreate());
+    const Pattern pattern(Fc().FcPatternCreate());
     if (!pattern) throw Error("fontconfig could not make a pattern");
     if (!family.empty())
-        FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pattern.get(), FC_WEIGHT, IsBold(style) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern.get(), FC_SLANT, IsItalic(style) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
-    FcDefaultSubstitute(pattern.get());
+        Fc().FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    Fc().FcPatternAddInteger(pattern.get(), FC_WEIGHT, IsBold(style) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    Fc().FcPatternAddInteger(pattern.get(), FC_SLANT, IsItalic(style) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    Fc().FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    Fc().FcDefaultSubstitute(pattern.get());
     FcResult result = FcResultNoMatch;
-    const Pattern match(FcFontMatch(nullptr, pattern.get(), &result));
+    const Pattern match(Fc().FcFontMatch(nullptr, pattern.get(), &result));
 
     detail::Located found;
     FcChar8* file = nullptr;
-    if (match && FcPatternGetString(match.get(), FC_FILE, 0, &file) == FcResultMatch && file) {
+    if (match && Fc().FcPatternGetString(match.get(), FC_FILE, 0, &file) == FcResultMatch && file) {
         found.file = reinterpret_cast<const char*>(file);
         int index = 0;
-        if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) == FcResultMatch) found.index = index;
+        if (Fc().FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) == FcResultMatch) found.index = index;
         FcChar8* value = nullptr;
-        for (int i = 0; FcPatternGetString(match.get(), FC_FAMILY, i, &value) == FcResultMatch; ++i)
+        for (int i = 0; Fc().FcPatternGetString(match.get(), FC_FAMILY, i, &value) == FcResultMatch; ++i)
             if (value) found.families.emplace_back(reinterpret_cast<const char*>(value));
     }
     if (found.file.empty()) throw Error("No installed font can stand in for " + Quoted(name));
@@ -149,14 +199,14 @@ std::vector<std::string> FontList()
     std::vector<std::string> names{"Default"};
     std::unique_lock<std::mutex> lock(FontconfigLock());
     InitFontconfig();
-    const Pattern pattern(FcPatternCreate());
-    const ObjectSet objects(FcObjectSetBuild(FC_FAMILY, nullptr));
+    const Pattern pattern(Fc().FcPatternCreate());
+    const ObjectSet objects(Fc().FcObjectSetBuild(FC_FAMILY, nullptr));
     if (!pattern || !objects) throw Error("fontconfig could not list the fonts");
-    FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-    if (const FontSet set{FcFontList(nullptr, pattern.get(), objects.get())}) {
+    Fc().FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+    if (const FontSet set{Fc().FcFontList(nullptr, pattern.get(), objects.get())}) {
         for (int i = 0; i < set->nfont; ++i) {
             FcChar8* family = nullptr;
-            if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch && family)
+            if (Fc().FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch && family)
                 names.emplace_back(reinterpret_cast<const char*>(family));
         }
     }

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -261,18 +262,6 @@ bool VdmxMetrics(FT_Face face, int ppem, int& ascent, int& descent)
     return false;
 }
 
-// The eight pixels (0 or 1, leftmost first) of every mono bitmap byte.
-struct UnpackTable {
-    std::array<std::array<std::uint8_t, 8>, 256> rows{};
-    constexpr UnpackTable()
-    {
-        for (int b = 0; b < 256; ++b)
-            for (int i = 0; i < 8; ++i) rows[b][i] = static_cast<std::uint8_t>((b >> (7 - i)) & 1);
-    }
-    const std::array<std::uint8_t, 8>& operator[](std::uint8_t b) const { return rows[b]; }
-};
-constexpr UnpackTable kUnpacked;
-
 // A rectangle of the character cell, in pixels from the cell's top-left
 // corner (where Draw places it), right and bottom edges excluded.
 struct CellBox {
@@ -296,8 +285,14 @@ struct Glyph {
     int top = 0;   // bitmap_top
     int width = 0;
     int rows = 0;
-    std::vector<std::uint8_t> ink;  // one byte a pixel
-    std::vector<int> spans;         // per row: first and last inked column (first > last: none)
+    int pitch = 0;  // bytes a row: (width + 7) / 8 or more
+    // The pixels as FreeType renders a monochrome glyph: rows of `pitch`
+    // bytes, column 0 in bit 7 of a row's first byte, bits past the width 0.
+    std::vector<std::uint8_t> bits;
+    // The ink among them: columns inkLeft to inkRight, rows inkTop to
+    // inkBottom, each edge inked; none when inkLeft > inkRight.
+    int inkLeft = 0, inkRight = -1, inkTop = 0, inkBottom = -1;
+    std::int64_t Pixels() const { return std::int64_t{width} * rows; }
 };
 
 // Measuring the advance renders a glyph whole, for the draws that follow,
@@ -349,6 +344,7 @@ public:
     bool HasGlyph(FontChar c) override
     {
         std::lock_guard<std::mutex> lock(shared_->Lock());
+        if (cache_[c.code]) return indices_[c.code] != 0;  // looked up when it was loaded
         return GlyphIndex(c) != 0;
     }
 
@@ -367,8 +363,8 @@ public:
             want.bottom += std::max(0, reach.bottom - reach.top);
             Activate();
             auto fresh = std::make_shared<const Glyph>(Render(GlyphIndex(c), &want));
-            const auto size = static_cast<std::int64_t>(fresh->ink.size());
-            const auto old = static_cast<std::int64_t>(g->ink.size());
+            const std::int64_t size = fresh->Pixels();
+            const std::int64_t old = g->Pixels();
             if (cachedPixels_ - old + size <= kCachePixelBudget) {
                 cachedPixels_ += size - old;
                 for (auto& slot : cache_)
@@ -376,19 +372,19 @@ public:
             }
             g = std::move(fresh);
         }
+        if (g->inkLeft > g->inkRight) return;
         const int x0 = x + g->left;
         const int y0 = y + ascent_ - g->top;
-        // Only the rows that land on the bitmap.
-        const int firstRow = std::clamp(-y0, 0, g->rows);
-        const int endRow = std::clamp(bitmap.Height() - y0, firstRow, g->rows);
-        for (int r = firstRow; r < endRow; ++r) {
-            const std::uint8_t* row = g->ink.data() + static_cast<std::size_t>(r) * g->width;
-            const int first = g->spans[2 * static_cast<std::size_t>(r)];
-            const int last = g->spans[2 * static_cast<std::size_t>(r) + 1];
-            bitmap.InkSpan(x0, y0 + r, row, first, last);
-            // GDI's simulated bold: the glyph once more, one pixel to the right.
-            if (simBold_) bitmap.InkSpan(x0 + 1, y0 + r, row, first, last);
-        }
+        // A measurement takes the glyph's ink box as it is known (simulated
+        // bold reaches one column further) when all of it lands on the bitmap.
+        if (bitmap.InkBoxOnly(x0 + g->inkLeft, y0 + g->inkTop, x0 + g->inkRight + (simBold_ ? 1 : 0), y0 + g->inkBottom))
+            return;
+        // The inked rows; GDI's simulated bold draws them once more, one
+        // pixel to the right.
+        const std::uint8_t* rows = g->bits.data() + static_cast<std::size_t>(g->inkTop) * g->pitch;
+        const int count = g->inkBottom - g->inkTop + 1;
+        bitmap.InkBlock(x0, y0 + g->inkTop, rows, g->pitch, g->width, count);
+        if (simBold_) bitmap.InkBlock(x0 + 1, y0 + g->inkTop, rows, g->pitch, g->width, count);
     }
 
 private:
@@ -508,22 +504,21 @@ private:
     // The glyph of a code, rendered once for every code that maps to it.
     // The caller holds the face's lock: two threads may share this font (a
     // batch that names a style twice) or its face (the other sizes of the style).
-    std::shared_ptr<const Glyph> Load(FontChar c)
+    const std::shared_ptr<const Glyph>& Load(FontChar c)
     {
         const std::uint8_t code = c.code;
         std::shared_ptr<const Glyph>& slot = cache_[code];
         if (slot) return slot;
         const FT_UInt index = GlyphIndex(c);
-        for (std::size_t other = 0; other < cache_.size(); ++other) {
-            if (cache_[other] && indices_[other] == index) {
-                indices_[code] = index;
-                return slot = cache_[other];
-            }
-        }
+        indices_[code] = index;
+        // Open addressing over twice as many slots as there are codes.
+        std::size_t at = (index * 2654435761u) % byIndex_.size();
+        for (; byIndex_[at] != 0; at = (at + 1) % byIndex_.size())
+            if (byIndex_[at] >> 8 == std::uint64_t{index} + 1) return slot = cache_[byIndex_[at] & 0xFF];
         Activate();
         slot = std::make_shared<const Glyph>(Render(index, nullptr));
-        indices_[code] = index;
-        cachedPixels_ += static_cast<std::int64_t>(slot->ink.size());
+        byIndex_[at] = (std::uint64_t{index} + 1) << 8 | code;
+        cachedPixels_ += slot->Pixels();
         return slot;
     }
 
@@ -558,6 +553,13 @@ private:
                               PixelCeil(cbox.xMax) + 1, ascent_ - PixelFloor(cbox.yMin) + 1};
             if (!Affordable(box, reach, g)) return g;
             if (RenderWhole(box, reach)) {
+                // FT_Load_Glyph has placed and sized the bitmap that
+                // FT_Render_Glyph would make (FreeType 2.10 on: the slot's
+                // pixel mode says so) unless the outline was sheared since.
+                if (!simItalic_ && slot->bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+                    RenderPreset(slot, g);
+                    return g;
+                }
                 if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return g;
                 CopyPixels(slot, nullptr, g);
                 return g;
@@ -611,6 +613,65 @@ private:
                 std::min(a.bottom, b.bottom)};
     }
 
+    // What FT_Render_Glyph does in monochrome mode, into the glyph's own
+    // pixels: the same rasteriser on the outline moved by the same whole
+    // pixels into a bitmap of the same box and pitch, so the same pixels,
+    // without a bitmap of FreeType's to allocate and copy.
+    void RenderPreset(FT_GlyphSlot slot, Glyph& g) const
+    {
+        const long left = slot->bitmap_left;
+        const long top = slot->bitmap_top;
+        const long width = slot->bitmap.width;
+        const long rows = slot->bitmap.rows;
+        // FT_Render_Glyph refuses a box beyond 16-bit coordinates, and so
+        // draws nothing.
+        if (left < -0x8000 || left + width > 0x7FFF || top > 0x7FFF || top - rows < -0x8000) return;
+        g.left = static_cast<int>(left);
+        g.top = static_cast<int>(top);
+        if (width <= 0 || rows <= 0) return;
+        g.width = static_cast<int>(width);
+        g.rows = static_cast<int>(rows);
+        g.pitch = static_cast<int>(((width + 15) >> 4) << 1);  // FreeType's pitch for a monochrome bitmap
+        g.bits.assign(static_cast<std::size_t>(g.pitch) * g.rows, 0);
+        FT_Bitmap target;
+        FT_Bitmap_Init(&target);
+        target.width = static_cast<unsigned>(width);
+        target.rows = static_cast<unsigned>(rows);
+        target.pitch = g.pitch;
+        target.buffer = g.bits.data();
+        target.pixel_mode = FT_PIXEL_MODE_MONO;
+        target.num_grays = 2;
+        FT_Outline_Translate(&slot->outline, -left * 64, (rows - top) * 64);
+        if (FT_Outline_Get_Bitmap(slot->library, &slot->outline, &target) != 0) {
+            g.width = g.rows = g.pitch = 0;
+            g.bits.clear();
+            return;
+        }
+        FindInk(g);
+    }
+
+    // The glyph's ink box from its rows.
+    static void FindInk(Glyph& g)
+    {
+        g.inkLeft = g.width;  // no ink until a row has some
+        g.inkRight = -1;
+        g.inkTop = 0;
+        g.inkBottom = -1;
+        const int bytes = (g.width + 7) / 8;  // the pixels' bytes; any further ones are padding
+        for (int r = 0; r < g.rows; ++r) {
+            const std::uint8_t* row = g.bits.data() + static_cast<std::size_t>(r) * g.pitch;
+            int first = 0;
+            while (first < bytes && row[first] == 0) ++first;
+            if (first == bytes) continue;
+            int last = bytes - 1;
+            while (row[last] == 0) --last;
+            g.inkLeft = std::min(g.inkLeft, 8 * first + std::countl_zero(row[first]));
+            g.inkRight = std::max(g.inkRight, 8 * last + 7 - std::countr_zero(row[last]));
+            if (g.inkBottom < 0) g.inkTop = r;
+            g.inkBottom = r;
+        }
+    }
+
     // Rasterises only the window of the outline: the outline moves by whole
     // pixels so that the window's bottom-left corner is the origin, and the
     // rasteriser drops whatever falls outside the window-sized bitmap.
@@ -634,8 +695,8 @@ private:
         CopyPixels(target, window.left, ascent_ - window.top, nullptr, g);
     }
 
-    // Copies the slot's bitmap (or its part inside `window`) into g, one
-    // byte a pixel, with one rule for ink at every depth: a pixel is ink when
+    // Copies the slot's bitmap (or its part inside `window`) into g, packed
+    // one bit a pixel, with one rule for ink at every depth: a pixel is ink when
     // its coverage is at least half of full, that is a level of at least
     // 2^(bits - 1) (1 of 1, 2 of 3, 8 of 15, 128 of 255, for colour glyphs
     // an alpha of 128). A glyph without pixel data is blank.
@@ -660,60 +721,61 @@ private:
         if (!bm.buffer || c1 <= c0 || r1 <= r0) return;
         g.width = c1 - c0;
         g.rows = r1 - r0;
-        g.ink.assign(static_cast<std::size_t>(g.width) * g.rows, 0);
-        g.spans.reserve(2 * static_cast<std::size_t>(g.rows));
+        g.pitch = (g.width + 7) / 8;
+        g.bits.assign(static_cast<std::size_t>(g.pitch) * g.rows, 0);
         const std::size_t pitch = static_cast<std::size_t>(bm.pitch < 0 ? -static_cast<long>(bm.pitch) : bm.pitch);
         for (int r = 0; r < g.rows; ++r) {
             const int full = r0 + r;
             const int sourceRow = bm.pitch < 0 ? static_cast<int>(bm.rows) - 1 - full : full;
             const unsigned char* row = bm.buffer + static_cast<std::size_t>(sourceRow) * pitch;
-            std::uint8_t* out = g.ink.data() + static_cast<std::size_t>(r) * g.width;
-            ReadRow(bm.pixel_mode, row, c0, g.width, out);
-            int first = 0;
-            while (first < g.width && !out[first]) ++first;
-            int last = g.width - 1;
-            while (last >= first && !out[last]) --last;
-            g.spans.push_back(first);
-            g.spans.push_back(last);
+            std::uint8_t* out = g.bits.data() + static_cast<std::size_t>(r) * g.pitch;
+            PackRow(bm.pixel_mode, row, static_cast<int>(bm.width), c0, g.width, out);
         }
+        FindInk(g);
     }
 
-    // Pixels c0 to c0 + n - 1 of a bitmap row as 0 (white) or 1 (ink).
-    static void ReadRow(unsigned char mode, const unsigned char* row, int c0, int n, std::uint8_t* out)
+    // Pixels c0 to c0 + n - 1 of a bitmap row `width` pixels wide, packed
+    // into out (bit 7 first, (n + 7) / 8 bytes, zero on entry).
+    static void PackRow(unsigned char mode, const unsigned char* row, int width, int c0, int n, std::uint8_t* out)
     {
+        const int bytes = (n + 7) / 8;
         switch (mode) {
         case FT_PIXEL_MODE_MONO: {
-            int i = 0;
-            if ((c0 & 7) == 0) {
-                const unsigned char* bytes = row + (c0 >> 3);
-                for (; i + 8 <= n; i += 8) std::memcpy(out + i, &kUnpacked[bytes[i >> 3]], 8);
+            const unsigned char* from = row + (c0 >> 3);
+            const int shift = c0 & 7;
+            if (shift == 0) {
+                std::memcpy(out, from, static_cast<std::size_t>(bytes));
+            } else {
+                // The row's bytes end with the byte of its last pixel.
+                const int have = (width + 7) / 8 - (c0 >> 3);
+                for (int i = 0; i < bytes; ++i)
+                    out[i] = static_cast<std::uint8_t>(from[i] << shift | (i + 1 < have ? from[i + 1] >> (8 - shift) : 0));
             }
-            for (; i < n; ++i) {
-                const int c = c0 + i;
-                out[i] = (row[c >> 3] >> (7 - (c & 7))) & 1;
-            }
-            break;
+            if (n % 8 != 0) out[bytes - 1] &= static_cast<std::uint8_t>(0xFF00u >> (n % 8));
+            return;
         }
         case FT_PIXEL_MODE_GRAY2:
             for (int i = 0; i < n; ++i) {
                 const int c = c0 + i;
-                out[i] = ((row[c >> 2] >> (6 - 2 * (c & 3))) & 3) >= 2 ? 1 : 0;
+                if (((row[c >> 2] >> (6 - 2 * (c & 3))) & 3) >= 2) out[i >> 3] |= static_cast<std::uint8_t>(0x80u >> (i & 7));
             }
-            break;
+            return;
         case FT_PIXEL_MODE_GRAY4:
             for (int i = 0; i < n; ++i) {
                 const int c = c0 + i;
-                out[i] = ((row[c >> 1] >> (4 - 4 * (c & 1))) & 15) >= 8 ? 1 : 0;
+                if (((row[c >> 1] >> (4 - 4 * (c & 1))) & 15) >= 8) out[i >> 3] |= static_cast<std::uint8_t>(0x80u >> (i & 7));
             }
-            break;
+            return;
         case FT_PIXEL_MODE_GRAY:
-            for (int i = 0; i < n; ++i) out[i] = row[c0 + i] >= 128 ? 1 : 0;
-            break;
+            for (int i = 0; i < n; ++i)
+                if (row[c0 + i] >= 128) out[i >> 3] |= static_cast<std::uint8_t>(0x80u >> (i & 7));
+            return;
         case FT_PIXEL_MODE_BGRA:
-            for (int i = 0; i < n; ++i) out[i] = row[4 * static_cast<std::size_t>(c0 + i) + 3] >= 128 ? 1 : 0;
-            break;
+            for (int i = 0; i < n; ++i)
+                if (row[4 * static_cast<std::size_t>(c0 + i) + 3] >= 128) out[i >> 3] |= static_cast<std::uint8_t>(0x80u >> (i & 7));
+            return;
         default:
-            break;  // no other depth comes from a glyph load
+            return;  // no other depth comes from a glyph load
         }
     }
 
@@ -735,7 +797,10 @@ private:
     // Per code; codes that share a glyph share its entry.
     std::array<std::shared_ptr<const Glyph>, 256> cache_;
     std::array<FT_UInt, 256> indices_{};  // the glyph index of each cached code
-    std::int64_t cachedPixels_ = 0;       // ink bytes held by cache_
+    // Which code's entry holds a glyph index, (index + 1) << 8 | code, 0 in
+    // a free slot: codes that map to one glyph share its entry.
+    std::array<std::uint64_t, 512> byIndex_{};
+    std::int64_t cachedPixels_ = 0;       // pixels held by cache_
 };
 
 // Recently used fonts: re-applying the same settings (as Convert does)

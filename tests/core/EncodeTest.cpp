@@ -181,3 +181,170 @@ TEST(GlyphBitmap, BoxOnlyDrawingFindsTheSameInkBoxAndLeavesThePixelsWhite)
 }
 
 } // namespace
+
+namespace {
+
+// The encoders as the table describes them, pixel by pixel through IsInk:
+// the reference the packed encoders are held to.
+std::string ReferenceColumns(const fc::GlyphBitmap& b, int width, int height)
+{
+    std::string s = fc::HexText(static_cast<std::uint32_t>(width));
+    for (int x = 0; x < width; ++x)
+        for (int band = 0; band < (height + 7) / 8; ++band) {
+            int v = 0;
+            for (int i = 0; i < 8; ++i)
+                if (8 * band + i < height && b.IsInk(x, 8 * band + i)) v |= 1 << i;
+            s += "," + fc::HexText(static_cast<std::uint32_t>(v));
+        }
+    return s;
+}
+
+std::string ReferenceRows(const fc::GlyphBitmap& b, int width, int height)
+{
+    std::string s = fc::HexText(static_cast<std::uint32_t>(width));
+    for (int y = 0; y < height; ++y)
+        for (int byte = 0; byte < (width + 7) / 8; ++byte) {
+            int v = 0;
+            for (int i = 0; i < 8; ++i)
+                if (8 * byte + i < width && b.IsInk(8 * byte + i, y)) v |= 0x80 >> i;
+            s += "," + fc::HexText(static_cast<std::uint32_t>(v));
+        }
+    return s;
+}
+
+struct EncodeCase {
+    int bitmapWidth, bitmapHeight;  // the drawn bitmap
+    int width, height;              // what is encoded: inside, equal to or past the bitmap
+    int inkLeft, inkTop, inkRight, inkBottom;  // where random ink may fall
+};
+
+class PackedEncoding : public ::testing::TestWithParam<EncodeCase> {};
+
+TEST_P(PackedEncoding, MatchesThePixelByPixelReference)
+{
+    const EncodeCase& c = GetParam();
+    std::mt19937 random(static_cast<unsigned>(c.bitmapWidth * 1000 + c.bitmapHeight * 10 + c.width));
+    for (int round = 0; round < 12; ++round) {
+        fc::GlyphBitmap b;
+        b.SetSize(c.bitmapWidth, c.bitmapHeight);
+        // Sparse, dense, then a full box: every byte value turns up.
+        const unsigned density = 1 + round % 4;
+        for (int y = c.inkTop; y <= c.inkBottom; ++y)
+            for (int x = c.inkLeft; x <= c.inkRight; ++x)
+                if (round == 11 || random() % (density + 1) == 0) b.SetInk(x, y);
+        ASSERT_EQ(fc::EncodeColumns(b, c.width, c.height), ReferenceColumns(b, c.width, c.height))
+            << c.bitmapWidth << "x" << c.bitmapHeight << " as " << c.width << "x" << c.height << ", round " << round;
+        ASSERT_EQ(fc::EncodeRows(b, c.width, c.height), ReferenceRows(b, c.width, c.height))
+            << c.bitmapWidth << "x" << c.bitmapHeight << " as " << c.width << "x" << c.height << ", round " << round;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AwkwardSizes, PackedEncoding,
+    ::testing::Values(
+        EncodeCase{1, 1, 1, 1, 0, 0, 0, 0}, EncodeCase{3, 7, 3, 7, 0, 0, 2, 6}, EncodeCase{7, 9, 9, 9, 0, 0, 6, 8},
+        EncodeCase{8, 8, 8, 8, 0, 0, 7, 7}, EncodeCase{9, 17, 9, 17, 0, 0, 8, 16},
+        EncodeCase{15, 16, 17, 16, 0, 0, 14, 15}, EncodeCase{16, 15, 16, 15, 3, 2, 12, 14},
+        EncodeCase{17, 23, 15, 20, 0, 0, 16, 22},  // encoded narrower and shorter than drawn
+        EncodeCase{31, 33, 33, 40, 5, 9, 29, 30},  // ink away from every edge, encoded past the bitmap
+        EncodeCase{50, 50, 50, 50, 0, 0, 49, 49}, EncodeCase{50, 50, 52, 50, 42, 41, 49, 49},
+        EncodeCase{57, 31, 57, 31, 0, 0, 56, 30}, EncodeCase{63, 9, 63, 9, 0, 0, 62, 8},
+        EncodeCase{64, 24, 64, 24, 0, 0, 63, 23}, EncodeCase{65, 25, 65, 25, 1, 1, 64, 24},
+        EncodeCase{71, 50, 71, 50, 8, 16, 15, 23},  // one 8 x 8 block of ink
+        EncodeCase{300, 7, 300, 7, 0, 0, 299, 6}, EncodeCase{20, 20, 20, 20, 5, 5, 4, 4},  // no ink at all
+        EncodeCase{12, 10, 0, 10, 0, 0, 11, 9}, EncodeCase{12, 10, 12, 0, 0, 0, 11, 9}));  // nothing encoded
+
+// Everything a backend may hand the bitmap, and the pixels it should get:
+// runs of packed bits (padding bits set, to be ignored), runs of one byte a
+// pixel, and whole blocks, anywhere on, across or off the bitmap.
+TEST(GlyphBitmap, PackedDrawingInksThePixelsOfEveryDrawingCall)
+{
+    std::mt19937 random(5);
+    const int w = 45, h = 21;
+    for (int round = 0; round < 400; ++round) {
+        fc::GlyphBitmap block, runs, bytes, pixels, boxed;
+        for (fc::GlyphBitmap* b : {&block, &runs, &bytes, &pixels, &boxed}) b->SetSize(w, h);
+        boxed.SetBoxOnly(true);
+        for (int shape = 0; shape < 3; ++shape) {
+            const int width = 1 + static_cast<int>(random() % 80);
+            const int rows = 1 + static_cast<int>(random() % 12);
+            const int pitch = (width + 7) / 8 + static_cast<int>(random() % 3);
+            std::vector<std::uint8_t> bits(static_cast<std::size_t>(pitch) * rows);
+            for (auto& v : bits) v = static_cast<std::uint8_t>(random() % 3 == 0 ? random() : 0);
+            const int x = static_cast<int>(random() % 140) - 90;
+            const int y = static_cast<int>(random() % 40) - 15;
+            block.InkBlock(x, y, bits.data(), pitch, width, rows);
+            boxed.InkBlock(x, y, bits.data(), pitch, width, rows);
+            for (int r = 0; r < rows; ++r) {
+                const std::uint8_t* row = bits.data() + static_cast<std::size_t>(r) * pitch;
+                runs.InkBits(x, y + r, row, width);
+                std::vector<std::uint8_t> mask(static_cast<std::size_t>(width));
+                for (int i = 0; i < width; ++i) {
+                    const bool ink = (row[i / 8] >> (7 - i % 8)) & 1;
+                    mask[static_cast<std::size_t>(i)] = ink ? static_cast<std::uint8_t>(1 + random() % 255) : 0;
+                    if (ink) pixels.SetInk(x + i, y + r);
+                }
+                bytes.InkRow(x, y + r, mask.data(), width);
+            }
+        }
+        for (const fc::GlyphBitmap* b : {&block, &runs, &bytes, &boxed}) {
+            ASSERT_EQ(b->InkLeft(), pixels.InkLeft()) << round;
+            ASSERT_EQ(b->InkRight(), pixels.InkRight()) << round;
+            ASSERT_EQ(b->InkTop(), pixels.InkTop()) << round;
+            ASSERT_EQ(b->InkBottom(), pixels.InkBottom()) << round;
+        }
+        std::vector<std::uint8_t> read(w + 5);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                ASSERT_EQ(block.IsInk(x, y), pixels.IsInk(x, y)) << round << " at " << x << "," << y;
+                ASSERT_EQ(runs.IsInk(x, y), pixels.IsInk(x, y)) << round << " at " << x << "," << y;
+                ASSERT_EQ(bytes.IsInk(x, y), pixels.IsInk(x, y)) << round << " at " << x << "," << y;
+                ASSERT_FALSE(boxed.IsInk(x, y)) << round << " at " << x << "," << y;
+            }
+            // The packed row keeps its bits past the width clear, and reads
+            // back a byte a pixel, white past the width.
+            EXPECT_EQ(block.RowBits(y)[block.Stride() - 1] & ((1 << (8 * block.Stride() - w)) - 1), 0);
+            block.ReadRow(y, read.data(), w + 5);
+            for (int x = 0; x < w + 5; ++x) ASSERT_EQ(read[static_cast<std::size_t>(x)], block.IsInk(x, y) ? 1 : 0);
+        }
+        // A fill clears every pixel drawn.
+        block.FillWhite();
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) ASSERT_FALSE(block.IsInk(x, y)) << round << " at " << x << "," << y;
+    }
+}
+
+struct BoxCase {
+    bool boxOnly;
+    int left, top, right, bottom;
+    bool taken;
+};
+
+class InkBoxOnly : public ::testing::TestWithParam<BoxCase> {};
+
+TEST_P(InkBoxOnly, TakesABoxInsideTheBitmapWhenMeasuringAlone)
+{
+    const BoxCase& c = GetParam();
+    fc::GlyphBitmap b;
+    b.SetSize(10, 8);
+    b.SetBoxOnly(c.boxOnly);
+    b.SetInk(4, 4);
+    EXPECT_EQ(b.InkBoxOnly(c.left, c.top, c.right, c.bottom), c.taken);
+    EXPECT_EQ(b.InkLeft(), c.taken ? std::min(4, c.left) : 4);
+    EXPECT_EQ(b.InkRight(), c.taken ? std::max(4, c.right) : 4);
+    EXPECT_EQ(b.InkTop(), c.taken ? std::min(4, c.top) : 4);
+    EXPECT_EQ(b.InkBottom(), c.taken ? std::max(4, c.bottom) : 4);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 10; ++x) EXPECT_EQ(b.IsInk(x, y), !c.boxOnly && x == 4 && y == 4) << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InkBoxOnly,
+    ::testing::Values(BoxCase{true, 1, 2, 6, 7, true}, BoxCase{true, 0, 0, 9, 7, true},   // inside, up to every edge
+                      BoxCase{true, 5, 5, 5, 5, true},                                     // one pixel
+                      BoxCase{true, -1, 2, 6, 7, false}, BoxCase{true, 1, -1, 6, 7, false},  // across an edge
+                      BoxCase{true, 1, 2, 10, 7, false}, BoxCase{true, 1, 2, 6, 8, false},
+                      BoxCase{true, 6, 2, 5, 7, false},                                    // empty
+                      BoxCase{false, 1, 2, 6, 7, false}));                                 // drawing: pixels needed
+
+} // namespace

@@ -9,6 +9,7 @@
 #   install_test.sh desktop-files STAGE
 #   install_test.sh man-pages STAGE
 #   install_test.sh documented-options STAGE [FONT_LIST]   (FONT_LIST 0: built without fontconfig)
+#   install_test.sh debian-package STAGE BUILD [FONT_LIST]  (exit 77: no dpkg tools, skipped)
 #
 # STAGE is a DESTDIR; the programs are installed with the prefix /usr in it.
 set -uo pipefail
@@ -174,6 +175,32 @@ documented-options)
         [ $listed -eq 2 ] || fail "--list-fonts exits $listed in a build without a font list, not 2"
         got=$(complete_words --font Dej 2>&1)
         [ -z "$got" ] || fail "--font offers [$got] in a build without a font list"
+    fi
+    ;;
+
+debian-package)
+    # The package names every library the programs load, those loaded only
+    # when first needed (fontconfig, libpng) included, which no DT_NEEDED
+    # entry shows to dpkg-shlibdeps.
+    build=$3 font_list=${4:-1}
+    if ! command -v dpkg-deb >/dev/null || ! command -v dpkg-shlibdeps >/dev/null; then
+        echo "no dpkg-deb or dpkg-shlibdeps: the package is not built here"
+        exit 77
+    fi
+    tmp=$(mktemp -d)
+    trap 'rm -rf "$tmp"' EXIT
+    (cd "$tmp" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp" >"$tmp/cpack.log" 2>&1) ||
+        { cat "$tmp/cpack.log" >&2; fail "cpack -G DEB"; }
+    deb=$(ls "$tmp"/*.deb 2>/dev/null | head -1)
+    if [ -z "$deb" ]; then
+        fail "no package made"
+    else
+        depends=$(dpkg-deb -f "$deb" Depends)
+        wanted=(libfreetype6 libpng16-16)
+        [ "$font_list" = 1 ] && wanted+=(libfontconfig1)
+        for package in "${wanted[@]}"; do
+            grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "the package does not depend on $package: [$depends]"
+        done
     fi
     ;;
 

@@ -40,12 +40,4 @@ void PreviewMap::Fill(int cols, int rows, Mark mark)
         std::fill_n(marks_.begin() + static_cast<std::ptrdiff_t>(r) * stride_, cols, mark);
 }
 
-void PreviewMap::SetRow(int row, const std::uint8_t* pixels, int width)
-{
-    if (row < 0 || width <= 0) return;
-    Reserve(width, row + 1);
-    static_assert(static_cast<int>(Mark::Empty) == 0 && static_cast<int>(Mark::Ink) == 1);
-    std::memcpy(&marks_[static_cast<std::size_t>(row) * stride_], pixels, static_cast<std::size_t>(width));
-}
-
 } // namespace fc::ui

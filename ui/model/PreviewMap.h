@@ -29,8 +29,6 @@ public:
     void Set(int col, int row, Mark mark);
     // Sets every cell of the cols x rows area from (0, 0).
     void Fill(int cols, int rows, Mark mark);
-    // Copies `width` pixels (0 white, 1 ink) as the marks of row `row` from column 0.
-    void SetRow(int row, const std::uint8_t* pixels, int width);
 
 private:
     void Reserve(int cols, int rows);
