@@ -225,6 +225,22 @@ TFormData::TFormData(const fc::ui::MainModel& model, QWidget* parent) : QWidget(
 
     Memo = new TMemo(this);
     Memo->setObjectName(QStringLiteral("Memo"));
+    EditMenu = Menu->addMenu(QStringLiteral("&Edit"));
+    EditMenu->setObjectName(QStringLiteral("EditMenu"));
+    UndoItem = EditMenu->addAction(QStringLiteral("&Undo"));
+    UndoItem->setObjectName(QStringLiteral("UndoItem"));
+    UndoItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    RedoItem = EditMenu->addAction(QStringLiteral("&Redo"));
+    RedoItem->setObjectName(QStringLiteral("RedoItem"));
+    RedoItem->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    UndoItem->setEnabled(false);
+    RedoItem->setEnabled(false);
+    // The text box takes Ctrl+Z itself where it has the focus; the items
+    // are there for the menu and for Ctrl+Y, which not every system gives it.
+    connect(UndoItem, &QAction::triggered, Memo, &QPlainTextEdit::undo);
+    connect(RedoItem, &QAction::triggered, Memo, &QPlainTextEdit::redo);
+    connect(Memo, &QPlainTextEdit::undoAvailable, UndoItem, &QAction::setEnabled);
+    connect(Memo, &QPlainTextEdit::redoAvailable, RedoItem, &QAction::setEnabled);
     Memo->setFont(scale.ControlFont(QStringLiteral("Courier New"), 11));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

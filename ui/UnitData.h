@@ -128,6 +128,11 @@ public:
     QMenuBar* Menu;
     QMenu* FileMenu;
     QAction* SaveAsItem;
+    // Undo and Redo (Ctrl+Z, Ctrl+Y on every system): the one history of
+    // the text, the person's typing and the Preview window's pixel edits.
+    QMenu* EditMenu;
+    QAction* UndoItem;
+    QAction* RedoItem;
     TMemo* Memo;
 
 signals:
