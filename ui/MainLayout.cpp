@@ -61,6 +61,7 @@ void BuildMenus(QMainWindow* window, MainWidgets& w, int codePage)
     w.FileMenu = w.MainMenu->addMenu(QStringLiteral("&File"));
     w.FileMenu->setObjectName(QStringLiteral("FileMenu"));
     w.OpenFontFileItem = action(w.FileMenu, "OpenFontFileItem", "&Open Font File...", "Ctrl+O");
+    w.OpenIncludeFileItem = action(w.FileMenu, "OpenIncludeFileItem", "Open &Include File...", "Ctrl+I");
     w.ConvertItem = action(w.FileMenu, "ConvertItem", "&Convert", "F5");
     w.SaveAsItem = action(w.FileMenu, "SaveAsItem", "&Save As...", "Ctrl+S");
     w.FileMenu->addSeparator();

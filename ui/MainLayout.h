@@ -56,6 +56,7 @@ struct MainWidgets {
     QMenuBar* MainMenu = nullptr;
     QMenu* FileMenu = nullptr;
     QAction* OpenFontFileItem = nullptr;
+    QAction* OpenIncludeFileItem = nullptr;  // a table to look at and edit
     QAction* ConvertItem = nullptr;  // F5, as the Convert button
     QAction* SaveAsItem = nullptr;
     QAction* ExitItem = nullptr;

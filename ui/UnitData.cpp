@@ -94,6 +94,54 @@ void TMemo::Append(std::string_view text)
     if (batch_ == 0) Flush();
 }
 
+void TMemo::ReplaceLines(const std::vector<fc::ui::LineChange>& changes)
+{
+    if (changes.empty()) return;
+    QTextDocument* doc = document();
+    QTextCursor cursor(doc);
+    // One edit block: one step to undo, never merged with the one before.
+    cursor.beginEditBlock();
+    // From the last change up, so that the line numbers of the ones before still hold.
+    for (auto c = changes.rbegin(); c != changes.rend(); ++c) {
+        QString lines;
+        for (std::size_t i = 0; i < c->lines.size(); ++i) {
+            if (i > 0) lines += QLatin1Char('\n');
+            lines += QString::fromStdString(fc::CodePageToUtf8(c->lines[i], codePage_));
+        }
+        const QTextBlock first = doc->findBlockByNumber(c->first);
+        if (c->removed > 0) {
+            const QTextBlock last = doc->findBlockByNumber(c->first + c->removed - 1);
+            if (!first.isValid() || !last.isValid()) continue;
+            const int end = last.position() + last.length() - 1;
+            if (!c->lines.empty()) {
+                cursor.setPosition(first.position());
+                cursor.setPosition(end, QTextCursor::KeepAnchor);
+                cursor.insertText(lines);
+            } else if (last.next().isValid()) {
+                // Whole lines go with the line end after them...
+                cursor.setPosition(first.position());
+                cursor.setPosition(last.next().position(), QTextCursor::KeepAnchor);
+                cursor.removeSelectedText();
+            } else {
+                // ... or, at the end, with the one before them.
+                cursor.setPosition(first.previous().isValid() ? first.position() - 1 : first.position());
+                cursor.setPosition(end, QTextCursor::KeepAnchor);
+                cursor.removeSelectedText();
+            }
+        } else if (!c->lines.empty()) {
+            if (first.isValid()) {
+                cursor.setPosition(first.position());
+                cursor.insertText(lines + QLatin1Char('\n'));
+            } else {
+                cursor.movePosition(QTextCursor::End);
+                cursor.insertText(QLatin1Char('\n') + lines);
+            }
+        }
+    }
+    cursor.endEditBlock();
+    hasLines_ = true;
+}
+
 void TMemo::BeginUpdate()
 {
     ++batch_;
@@ -177,6 +225,22 @@ TFormData::TFormData(const fc::ui::MainModel& model, QWidget* parent) : QWidget(
 
     Memo = new TMemo(this);
     Memo->setObjectName(QStringLiteral("Memo"));
+    EditMenu = Menu->addMenu(QStringLiteral("&Edit"));
+    EditMenu->setObjectName(QStringLiteral("EditMenu"));
+    UndoItem = EditMenu->addAction(QStringLiteral("&Undo"));
+    UndoItem->setObjectName(QStringLiteral("UndoItem"));
+    UndoItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    RedoItem = EditMenu->addAction(QStringLiteral("&Redo"));
+    RedoItem->setObjectName(QStringLiteral("RedoItem"));
+    RedoItem->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    UndoItem->setEnabled(false);
+    RedoItem->setEnabled(false);
+    // The text box takes Ctrl+Z itself where it has the focus; the items
+    // are there for the menu and for Ctrl+Y, which not every system gives it.
+    connect(UndoItem, &QAction::triggered, Memo, &QPlainTextEdit::undo);
+    connect(RedoItem, &QAction::triggered, Memo, &QPlainTextEdit::redo);
+    connect(Memo, &QPlainTextEdit::undoAvailable, UndoItem, &QAction::setEnabled);
+    connect(Memo, &QPlainTextEdit::redoAvailable, RedoItem, &QAction::setEnabled);
     Memo->setFont(scale.ControlFont(QStringLiteral("Courier New"), 11));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -231,6 +295,7 @@ void TFormData::SetSaveFileHook(SaveFileHook hook)
 
 QString TFormData::ProposedName() const
 {
+    if (!openedFile_.isEmpty()) return QFileInfo(openedFile_).fileName();
     // The table's own name, as the text holds it (a hand edit may have renamed it).
     std::string name = fc::ReadIncludeFile(Memo->Text()).name;
     if (name.empty() || fc::IdentifierText(name) != name) name = model_.TableName();
@@ -246,8 +311,11 @@ bool TFormData::SaveAs(QWidget* over)
         ShowErrorReport("There is no table to save yet: press Convert first", owner);
         return false;
     }
-    const QString proposed =
-        QDir(lastFolder_.isEmpty() ? QDir::currentPath() : lastFolder_).filePath(ProposedName());
+    // An opened file is proposed where it is.
+    const QString folder = !openedFile_.isEmpty() ? QFileInfo(openedFile_).path()
+                           : lastFolder_.isEmpty() ? QDir::currentPath()
+                                                   : lastFolder_;
+    const QString proposed = QDir(folder).filePath(ProposedName());
     QString path;
     if (SaveHook()) {
         path = SaveHook()(proposed);
@@ -269,6 +337,8 @@ bool TFormData::SaveAs(QWidget* over)
         return false;
     }
     lastFolder_ = QFileInfo(path).path();
+    // An opened file's text is now that file's.
+    if (!openedFile_.isEmpty()) openedFile_ = path;
     Memo->document()->setModified(false);
     emit Saved(QStringLiteral("Table saved to %1").arg(QDir::toNativeSeparators(path)));
     return true;

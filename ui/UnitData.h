@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/Text.h"
+#include "ui/model/GlyphEditor.h"
 
 #include <QPlainTextEdit>
 #include <QWidget>
@@ -20,7 +21,8 @@
 // a code page it was not written in.
 // What the program writes (Clear, Append) is the document's clean state:
 // it cannot be undone, and the document counts as unmodified after it. What
-// the person types can be undone; undoing all of it is no edit.
+// the person types can be undone; undoing all of it is no edit. The Preview
+// window's pixel edits (ReplaceLines) are steps of the same history.
 class TMemo : public QPlainTextEdit {
 public:
     explicit TMemo(QWidget* parent = nullptr);
@@ -35,6 +37,10 @@ public:
     // Told whenever that changes (also after each write of the program's,
     // which the document does not always announce).
     std::function<void(bool edited)> EditedChanged;
+    // Makes the changes (8-bit lines in the code page; each change counted
+    // in the lines before all of them) as one step of the undo history, an
+    // edit like one the person types.
+    void ReplaceLines(const std::vector<fc::ui::LineChange>& changes);
     // Appends made between these show at once, at the end.
     void BeginUpdate();
     void EndUpdate();
@@ -107,9 +113,13 @@ public:
     // text saved counts as unedited (nothing of it is lost when it goes).
     // The file dialog shows over `over`, or over this window.
     bool SaveAs(QWidget* over = nullptr);
-    // The name Save As proposes: the name of the table the text holds, else
-    // the one the settings make.
+    // The name Save As proposes: an opened file's own name, else the name
+    // of the table the text holds, else the one the settings make.
     QString ProposedName() const;
+    // The include file the text was opened from (File > Open Include File),
+    // or empty: Save As proposes it, in its folder. A run's text has none.
+    void SetOpenedFile(const QString& path) { openedFile_ = path; }
+    const QString& OpenedFile() const { return openedFile_; }
     // Tests stand in for the file dialog: the hook gets the proposed path and
     // returns the chosen one, or an empty one for Cancel.
     using SaveFileHook = std::function<QString(const QString& proposed)>;
@@ -118,6 +128,11 @@ public:
     QMenuBar* Menu;
     QMenu* FileMenu;
     QAction* SaveAsItem;
+    // Undo and Redo (Ctrl+Z, Ctrl+Y on every system): the one history of
+    // the text, the person's typing and the Preview window's pixel edits.
+    QMenu* EditMenu;
+    QAction* UndoItem;
+    QAction* RedoItem;
     TMemo* Memo;
 
 signals:
@@ -130,4 +145,5 @@ protected:
 private:
     const fc::ui::MainModel& model_;
     QString lastFolder_;
+    QString openedFile_;
 };

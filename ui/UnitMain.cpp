@@ -8,6 +8,7 @@
 #include "ui/FontNamePreview.h"
 #include "ui/QtAdapters.h"
 #include "ui/UnitData.h"
+#include "ui/UnitPreview.h"
 #include "ui/UnitSetRange.h"
 
 #include <QAction>
@@ -59,6 +60,12 @@ QIcon MakeIcon()
 }
 
 TMainForm::OpenFileHook& OpenHook()
+{
+    static TMainForm::OpenFileHook hook;
+    return hook;
+}
+
+TMainForm::OpenFileHook& OpenIncludeHook()
 {
     static TMainForm::OpenFileHook hook;
     return hook;
@@ -161,6 +168,7 @@ TMainForm::~TMainForm()
 void TMainForm::Wire()
 {
     connect(OpenFontFileItem, &QAction::triggered, this, &TMainForm::OpenFontFileClick);
+    connect(OpenIncludeFileItem, &QAction::triggered, this, &TMainForm::OpenIncludeFileClick);
     connect(ConvertItem, &QAction::triggered, this, &TMainForm::ButtonConvertClick);
     connect(SaveAsItem, &QAction::triggered, this, &TMainForm::SaveAsClick);
     connect(ExitItem, &QAction::triggered, this, &TMainForm::FileExitClick);
@@ -454,6 +462,7 @@ void TMainForm::TableDiscarded()
 {
     // The text that comes next is written in the code page now chosen.
     data_.Memo->ClearForCodePage(model_.CodePage());
+    data_.SetOpenedFile(QString());
 }
 
 void TMainForm::PreviewResized()
@@ -487,6 +496,7 @@ void TMainForm::SetBoxesEnabled(bool enabled)
     PopSetRange->setEnabled(enabled);
     SetRangeItem->setEnabled(enabled);
     OpenFontFileItem->setEnabled(enabled);
+    OpenIncludeFileItem->setEnabled(enabled);
     for (QAction* option : {AsCdataTableItem, AsCodeTableItem, FixedWidthItem, CodePageMenu->menuAction()})
         option->setEnabled(enabled);
 }
@@ -601,6 +611,42 @@ void TMainForm::PreviewClick()
 void TMainForm::SetOpenFileHook(OpenFileHook hook)
 {
     OpenHook() = std::move(hook);
+}
+
+void TMainForm::SetOpenIncludeHook(OpenFileHook hook)
+{
+    OpenIncludeHook() = std::move(hook);
+}
+
+void TMainForm::OpenIncludeFileClick()
+{
+    if (model_.Running()) return;
+    const QString opened = data_.OpenedFile();
+    const QString path =
+        OpenIncludeHook() ? OpenIncludeHook()()
+                          : QFileDialog::getOpenFileName(this, QStringLiteral("Open Include File"),
+                                                         opened.isEmpty() ? QString() : QFileInfo(opened).path(),
+                                                         QStringLiteral("Include files (*.inc);;All files (*)"));
+    if (!path.isEmpty()) OpenIncludeFile(path);
+}
+
+bool TMainForm::OpenIncludeFile(const QString& path)
+{
+    if (model_.Running()) return false;
+    std::optional<std::string> text;
+    try {
+        text = model_.OpenIncludeFile(QFile::encodeName(path).toStdString());
+    } catch (const std::exception& e) {
+        ShowErrorReport(e.what(), this);
+        return false;
+    }
+    if (!text) return false;
+    // Written as a run writes its text: the clean state, nothing to undo.
+    data_.Memo->Append(*text);
+    data_.SetOpenedFile(path);
+    data_.PreviewButtonClick();
+    data_.Preview->Sheet->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 void TMainForm::SetDiscardQuestionHook(DiscardQuestionHook hook)

@@ -32,12 +32,20 @@ public:
     // (after the report; the file stays chosen) and when the person keeps
     // their edited table (nothing changes).
     bool OpenFontFile(const QString& path);
+    // File > Open Include File: the file's text (8-bit in the chosen code
+    // page, LF or CR LF) takes the data window's place as if a run had just
+    // written it, and the Preview window opens on it, problems and all.
+    // False when it cannot be read or is too large (after the report), and
+    // when the person keeps their edited table; nothing changes then.
+    bool OpenIncludeFile(const QString& path);
     // Stores the settings the next start begins with (done when the window closes).
     void SaveSettings() const;
     // Tests stand in for the file dialog: the hook returns the chosen path, or
     // an empty one for Cancel.
     using OpenFileHook = std::function<QString()>;
     static void SetOpenFileHook(OpenFileHook hook);
+    // The same for the include file's dialog.
+    static void SetOpenIncludeHook(OpenFileHook hook);
     // Tests answer the question before an edited table is discarded: the
     // hook gets the question and returns true for Discard, false for Cancel.
     using DiscardQuestionHook = std::function<bool(const QString& question)>;
@@ -76,6 +84,7 @@ public:
     void PreviewClick();
     void TableTextClick();
     void OpenFontFileClick();
+    void OpenIncludeFileClick();
     void SaveAsClick();
 
 protected:

@@ -15,7 +15,11 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAction>
+#include <QKeyEvent>
 #include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPixmap>
@@ -27,6 +31,8 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -99,6 +105,8 @@ fc::Picture ShownPicture(const fc::DecodedTable& table, std::string_view sample,
 
 TGlyphSheet::TGlyphSheet(QWidget* parent) : QAbstractScrollArea(parent)
 {
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setMouseTracking(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -149,6 +157,12 @@ const QImage& TGlyphSheet::Tile(int k)
     int margin = 0;
     while (margin < picture.width / 2 && blank(margin)) ++margin;
     margin_ = margin;
+    // The box's top edge: the first row of its edge's colour in that column.
+    for (int y = margin; y < picture.height; ++y)
+        if (picture.At(margin, y) == fc::kBoxEdge) {
+            boxTop_ = y - margin;
+            break;
+        }
     tile = ToImage(picture).copy(margin, margin, picture.width - 2 * margin, picture.height - 2 * margin);
     ++drawn_;
     return tile;
@@ -195,6 +209,100 @@ void TGlyphSheet::resizeEvent(QResizeEvent* event)
     Relayout();
 }
 
+int TGlyphSheet::Top() const
+{
+    return verticalScrollBar()->value();
+}
+
+int TGlyphSheet::GlyphAt(QPoint point) const
+{
+    const int n = static_cast<int>(table_->glyphs.size());
+    if (n == 0 || tile_.isEmpty()) return -1;
+    const QPoint at = point + QPoint(0, Top()) - QPoint(margin_, margin_);
+    if (at.x() < 0 || at.y() < 0) return -1;
+    const int column = at.x() / (tile_.width() + kGap);
+    const int row = at.y() / (tile_.height() + kGap);
+    if (column >= columns_ || at.x() % (tile_.width() + kGap) >= tile_.width() ||
+        at.y() % (tile_.height() + kGap) >= tile_.height())
+        return -1;
+    const int k = row * columns_ + column;
+    return k < n ? k : -1;
+}
+
+QPoint TGlyphSheet::PixelAt(int k, QPoint point) const
+{
+    const QPoint at = point + QPoint(0, Top()) - TileAt(k) - QPoint(1, boxTop_ + 1);
+    const auto down = [m = magnification_](int v) { return v >= 0 ? v / m : -((-v + m - 1) / m); };
+    return {down(at.x()), down(at.y())};
+}
+
+QRect TGlyphSheet::PixelRect(int k, int x, int y) const
+{
+    const QPoint corner = TileAt(k) + QPoint(1 + x * magnification_, boxTop_ + 1 + y * magnification_);
+    return QRect(corner - QPoint(0, Top()), QSize(magnification_, magnification_));
+}
+
+void TGlyphSheet::ShowGlyph(int k)
+{
+    if (k < 0 || k >= static_cast<int>(table_->glyphs.size())) return;
+    const int top = TileAt(k).y();
+    const int bottom = top + tile_.height();
+    QScrollBar* bar = verticalScrollBar();
+    if (top < bar->value()) bar->setValue(top - margin_);
+    else if (bottom > bar->value() + viewport()->height()) bar->setValue(bottom + margin_ - viewport()->height());
+}
+
+void TGlyphSheet::SetCursorMark(int glyph, int x, int y)
+{
+    if (glyph == cursorGlyph_ && x == cursorX_ && y == cursorY_) return;
+    cursorGlyph_ = glyph;
+    cursorX_ = x;
+    cursorY_ = y;
+    viewport()->update();
+}
+
+void TGlyphSheet::mousePressEvent(QMouseEvent* event)
+{
+    if (MousePressed) MousePressed(event);
+    else QAbstractScrollArea::mousePressEvent(event);
+}
+
+void TGlyphSheet::mouseMoveEvent(QMouseEvent* event)
+{
+    if (MouseMoved) MouseMoved(event);
+    else QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void TGlyphSheet::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (MouseReleased) MouseReleased(event);
+    else QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+void TGlyphSheet::leaveEvent(QEvent* event)
+{
+    QAbstractScrollArea::leaveEvent(event);
+    if (PointerLeft) PointerLeft();
+}
+
+void TGlyphSheet::keyPressEvent(QKeyEvent* event)
+{
+    if (KeyPressed && KeyPressed(event)) return;
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void TGlyphSheet::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void TGlyphSheet::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
 void TGlyphSheet::paintEvent(QPaintEvent* event)
 {
     QPainter canvas(viewport());
@@ -210,9 +318,23 @@ void TGlyphSheet::paintEvent(QPaintEvent* event)
     for (int r = r0; r <= r1; ++r)
         for (int c = 0; c < columns_; ++c) {
             const int k = r * columns_ + c;
-            if (k >= n) return;
+            if (k >= n) break;
             canvas.drawImage(TileAt(k) - QPoint(0, top), Tile(k));
         }
+    // The cursor: a frame around its pixel, in the highlight colour while
+    // the sheet has the keys, and around its glyph's box a thin one.
+    if (cursorGlyph_ >= 0 && cursorGlyph_ < n) {
+        const fc::DecodedGlyph& g = table_->glyphs[static_cast<std::size_t>(cursorGlyph_)];
+        const QColor colour = hasFocus() ? palette().color(QPalette::Highlight) : QColor(0x80, 0x80, 0x80);
+        const QRect box(TileAt(cursorGlyph_) + QPoint(-2, boxTop_ - 2) - QPoint(0, top),
+                        QSize(std::max(0, g.width) * magnification_ + 6, table_->height * magnification_ + 6));
+        canvas.setPen(QPen(colour, 1));
+        canvas.drawRect(box.adjusted(0, 0, -1, -1));
+        if (g.width > 0 && table_->height > 0) {
+            canvas.setPen(QPen(colour, 2));
+            canvas.drawRect(PixelRect(cursorGlyph_, cursorX_, cursorY_).adjusted(-1, -1, 0, 0));
+        }
+    }
 }
 
 // ---- TFormPreview ----
@@ -270,13 +392,135 @@ TFormPreview::TFormPreview(TFormData* data, QWidget* parent)
     ProblemList = new QListWidget(this);
     ProblemList->setObjectName(QStringLiteral("ProblemList"));
 
+    EditHint = new QLabel(this);
+    EditHint->setObjectName(QStringLiteral("EditHint"));
+    GlyphBytes = new QLabel(this);
+    GlyphBytes->setObjectName(QStringLiteral("GlyphBytes"));
+    GlyphBytes->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    // The edit commands: keys while the sheet has them (Ctrl+Z in the
+    // sample text undoes typing there), buttons and the sheet's menu.
+    auto command = [this](const char* name, const char* caption, std::initializer_list<QKeySequence> keys,
+                          auto&& handler) {
+        auto* a = new QAction(QLatin1String(caption), this);
+        a->setObjectName(QLatin1String(name));
+        a->setShortcuts(QList<QKeySequence>(keys));
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        Sheet->addAction(a);
+        connect(a, &QAction::triggered, this, std::forward<decltype(handler)>(handler));
+        return a;
+    };
+    UndoAction = command("UndoAction", "&Undo", {QKeySequence(Qt::CTRL | Qt::Key_Z)}, [this] { Undo(); });
+    RedoAction = command("RedoAction", "&Redo",
+                         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
+                         [this] { Redo(); });
+    ToggleAction = command("ToggleAction", "&Toggle Pixel", {QKeySequence(Qt::Key_Space)}, [this] { Toggle(); });
+    WiderAction = command("WiderAction", "&Wider", {QKeySequence(Qt::Key_Plus)}, [this] { ChangeWidth(1); });
+    NarrowerAction = command("NarrowerAction", "&Narrower", {QKeySequence(Qt::Key_Minus)}, [this] { ChangeWidth(-1); });
+    ShiftLeftAction = command("ShiftLeftAction", "Shift &Left", {QKeySequence(Qt::SHIFT | Qt::Key_Left)},
+                              [this] { Shift(-1, 0); });
+    ShiftRightAction = command("ShiftRightAction", "Shift Ri&ght", {QKeySequence(Qt::SHIFT | Qt::Key_Right)},
+                               [this] { Shift(1, 0); });
+    ShiftUpAction = command("ShiftUpAction", "Shift U&p", {QKeySequence(Qt::SHIFT | Qt::Key_Up)},
+                            [this] { Shift(0, -1); });
+    ShiftDownAction = command("ShiftDownAction", "Shift &Down", {QKeySequence(Qt::SHIFT | Qt::Key_Down)},
+                              [this] { Shift(0, 1); });
+    ClearAction = command("ClearAction", "&Clear", {QKeySequence(Qt::Key_Delete)}, [this] { ClearGlyph(); });
+    CopyAction = command("CopyAction", "C&opy Glyph", {QKeySequence(Qt::CTRL | Qt::Key_C)}, [this] { CopyGlyph(); });
+    PasteAction = command("PasteAction", "P&aste Glyph", {QKeySequence(Qt::CTRL | Qt::Key_V)}, [this] { PasteGlyph(); });
+    // Save As from here too: the edited text is the data window's.
+    SaveTableAction = new QAction(QStringLiteral("Save Table &As..."), this);
+    SaveTableAction->setObjectName(QStringLiteral("SaveTableAction"));
+    SaveTableAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    SaveTableAction->setShortcutContext(Qt::WindowShortcut);
+    addAction(SaveTableAction);
+    connect(SaveTableAction, &QAction::triggered, this, [this] {
+        if (data_) data_->SaveAs(this);
+    });
+
+    // A tool bar: where the window is narrow, what does not fit is behind its ">>" button.
+    auto* edits = new QToolBar(this);
+    edits->setObjectName(QStringLiteral("EditBar"));
+    edits->setIconSize(QSize(1, 1));
+    edits->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const auto button = [&](QAction* action, const QString& text) {
+        edits->addAction(action);
+        auto* b = qobject_cast<QToolButton*>(edits->widgetForAction(action));
+        if (!b) return;
+        b->setText(text);
+        b->setToolTip(action->text().remove(QLatin1Char('&')) + QStringLiteral(" (") +
+                      action->shortcut().toString(QKeySequence::NativeText) + QLatin1Char(')'));
+        // The keys are the keyboard's way; the buttons never take the focus from the sheet.
+        b->setFocusPolicy(Qt::NoFocus);
+    };
+    button(UndoAction, QStringLiteral("Undo"));
+    button(RedoAction, QStringLiteral("Redo"));
+    edits->addSeparator();
+    button(WiderAction, QStringLiteral("Wider"));
+    button(NarrowerAction, QStringLiteral("Narrower"));
+    edits->addSeparator();
+    button(ShiftLeftAction, QStringLiteral("Shift Left"));
+    button(ShiftRightAction, QStringLiteral("Right"));
+    button(ShiftUpAction, QStringLiteral("Up"));
+    button(ShiftDownAction, QStringLiteral("Down"));
+    edits->addSeparator();
+    button(ClearAction, QStringLiteral("Clear"));
+    button(CopyAction, QStringLiteral("Copy"));
+    button(PasteAction, QStringLiteral("Paste"));
+    edits->addSeparator();
+    button(SaveTableAction, QStringLiteral("Save Table As..."));
+    // The hint and the bytes never widen the window: they are cut first.
+    for (QLabel* line : {EditHint, GlyphBytes}) line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
+    SheetMenu = new QMenu(this);
+    SheetMenu->setObjectName(QStringLiteral("SheetMenu"));
+    for (QAction* a : {UndoAction, RedoAction}) SheetMenu->addAction(a);
+    SheetMenu->addSeparator();
+    for (QAction* a : {WiderAction, NarrowerAction, ShiftLeftAction, ShiftRightAction, ShiftUpAction, ShiftDownAction})
+        SheetMenu->addAction(a);
+    SheetMenu->addSeparator();
+    for (QAction* a : {ClearAction, CopyAction, PasteAction}) SheetMenu->addAction(a);
+    Sheet->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Sheet, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        // The menu's commands act on the glyph clicked.
+        const QPoint point = Sheet->viewport()->mapFrom(Sheet, at);
+        const int k = Sheet->GlyphAt(point);
+        if (k >= 0) {
+            const QPoint pixel = Sheet->PixelAt(k, point);
+            PlaceCursor(k, pixel.x(), pixel.y());
+        }
+        SheetMenu->popup(Sheet->mapToGlobal(at));
+    });
+    Sheet->MousePressed = [this](QMouseEvent* e) { SheetPress(e); };
+    Sheet->MouseMoved = [this](QMouseEvent* e) { SheetMove(e); };
+    Sheet->MouseReleased = [this](QMouseEvent* e) { SheetRelease(e); };
+    Sheet->PointerLeft = [this] {
+        pointerGlyph_ = -1;
+        ShowGlyphBytes(editor_.At().glyph);
+    };
+    Sheet->KeyPressed = [this](QKeyEvent* e) { return SheetKey(e); };
+    if (data_) {
+        connect(data_->Memo, &QPlainTextEdit::undoAvailable, UndoAction, &QAction::setEnabled);
+        connect(data_->Memo, &QPlainTextEdit::redoAvailable, RedoAction, &QAction::setEnabled);
+    }
+    UndoAction->setEnabled(false);
+    RedoAction->setEnabled(false);
+
+    auto* sheetPane = new QWidget(this);
+    auto* sheetLayout = new QVBoxLayout(sheetPane);
+    sheetLayout->setContentsMargins(0, 0, 0, 0);
+    sheetLayout->addWidget(edits);
+    sheetLayout->addWidget(EditHint);
+    sheetLayout->addWidget(Sheet, 1);
+    sheetLayout->addWidget(GlyphBytes);
+
     auto* splitter = new QSplitter(Qt::Vertical, this);
-    splitter->addWidget(Sheet);
+    splitter->addWidget(sheetPane);
     splitter->addWidget(Scrolled(DisplayView, splitter));
     splitter->addWidget(ProblemList);
     // The sheet gets most of the room, the display frame (128 x 64 at 4x) the
     // next, the problems a strip: most tables have none.
-    splitter->setSizes({300, 270, 90});
+    splitter->setSizes({360, 230, 90});
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(controls);
@@ -292,10 +536,13 @@ TFormPreview::TFormPreview(TFormData* data, QWidget* parent)
     connect(RefreshTimer, &QTimer::timeout, this, &TFormPreview::Refresh);
     if (data_)
         connect(data_->Memo, &QPlainTextEdit::textChanged, this, [this] {
-            if (isVisible()) RefreshTimer->start();
+            // Every change counts; an edit made here is shown already.
+            ++textVersion_;
+            if (isVisible() && !writing_) RefreshTimer->start();
         });
 
     connect(Magnification, &QSpinBox::valueChanged, this, &TFormPreview::MagnificationChange);
+    ShowEditState();
     for (QSpinBox* box : {DisplayWidth, DisplayHeight})
         connect(box, &QSpinBox::valueChanged, this, &TFormPreview::RedrawDisplay);
     connect(SampleText, &QLineEdit::textEdited, this, [this] { sampleTyped_ = true; });
@@ -333,8 +580,10 @@ void TFormPreview::Refresh()
     TMemo::Snapshot text = data_ ? data_->Memo->Snap() : TMemo::Snapshot{};
     if (busy_) {
         next_ = std::move(text);
+        nextVersion_ = textVersion_;
         return;
     }
+    nextVersion_ = textVersion_;
     StartReading(std::move(text));
 }
 
@@ -342,32 +591,44 @@ void TFormPreview::StartReading(TMemo::Snapshot text)
 {
     busy_ = true;
     const unsigned long long sequence = ++sequence_;
-    reading_ = std::async(std::launch::async, [this, text = std::move(text), sequence] {
+    const unsigned long long version = nextVersion_;
+    reading_ = std::async(std::launch::async, [this, text = std::move(text), sequence, version] {
         std::shared_ptr<const fc::DecodedTable> table;
+        auto bytes = std::make_shared<std::string>();
         try {
-            table = std::make_shared<const fc::DecodedTable>(fc::ReadIncludeFile(TMemo::TextOf(text)));
+            *bytes = TMemo::TextOf(text);
+            table = std::make_shared<const fc::DecodedTable>(fc::ReadIncludeFile(*bytes));
         } catch (const std::exception& e) {
             fc::DecodedTable failed;
             failed.problems.push_back({fc::ReadProblem::Kind::Error, 1, e.what()});
             table = std::make_shared<const fc::DecodedTable>(std::move(failed));
         }
-        QMetaObject::invokeMethod(this, [this, table, sequence] { Read(table, sequence); }, Qt::QueuedConnection);
+        std::shared_ptr<const std::string> read = std::move(bytes);
+        QMetaObject::invokeMethod(
+            this, [this, table, read, sequence, version] { Read(table, read, sequence, version); },
+            Qt::QueuedConnection);
     });
 }
 
-void TFormPreview::Read(std::shared_ptr<const fc::DecodedTable> table, unsigned long long sequence)
+void TFormPreview::Read(std::shared_ptr<const fc::DecodedTable> table, std::shared_ptr<const std::string> text,
+                        unsigned long long sequence, unsigned long long version)
 {
     busy_ = false;
     if (reading_.valid()) reading_.get();
-    // A table read at once since (RefreshNow) is newer than this one.
+    // A table read at once since (RefreshNow, an edit) is newer than this one.
     if (sequence > shown_) {
         shown_ = sequence;
+        // The text as it stands: the editor works on it.
+        if (version == textVersion_) {
+            editor_.SetDocument(std::move(text), table);
+            tableVersion_ = version;
+        }
         ShowTable(std::move(table));
     }
     if (next_) {
-        TMemo::Snapshot text = std::move(*next_);
+        TMemo::Snapshot next = std::move(*next_);
         next_.reset();
-        StartReading(std::move(text));
+        StartReading(std::move(next));
     }
 }
 
@@ -375,9 +636,12 @@ void TFormPreview::RefreshNow()
 {
     RefreshTimer->stop();
     next_.reset();
-    const std::string text = data_ ? data_->Memo->Text() : std::string();
+    auto text = std::make_shared<const std::string>(data_ ? data_->Memo->Text() : std::string());
+    auto table = std::make_shared<const fc::DecodedTable>(fc::ReadIncludeFile(*text));
     shown_ = ++sequence_;
-    ShowTable(std::make_shared<const fc::DecodedTable>(fc::ReadIncludeFile(text)));
+    editor_.SetDocument(std::move(text), table);
+    tableVersion_ = textVersion_;
+    ShowTable(std::move(table));
 }
 
 std::string TFormPreview::SampleFor(const fc::DecodedTable& table)
@@ -439,6 +703,7 @@ void TFormPreview::ShowTable(std::shared_ptr<const fc::DecodedTable> table)
     }
     Sheet->SetTable(table_);
     RedrawDisplay();
+    ShowEditState();
 }
 
 std::string TFormPreview::Sample() const
@@ -477,6 +742,235 @@ void TFormPreview::MagnificationChange()
 {
     Sheet->SetMagnification(Magnification->value());
     RedrawDisplay();
+    ShowEditState();
+}
+
+// ---- editing ----
+
+bool TFormPreview::Editing() const
+{
+    return editor_.Editable() && Magnification->value() >= kEditMagnification;
+}
+
+void TFormPreview::InStep()
+{
+    if (tableVersion_ != textVersion_) RefreshNow();
+}
+
+bool TFormPreview::Apply(std::optional<fc::ui::GlyphEdit> edit)
+{
+    if (!edit || !data_) {
+        ShowEditState();
+        return false;
+    }
+    writing_ = true;
+    data_->Memo->ReplaceLines(edit->changes);
+    writing_ = false;
+    // The editor holds the text just made and its table: shown at once, and
+    // any reading still under way is of an older text.
+    tableVersion_ = textVersion_;
+    shown_ = ++sequence_;
+    RefreshTimer->stop();
+    next_.reset();
+    ShowTable(editor_.SharedTable());
+    return true;
+}
+
+void TFormPreview::ShowEditState()
+{
+    const bool editing = Editing();
+    const bool glyphs = editor_.GlyphCount() > 0;
+    for (QAction* a : {ToggleAction, ShiftLeftAction, ShiftRightAction, ShiftUpAction, ShiftDownAction, ClearAction})
+        a->setEnabled(editing);
+    WiderAction->setEnabled(editing && editor_.WidthsChange());
+    NarrowerAction->setEnabled(editing && editor_.WidthsChange());
+    CopyAction->setEnabled(glyphs);
+    PasteAction->setEnabled(editing && editor_.HasCopy());
+    SaveTableAction->setEnabled(data_ && data_->Memo->HasText());
+    QString hint;
+    if (!glyphs && table_->glyphs.empty())
+        hint = QString();
+    else if (!editor_.Editable())
+        hint = QStringLiteral("View only: ") + QString::fromStdString(editor_.Refusal());
+    else if (Magnification->value() < kEditMagnification)
+        hint = QStringLiteral("View only below %1x: magnify to edit the pixels").arg(kEditMagnification);
+    else
+        hint = QStringLiteral("Click a pixel to toggle it, drag to paint; arrow keys move, Space toggles");
+    EditHint->setText(hint);
+    Sheet->viewport()->setCursor(editing ? Qt::CrossCursor : Qt::ArrowCursor);
+    const fc::ui::GlyphEditor::Cursor& at = editor_.At();
+    Sheet->SetCursorMark(glyphs ? at.glyph : -1, at.x, at.y);
+    ShowGlyphBytes(pointerGlyph_ >= 0 ? pointerGlyph_ : at.glyph);
+}
+
+void TFormPreview::ShowGlyphBytes(int glyph)
+{
+    if (glyph < 0 || glyph >= static_cast<int>(table_->glyphs.size())) {
+        GlyphBytes->clear();
+        return;
+    }
+    const fc::DecodedGlyph& g = table_->glyphs[static_cast<std::size_t>(glyph)];
+    // The bytes as the table holds them; a large glyph's first ones.
+    const std::string data = fc::ui::GlyphData(*table_, static_cast<std::size_t>(glyph));
+    constexpr std::size_t kShown = 32;
+    std::string shown;
+    std::size_t count = 0, at = 0;
+    while (at < data.size()) {
+        const std::size_t comma = data.find(',', at);
+        const std::size_t end = comma == std::string::npos ? data.size() : comma;
+        if (count < kShown) shown += (count ? "," : "") + data.substr(at, end - at);
+        ++count;
+        at = end + 1;
+    }
+    if (count > kShown) shown += ",...";
+    QString character;
+    if (g.code == 32) character = QStringLiteral(" (space)");
+    else if (g.code > 32 && g.code < 256)
+        character = QStringLiteral(" (%1)").arg(
+            QString::fromStdString(fc::CodePageToUtf8(std::string(1, static_cast<char>(g.code)), CodePage())));
+    GlyphBytes->setText(QStringLiteral("Code %1%2: %3 x %4 pixels, %5 byte%6: %7")
+                            .arg(g.code < 0 ? QStringLiteral("?") : QStringLiteral("$") + QString::fromStdString(fc::Hex2(static_cast<std::uint32_t>(g.code))))
+                            .arg(character)
+                            .arg(g.width)
+                            .arg(table_->height)
+                            .arg(count)
+                            .arg(count == 1 ? "" : "s")
+                            .arg(QString::fromStdString(shown)));
+}
+
+void TFormPreview::PlaceCursor(int glyph, int x, int y)
+{
+    editor_.Place(glyph, x, y);
+    const fc::ui::GlyphEditor::Cursor& at = editor_.At();
+    Sheet->SetCursorMark(editor_.GlyphCount() > 0 ? at.glyph : -1, at.x, at.y);
+    Sheet->ShowGlyph(at.glyph);
+    if (pointerGlyph_ < 0) ShowGlyphBytes(at.glyph);
+}
+
+bool TFormPreview::Toggle()
+{
+    if (!Editing()) return false;
+    InStep();
+    const fc::ui::GlyphEditor::Cursor at = editor_.At();
+    return Apply(editor_.Toggle(at.glyph, at.x, at.y));
+}
+
+bool TFormPreview::ChangeWidth(int delta)
+{
+    if (!Editing()) return false;
+    InStep();
+    return Apply(editor_.ChangeWidth(editor_.At().glyph, delta));
+}
+
+bool TFormPreview::Shift(int dx, int dy)
+{
+    if (!Editing()) return false;
+    InStep();
+    return Apply(editor_.Shift(editor_.At().glyph, dx, dy));
+}
+
+bool TFormPreview::ClearGlyph()
+{
+    if (!Editing()) return false;
+    InStep();
+    return Apply(editor_.Clear(editor_.At().glyph));
+}
+
+void TFormPreview::CopyGlyph()
+{
+    InStep();
+    editor_.Copy(editor_.At().glyph);
+    ShowEditState();
+}
+
+bool TFormPreview::PasteGlyph()
+{
+    if (!Editing()) return false;
+    InStep();
+    return Apply(editor_.Paste(editor_.At().glyph));
+}
+
+void TFormPreview::Undo()
+{
+    if (!data_) return;
+    editor_.CancelStroke();
+    data_->Memo->undo();
+    // Read at once, not after the pause typing waits for.
+    Refresh();
+}
+
+void TFormPreview::Redo()
+{
+    if (!data_) return;
+    editor_.CancelStroke();
+    data_->Memo->redo();
+    Refresh();
+}
+
+void TFormPreview::SheetPress(QMouseEvent* event)
+{
+    Sheet->setFocus(Qt::MouseFocusReason);
+    if (event->button() != Qt::LeftButton) return;
+    const QPoint point = event->position().toPoint();
+    int k = Sheet->GlyphAt(point);
+    if (k < 0) return;
+    // The glyph clicked is the one the commands act on.
+    if (Editing()) {
+        InStep();
+        k = Sheet->GlyphAt(point);
+        if (k < 0) return;
+    }
+    const QPoint pixel = Sheet->PixelAt(k, point);
+    PlaceCursor(k, pixel.x(), pixel.y());
+    if (!Editing() || !editor_.BeginStroke(k, pixel.x(), pixel.y())) return;
+    // The stroke shows as it is painted; it becomes one edit when it ends.
+    auto painted = std::make_shared<fc::DecodedTable>(*table_);
+    painted->glyphs[static_cast<std::size_t>(k)].pixels = editor_.StrokePixels().pixels;
+    Sheet->SetTable(std::move(painted));
+}
+
+void TFormPreview::SheetMove(QMouseEvent* event)
+{
+    const QPoint point = event->position().toPoint();
+    const int k = Sheet->GlyphAt(point);
+    if (k != pointerGlyph_) {
+        pointerGlyph_ = k;
+        ShowGlyphBytes(k >= 0 ? k : editor_.At().glyph);
+    }
+    if (!editor_.Stroking() || !(event->buttons() & Qt::LeftButton)) return;
+    const int glyph = editor_.StrokeGlyph();
+    const QPoint pixel = Sheet->PixelAt(glyph, point);
+    if (!editor_.StrokeTo(pixel.x(), pixel.y())) return;
+    PlaceCursor(glyph, pixel.x(), pixel.y());
+    auto painted = std::make_shared<fc::DecodedTable>(*table_);
+    painted->glyphs[static_cast<std::size_t>(glyph)].pixels = editor_.StrokePixels().pixels;
+    Sheet->SetTable(std::move(painted));
+}
+
+void TFormPreview::SheetRelease(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !editor_.Stroking()) return;
+    if (!Apply(editor_.EndStroke())) Sheet->SetTable(table_);
+}
+
+bool TFormPreview::SheetKey(QKeyEvent* event)
+{
+    if (event->modifiers() & ~Qt::KeypadModifier) return false;
+    int dx = 0, dy = 0;
+    switch (event->key()) {
+    case Qt::Key_Left: dx = -1; break;
+    case Qt::Key_Right: dx = 1; break;
+    case Qt::Key_Up: dy = -1; break;
+    case Qt::Key_Down: dy = 1; break;
+    default: return false;
+    }
+    if (editor_.GlyphCount() == 0) return false;
+    editor_.Move(dx, dy, Sheet->Columns());
+    const fc::ui::GlyphEditor::Cursor& at = editor_.At();
+    PlaceCursor(at.glyph, at.x, at.y);
+    pointerGlyph_ = -1;
+    ShowGlyphBytes(at.glyph);
+    return true;
 }
 
 void TFormPreview::ProblemListActivated(QListWidgetItem* item)

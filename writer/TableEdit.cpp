@@ -75,6 +75,11 @@ int MaxGlyphWidth(const DecodedTable& table)
     return table.rowScan ? table.second + 1 : kMaxCell + 1;
 }
 
+int InkColumns(const DecodedTable& table)
+{
+    return table.rowScan ? std::min(table.second, kMaxCell) : kMaxCell;
+}
+
 std::string RewriteGlyph(std::string_view text, const DecodedTable& table, std::size_t index,
                          const GlyphPixels& pixels)
 {

@@ -45,6 +45,11 @@ std::string EditRefusal(const DecodedTable& table);
 // and its blank column).
 int MinGlyphWidth(const DecodedTable& table);
 int MaxGlyphWidth(const DecodedTable& table);
+// The columns a glyph's ink may take, from the left: the 50-pixel cell, in
+// a row-scan table its maximum width. A glyph as wide as MaxGlyphWidth
+// keeps its last column, the blank one after the cell, blank: the reader
+// refuses ink there.
+int InkColumns(const DecodedTable& table);
 
 // The text with glyph `index` holding these pixels: its data lines written
 // anew, in the table's scan, and when its byte count changed every index

@@ -904,10 +904,12 @@ private slots:
         QVERIFY(!w.PopSetRange->isEnabled());
         QVERIFY(!w.SetRangeItem->isEnabled());
         QVERIFY(!w.OpenFontFileItem->isEnabled());
+        QVERIFY(!w.OpenIncludeFileItem->isEnabled());
         p.RunTicks();
         QVERIFY(w.PopSetRange->isEnabled());
         QVERIFY(w.SetRangeItem->isEnabled());
         QVERIFY(w.OpenFontFileItem->isEnabled());
+        QVERIFY(w.OpenIncludeFileItem->isEnabled());
     }
 
     void menuAccelerators()
@@ -921,7 +923,7 @@ private slots:
         QStringList file;
         for (QAction* a : w.FileMenu->actions())
             if (!a->isSeparator()) file << a->text();
-        QCOMPARE(file, (QStringList{"&Open Font File...", "&Convert", "&Save As...", "E&xit"}));
+        QCOMPARE(file, (QStringList{"&Open Font File...", "Open &Include File...", "&Convert", "&Save As...", "E&xit"}));
         QTest::keyClick(&w, Qt::Key_F, Qt::AltModifier);
         QTRY_VERIFY(w.FileMenu->isVisible());
         QCOMPARE(w.FileMenu->activeAction(), w.OpenFontFileItem);  // Enter opens it at once

@@ -76,6 +76,7 @@ public:
         TFormData::SetSaveFileHook(nullptr);
         TFormPreview::SetSaveFileHook(nullptr);
         TMainForm::SetOpenFileHook(nullptr);
+        TMainForm::SetOpenIncludeHook(nullptr);
         TMainForm::SetDiscardQuestionHook(nullptr);
         main.reset();
         data.reset();

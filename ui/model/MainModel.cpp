@@ -2,6 +2,8 @@
 
 #include "core/Style.h"
 #include "core/Text.h"
+#include "run/InputFile.h"
+#include "writer/Reader.h"
 
 #include <algorithm>
 
@@ -105,6 +107,7 @@ MainModel::Applied MainModel::ApplyAndMeasure(const BoxTexts& boxes, const Choic
     measured_ = std::move(measured);
     warnings_ = std::move(parsed.warnings);
     runNames_.reset();
+    runBytes_.reset();
 
     // What to tell the person: the parser's words, then the measurement's.
     notes_.clear();
@@ -138,6 +141,20 @@ MainModel::Applied MainModel::ApplyAndMeasure(const BoxTexts& boxes, const Choic
     if (view_) view_->TableDiscarded();
     Sized();
     return Applied::Done;
+}
+
+std::optional<std::string> MainModel::OpenIncludeFile(const std::string& path)
+{
+    if (run_) return std::nullopt;
+    // Read first: a file that cannot be read never costs the person their table.
+    std::string text = ReadIncludeText(path);
+    if (!MayDiscardTable()) {
+        ShowStatus("Not opened: your changes to the table are kept");
+        return std::nullopt;
+    }
+    if (view_) view_->TableDiscarded();
+    ShowStatus("Opened " + path);
+    return text;
 }
 
 bool MainModel::MayDiscardTable()
@@ -196,8 +213,10 @@ std::string MainModel::SizeLine() const
     if (!measured_) return "";
     const GlyphSet& set = measured_->set;
     if (!set.SizeOk()) return " " + MeasureProblem(set.Outcome);
-    return std::to_string(CanvasPoints()) + " point, maximum size will be " + std::to_string(set.CellWidth) + " x " +
-           std::to_string(set.CellHeight) + " pixels";
+    std::string line = std::to_string(CanvasPoints()) + " point, maximum size will be " +
+                       std::to_string(set.CellWidth) + " x " + std::to_string(set.CellHeight) + " pixels";
+    if (runBytes_) line += ", " + GroupedNumber(*runBytes_) + (*runBytes_ == 1 ? " byte" : " bytes");
+    return line;
 }
 
 std::string MainModel::ServedNote(const std::string& fontBoxText) const
@@ -274,6 +293,14 @@ void MainModel::Deliver(const std::string& text)
     // The text may be the run's own, and the run ends before the hand-over.
     const std::string delivered = text;
     runNames_ = run_ ? std::optional<TableNames>(run_->Names()) : std::nullopt;
+    // The table's size in flash: the two header bytes, two index bytes a
+    // glyph and every glyph's bytes, its width included.
+    runBytes_.reset();
+    if (run_) {
+        std::size_t bytes = 2 + 2 * run_->Glyphs().size();
+        for (const EncodedGlyph& glyph : run_->Glyphs()) bytes += static_cast<std::size_t>(glyph.DataCount);
+        runBytes_ = bytes;
+    }
     run_.reset();
     // The notes again: the table just made carries what they say.
     if (fc::Deliver(delivered, CanvasFontName(), host_, clipboard_, choices_.codePage) == Delivered::Clipboard)
@@ -284,6 +311,8 @@ void MainModel::Deliver(const std::string& text)
     canvasStyle_ = FontStyle::Regular;
     if (const GlyphSet* set = Set()) preview_.Fill(set->CellWidth, set->CellHeight, Mark::Unscanned);
     if (view_) view_->PreviewChanged();
+    // The size line now ends with the table's size in flash.
+    if (view_) view_->StatusChanged();
 }
 
 void MainModel::Restore(const StoredSettings& stored)

@@ -135,6 +135,13 @@ public:
     // The name of the table the last run made, else the one the measured
     // settings would make ("DejaVuSansBold_12"); empty before a measurement.
     std::string TableName() const;
+    // File > Open Include File: the text of the file at `path`, read as
+    // --check reads it (ReadIncludeText: never more than an include file may
+    // hold), to take the data window's place as if a run had just written
+    // it. Asked first when the table there was edited: nothing, and nothing
+    // changes, when the person keeps it. Throws Error when the file cannot
+    // be read or is too large; the table stays then.
+    std::optional<std::string> OpenIncludeFile(const std::string& path);
 
     // ---- what the window shows ----
     const std::string& Status() const { return status_; }
@@ -148,8 +155,13 @@ public:
     // The status after an apply: "Ready", or the notes when there are any.
     void ShowReady();
     // "10 point, maximum size will be 9 x 13 pixels", or what keeps a run
-    // from starting (then SizeLineIsError).
+    // from starting (then SizeLineIsError). After a run, the table's size in
+    // flash follows: "12 point, maximum size will be 11 x 14 pixels, 1,741 bytes".
     std::string SizeLine() const;
+    // The bytes the compiler stores for the table the last run made (the two
+    // header bytes, the index and every glyph's bytes); none before a run
+    // or after the settings changed.
+    std::optional<std::size_t> RunBytes() const { return runBytes_; }
     bool SizeLineIsError() const { return measured_ && !SizeOk(); }
     // Whether a run can start: there is a measurement, and its cell fits.
     bool SizeOk() const { return measured_ && measured_->set.SizeOk(); }
@@ -215,6 +227,7 @@ private:
     std::string substitute_;  // the family drawing a name that is not installed
     bool tableEdited_ = false;
     std::optional<TableNames> runNames_;
+    std::optional<std::size_t> runBytes_;
     FontStyle canvasStyle_ = FontStyle::Regular;
     std::string status_;
     bool statusShowsNotes_ = false;

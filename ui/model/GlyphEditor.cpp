@@ -1,0 +1,301 @@
+#include "ui/model/GlyphEditor.h"
+
+#include "core/Converter.h"
+
+#include <algorithm>
+
+namespace fc::ui {
+namespace {
+
+// The bytes a glyph of this width takes in the table, its width element included.
+int ElementsOf(const DecodedTable& table, int width)
+{
+    const int h = table.height;
+    return 1 + (table.rowScan ? h * ((width + 7) / 8) : width * ((h + 7) / 8));
+}
+
+// The table the rewritten text reads as: the glyph's pixels, width and
+// bytes, its lines (`dataLines` of them now) and every later glyph's lines
+// moved by as many as it gained or lost. The reader's own rules decide the
+// rest: the bytes stored and whether every glyph is as wide as the first.
+std::shared_ptr<const DecodedTable> TableAfter(const DecodedTable& table, std::size_t glyph, const GlyphPixels& pixels,
+                                               int dataLines)
+{
+    auto next = std::make_shared<DecodedTable>(table);
+    DecodedGlyph& g = next->glyphs[glyph];
+    const int moved = dataLines - (g.lastLine - g.line + 1);
+    const int elements = ElementsOf(table, pixels.width);
+    next->dataBytes = next->dataBytes - static_cast<std::size_t>(g.elements) + static_cast<std::size_t>(elements);
+    g.width = pixels.width;
+    g.pixels = pixels.pixels;
+    g.elements = elements;
+    g.lastLine = g.line + dataLines - 1;
+    for (std::size_t k = glyph + 1; k < next->glyphs.size(); ++k) {
+        next->glyphs[k].line += moved;
+        next->glyphs[k].lastLine += moved;
+    }
+    const int first = next->glyphs.front().width;
+    next->fixedWidth = next->glyphs.size() > 1 &&
+                       std::all_of(next->glyphs.begin(), next->glyphs.end(),
+                                   [first](const DecodedGlyph& other) { return other.width == first; });
+    return next;
+}
+
+} // namespace
+
+std::vector<std::string_view> TextLines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = text.find('\n', start);
+        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        if (end == std::string_view::npos) return lines;
+        start = end + 1;
+    }
+}
+
+std::vector<LineChange> LineChanges(const std::vector<std::string_view>& before,
+                                    const std::vector<std::string_view>& after, int split)
+{
+    const int nb = static_cast<int>(before.size());
+    const int na = static_cast<int>(after.size());
+    const auto at = [](int i) { return static_cast<std::size_t>(i); };
+    int p = 0;
+    while (p < std::min(nb, na) && before[at(p)] == after[at(p)]) ++p;
+    int s = 0;
+    while (s < std::min(nb, na) - p && before[at(nb - 1 - s)] == after[at(na - 1 - s)]) ++s;
+    if (p + s == nb && p + s == na) return {};
+
+    const auto change = [&](int first, int beforeEnd, int afterEnd) {
+        LineChange c;
+        c.first = first;
+        c.removed = beforeEnd - first;
+        for (int i = first; i < afterEnd; ++i) c.lines.emplace_back(after[at(i)]);
+        return c;
+    };
+    std::vector<LineChange> changes;
+    if (split >= p && split + 1 < nb - s && split + 1 < na - s) {
+        // The first region keeps its count: its last differing line ends it.
+        int e = split;
+        while (e > p && before[at(e)] == after[at(e)]) --e;
+        changes.push_back(change(p, e + 1, e + 1));
+        int q = split + 1;
+        while (q < nb - s && q < na - s && before[at(q)] == after[at(q)]) ++q;
+        changes.push_back(change(q, nb - s, na - s));
+    } else {
+        changes.push_back(change(p, nb - s, na - s));
+    }
+    return changes;
+}
+
+std::vector<std::string> Changed(const std::vector<std::string_view>& before, const std::vector<LineChange>& changes)
+{
+    std::vector<std::string> lines(before.begin(), before.end());
+    // From the last change up: each is counted in the lines before all of them.
+    for (auto c = changes.rbegin(); c != changes.rend(); ++c) {
+        const auto first = lines.begin() + c->first;
+        lines.erase(first, first + c->removed);
+        lines.insert(lines.begin() + c->first, c->lines.begin(), c->lines.end());
+    }
+    return lines;
+}
+
+GlyphEdit EditGlyph(const std::string& text, const DecodedTable& table, std::size_t glyph, const GlyphPixels& pixels)
+{
+    auto after = std::make_shared<const std::string>(RewriteGlyph(text, table, glyph, pixels));
+    const std::vector<std::string_view> before = TextLines(text);
+    const std::vector<std::string_view> lines = TextLines(*after);
+    GlyphEdit edit;
+    edit.glyph = glyph;
+    // The index keeps its lines (one entry a glyph); the glyph's data comes after it.
+    edit.changes = LineChanges(before, lines, table.indexLastLine - 1);
+    const DecodedGlyph& g = table.glyphs[glyph];
+    const int dataLines = static_cast<int>(lines.size()) - static_cast<int>(before.size()) + (g.lastLine - g.line + 1);
+    // A table with warnings is read again: where they stand is the reader's to say.
+    edit.table = table.problems.empty() && table.moreProblems == 0
+                     ? TableAfter(table, glyph, pixels, dataLines)
+                     : std::make_shared<const DecodedTable>(ReadIncludeFile(*after));
+    edit.text = std::move(after);
+    return edit;
+}
+
+std::string GlyphData(const DecodedTable& table, std::size_t glyph)
+{
+    const DecodedGlyph& g = table.glyphs.at(glyph);
+    GlyphBitmap bitmap;
+    bitmap.SetSize(g.width, table.height);
+    for (int y = 0; y < table.height; ++y)
+        for (int x = 0; x < g.width; ++x)
+            if (g.Ink(x, y)) bitmap.SetInk(x, y);
+    return table.rowScan ? EncodeRows(bitmap, g.width, table.height) : EncodeColumns(bitmap, g.width, table.height);
+}
+
+// ---- GlyphEditor ----
+
+GlyphEditor::GlyphEditor()
+{
+    SetDocument(nullptr, nullptr);
+}
+
+void GlyphEditor::SetDocument(std::shared_ptr<const std::string> text, std::shared_ptr<const DecodedTable> table)
+{
+    text_ = text ? std::move(text) : std::make_shared<const std::string>();
+    table_ = table ? std::move(table) : std::make_shared<const DecodedTable>();
+    refusal_ = EditRefusal(*table_);
+    stroke_.reset();
+    Place(cursor_.glyph, cursor_.x, cursor_.y);
+}
+
+bool GlyphEditor::WidthsChange() const
+{
+    return Editable() && MinGlyphWidth(*table_) < MaxGlyphWidth(*table_);
+}
+
+GlyphPixels GlyphEditor::PixelsOf(int glyph) const
+{
+    return GlyphPixels::Of(table_->glyphs[static_cast<std::size_t>(glyph)]);
+}
+
+void GlyphEditor::Place(int glyph, int x, int y)
+{
+    if (table_->glyphs.empty()) {
+        cursor_ = {};
+        return;
+    }
+    cursor_.glyph = std::clamp(glyph, 0, GlyphCount() - 1);
+    const DecodedGlyph& g = table_->glyphs[static_cast<std::size_t>(cursor_.glyph)];
+    cursor_.x = std::clamp(x, 0, std::max(0, g.width - 1));
+    cursor_.y = std::clamp(y, 0, std::max(0, table_->height - 1));
+}
+
+void GlyphEditor::Move(int dx, int dy, int columns)
+{
+    if (table_->glyphs.empty()) return;
+    const int n = GlyphCount();
+    const auto width = [&](int k) { return table_->glyphs[static_cast<std::size_t>(k)].width; };
+    int k = cursor_.glyph;
+    int x = cursor_.x + dx;
+    int y = cursor_.y + dy;
+    if (x < 0) {
+        if (k > 0) x = width(--k) - 1;
+        else x = 0;
+    } else if (x >= width(k)) {
+        if (k + 1 < n) {
+            ++k;
+            x = 0;
+        } else {
+            x = width(k) - 1;
+        }
+    }
+    columns = std::max(1, columns);
+    if (y < 0) {
+        if (k - columns >= 0) {
+            k -= columns;
+            y = table_->height - 1;
+        } else {
+            y = 0;
+        }
+    } else if (y >= table_->height) {
+        if (k + columns < n) {
+            k += columns;
+            y = 0;
+        } else {
+            y = table_->height - 1;
+        }
+    }
+    Place(k, x, y);
+}
+
+std::optional<GlyphEdit> GlyphEditor::SetPixels(int glyph, const GlyphPixels& given)
+{
+    stroke_.reset();
+    if (!Editable() || !Has(glyph)) return std::nullopt;
+    GlyphPixels pixels = given;
+    for (int y = 0; y < pixels.height; ++y)
+        for (int x = InkColumns(*table_); x < pixels.width; ++x) pixels.Set(x, y, false);
+    if (pixels.height != table_->height || pixels.width < MinGlyphWidth(*table_) ||
+        pixels.width > MaxGlyphWidth(*table_) || pixels == PixelsOf(glyph))
+        return std::nullopt;
+    GlyphEdit edit = EditGlyph(*text_, *table_, static_cast<std::size_t>(glyph), pixels);
+    const Cursor cursor = cursor_;
+    SetDocument(edit.text, edit.table);
+    Place(cursor.glyph, cursor.x, cursor.y);
+    return edit;
+}
+
+std::optional<GlyphEdit> GlyphEditor::Toggle(int glyph, int x, int y)
+{
+    if (!Editable() || !Has(glyph)) return std::nullopt;
+    GlyphPixels pixels = PixelsOf(glyph);
+    if (x < 0 || y < 0 || x >= pixels.width || y >= pixels.height) return std::nullopt;
+    pixels.Set(x, y, !pixels.Ink(x, y));
+    return SetPixels(glyph, pixels);
+}
+
+std::optional<GlyphEdit> GlyphEditor::ChangeWidth(int glyph, int delta)
+{
+    if (!WidthsChange() || !Has(glyph)) return std::nullopt;
+    const GlyphPixels pixels = PixelsOf(glyph);
+    return SetPixels(glyph, WithWidth(pixels, pixels.width + delta));
+}
+
+std::optional<GlyphEdit> GlyphEditor::Shift(int glyph, int dx, int dy)
+{
+    if (!Editable() || !Has(glyph)) return std::nullopt;
+    return SetPixels(glyph, Shifted(PixelsOf(glyph), dx, dy));
+}
+
+std::optional<GlyphEdit> GlyphEditor::Clear(int glyph)
+{
+    if (!Editable() || !Has(glyph)) return std::nullopt;
+    return SetPixels(glyph, Cleared(PixelsOf(glyph)));
+}
+
+void GlyphEditor::Copy(int glyph)
+{
+    if (Has(glyph)) copied_ = PixelsOf(glyph);
+}
+
+std::optional<GlyphEdit> GlyphEditor::Paste(int glyph)
+{
+    if (!copied_ || !Editable() || !Has(glyph)) return std::nullopt;
+    GlyphPixels pixels = Pasted(*copied_, PixelsOf(glyph), WidthsChange());
+    pixels = WithWidth(pixels, std::clamp(pixels.width, MinGlyphWidth(*table_), MaxGlyphWidth(*table_)));
+    return SetPixels(glyph, pixels);
+}
+
+bool GlyphEditor::BeginStroke(int glyph, int x, int y)
+{
+    stroke_.reset();
+    if (!Editable() || !Has(glyph)) return false;
+    GlyphPixels pixels = PixelsOf(glyph);
+    if (x < 0 || y < 0 || x >= std::min(pixels.width, InkColumns(*table_)) || y >= pixels.height) return false;
+    const bool ink = !pixels.Ink(x, y);
+    pixels.Set(x, y, ink);
+    stroke_ = Stroke{glyph, ink, std::move(pixels)};
+    return true;
+}
+
+bool GlyphEditor::StrokeTo(int x, int y)
+{
+    if (!stroke_) return false;
+    GlyphPixels& pixels = stroke_->pixels;
+    if (x < 0 || y < 0 || x >= std::min(pixels.width, InkColumns(*table_)) || y >= pixels.height ||
+        pixels.Ink(x, y) == stroke_->ink)
+        return false;
+    pixels.Set(x, y, stroke_->ink);
+    return true;
+}
+
+std::optional<GlyphEdit> GlyphEditor::EndStroke()
+{
+    if (!stroke_) return std::nullopt;
+    const Stroke stroke = std::move(*stroke_);
+    stroke_.reset();
+    return SetPixels(stroke.glyph, stroke.pixels);
+}
+
+} // namespace fc::ui
