@@ -1,7 +1,6 @@
 #include "ui/model/PreviewMap.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace fc::ui {
 
