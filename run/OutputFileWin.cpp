@@ -125,6 +125,15 @@ std::wstring TempPrefix(const std::wstring& dir, const std::wstring& fileName)
     return dir + (own.size() + 6 <= 255 ? own : std::wstring(L".fc."));
 }
 
+// The folder part of a name as the user wrote it, for messages: "C:\" and
+// "\" keep their separator, other folders lose it.
+std::string ShownFolder(const std::string& path)
+{
+    const std::size_t end = path.find_last_of("\\/");
+    if (end == std::string::npos) return std::string(".");
+    return path.substr(0, end == 0 || path[end - 1] == ':' ? end + 1 : end);
+}
+
 } // namespace
 
 void WriteAll(int fd, std::string_view bytes, const std::string& what)
@@ -145,11 +154,22 @@ void ReplaceFile(const std::string& path, std::string_view bytes, const std::str
     const std::string refusal = "cannot write " + shown + ": it is the " + std::string(inputKind) + " '" + inputFont + "'";
     const auto wide = win::Widen(path);
     if (!wide) throw fail("the name is not valid UTF-8");
-    const std::optional<FileIdentity> input = inputFont.empty() ? std::nullopt : IdentifyFile(inputFont);
+    // Compared field by field below: an empty std::optional compared at -O3
+    // draws GCC's false "may be used uninitialized".
+    FileIdentity input{};
+    bool haveInput = false;
+    if (const auto id = inputFont.empty() ? std::nullopt : IdentifyFile(inputFont)) {
+        input = *id;
+        haveInput = true;
+    }
 
     // What the name reaches now: nothing, a device, a folder or a file.
     std::wstring target = win::FullPath(*wide);
-    bool exists = false;
+    // What the replaced file's own attributes say about how it is shown
+    // and indexed goes over to the new file, as the POSIX side keeps a
+    // replaced file's mode.
+    DWORD keptAttributes = 0;
+    bool linked = false;
     if (!wide->empty()) {
         Handle h(win::OpenToLookAt(*wide));
         if (!h.Valid()) {
@@ -162,7 +182,7 @@ void ReplaceFile(const std::string& path, std::string_view bytes, const std::str
             }
         } else if (::GetFileType(h.Get()) != FILE_TYPE_DISK) {
             const auto id = win::IdentifyHandle(h.Get());
-            if (input && id == input) throw Error(refusal);
+            if (haveInput && id && *id == input) throw Error(refusal);
             h.Close();
             if (WriteIntoDevice(*wide, bytes, shown)) return;
         } else {
@@ -170,9 +190,10 @@ void ReplaceFile(const std::string& path, std::string_view bytes, const std::str
             if (!::GetFileInformationByHandle(h.Get(), &info)) throw fail(win::SystemMessage(::GetLastError()));
             const FileIdentity id{info.dwVolumeSerialNumber,
                                   static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
-            if (input && id == *input) throw Error(refusal);
+            if (haveInput && id == input) throw Error(refusal);
             if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) throw fail("it is a folder");
-            exists = true;
+            keptAttributes =
+                info.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
             // A symbolic link stays a link: the file it finally reaches is
             // replaced, beside which the temporary file must then be made.
             const DWORD own = ::GetFileAttributesW(win::ApiPath(*wide).c_str());
@@ -180,6 +201,7 @@ void ReplaceFile(const std::string& path, std::string_view bytes, const std::str
                 const auto reached = FinalPath(h.Get());
                 if (!reached) throw fail(win::SystemMessage(::GetLastError()));
                 target = *reached;
+                linked = true;
             }
         }
     }
@@ -196,50 +218,30 @@ void ReplaceFile(const std::string& path, std::string_view bytes, const std::str
     TempFile temp;
     DWORD err = 0;
     if (!temp.Create(TempPrefix(dir, fileName), err)) {
-        const std::string shownDir = dir.empty() ? std::string(".") : win::Narrow(dir);
+        // The folder as the user named it, unless a link led elsewhere.
+        const std::string shownDir = linked ? win::Narrow(dir) : ShownFolder(path);
         throw fail("cannot create a file in '" + shownDir + "': " + win::SystemMessage(err));
     }
     // No flush to disk: like a compiler's output, the file is as durable as
     // the file system makes it; the replacement alone keeps a partial file
     // from ever standing under the name.
     WriteAllTo(temp.Get(), bytes, shown);
+    if (keptAttributes != 0) {
+        FILE_BASIC_INFO basic {};  // times of zero stay as they are
+        basic.FileAttributes = keptAttributes;
+        if (!::SetFileInformationByHandle(temp.Get(), FileBasicInfo, &basic, sizeof basic))
+            throw fail(win::SystemMessage(::GetLastError()));
+    }
     if (!temp.Close()) throw fail(win::SystemMessage(::GetLastError()));
 
-    const std::wstring targetApi = win::ApiPath(target);
-    const std::wstring tempApi = win::ApiPath(temp.Name());
-    constexpr DWORD kMove = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-    if (exists) {
-        // ReplaceFileW gives the new file the old one's attributes,
-        // permissions and creation time, as the POSIX side keeps the mode.
-        // Where permissions cannot be merged (some network shares) it goes on
-        // without them.
-        if (::ReplaceFileW(targetApi.c_str(), tempApi.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                           nullptr)) {
-            temp.Keep();
-            return;
-        }
-        err = ::GetLastError();
-        if (err == ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
-            // The old file was removed but the new one not moved in: moving
-            // it now puts the complete text under the name after all.
-            if (::MoveFileExW(tempApi.c_str(), targetApi.c_str(), kMove)) {
-                temp.Keep();
-                return;
-            }
-            const DWORD moveErr = ::GetLastError();
-            temp.Keep();  // the only copy of the text now
-            throw fail(win::SystemMessage(moveErr) + "; the old file is gone, the new text is in '" +
-                       win::Narrow(temp.Name()) + "'");
-        }
-        // ReplaceFileW refuses what a plain rename may still do (file
-        // systems without its support); nothing has changed so far.
-        if (::MoveFileExW(tempApi.c_str(), targetApi.c_str(), kMove)) {
-            temp.Keep();
-            return;
-        }
-        throw fail(win::SystemMessage(err));
-    }
-    if (!::MoveFileExW(tempApi.c_str(), targetApi.c_str(), kMove)) throw fail(win::SystemMessage(::GetLastError()));
+    // MoveFileExW renames in one step, replacing what stands under the name.
+    // ReplaceFileW is not used: it moves the old file aside first and can
+    // fail between its steps with neither file under the name, and Wine's
+    // version is bound to MAX_PATH and leaves its own temporary file behind
+    // when it fails.
+    if (!::MoveFileExW(win::ApiPath(temp.Name()).c_str(), win::ApiPath(target).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        throw fail(win::SystemMessage(::GetLastError()));
     temp.Keep();
 }
 

@@ -15,6 +15,10 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// <windows.h> maps ReplaceFile to ReplaceFileA or ReplaceFileW, which would
+// rename fc::ReplaceFile in every file that includes it; the system call is
+// always named ReplaceFileW here.
+#undef ReplaceFile
 
 namespace fc::win {
 

@@ -187,11 +187,18 @@ TEST_F(Platform, TheSameFileIsKnownUnderAnyName)
     const auto b = fc::IdentifyFile(Utf8(twin));
     ASSERT_TRUE(a && b);
     EXPECT_NE(*a, *b);
+}
 
+TEST_F(Platform, ASymbolicLinkIsTheFileItReaches)
+{
+    const fs::path font = dir / "font.ttf";
+    Write(font, "font bytes");
+    Write(dir / "twin.ttf", "font bytes");
     std::error_code ec;
     fs::create_symlink("font.ttf", dir / "link.ttf", ec);
     if (ec) GTEST_SKIP() << "no symbolic links here: " << ec.message();
     EXPECT_TRUE(fc::IsSameFile(Utf8(dir / "link.ttf"), Utf8(font)));
+    EXPECT_FALSE(fc::IsSameFile(Utf8(dir / "link.ttf"), Utf8(dir / "twin.ttf")));
 }
 
 TEST_F(Platform, StandardInputIsKnownAsItsFile)
