@@ -16,8 +16,7 @@
 #endif
 #include <windows.h>
 // <windows.h> maps ReplaceFile to ReplaceFileA or ReplaceFileW, which would
-// rename fc::ReplaceFile in every file that includes it; the system call is
-// always named ReplaceFileW here.
+// rename fc::ReplaceFile in every file that includes it.
 #undef ReplaceFile
 
 namespace fc::win {
