@@ -5,8 +5,9 @@
 # once. The version is the host's own Qt, whose moc, rcc and uic the cross
 # build runs (QT_HOST_PATH).
 #
-# About 70 CPU-minutes and 2.2 GB of build folder (removed afterwards); the
-# installed prefix is about 100 MB. The compile runs at the lowest priority
+# About 40 to 70 CPU-minutes (51 minutes on two shared cores) and 2.2 GB of
+# build folder, removed afterwards with the source; the installed prefix is
+# about 106 MB. The compile runs at the lowest priority
 # with at most FC_WIN_JOBS (2) jobs; its output goes to build-windows/qt-build.log.
 set -euo pipefail
 FC_ROOT=$(cd "$(dirname "$0")/../.." && pwd)
@@ -72,6 +73,8 @@ start=$(date +%s)
 # a finished one.
 rm -rf "$FC_WIN_QT"
 mv "$stage$FC_WIN_QT" "$FC_WIN_QT"
-rm -rf "$stage" "$build"
+# The 2.2 GB build folder and the 290 MB source tree are not needed again:
+# the cache keeps only the installed prefix.
+rm -rf "$stage" "$build" "$src"
 echo "$stamp" >"$FC_WIN_QT/.fc-stamp"
 echo "Qt for Windows is ready in $FC_WIN_QT ($(du -sh "$FC_WIN_QT" | cut -f1), $(( ($(date +%s) - start) / 60 )) minutes)"
