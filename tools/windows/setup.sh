@@ -112,8 +112,12 @@ fc_win_fetch_source() {
     dir=$store/$name-${v#*:}
     if [ -f "$dir/.fc-unpacked" ]; then echo "$dir"; return 0; fi
   done
-  while read -r v; do [ -n "$v" ] && [ "$v" != "$preferred" ] && candidates+=("$v"); done \
-    < <(fc_win_source_versions "$name")
+  # The preferred version stays first only while the index lists it.
+  local listed
+  listed=$(fc_win_source_versions "$name")
+  candidates=()
+  [ -n "$preferred" ] && grep -qxF -- "$preferred" <<<"$listed" && candidates+=("$preferred")
+  while read -r v; do [ -n "$v" ] && [ "$v" != "$preferred" ] && candidates+=("$v"); done <<<"$listed"
   [ ${#candidates[@]} -eq 0 ] && { echo "no source package '$name' is listed" >&2; return 1; }
   for v in "${candidates[@]}"; do
     dir=$store/$name-${v#*:}
