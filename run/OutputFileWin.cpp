@@ -140,7 +140,9 @@ void WriteAll(int fd, std::string_view bytes, const std::string& what)
 {
     // The descriptor's system handle takes the bytes as they are, whatever
     // mode the C runtime has the descriptor in.
-    const auto h = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    // (A C runtime newer than msvcrt.dll stops the program on a negative
+    // descriptor instead of returning an error, hence the check first.)
+    const auto h = fd < 0 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
     if (h == INVALID_HANDLE_VALUE || h == nullptr)
         throw Error("cannot write " + what + ": " + win::SystemMessage(ERROR_INVALID_HANDLE));
     WriteAllTo(h, bytes, what);
