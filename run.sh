@@ -4,5 +4,5 @@ set -euo pipefail
 FC_ROOT=$(cd "$(dirname "$0")" && pwd)
 source "$FC_ROOT/tools/setup.sh"
 fc_install_packages
-fc_build_target "$FC_ROOT/build" font-converter
+fc_build_target font-converter
 exec "$FC_ROOT/build/ui/font-converter" "$@"

@@ -1,25 +1,26 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test; then the same suite
-# again in a build with AddressSanitizer and UndefinedBehaviorSanitizer; then
-# each fuzz target briefly (built with clang; tests/fuzz/run-long.sh runs them long).
+# again under AddressSanitizer and UndefinedBehaviorSanitizer; the batch tests
+# under ThreadSanitizer; the command line built without fontconfig; and each
+# fuzz target briefly (built with clang; tests/fuzz/run-long.sh runs them
+# long). Each build is a preset of CMakePresets.json.
 set -euo pipefail
 FC_ROOT=$(cd "$(dirname "$0")" && pwd)
 source "$FC_ROOT/tools/setup.sh"
 fc_install_packages
+cd "$FC_ROOT"
 
-export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
+# fc_preset NAME: configure, build and test one preset.
+fc_preset() {
+  echo "== $1 =="
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1"
+  ctest --preset "$1" -j "$jobs"
+}
 
-fc_build "$FC_ROOT/build" -DFC_BUILD_BENCH=ON
-ctest --test-dir "$FC_ROOT/build" --output-on-failure -j "$jobs"
-
-echo "== again under AddressSanitizer and UndefinedBehaviorSanitizer =="
-fc_build "$FC_ROOT/build-asan" -DFC_SANITIZE=ON -DFC_BUILD_BENCH=OFF
-ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
-UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-LSAN_OPTIONS=suppressions=$FC_ROOT/tests/lsan.supp \
-  ctest --test-dir "$FC_ROOT/build-asan" --output-on-failure -j "$jobs"
-
-echo "== fuzz targets, a short run each =="
-fc_build "$FC_ROOT/build-fuzz" -DFC_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-ctest --test-dir "$FC_ROOT/build-fuzz" --output-on-failure
+fc_preset default
+fc_preset asan
+fc_preset tsan
+fc_preset nofontconfig
+fc_preset fuzz

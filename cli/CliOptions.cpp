@@ -1,8 +1,8 @@
 #include "cli/CliOptions.h"
 
-#include "core/Canvas.h"
 #include "core/Text.h"
 
+#include <algorithm>
 #include <optional>
 
 #ifndef FC_VERSION
@@ -53,36 +53,9 @@ const OptionInfo* FindShort(char name) {
     return nullptr;
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string Quoted(std::string_view text) { return fc::Quoted(text, 200); }
 
-// The text with each control character shown as \xNN, so a message about it stays one line.
-std::string Visible(std::string_view text) {
-    std::string shown;
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F) {
-            constexpr char kDigits[] = "0123456789ABCDEF";
-            shown += "\\x";
-            shown += kDigits[u >> 4];
-            shown += kDigits[u & 15];
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
-}
-
-// The program's own integer conversion, so that "$0C" or " 12" mean what they
-// mean in the size box; its failure message is the user's message.
-int ToInt(std::string_view text) {
-    try {
-        return StrToInt(text);
-    } catch (const ConvertError& e) {
-        throw UsageError(e.what());
-    }
-}
-
-// "8,10,12" gives "8", "10", "12"; every item is kept as typed.
+// "8,10,12" gives "8", "10", "12"; the settings parser trims each.
 std::vector<std::string> SplitList(std::string_view text)
 {
     std::vector<std::string> items;
@@ -97,27 +70,12 @@ std::vector<std::string> SplitList(std::string_view text)
 
 } // namespace
 
-std::vector<Settings> CliOptions::Tables() const
-{
-    std::vector<Settings> tables;
-    for (const std::string& style : styleTexts) {
-        for (const std::string& size : sizeTexts) {
-            Settings table = settings;
-            table.StyleText = style;
-            table.SizeText = size;
-            tables.push_back(std::move(table));
-        }
-    }
-    return tables;
-}
-
 CliOptions ParseCommandLine(const std::vector<std::string_view>& args) {
     CliOptions result;
-    result.options.SetDefaults();
+    TypedSettings& typed = result.typed;
 
     bool help = false, version = false, listFonts = false;
     bool fontGiven = false, fileGiven = false;
-    std::optional<std::string> dpiText, codePageText;
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
@@ -165,28 +123,21 @@ CliOptions ParseCommandLine(const std::vector<std::string_view>& args) {
         };
         switch (info->id) {
         case Id::Font:
-            // The name goes into the include file's lines, which must end in CR LF and nowhere else.
-            for (const char c : value)
-                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-                    throw UsageError("the font name " + Quoted(Visible(value)) + " holds a control character");
-            result.settings.FontName = value;
+            typed.font = value;
             fontGiven = true;
             break;
         case Id::FontFile:
-            result.settings.FontFile = named("file");
+            typed.fontFile = named("file");
             fileGiven = true;
             break;
         case Id::Size: result.sizeTexts = SplitList(value); break;
         case Id::Style: result.styleTexts = SplitList(value); break;
-        case Id::Range: result.rangeText = value; break;
-        case Id::FixedWidth: result.options.FixedWidth = 1; break;
-        case Id::Cdata:
-            result.options.CdataTable = 1;
-            result.options.CodeTable = 0;
-            break;
-        case Id::ScanX: result.options.ScanAlongX = 1; break;
-        case Id::Dpi: dpiText = value; break;
-        case Id::CodePage: codePageText = value; break;
+        case Id::Range: typed.range = value; break;
+        case Id::FixedWidth: typed.options.fixedWidth = true; break;
+        case Id::Cdata: typed.options.form = TableForm::Cdata; break;
+        case Id::ScanX: typed.options.scan = Scan::Rows; break;
+        case Id::Dpi: typed.dpi = value; break;
+        case Id::CodePage: typed.codePage = value; break;
         case Id::Output: result.outputPath = named("file"); break;
         case Id::OutputDir: result.outputDir = named("folder"); break;
         case Id::ListFonts: listFonts = true; break;
@@ -207,20 +158,8 @@ CliOptions ParseCommandLine(const std::vector<std::string_view>& args) {
     }
     if (fontGiven && fileGiven) throw UsageError("--font and --font-file cannot be used together");
 
-    if (dpiText) {
-        const int dpi = ToInt(*dpiText);
-        if (dpi < kMinDpi || dpi > kMaxDpi)
-            throw UsageError("dpi " + std::to_string(dpi) + " is out of range (" + std::to_string(kMinDpi) +
-                             " to " + std::to_string(kMaxDpi) + ")");
-        result.settings.Dpi = dpi;
-    }
-    if (codePageText) {
-        const int codePage = ToInt(*codePageText);
-        if (!IsCodePage(codePage))
-            throw UsageError("code page " + Quoted(*codePageText) + " is not one of " + CodePageList());
-        result.settings.CodePage = codePage;
-    }
     if (listFonts) {
+        if (!HasFontList()) throw UsageError(NoFontListMessage());
         result.action = Action::ListFonts;
         return result;
     }
@@ -232,20 +171,30 @@ CliOptions ParseCommandLine(const std::vector<std::string_view>& args) {
         return result;
     }
 
-    // The size texts stay as typed: the guard and table names repeat them.
-    for (const std::string& size : result.sizeTexts) ToInt(size);
-    for (const std::string& styleText : result.styleTexts) {
-        FontStyle style;
-        if (!StyleFromName(styleText, style))
-            throw UsageError("style " + Quoted(styleText) + " is not one of Regular, Bold, Italic, \"Bold Italic\"");
+    if (!fileGiven && !HasFontList()) throw UsageError(NoFontListMessage());
+    // Every table through the one settings parser; its first refusal is the
+    // command line's usage error, word for word.
+    for (const std::string& style : result.styleTexts) {
+        for (const std::string& size : result.sizeTexts) {
+            TypedSettings table = typed;
+            table.style = style;
+            table.size = size;
+            ParsedSettings parsed = ParseSettings(table);
+            if (!parsed.Ok()) throw UsageError(parsed.FirstError());
+            if (result.tables.empty())
+                for (const SettingMessage& warning : parsed.warnings) result.warnings.push_back(warning.text);
+            // "10,$0A" or "Bold,bold" name one table twice: it is made once.
+            if (std::find(result.tables.begin(), result.tables.end(), *parsed.request) == result.tables.end())
+                result.tables.push_back(std::move(*parsed.request));
+        }
     }
-    result.settings.SizeText = result.sizeTexts.front();
-    result.settings.StyleText = result.styleTexts.front();
+    typed.size = result.sizeTexts.front();
+    typed.style = result.styleTexts.front();
     if (!result.outputDir.empty() && !result.outputPath.empty())
         throw UsageError("-o and --output-dir cannot be used together");
     if (!result.outputDir.empty() && !result.previewPath.empty())
         throw UsageError("--preview draws one table: it cannot be used with --output-dir");
-    if (result.sizeTexts.size() * result.styleTexts.size() > 1 && result.outputDir.empty())
+    if (result.tables.size() > 1 && result.outputDir.empty())
         throw UsageError("several sizes or styles make several tables: give --output-dir DIR for their files");
     return result;
 }
@@ -259,14 +208,15 @@ The include file goes to standard output unless -o is given.
   --font-file PATH   convert this font file instead: TrueType, OpenType, BDF or PCF
   --size LIST        point size (default 10), read with the program's integer
                      conversion; several sizes separated by commas make a batch
-  --style LIST       Regular, Bold, Italic or "Bold Italic" (default Regular);
-                     several styles separated by commas make a batch
+  --style LIST       Regular, Bold, Italic or "Bold Italic", in any case
+                     (default Regular); several styles separated by commas
+                     make a batch
   --range TEXT       character range, as in the range dialog (default "32 - 126")
   --fixed-width      fixed-width cells
   --cdata            Cdata table instead of Code table
   --scan-x           row-scan table instead of column-scan
   --dpi N            dots per inch for the point size (default 96, )" +
-           std::to_string(kMinDpi) + " to " + std::to_string(kMaxDpi) + R"()
+           std::to_string(fc::kMinDpi) + " to " + std::to_string(fc::kMaxDpi) + R"()
   --codepage N       Windows code page of codes 128 to 255 and of the output text:
                      )" + CodePageList() + R"( (default 1252)
   -o, --output FILE  write to FILE instead of standard output; FILE is replaced

@@ -2,9 +2,10 @@
 // line, runs the same conversion as the desktop program and delivers the
 // bytes; every message goes to standard error, prefixed with the program name.
 #include "cli/CliOptions.h"
+#include "run/InputFile.h"
 #include "run/OutputFile.h"
 
-#include "core/Canvas.h"
+#include "core/Style.h"
 #include "core/Text.h"
 #include "preview/Picture.h"
 #include "run/Run.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -32,34 +34,13 @@ void Complain(const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", fc::cli::kProgramName, message.c_str());
 }
 
-// The whole file, or standard input for "-".
-std::string ReadInput(const std::string& path) {
-    const bool stdinput = path == "-";
-    const int fd = stdinput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw fc::Error("cannot read " + path + ": " + std::strerror(errno));
-    std::string text;
-    char buffer[65536];
-    while (true) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            if (!stdinput) ::close(fd);
-            throw fc::Error("cannot read " + path + ": " + std::strerror(err));
-        }
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    if (!stdinput) ::close(fd);
-    return text;
-}
-
 // The picture is drawn from the bytes read back, not from the converter's
 // bitmaps, and replaces the file only once it is whole.
 // A picture never lands on the include file it was drawn from.
 void WritePreview(const std::string& path, const fc::DecodedTable& table, const std::string& checked) {
-    fc::ReplaceFile(path, fc::EncodePng(fc::DrawPreview(table)), checked == "-" ? std::string() : checked,
-                    "checked file");
+    const fc::SourceFile source = checked == "-" ? fc::SourceFile::StandardInput("checked file")
+                                                 : fc::SourceFile::AtPath(checked, "checked file");
+    fc::ReplaceFile(path, fc::EncodePng(fc::DrawPreview(table)), source);
 }
 
 // Whether two output names reach one file: the picture would otherwise
@@ -75,13 +56,17 @@ bool SameTarget(const std::string& a, const std::string& b) {
 
 // --check: a summary when the table is sound, every problem otherwise.
 int Check(const fc::cli::CliOptions& opt) {
-    const std::string text = ReadInput(opt.checkPath);
-    const std::string shown = opt.checkPath == "-" ? "<stdin>" : opt.checkPath;
+    const std::string text = fc::ReadIncludeText(opt.checkPath);
+    const std::string shown =
+        opt.checkPath == "-" ? "<stdin>" : fc::VisibleText(opt.checkPath, std::string_view::npos, fc::TextKind::Utf8);
     const fc::DecodedTable table = fc::ReadIncludeFile(text);
     std::string report;
     for (const auto& p : table.problems)
         report += shown + ":" + std::to_string(p.line) + ": " +
                   (p.kind == fc::ReadProblem::Kind::Warning ? "warning: " : "") + p.message + "\n";
+    if (table.moreProblems > 0)
+        report += shown + ": ... and " + std::to_string(table.moreProblems) + " more problem" +
+                  (table.moreProblems == 1 ? "" : "s") + "\n";
     fc::WriteAll(STDERR_FILENO, report, "standard error");
     if (!table.Valid()) return kExitFailure;
     if (!opt.previewPath.empty()) WritePreview(opt.previewPath, table, opt.checkPath);
@@ -89,48 +74,29 @@ int Check(const fc::cli::CliOptions& opt) {
     return 0;
 }
 
-// A name that is not installed is drawn in fontconfig's nearest face, whose
-// widths differ: worth one line, since the table will not match the font the
-// script names. A Windows core name served by its metric-compatible family
-// (Arial by Liberation Sans) gives the same advances and stays quiet, as does
-// "Default", which asks for the default face whatever it is.
-void WarnOfSubstitute(const fc::Settings& settings) {
-    if (!settings.FontFile.empty()) return;
-    fc::FontStyle style = fc::FontStyle::Regular;
-    fc::StyleFromName(settings.StyleText, style);
-    fc::ServedFont served;
-    try {
-        served = fc::ServedFamily(settings.FontName, style);
-    } catch (const fc::Error&) {
-        return;  // the conversion itself reports that nothing can stand in
-    }
-    if (served.kind == fc::ServedFont::Kind::Substitute)
-        std::fprintf(stderr, "%s: warning: '%s' is not installed; drawn with %s\n", fc::cli::kProgramName,
-                     settings.FontName.c_str(), served.family.c_str());
+void Warn(const std::string& message) {
+    std::fprintf(stderr, "%s: warning: %s\n", fc::cli::kProgramName, message.c_str());
 }
 
-// What names a table in a message: the font, the style and the size as given.
-std::string TableLabel(const fc::Settings& settings) {
-    const std::string font = settings.FontFile.empty() ? settings.FontName : settings.FontFile;
-    return "'" + font + "' " + settings.StyleText + " " + settings.SizeText;
+// What names a table in a message: the font, the style and the size.
+std::string TableLabel(const fc::ConversionRequest& request) {
+    const std::string& font = request.font.file.empty() ? request.font.name : request.font.file;
+    return fc::Quoted(font) + " " + fc::StyleName(request.font.style) + " " + std::to_string(request.font.points);
 }
 
 // One table of the batch to DIR/<table name>.inc, byte for byte what the
 // single run writes; returns the message of its failure, or "".
-std::string WriteTable(const fc::cli::CliOptions& opt, const fc::Settings& settings) {
+std::string WriteTable(const fc::cli::CliOptions& opt, const fc::ConversionRequest& request,
+                       std::vector<std::string>& warnings) {
     try {
-        fc::TableNames names;
-        const std::string text = fc::ConvertToText(settings, opt.options, opt.rangeText, fc::OpenFont, &names);
-        fc::FontStyle style = fc::FontStyle::Regular;
-        fc::StyleFromName(settings.StyleText, style);
-        // The table name is 8-bit text in the code page; the file name is UTF-8.
-        std::string name = fc::CodePageToUtf8(fc::TableName(names, style), settings.CodePage);
-        for (char& c : name)
-            if (c == '/') c = '_';
-        fc::ReplaceFile((std::filesystem::path(opt.outputDir) / (name + ".inc")).string(), text);
+        const fc::Conversion conversion = fc::Convert(request);
+        warnings = conversion.warnings;
+        // The table name holds letters, digits and "_" only.
+        const std::string name = fc::TableName(conversion.names);
+        fc::ReplaceFile((std::filesystem::path(opt.outputDir) / (name + ".inc")).string(), conversion.text);
         return "";
     } catch (const std::exception& e) {
-        return TableLabel(settings) + ": " + e.what();
+        return TableLabel(request) + ": " + e.what();
     }
 }
 
@@ -139,25 +105,40 @@ std::string WriteTable(const fc::cli::CliOptions& opt, const fc::Settings& setti
 // follow one another); styles run side by side on the machine's processors.
 // The reports come in the order of the tables.
 int RunBatch(const fc::cli::CliOptions& opt) {
-    const std::vector<fc::Settings> tables = opt.Tables();
-    const std::size_t sizes = opt.sizeTexts.size();
-    const std::size_t styles = opt.styleTexts.size();
+    // Once, before any table: a folder every table would fail on fails once.
+    fc::PrepareOutputFolder(opt.outputDir);
+    const std::vector<fc::ConversionRequest>& tables = opt.tables;
+    // The tables of one style follow one another: each run of them is a job.
+    std::vector<std::pair<std::size_t, std::size_t>> jobs;
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        if (jobs.empty() || tables[jobs.back().first].font.style != tables[i].font.style) jobs.emplace_back(i, i);
+        jobs.back().second = i + 1;
+    }
     std::vector<std::string> failures(tables.size());
+    std::vector<std::vector<std::string>> warnings(tables.size());
     std::atomic<std::size_t> next{0};
     auto work = [&] {
-        for (std::size_t style = next++; style < styles; style = next++)
-            for (std::size_t i = style * sizes; i < (style + 1) * sizes; ++i) failures[i] = WriteTable(opt, tables[i]);
+        for (std::size_t job = next++; job < jobs.size(); job = next++)
+            for (std::size_t i = jobs[job].first; i < jobs[job].second; ++i)
+                failures[i] = WriteTable(opt, tables[i], warnings[i]);
     };
-    const std::size_t workers = std::min<std::size_t>(styles, std::max(1u, std::thread::hardware_concurrency()));
+    const std::size_t workers = std::min<std::size_t>(jobs.size(), std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::thread> threads;
     for (std::size_t w = 1; w < workers; ++w) threads.emplace_back(work);
     work();
     for (auto& thread : threads) thread.join();
 
     int status = 0;
-    for (const std::string& failure : failures) {
-        if (failure.empty()) continue;
-        Complain(failure);
+    // A warning most tables share (the codes a font lacks) is said once.
+    std::vector<std::string> said;
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        for (const std::string& warning : warnings[i]) {
+            if (std::find(said.begin(), said.end(), warning) != said.end()) continue;
+            said.push_back(warning);
+            Warn(TableLabel(tables[i]) + ": " + warning);
+        }
+        if (failures[i].empty()) continue;
+        Complain(failures[i]);
         status = kExitFailure;
     }
     return status;
@@ -184,12 +165,15 @@ int Run(const fc::cli::CliOptions& opt) {
         break;
     }
     if (!opt.outputPath.empty() && !opt.previewPath.empty() && SameTarget(opt.outputPath, opt.previewPath))
-        throw fc::Error("-o and --preview name the same file '" + opt.outputPath + "'");
-    WarnOfSubstitute(opt.settings);
+        throw fc::Error("-o and --preview name the same file " + fc::QuotePath(opt.outputPath));
+    for (const std::string& warning : opt.warnings) Warn(warning);
+    const fc::ConversionRequest& request = opt.tables.front();
     if (opt.IsBatch()) return RunBatch(opt);
     // The whole text is made in memory first: a failed conversion writes
     // nothing anywhere.
-    const std::string text = fc::ConvertToText(opt.settings, opt.options, opt.rangeText);
+    const fc::Conversion conversion = fc::Convert(request);
+    for (const std::string& warning : conversion.warnings) Warn(warning);
+    const std::string& text = conversion.text;
     std::string picture;
     if (!opt.previewPath.empty()) {
         const fc::DecodedTable table = fc::ReadIncludeFile(text);
@@ -202,8 +186,8 @@ int Run(const fc::cli::CliOptions& opt) {
     if (opt.outputPath.empty())
         fc::WriteAll(STDOUT_FILENO, text, "standard output");
     else
-        fc::ReplaceFile(opt.outputPath, text, opt.settings.FontFile);
-    if (!opt.previewPath.empty()) fc::ReplaceFile(opt.previewPath, picture, opt.settings.FontFile);
+        fc::ReplaceFile(opt.outputPath, text, request.font.file);
+    if (!opt.previewPath.empty()) fc::ReplaceFile(opt.previewPath, picture, request.font.file);
     return 0;
 }
 

@@ -2,6 +2,9 @@
 
 #include "core/Text.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace fc {
 namespace {
 
@@ -98,6 +101,87 @@ std::array<bool, 256> RangeCodes(std::string_view rangeText)
     const std::vector<std::string> tokens = CommaTextSplit(rangeText);
     for (int code = 0; code < 256; ++code) codes[static_cast<std::size_t>(code)] = InTokens(tokens, code);
     return codes;
+}
+
+namespace {
+
+// "32-126", "$20-$7E": two numbers joined by a dash, with no blanks between.
+bool JoinedSpan(std::string_view token, std::int32_t& lo, std::int32_t& hi)
+{
+    for (std::size_t dash = 1; dash + 1 < token.size(); ++dash) {
+        if (token[dash] != '-') continue;
+        const auto a = TryStrToInt(token.substr(0, dash));
+        const auto b = TryStrToInt(token.substr(dash + 1));
+        if (a && b) {
+            lo = *a;
+            hi = *b;
+            return true;
+        }
+    }
+    return false;
+}
+
+constexpr std::size_t kMaxRangeWarnings = 5;
+
+} // namespace
+
+std::vector<std::string> RangeWarnings(std::string_view rangeText)
+{
+    std::vector<std::string> warnings;
+    if (Trim(rangeText).empty()) {
+        warnings.push_back("The range is empty: it selects every code from 32 to 255");
+        return warnings;
+    }
+    const std::vector<std::string> t = CommaTextSplit(rangeText);
+    const std::size_t n = t.size();
+    const auto number = [&](std::size_t i) { return i < n ? TryStrToInt(t[i]) : std::nullopt; };
+    const auto quote = [](const std::string& text) { return Quoted(text, 40); };
+    const auto warn = [&](std::string text) {
+        if (warnings.size() < kMaxRangeWarnings) warnings.push_back(std::move(text));
+    };
+    std::vector<bool> inSpan(n, false);  // a number that is the end of a span
+    for (std::size_t i = 0; i < n; ++i) {
+        if (t[i] != "-") continue;
+        if (i == 0 || i + 1 == n) {
+            warn("The dash at the " + std::string(i == 0 ? "start" : "end") +
+                 " of the range has no number on its " + (i == 0 ? "left" : "right") + ": it is ignored");
+            continue;
+        }
+        inSpan[i - 1] = inSpan[i + 1] = true;
+        const auto lo = number(i - 1), hi = number(i + 1);
+        if (!lo || !hi) continue;  // the word is reported on its own
+        const std::string span = t[i - 1] + " - " + t[i + 1];
+        if (*lo > *hi)
+            warn(quote(span) + " selects only " + t[i + 1] + " and " + t[i - 1] + ": write " +
+                 quote(t[i + 1] + " - " + t[i - 1]) + " for the codes between");
+        else if (*hi < 32 || *lo > 255)
+            warn(quote(span) + " lies outside the codes 32 to 255: it selects nothing");
+        else if (*lo < 32 || *hi > 255)
+            warn(quote(span) + " reaches beyond the codes 32 to 255: only the codes from " +
+                 std::to_string(std::max(32, *lo)) + " to " + std::to_string(std::min(255, *hi)) +
+                 " in it are converted");
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (t[i] == "-") continue;
+        if (const auto value = number(i)) {
+            if (!inSpan[i] && (*value < 32 || *value > 255))
+                warn(quote(t[i]) + " is outside the codes 32 to 255: it selects nothing");
+            continue;
+        }
+        std::int32_t lo = 0, hi = 0;
+        if (JoinedSpan(t[i], lo, hi)) {
+            const std::size_t dash = t[i].find('-', 1);
+            warn(quote(t[i]) + " is read as one number and selects nothing: write " +
+                 quote(t[i].substr(0, dash) + " - " + t[i].substr(dash + 1)) + ", with blanks around the dash");
+        } else if (i > 0 && i + 1 < n && number(i - 1) && number(i + 1)) {
+            warn(quote(t[i - 1] + " " + t[i] + " " + t[i + 1]) + " selects only " + t[i - 1] + " and " +
+                 t[i + 1] + ": " + quote(t[i]) + " is not the range's dash; write " +
+                 quote(t[i - 1] + " - " + t[i + 1]));
+        } else {
+            warn(quote(t[i]) + " is not a number: it selects nothing");
+        }
+    }
+    return warnings;
 }
 
 } // namespace fc

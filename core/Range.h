@@ -23,4 +23,11 @@ bool InRange(std::string_view rangeText, int code);
 // InRange for every code 0 to 255 at once: the text is tokenised one time.
 std::array<bool, 256> RangeCodes(std::string_view rangeText);
 
+// What a range text does that a person may not mean, in plain words with a
+// way to write it instead: a span written without blanks ("32-126" is read
+// as one number), a span from high to low, a dash of another kind, a word,
+// numbers beyond 32 to 255, an empty text. Empty when the text says what it
+// seems to. At most a handful: the first ones tell what is wrong.
+std::vector<std::string> RangeWarnings(std::string_view rangeText);
+
 } // namespace fc

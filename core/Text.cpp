@@ -6,14 +6,6 @@
 namespace fc {
 namespace {
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 std::optional<std::int32_t> ParseHex(std::string_view digits)
 {
     if (digits.empty()) return std::nullopt;
@@ -175,30 +167,46 @@ std::string CodePageToUtf8(std::string_view bytes, int codePage)
     return out;
 }
 
-std::string Utf8ToCodePage(std::string_view utf8, int codePage)
-
+std::u32string DecodeUtf8(std::string_view utf8)
 {
-    std::string out;
+    std::u32string out;
     out.reserve(utf8.size());
     std::size_t i = 0;
     while (i < utf8.size()) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
-        int extra = 0;
         char32_t cp = lead;
-        if (lead >= 0xF0 && lead < 0xF8) { extra = 3; cp = lead & 0x07; }
-        else if (lead >= 0xE0) { extra = 2; cp = lead & 0x0F; }
-        else if (lead >= 0xC0) { extra = 1; cp = lead & 0x1F; }
-        else if (lead >= 0x80) { out += '?'; ++i; continue; }  // stray continuation byte
-        bool ok = i + static_cast<std::size_t>(extra) < utf8.size();
-        for (int k = 1; ok && k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(utf8[i + k]);
-            if ((next & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | (next & 0x3F);
+        const std::size_t length = lead < 0x80 ? 1 : Utf8Character(utf8.substr(i), cp);
+        if (length == 0) {
+            // The lead byte alone is dropped; what follows is read afresh.
+            out += kReplacementChar;
+            ++i;
+            continue;
         }
-        if (!ok) { out += '?'; ++i; continue; }
-        out += static_cast<char>(UnicodeToCodePage(cp, codePage));
-        i += static_cast<std::size_t>(extra) + 1;
+        out += cp;
+        i += length;
     }
+    return out;
+}
+
+std::string IdentifierText(std::string_view utf8Name)
+{
+    std::string out;
+    for (const char32_t c : DecodeUtf8(utf8Name)) {
+        if (c == U' ') continue;
+        const bool plain = (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9') || c == U'_';
+        out += plain ? static_cast<char>(c) : '_';
+    }
+    // An identifier does not start with a digit: "3D Labels" gives _3DLabels.
+    if (!out.empty() && out.front() >= '0' && out.front() <= '9') out.insert(out.begin(), '_');
+    return out;
+}
+
+std::string Utf8ToCodePage(std::string_view utf8, int codePage)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    for (const char32_t c : DecodeUtf8(utf8))
+        out += c == kReplacementChar ? '?' : static_cast<char>(UnicodeToCodePage(c, codePage));
     return out;
 }
 

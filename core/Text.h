@@ -1,21 +1,17 @@
 // Small text helpers shared by every layer: the program's integer conversion,
-// "$"-hex numbers, trimming and the Windows code pages the output is written in.
+// "$"-hex numbers, trimming, strict UTF-8, the names a table may carry, and
+// the Windows code pages the output is written in.
 #pragma once
+
+#include "core/font/Basics.h"
 
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace fc {
-
-// Any failure the user should read: the message is shown as it stands.
-class Error : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // The integer conversion failed; the message is "'<text>' is not a valid integer value".
 class ConvertError : public Error {
@@ -57,10 +53,37 @@ inline void AppendHexText(std::string& out, std::uint32_t v)
     out += Hex2(v);
 }
 
+// The value of a hexadecimal digit of either case, or -1; a table, since
+// the reader asks for every digit of a table's elements.
+inline constexpr std::array<std::int8_t, 256> kHexDigitValues = [] {
+    std::array<std::int8_t, 256> t{};
+    for (auto& v : t) v = -1;
+    for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c) t[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'a' + 10);
+    for (int c = 'A'; c <= 'F'; ++c) t[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'A' + 10);
+    return t;
+}();
+inline int HexDigit(char c) { return kHexDigitValues[static_cast<unsigned char>(c)]; }
+
 // Removes every character with a code from 0 to 32 at both ends.
 std::string Trim(std::string_view text);
 // The same as a view into the text, without a copy.
 std::string_view TrimView(std::string_view text);
+
+// The characters of UTF-8 text, decoded strictly: an over-long form, a
+// surrogate, a code point beyond U+10FFFF or any byte that does not belong
+// to a whole character becomes U+FFFD, one for each byte it spans. So no
+// spelling of CR, LF or NUL but the plain byte decodes to one.
+std::u32string DecodeUtf8(std::string_view utf8);
+inline constexpr char32_t kReplacementChar = 0xFFFD;
+
+// The part of a table's names a font name gives: spaces removed, every
+// character that cannot stand in a BASIC identifier (anything but the
+// ASCII letters, digits and "_") made "_", and a "_" before a leading digit.
+// "Courier New" gives CourierNew, "O'Reilly Sans" O_ReillySans, "3D Labels"
+// _3DLabels. The name is UTF-8, decoded strictly.
+std::string IdentifierText(std::string_view utf8Name);
+
 
 // The Windows ANSI code pages: the 8-bit codes of the drawn characters and
 // of the output text. Codes below 0x80 are ASCII in all of them.

@@ -60,7 +60,7 @@ Picture DrawGlyphSheet(const DecodedTable& table, int magnification);
 // in display pixels, both > 0) a glyph that would cross the right edge starts
 // a new line and whatever falls below the bottom edge is cut; the frame is
 // outlined. Without one the picture is as large as the text.
-Picture DrawText(const DecodedTable& table, std::string_view cp1252Text, int magnification, int frameWidth = 0,
+Picture DrawText(const DecodedTable& table, std::string_view text, int magnification, int frameWidth = 0,
                  int frameHeight = 0);
 
 // The preview picture: the glyph sheet, then the sample line at its real

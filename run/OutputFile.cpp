@@ -3,6 +3,7 @@
 #include "core/Text.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -17,6 +18,15 @@ namespace fc {
 namespace {
 
 std::string Reason(int err) { return std::strerror(err); }
+
+// Names for a temporary file: the prefix and six random letters.
+std::string RandomName(const std::string& prefix) {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    std::string name = prefix;
+    for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    return name;
+}
 
 // A file of our own beside the target, removed unless the rename took it over.
 // It is created with O_EXCL and the mode 0666, so that the kernel applies
@@ -35,11 +45,8 @@ public:
 
     // Tries names `prefix` + six random letters until one is free.
     bool Create(const std::string& prefix) {
-        static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-        thread_local std::mt19937_64 random{std::random_device{}()};
         for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string name = prefix;
-            for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+            std::string name = RandomName(prefix);
             int fd;
             do fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
             while (fd < 0 && errno == EINTR);
@@ -70,10 +77,26 @@ private:
     bool kept_ = false;
 };
 
-// Whether the node is the file at `other` (same device and inode, under any name).
-bool IsSameFile(const struct stat& node, const std::string& other) {
-    struct stat st {};
-    return !other.empty() && ::stat(other.c_str(), &st) == 0 && st.st_dev == node.st_dev && st.st_ino == node.st_ino;
+bool IsSource(const SourceFile& source, const struct stat& node) {
+    return source.Is(static_cast<std::uint64_t>(node.st_dev), static_cast<std::uint64_t>(node.st_ino));
+}
+
+// Refuses a link that another user may have planted: in a sticky folder
+// everyone may write to, only a link of the folder's owner or of the user
+// running the program is followed (the kernel's protected_symlinks rule;
+// this program follows links itself, so the kernel never gets to apply it).
+// Without the rule, anyone could point /tmp/out.inc at a file of the
+// user's and have it replaced.
+void CheckSharedFolderLink(const std::filesystem::path& link, const struct stat& linkStat, const std::string& shown) {
+    const std::filesystem::path parent = link.parent_path();
+    const std::string folder = parent.empty() ? std::string(".") : parent.string();
+    struct stat dir {};
+    if (::stat(folder.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode)) return;
+    const bool shared = (dir.st_mode & S_ISVTX) != 0 && (dir.st_mode & S_IWOTH) != 0;
+    if (!shared || linkStat.st_uid == dir.st_uid || linkStat.st_uid == ::geteuid()) return;
+    throw Error("cannot write " + shown + ": the symbolic link " + QuotePath(link.string()) +
+                " belongs to another user (uid " + std::to_string(linkStat.st_uid) + ") in the shared folder " +
+                QuotePath(folder) + ", so it is not followed");
 }
 
 // The file a chain of symbolic links ends at (the path itself when it is no
@@ -83,6 +106,7 @@ std::string FinalTarget(const std::string& path, const std::string& shown) {
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st {};
         if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p.string();
+        CheckSharedFolderLink(p, st, shown);
         std::error_code ec;
         const std::filesystem::path link = std::filesystem::read_symlink(p, ec);
         if (ec) throw Error("cannot write " + shown + ": " + ec.message());
@@ -140,6 +164,89 @@ std::string TempPrefix(const std::string& dir, const std::string& fileName) {
     return dir + "/" + (static_cast<long>(own.size()) + 6 <= nameMax ? own : std::string(".fc."));
 }
 
+// Owns a file descriptor.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Close() {
+        const int rc = ::close(fd_);
+        fd_ = -1;
+        return rc;
+    }
+
+private:
+    int fd_;
+};
+
+// Writes the bytes to a file without a name in `dir` (O_TMPFILE) and gives
+// it the name `target` once they are all there, so that a process killed on
+// the way leaves nothing behind. linkat cannot replace a name: an existing
+// target is replaced by linking under a hidden name (`prefix` and six
+// letters) and renaming that over it, the only moment a name of ours stands
+// in the folder. Returns false, having made no name, where the file system
+// has no O_TMPFILE or the file cannot be linked through /proc; the caller
+// then writes a named temporary file.
+bool WriteUnnamed(const std::string& dir, const std::string& target, const std::string& prefix,
+                  std::string_view bytes, const std::string& shown) {
+#ifdef O_TMPFILE
+    int fd;
+    // Mode 0666, so that the kernel applies the umask (and any default ACL)
+    // as it does to every new file.
+    do fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    Descriptor file(fd);
+    struct stat old {};
+    const bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    if (replacing && ::fchmod(fd, old.st_mode & 07777) != 0) throw Error("cannot write " + shown + ": " + Reason(errno));
+    WriteAll(fd, bytes, shown);
+
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    auto linkAs = [&](const std::string& name) {
+        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    };
+    // The name made, the descriptor is closed before anything else happens,
+    // so that an error the file system reports only then still counts.
+    auto closeOrUnlink = [&](const std::string& name) {
+        if (file.Close() == 0) return;
+        const int err = errno;
+        ::unlink(name.c_str());
+        throw Error("cannot write " + shown + ": " + Reason(err));
+    };
+    // A new file takes its name in one step, and only while the name is free.
+    if (!replacing) {
+        if (linkAs(target)) {
+            closeOrUnlink(target);
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = RandomName(prefix);
+        if (!linkAs(name)) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        closeOrUnlink(name);
+        if (::rename(name.c_str(), target.c_str()) != 0) {
+            const int err = errno;
+            ::unlink(name.c_str());
+            throw Error("cannot write " + shown + ": " + Reason(err));
+        }
+        return true;
+    }
+    return false;
+#else
+    (void)dir, (void)target, (void)prefix, (void)bytes, (void)shown;
+    return false;
+#endif
+}
+
 } // namespace
 
 void WriteAll(int fd, std::string_view bytes, const std::string& what) {
@@ -153,19 +260,51 @@ void WriteAll(int fd, std::string_view bytes, const std::string& what) {
     }
 }
 
+SourceFile SourceFile::AtPath(const std::string& path, std::string_view kind) {
+    SourceFile source;
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return source;
+    source.known_ = true;
+    source.device_ = static_cast<std::uint64_t>(st.st_dev);
+    source.inode_ = static_cast<std::uint64_t>(st.st_ino);
+    source.kind_ = std::string(kind);
+    source.shown_ = QuotePath(path);
+    return source;
+}
+
+SourceFile SourceFile::StandardInput(std::string_view kind) {
+    SourceFile source;
+    struct stat st {};
+    if (::fstat(STDIN_FILENO, &st) != 0 || !S_ISREG(st.st_mode)) return source;
+    source.known_ = true;
+    source.device_ = static_cast<std::uint64_t>(st.st_dev);
+    source.inode_ = static_cast<std::uint64_t>(st.st_ino);
+    source.kind_ = std::string(kind);
+    source.shown_ = "(standard input)";
+    return source;
+}
+
+std::string QuotePath(std::string_view path) {
+    return QuoteExcerpt(path, PATH_MAX, TextKind::Utf8);
+}
+
 void ReplaceFile(const std::string& path, std::string_view bytes, const std::string& inputFont,
                  std::string_view inputKind) {
-    const std::string shown = "'" + path + "'";
-    const std::string refusal = "cannot write " + shown + ": it is the " + std::string(inputKind) + " '" + inputFont + "'";
+    ReplaceFile(path, bytes, SourceFile::AtPath(inputFont, inputKind));
+}
+
+void ReplaceFile(const std::string& path, std::string_view bytes, const SourceFile& source) {
+    const std::string shown = QuotePath(path);
+    const std::string refusal = "cannot write " + shown + ": " + source.What();
+    // The links first, every hop: one of them may be another user's.
+    const std::string finalPath = FinalTarget(path, shown);
     // Nodes are looked at through the path as the system resolves it, which
     // also follows the links under /proc that /dev/stdout goes through.
     struct stat node {};
     if (::stat(path.c_str(), &node) == 0 && !S_ISREG(node.st_mode) && !S_ISDIR(node.st_mode)) {
-        if (IsSameFile(node, inputFont))
-            throw Error(refusal);
+        if (IsSource(source, node)) throw Error(refusal);
         if (WriteIntoNode(path, node, bytes, shown)) return;
     }
-    const std::string finalPath = FinalTarget(path, shown);
     const std::filesystem::path target(finalPath);
     const std::string fileName = target.filename().string();
     if (fileName.empty() || fileName == "." || fileName == "..")
@@ -175,16 +314,18 @@ void ReplaceFile(const std::string& path, std::string_view bytes, const std::str
 
     struct stat old {};
     const bool exists = ::stat(finalPath.c_str(), &old) == 0;
-    if (exists && IsSameFile(old, inputFont))
-        throw Error(refusal);
+    if (exists && IsSource(source, old)) throw Error(refusal);
     if (exists && S_ISDIR(old.st_mode)) throw Error("cannot write " + shown + ": " + Reason(EISDIR));
     if (exists && !S_ISREG(old.st_mode) && WriteIntoNode(finalPath, old, bytes, shown)) return;
 
-    // The temporary file lives in the target's folder so that the rename
-    // stays on one file system and replaces the file in one step.
+    // The new file lives in the target's folder so that the rename stays on
+    // one file system and replaces the file in one step.
+    const std::string prefix = TempPrefix(dir, fileName);
+    if (WriteUnnamed(dir, finalPath, prefix, bytes, shown)) return;
+
     TempFile temp;
-    if (!temp.Create(TempPrefix(dir, fileName)))
-        throw Error("cannot write " + shown + ": cannot create a file in '" + dir + "': " + Reason(errno));
+    if (!temp.Create(prefix))
+        throw Error("cannot write " + shown + ": cannot create a file in " + QuotePath(dir) + ": " + Reason(errno));
 
     // A replaced file keeps its own permissions; a new one has what the
     // kernel gave it.
@@ -199,6 +340,21 @@ void ReplaceFile(const std::string& path, std::string_view bytes, const std::str
     if (temp.Close() != 0) throw Error("cannot write " + shown + ": " + Reason(errno));
     if (::rename(temp.Name(), finalPath.c_str()) != 0) throw Error("cannot write " + shown + ": " + Reason(errno));
     temp.Keep();
+}
+
+void PrepareOutputFolder(const std::string& dir) {
+    const std::string shown = QuotePath(dir);
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0) {
+        if (errno != ENOENT) throw Error("cannot use the folder " + shown + ": " + Reason(errno));
+        // As mkdir does without -p: the folder it would be in must exist.
+        if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST)
+            throw Error("cannot create the folder " + shown + ": " + Reason(errno));
+        if (::stat(dir.c_str(), &st) != 0) throw Error("cannot use the folder " + shown + ": " + Reason(errno));
+    }
+    if (!S_ISDIR(st.st_mode)) throw Error("cannot use the folder " + shown + ": " + Reason(ENOTDIR));
+    if (::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        throw Error("cannot write into the folder " + shown + ": " + Reason(errno));
 }
 
 } // namespace fc

@@ -2,6 +2,7 @@
 // replaced only when the whole text was written.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -10,20 +11,60 @@ namespace fc {
 // Writes every byte to the file descriptor; throws fc::Error naming `what`.
 void WriteAll(int fd, std::string_view bytes, const std::string& what);
 
-// Writes the bytes to a temporary file next to `path` and renames it over
-// `path` (no flush to disk: the rename alone keeps a partial file from ever
-// standing under the name). On any failure the temporary file is removed, an
-// existing file at `path` is left as it was, and fc::Error says what failed.
+// The file the bytes were made from, known by its device and inode, so that
+// no output replaces it under any name.
+class SourceFile {
+public:
+    SourceFile() = default;  // none
+    // The file at `path` (after links); none when the path is empty or names nothing.
+    // `kind` names it in the refusal: "input font file", or "checked file"
+    // for a picture drawn from an include file.
+    static SourceFile AtPath(const std::string& path, std::string_view kind = "input font file");
+    // Standard input when it is a regular file (a shell's "< file"); none otherwise.
+    static SourceFile StandardInput(std::string_view kind);
+
+    bool Is(std::uint64_t device, std::uint64_t inode) const {
+        return known_ && device == device_ && inode == inode_;
+    }
+    // "it is the input font file 'font.ttf'".
+    std::string What() const { return "it is the " + kind_ + " " + shown_; }
+
+private:
+    bool known_ = false;
+    std::uint64_t device_ = 0, inode_ = 0;
+    std::string kind_, shown_;
+};
+
+// Writes the bytes to a file of its own in the folder of `path` and gives it
+// the name `path` only once all of them are written: where the file system
+// has O_TMPFILE the file has no name until then, so a process killed while
+// writing leaves nothing behind; elsewhere it is a hidden temporary file that
+// is renamed over `path` (no flush to disk: the rename alone keeps a partial
+// file from ever standing under the name). On any failure nothing is left,
+// an existing file at `path` is left as it was, and fc::Error says what failed.
 // A new file gets the usual permissions (0666 less the umask); a replaced one
 // keeps its own.
 // - A symbolic link stays a link: the file it finally points to is replaced.
+//   A link in a sticky folder that everyone may write to (such as /tmp) is
+//   followed only when it belongs to the folder's owner or to the user
+//   running the program, as the kernel's protected_symlinks rule has it: one
+//   planted there by another user is refused, at every hop of a chain.
 // - An existing target that is no regular file (a device such as /dev/null or
 //   /dev/stdout, a FIFO, a socket) is written into directly; a folder is an error.
-// - `inputFont`, when not empty, is the font file the text was made from: a
-//   target that is that same file (same device and inode, under any name) is
-//   refused and left untouched. `inputKind` names it in that message ("input
-//   font file", or "checked file" for a picture drawn from an include file).
+// - A target that is `source` (same device and inode, under any name) is
+//   refused and left untouched.
+void ReplaceFile(const std::string& path, std::string_view bytes, const SourceFile& source);
+// The same with the input font file, when not empty, as the source.
 void ReplaceFile(const std::string& path, std::string_view bytes, const std::string& inputFont = {},
                  std::string_view inputKind = "input font file");
+
+// Readies the folder a batch writes its files into, once before any table is
+// made: a missing folder is created (0777 less the umask) when the folder it
+// would be in exists. Throws fc::Error when it is no folder, cannot be
+// created or cannot be written into.
+void PrepareOutputFolder(const std::string& dir);
+
+// A path as messages show it: quoted, its control characters escaped.
+std::string QuotePath(std::string_view path);
 
 } // namespace fc

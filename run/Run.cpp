@@ -1,19 +1,42 @@
 #include "run/Run.h"
 
+#include "core/Style.h"
 #include "core/Text.h"
 
-namespace fc {
+#include <algorithm>
 
-void ApplyFontSettings(Converter& conv, const Settings& settings)
+namespace fc {
+namespace {
+
+// "129, 141, 143-144, 157": codes as the summary lines write them.
+std::string CodeRanges(const std::vector<std::uint8_t>& codes)
 {
-    conv.Font.codePage = settings.CodePage;
-    conv.Font.style = FontStyle::Regular;
-    conv.Font.name = settings.FontName;
-    conv.Font.file = settings.FontFile;
-    conv.Font.dpi = settings.Dpi;
-    FontStyle style;
-    if (StyleFromName(settings.StyleText, style)) conv.Font.style = style;
-    conv.SetFontSize(StrToInt(settings.SizeText));
+    std::string out;
+    for (std::size_t i = 0; i < codes.size();) {
+        std::size_t j = i;
+        while (j + 1 < codes.size() && codes[j + 1] == codes[j] + 1) ++j;
+        if (!out.empty()) out += ", ";
+        out += std::to_string(codes[i]);
+        if (j > i) out += "-" + std::to_string(codes[j]);
+        i = j + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+Measurement Measure(const ConversionRequest& request, const FontOpener& opener)
+{
+    Measurement m;
+    m.request = request;
+    m.font = opener(request.font);
+    if (!m.font) throw Error("The font could not be opened");
+    GlyphBitmap scratch;
+    m.set = MeasureGlyphs(*m.font, request.codes, request.font.codePage, request.options.fixedWidth, scratch);
+    m.fontName = request.font.file.empty() ? request.font.name : m.font->Name();
+    for (const TItem& item : m.set.Items)
+        if (!m.font->HasGlyph(item.Drawn())) m.missing.push_back(item.Code);
+    return m;
 }
 
 std::string MeasureProblem(MeasureOutcome outcome)
@@ -27,84 +50,101 @@ std::string MeasureProblem(MeasureOutcome outcome)
     return "";
 }
 
-void ConversionRun::Begin(const Settings& settings)
+TableNames NamesOf(const Measurement& measurement)
 {
-    conv_.Opt.HeaderDone = 0;
-    conv_.CurrentIndex = 0;
-    // The table is 8-bit text: names typed or listed in UTF-8 go in through the code page.
-    names_.fontName = Utf8ToCodePage(conv_.CanvasFontName(), settings.CodePage);
-    names_.styleText = Utf8ToCodePage(settings.StyleText, settings.CodePage);
-    names_.sizeText = Utf8ToCodePage(settings.SizeText, settings.CodePage);
+    TableNames names;
+    names.fontName = IdentifierText(measurement.fontName);
+    names.style = measurement.request.font.style;
+    names.points = measurement.request.font.points;
+    return names;
 }
 
-ConversionRun::Tick ConversionRun::Step()
+std::vector<std::string> MeasureWarnings(const Measurement& measurement)
 {
-    if (!conv_.SizeOk || conv_.Items.empty()) return Tick::Aborted;
-    conv_.ConvertNextGlyph();
-    if (conv_.CurrentIndex < static_cast<std::int32_t>(conv_.Items.size())) return Tick::Converted;
-    Complete();
+    std::vector<std::string> warnings;
+    // A name that is not installed is drawn in the system's nearest face,
+    // whose widths differ: the table will not match the font the name says.
+    // A Windows core name served by its metric-compatible family (Arial by
+    // Liberation Sans) gives the same advances and needs no word, nor does
+    // "Default", which asks for the default face whatever it is.
+    const FontRequest& font = measurement.request.font;
+    if (font.file.empty() && HasFontList()) {
+        try {
+            const ServedFont served = ServedFamily(font.name, font.style);
+            if (served.kind == ServedFont::Kind::Substitute)
+                warnings.push_back(Quoted(font.name) + " is not installed; drawn with " + served.family);
+        } catch (const Error&) {
+            // the font could be opened, so something stood in; nothing to add
+        }
+    }
+    const std::size_t missing = measurement.missing.size();
+    if (missing > 0) {
+        std::string codes = CodeRanges(measurement.missing);
+        if (codes.size() > 80) codes = codes.substr(0, codes.rfind(", ", 80)) + ", ...";
+        warnings.push_back(std::to_string(missing) + (missing == 1 ? " code" : " codes") + " of the range " +
+                           (missing == 1 ? "has" : "have") + " no glyph in this font (" + codes +
+                           "): the table holds the font's missing-glyph shape there");
+    }
+    return warnings;
+}
+
+ConversionRun::ConversionRun(Measurement measurement) : measurement_(std::move(measurement))
+{
+    const GlyphSet& set = measurement_.set;
+    bitmap_.SetSize(set.CellWidth, set.CellHeight);
+    table_.names = NamesOf(measurement_);
+    table_.options = measurement_.request.options;
+    table_.CellWidth = set.CellWidth;
+    table_.CellHeight = set.CellHeight;
+    table_.glyphs.reserve(set.Items.size());
+}
+
+ConversionRun::Tick ConversionRun::ConvertNextGlyph()
+{
+    const GlyphSet& set = measurement_.set;
+    if (!set.SizeOk() || set.Items.empty()) return Tick::Aborted;
+    if (currentIndex_ < Count()) {
+        const TItem& item = set.Items[static_cast<std::size_t>(currentIndex_)];
+        // Drawn into a bitmap of the cell, shifted up by the top row: every
+        // ink pixel of the set lies inside it, and what lies beyond reads white.
+        DrawGlyph(*measurement_.font, set, item, bitmap_);
+        table_.glyphs.push_back(EncodeGlyph(bitmap_, item, set.CellHeight, measurement_.request.options.scan));
+        ++currentIndex_;
+        if (currentIndex_ < Count()) return Tick::Converted;
+    }
+    // Written once; when the index cannot hold the table this throws, and
+    // again at every later call: the run never completes without its text.
+    if (text_.empty()) text_ = WriteIncludeFile(table_);
     return Tick::Completed;
 }
 
-void ConversionRun::Complete()
+GlyphProgress ConversionRun::Progress() const
 {
-    // Only the pass whose style the style box names writes a table.
-    const bool writeTable = names_.styleText == StyleName(conv_.Font.style);
-    const bool rows = conv_.Opt.ScanAlongX == 1;
-    // Check the index before the header: a table that cannot be indexed
-    // leaves the output untouched.
-    if (writeTable) {
-        if (rows) BuildRowIndex(conv_.Items);
-        else BuildColumnIndex(conv_.Items);
-    }
-    EmitHeader(conv_, out_, names_);
-    if (writeTable) {
-        if (rows) EmitRowTable(conv_, out_, names_);
-        else EmitColumnTable(conv_, out_, names_);
-    }
-    EmitFooter(conv_, out_, names_);
+    GlyphProgress p;
+    p.count = Count();
+    p.index = currentIndex_ - 1;
+    if (p.index >= 0) p.code = measurement_.set.Items[static_cast<std::size_t>(p.index)].Code;
+    p.drawn = &bitmap_;
+    return p;
 }
 
-std::string ConvertToText(const Settings& settings, const Options& options, const std::string& rangeText,
-                          FontOpener opener, TableNames* names)
+Conversion Convert(const ConversionRequest& request, const FontOpener& opener, const ProgressCallback& progress)
 {
-    Converter conv(nullptr, std::move(opener));
-    conv.WrittenScanOnly = true;
-    conv.Opt = options;
-    conv.RangeText = rangeText;
-    ApplyFontSettings(conv, settings);
-    const MeasureOutcome outcome = conv.MeasureGlyphs();
-    if (outcome != MeasureOutcome::Fits) throw Error(MeasureProblem(outcome));
-
-    OutputText out;
-    ConversionRun run(conv, out);
-    run.Begin(settings);
+    Measurement measured = Measure(request, opener);
+    if (!measured.set.SizeOk()) throw Error(MeasureProblem(measured.set.Outcome));
+    Conversion result;
+    result.fontName = measured.fontName;
+    result.warnings = MeasureWarnings(measured);
+    ConversionRun run(std::move(measured));
     while (true) {
-        switch (run.Step()) {
-        case ConversionRun::Tick::Converted: continue;
-        case ConversionRun::Tick::Completed:
-            if (names) *names = run.Names();
-            return out.Text();
-        case ConversionRun::Tick::Aborted: throw Error("Conversion aborted");
-        }
+        const ConversionRun::Tick tick = run.ConvertNextGlyph();
+        if (progress) progress(run.Progress());
+        if (tick == ConversionRun::Tick::Completed) break;
+        if (tick == ConversionRun::Tick::Aborted) throw Error("Conversion aborted");
     }
-}
-
-std::string PageName(const std::string& canvasFontName)
-{
-    return CompactName(canvasFontName) + "Font.inc";
-}
-
-Delivered Deliver(const std::string& text, const std::string& canvasFontName, HostLink& host,
-                  Clipboard& clipboard, int codePage)
-{
-    if (host.IsConnected()) {
-        host.SetPageNew(PageName(Utf8ToCodePage(canvasFontName, codePage)));
-        host.SetPageText(text);
-        return Delivered::Host;
-    }
-    clipboard.SetText(text, codePage);
-    return Delivered::Clipboard;
+    result.text = run.Text();
+    result.names = run.Names();
+    return result;
 }
 
 } // namespace fc

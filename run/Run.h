@@ -1,102 +1,101 @@
-// The conversion run: applying the settings, converting one glyph per tick,
-// writing the table at the end. The desktop program drives it from a timer,
-// the command line in a loop: both go through this one path.
+// The conversion run: a validated request is measured, then converted one
+// glyph at a time, and the table written at the end. The desktop program
+// drives it from a timer, the command line and the web page in a loop:
+// all go through this one path.
 #pragma once
 
 #include "core/Converter.h"
+#include "run/Settings.h"
 #include "writer/Writer.h"
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace fc {
 
-// The settings as the three boxes hold them.
-struct Settings {
-    std::string FontName = "Arial";  // font box text
-    std::string FontFile;            // a font file instead of FontName (command line)
-    std::string StyleText = "Regular";
-    std::string SizeText = "10";
-    int Dpi = 96;
-    // The Windows code page of codes 128 to 255 and of the 8-bit output text.
-    int CodePage = kDefaultCodePage;
+// A request's font opened and its glyph set measured.
+struct Measurement {
+    ConversionRequest request;
+    std::shared_ptr<CanvasFont> font;
+    GlyphSet set;
+    // The name the table carries: the asked family, or a font file's own.
+    std::string fontName;
+    // Codes of the set the font has no glyph for (they draw its missing-glyph box).
+    std::vector<std::uint8_t> missing;
 };
 
-// Sets the canvas font from the settings: code page, style regular, the name (or file),
-// the style from the style text (exact names only), then the size from the
-// size text. Throws ConvertError for a size text that is not an integer and
-// Error for a size out of bounds, after name and style were set.
-void ApplyFontSettings(Converter& conv, const Settings& settings);
+// Opens the font and measures. Throws Error when the font cannot be opened
+// or its cell cannot be drawn; a set that does not fit comes back measured,
+// with its outcome.
+Measurement Measure(const ConversionRequest& request, const FontOpener& opener = OpenFont);
 
 // A plain-words account of a measurement that does not allow a run, for the
 // size line and for error messages; empty for Fits.
 std::string MeasureProblem(MeasureOutcome outcome);
 
-// One run over the glyph set, fed by ticks.
+// The names a measured request's table is written with.
+TableNames NamesOf(const Measurement& measurement);
+
+// Where a run stands after a glyph.
+struct GlyphProgress {
+    int index = 0;  // 0-based index of the glyph just converted
+    int count = 0;  // glyphs in the set
+    std::uint8_t code = 0;
+    const GlyphBitmap* drawn = nullptr;  // the glyph's pixels, cell row 0 at bitmap row 0
+};
+
+// One run over a measured glyph set, fed glyph by glyph.
 class ConversionRun {
 public:
-    ConversionRun(Converter& conv, OutputSink& out) : conv_(conv), out_(out) {}
-
-    // Starts a run with the settings the boxes hold now; the caller has just
-    // applied them and measured. Clears HeaderDone and CurrentIndex.
-    void Begin(const Settings& settings);
+    explicit ConversionRun(Measurement measurement);
 
     enum class Tick {
         Converted,  // one glyph converted, more to come
-        Completed,  // last glyph converted; header, table and footer written
+        Completed,  // last glyph converted; the include text is written
         Aborted,    // the cell does not fit (or there is nothing to convert)
     };
-    // Converts the glyph at CurrentIndex; after the last one writes the
-    // header, the table (when the style box names the pass style) and the
-    // footer. Throws Error when the table cannot be written (the offsets
-    // would overflow the 16-bit index); nothing is appended then.
-    Tick Step();
+    // Draws and encodes the glyph at CurrentIndex() and moves on; after the
+    // last one writes the include file. Throws Error when the table cannot
+    // be written (its offsets would overflow the 16-bit index).
+    Tick ConvertNextGlyph();
 
-    const TableNames& Names() const { return names_; }
+    int CurrentIndex() const { return currentIndex_; }
+    int Count() const { return static_cast<int>(measurement_.set.Items.size()); }
+    // The glyph ConvertNextGlyph converted last, and where the run stands.
+    GlyphProgress Progress() const;
+    const Measurement& Measured() const { return measurement_; }
+    // The glyphs encoded so far, in the table's scan.
+    const std::vector<EncodedGlyph>& Glyphs() const { return table_.glyphs; }
+    // The include text (8-bit, CR LF), once completed.
+    const std::string& Text() const { return text_; }
+    const TableNames& Names() const { return table_.names; }
 
 private:
-    void Complete();
-
-    Converter& conv_;
-    OutputSink& out_;
-    TableNames names_;
+    Measurement measurement_;
+    GlyphBitmap bitmap_;
+    EncodedTable table_;
+    int currentIndex_ = 0;
+    std::string text_;
 };
 
-// The whole conversion for the command line: apply, measure, run every tick.
-// Returns the delivered text (lines joined and ended with CR LF, 8-bit);
-// `names`, when given, receives the names the table was written with.
-// Throws Error (or ConvertError) with a message for the user.
-std::string ConvertToText(const Settings& settings, const Options& options,
-                          const std::string& rangeText, FontOpener opener = OpenFont,
-                          TableNames* names = nullptr);
-
-// ---- delivery ----
-
-// The host IDE's plug-in manager, or a stand-in in tests.
-class HostLink {
-public:
-    virtual ~HostLink() = default;
-    virtual bool IsConnected() = 0;
-    virtual void SetPageNew(const std::string& name) = 0;
-    virtual void SetPageText(const std::string& text) = 0;
+// A whole conversion, for the command line and the web page.
+struct Conversion {
+    std::string text;       // the include file: 8-bit in the code page, CR LF
+    TableNames names;
+    std::string fontName;   // the canvas font's name (UTF-8)
+    std::vector<std::string> warnings;  // what the person should know of a table written all the same
 };
-// The qxPluginMgr library the program is linked against.
-HostLink& LibraryHostLink();
+using ProgressCallback = std::function<void(const GlyphProgress&)>;
+// Measures and converts every glyph. Throws Error with a message for the
+// person (a font that cannot be opened, a cell that does not fit, a range
+// that selects nothing, a table too large for its index).
+Conversion Convert(const ConversionRequest& request, const FontOpener& opener = OpenFont,
+                   const ProgressCallback& progress = {});
 
-class Clipboard {
-public:
-    virtual ~Clipboard() = default;
-    // Replaces the clipboard's text with the 8-bit text read in the code
-    // page; throws Error("Cannot open clipboard") on failure.
-    virtual void SetText(const std::string& text, int codePage) = 0;
-};
-
-// Font name without spaces + "Font.inc".
-std::string PageName(const std::string& canvasFontName);
-
-enum class Delivered { Host, Clipboard };
-// A new host page holding the text when a host is connected, else the
-// clipboard. The text is 8-bit in the code page; the font name is UTF-8.
-Delivered Deliver(const std::string& text, const std::string& canvasFontName,
-                  HostLink& host, Clipboard& clipboard, int codePage = kDefaultCodePage);
+// The warnings that go with a measured table: codes the font has no glyph
+// for, and a family drawn by a substitute.
+std::vector<std::string> MeasureWarnings(const Measurement& measurement);
 
 } // namespace fc

@@ -28,16 +28,8 @@ fc_install_packages() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# fc_build DIR [cmake options...]: configure and build everything in DIR.
-fc_build() {
-  local dir=$1
-  shift
-  cmake -S "$FC_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$dir"
-}
-
-# fc_build_target DIR TARGET: configure DIR as it is and build one target.
+# fc_build_target TARGET: configure the default preset (build/) and build one target.
 fc_build_target() {
-  cmake -S "$FC_ROOT" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$1" --target "$2"
+  cmake --preset default -S "$FC_ROOT" >/dev/null
+  cmake --build "$FC_ROOT/build" --target "$1"
 }

@@ -16,22 +16,12 @@
 #include <cstdint>
 #include <cstdlib>
 
-int MulDiv(int a, int b, int c)
-{
-    if (c == 0) return -1;
-    const std::int64_t p = static_cast<std::int64_t>(a) * b;
-    const std::int64_t half = std::llabs(c) / 2;
-    const std::int64_t q = (p >= 0) == (c > 0) ? (std::llabs(p) + half) / std::llabs(c)
-                                               : -((std::llabs(p) + half) / std::llabs(c));
-    return static_cast<int>(q);
-}
-
 LayoutScale::LayoutScale(const QString& family, int designFontPixels, int designDpi, int designTextHeight,
                          int screenDpi)
     : designTextHeight_(designTextHeight)
 {
     font_.setFamily(family);
-    font_.setPixelSize(std::max(1, MulDiv(designFontPixels, screenDpi, designDpi)));
+    font_.setPixelSize(std::max(1, fc::MulDiv(designFontPixels, screenDpi, designDpi)));
     textHeight_ = QFontMetrics(font_).height();
     if (textHeight_ <= 0) textHeight_ = designTextHeight;
 }

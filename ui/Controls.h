@@ -3,6 +3,8 @@
 // the way our users know it, the painted preview grid and the frame shapes.
 #pragma once
 
+#include "core/font/Basics.h"
+
 #include <QComboBox>
 #include <QFont>
 #include <QWidget>
@@ -15,8 +17,6 @@ class QMenuBar;
 class QPainter;
 class QTimer;
 
-// a * b / c rounded to nearest, halves away from zero (the Win32 MulDiv).
-int MulDiv(int a, int b, int c);
 
 // The windows were laid out at a design dpi with a design text height. On
 // another screen the font's pixel height follows the dpi, and every position
@@ -29,7 +29,7 @@ public:
     // The window's font at this screen's dpi.
     const QFont& Font() const { return font_; }
     // A design length in screen pixels.
-    int operator()(int length) const { return MulDiv(length, textHeight_, designTextHeight_); }
+    int operator()(int length) const { return fc::MulDiv(length, textHeight_, designTextHeight_); }
     // A control font of the layout: its pixel height scaled like the lengths.
     QFont ControlFont(const QString& family, int designPixels, bool bold = false) const;
 

@@ -4,8 +4,9 @@
 #include "run/OutputFile.h"
 #include "ui/Controls.h"
 #include "ui/ErrorReport.h"
-#include "ui/UnitMain.h"
 #include "ui/UnitPreview.h"
+#include "ui/model/MainModel.h"
+#include "writer/Writer.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,8 +23,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-
-TFormData* FormData = nullptr;
 
 namespace {
 
@@ -103,9 +102,8 @@ std::string TMemo::Text() const
     return fc::JoinCrLf(Lines());
 }
 
-TFormData::TFormData(QWidget* parent) : QWidget(parent)
+TFormData::TFormData(const fc::ui::MainModel& model, QWidget* parent) : QWidget(parent), model_(model)
 {
-    FormData = this;
     setObjectName(QStringLiteral("FormData"));
     setWindowTitle(QStringLiteral("Font Data"));
     // Closing the data window only hides it; the program ends with the main window.
@@ -119,11 +117,12 @@ TFormData::TFormData(QWidget* parent) : QWidget(parent)
 
     Menu = new QMenuBar(this);
     Menu->setObjectName(QStringLiteral("Menu"));
-    File1 = Menu->addMenu(QStringLiteral("File"));
-    SaveAs1 = File1->addAction(QStringLiteral("Save As..."));
-    SaveAs1->setObjectName(QStringLiteral("SaveAs1"));
-    connect(SaveAs1, &QAction::triggered, this, &TFormData::SaveAs);
-    AddMenuAccelerator(this, QKeySequence(QStringLiteral("Alt+F")), Menu, File1);
+    FileMenu = Menu->addMenu(QStringLiteral("File"));
+    FileMenu->setObjectName(QStringLiteral("FileMenu"));
+    SaveAsItem = FileMenu->addAction(QStringLiteral("Save As..."));
+    SaveAsItem->setObjectName(QStringLiteral("SaveAsItem"));
+    connect(SaveAsItem, &QAction::triggered, this, &TFormData::SaveAs);
+    AddMenuAccelerator(this, QKeySequence(QStringLiteral("Alt+F")), Menu, FileMenu);
 
     Memo = new TMemo(this);
     Memo->setObjectName(QStringLiteral("Memo"));
@@ -166,10 +165,7 @@ void TFormData::PreviewButtonClick()
     Preview->activateWindow();
 }
 
-TFormData::~TFormData()
-{
-    if (FormData == this) FormData = nullptr;
-}
+TFormData::~TFormData() = default;
 
 void TFormData::SetSaveFileHook(SaveFileHook hook)
 {
@@ -178,17 +174,16 @@ void TFormData::SetSaveFileHook(SaveFileHook hook)
 
 bool TFormData::SaveAs()
 {
-    const QString name = MainForm ? MainForm->PageName() : QStringLiteral("Font.inc");
+    const QString name = QString::fromStdString(model_.PageName());
     const QString proposed = QDir(lastFolder_.isEmpty() ? QDir::currentPath() : lastFolder_).filePath(name);
     const QString path = SaveHook() ? SaveHook()(proposed)
-                                    : QFileDialog::getSaveFileName(isVisible() ? static_cast<QWidget*>(this) : MainForm,
+                                    : QFileDialog::getSaveFileName(isVisible() ? static_cast<QWidget*>(this) : parentWidget(),
                                                                    QStringLiteral("Save As"), proposed,
                                                                    QStringLiteral("Include files (*.inc);;All files (*)"));
     if (path.isEmpty()) return false;
     try {
         // The font file the text was made from is never written over.
-        fc::ReplaceFile(QFile::encodeName(path).toStdString(), Memo->Text(),
-                        MainForm ? MainForm->FontFile : std::string());
+        fc::ReplaceFile(QFile::encodeName(path).toStdString(), Memo->Text(), model_.FontFile());
     } catch (const std::exception& e) {
         ShowErrorReport(e.what(), this);
         return false;

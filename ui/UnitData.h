@@ -2,7 +2,7 @@
 // where it is delivered. What the user types into it is delivered too.
 #pragma once
 
-#include "writer/Writer.h"
+#include "core/Text.h"
 
 #include <QPlainTextEdit>
 #include <QWidget>
@@ -12,18 +12,20 @@
 #include <string_view>
 #include <vector>
 
-// The output text. The writer appends 8-bit lines in the code page to it;
-// the delivery reads its lines back as 8-bit text in that code page. Each line is one block of the
-// document; a cleared box holds no line at all.
-class TMemo : public QPlainTextEdit, public fc::OutputSink {
+// The output text. A run appends the include file's 8-bit lines in the code
+// page to it; the delivery reads its lines back as 8-bit text in that code
+// page. Each line is one block of the document; a cleared box holds no line
+// at all.
+class TMemo : public QPlainTextEdit {
 public:
     explicit TMemo(QWidget* parent = nullptr);
 
-    // fc::OutputSink
-    void Clear() override;
-    void Append(std::string_view text) override;
-    void BeginUpdate() override;
-    void EndUpdate() override;
+    void Clear();
+    // Appends 8-bit text; a CR LF inside it starts a new line.
+    void Append(std::string_view text);
+    // Appends made between these show at once, at the end.
+    void BeginUpdate();
+    void EndUpdate();
 
     // The lines as the user sees them, in the code page.
     std::vector<std::string> Lines() const;
@@ -49,11 +51,16 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class TFormPreview;
+namespace fc::ui {
+class MainModel;
+}
 
 class TFormData : public QWidget {
     Q_OBJECT
 public:
-    explicit TFormData(QWidget* parent = nullptr);
+    // The model says what the text is made of: the name Save As proposes and
+    // the font file it must never write over.
+    explicit TFormData(const fc::ui::MainModel& model, QWidget* parent = nullptr);
     ~TFormData() override;
 
     // Shows the data window with the cursor at the start of this line (1-based).
@@ -64,8 +71,8 @@ public:
     QPushButton* PreviewButton;
     TFormPreview* Preview;  // owned by this window
 
-    // File > Save As: the text as it is delivered (Windows-1252, CR LF) to a
-    // file chosen by the user, named after the host page by default; the file
+    // File > Save As: the text as it is delivered (8-bit in the code page, CR
+    // LF) to a file chosen by the user, named after the host page by default; the file
     // is replaced only when the whole text was written, as the command line's
     // -o does. False when cancelled or failed (after the error report).
     bool SaveAs();
@@ -75,13 +82,11 @@ public:
     static void SetSaveFileHook(SaveFileHook hook);
 
     QMenuBar* Menu;
-    QMenu* File1;
-    QAction* SaveAs1;
+    QMenu* FileMenu;
+    QAction* SaveAsItem;
     TMemo* Memo;
 
 private:
+    const fc::ui::MainModel& model_;
     QString lastFolder_;
 };
-
-// The data window, created at start-up after the main window and the range dialog.
-extern TFormData* FormData;

@@ -154,6 +154,12 @@ void TFormPreview::Refresh()
                                          ProblemList);
         item->setData(Qt::UserRole, p.line);
     }
+    // The reader keeps the first problems by line; the rest are a count.
+    if (table_.moreProblems > 0) {
+        auto* more = new QListWidgetItem(QStringLiteral("... and %1 more").arg(table_.moreProblems), ProblemList);
+        more->setData(Qt::UserRole, table_.problems.empty() ? 1 : table_.problems.back().line);
+        errors += static_cast<int>(table_.moreProblems);
+    }
     QString summary = QString::fromStdString(fc::Summary(table_));
     if (errors > 0) summary += QStringLiteral(" - %1 problem%2, double-click one to see its line").arg(errors).arg(errors == 1 ? "" : "s");
     SummaryLabel->setText(summary);

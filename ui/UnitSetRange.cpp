@@ -1,7 +1,6 @@
 #include "ui/UnitSetRange.h"
 
 #include "core/Range.h"
-#include "core/Text.h"
 #include "ui/Controls.h"
 
 #include <QFrame>
@@ -11,8 +10,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
-
-TFormSetRange* FormSetRange = nullptr;
 
 namespace {
 
@@ -26,7 +23,6 @@ TFormSetRange::ShowModalHook& Hook()
 
 TFormSetRange::TFormSetRange(QWidget* parent) : QDialog(parent), RangeText(fc::kDefaultRangeText)
 {
-    FormSetRange = this;
     setObjectName(QStringLiteral("FormSetRange"));
     setWindowTitle(QStringLiteral("Range"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -39,20 +35,20 @@ TFormSetRange::TFormSetRange(QWidget* parent) : QDialog(parent), RangeText(fc::k
     setFont(s.Font());
     setFixedSize(s(264), s(95));
 
-    Label1 = new QLabel(QStringLiteral("ASCII Range : "), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(s(8), s(12), s(72), s(13));
+    RangeLabel = new QLabel(QStringLiteral("ASCII Range : "), this);
+    RangeLabel->setObjectName(QStringLiteral("RangeLabel"));
+    RangeLabel->setGeometry(s(8), s(12), s(72), s(13));
 
     EditRange = new QLineEdit(this);
     EditRange->setObjectName(QStringLiteral("EditRange"));
     EditRange->setGeometry(s(80), s(8), s(180), s(21));
 
     // Only the top line of the bevel shows.
-    Bevel1 = new QFrame(this);
-    Bevel1->setObjectName(QStringLiteral("Bevel1"));
-    Bevel1->setFrameShape(QFrame::HLine);
-    Bevel1->setFrameShadow(QFrame::Sunken);
-    Bevel1->setGeometry(0, height() - s(38), width(), 2);
+    ButtonBevel = new QFrame(this);
+    ButtonBevel->setObjectName(QStringLiteral("ButtonBevel"));
+    ButtonBevel->setFrameShape(QFrame::HLine);
+    ButtonBevel->setFrameShadow(QFrame::Sunken);
+    ButtonBevel->setGeometry(0, height() - s(38), width(), 2);
 
     Ok = new QPushButton(QStringLiteral("Ok"), this);
     Ok->setObjectName(QStringLiteral("Ok"));
@@ -73,10 +69,7 @@ TFormSetRange::TFormSetRange(QWidget* parent) : QDialog(parent), RangeText(fc::k
     connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-TFormSetRange::~TFormSetRange()
-{
-    if (FormSetRange == this) FormSetRange = nullptr;
-}
+TFormSetRange::~TFormSetRange() = default;
 
 void TFormSetRange::SetShowModalHook(ShowModalHook hook)
 {
@@ -108,7 +101,7 @@ void TFormSetRange::showEvent(QShowEvent* event)
 
 void TFormSetRange::FormShow()
 {
-    EditRange->setText(QString::fromStdString(fc::Cp1252ToUtf8(RangeText)));
+    EditRange->setText(QString::fromStdString(RangeText));
     // Typing replaces the whole range at once.
     EditRange->selectAll();
     EditRange->setFocus(Qt::OtherFocusReason);
@@ -116,6 +109,6 @@ void TFormSetRange::FormShow()
 
 void TFormSetRange::OkClick()
 {
-    RangeText = fc::Utf8ToCp1252(EditRange->text().toStdString());
+    RangeText = EditRange->text().toStdString();
     accept();
 }

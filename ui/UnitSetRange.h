@@ -18,7 +18,7 @@ public:
     explicit TFormSetRange(QWidget* parent = nullptr);
     ~TFormSetRange() override;
 
-    // The range setting, 8-bit, for the life of the program.
+    // The range text the dialog opens with, and after Ok the one typed (UTF-8).
     std::string RangeText;
 
     // Shows the dialog modally; returns QDialog::Accepted for Ok.
@@ -28,9 +28,9 @@ public:
     using ShowModalHook = std::function<int(TFormSetRange& dialog)>;
     static void SetShowModalHook(ShowModalHook hook);
 
-    QLabel* Label1;
+    QLabel* RangeLabel;
     QLineEdit* EditRange;
-    QFrame* Bevel1;
+    QFrame* ButtonBevel;
     QPushButton* Ok;
     QPushButton* Cancel;
 
@@ -42,5 +42,3 @@ private:
     void OkClick();
 };
 
-// The range dialog, created at start-up after the main window.
-extern TFormSetRange* FormSetRange;

@@ -1,8 +1,10 @@
 // Font Converter: the desktop program.
 #include "ui/ErrorReport.h"
+#include "ui/QtAdapters.h"
 #include "ui/UnitData.h"
 #include "ui/UnitMain.h"
 #include "ui/UnitSetRange.h"
+#include "ui/model/MainModel.h"
 
 #include <QApplication>
 
@@ -60,10 +62,13 @@ int main(int argc, char** argv)
     // Lets the desktop match the window to the installed menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(FC_APP_ID));
 
-    // The three windows in this order: showing the main window uses the range dialog.
-    TMainForm mainForm;
+    // The model first, then the windows over it; the main window is given
+    // the range dialog and the data window it works with.
+    TClipboard clipboard;
+    fc::ui::MainModel model(fc::LibraryHostLink(), clipboard);
     TFormSetRange formSetRange;
-    TFormData formData;
+    TFormData formData(model);
+    TMainForm mainForm(model, formSetRange, formData);
     QApplication::setWindowIcon(mainForm.windowIcon());
 
     mainForm.show();

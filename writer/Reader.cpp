@@ -7,6 +7,9 @@
 #include <array>
 #include <bit>
 #include <cctype>
+#include <climits>
+#include <concepts>
+#include <cstring>
 #include <optional>
 
 namespace fc {
@@ -17,33 +20,19 @@ using Kind = ReadProblem::Kind;
 // Widest glyph a proportional table holds: the cell and the blank column
 // that follows every glyph.
 constexpr int kMaxWidth = kMaxCell + 1;
-constexpr int kMaxIndex = 65535;
+constexpr int kMaxIndex = kMaxIndexOffset;
+// Glyph boundaries kept: one more than decoding can reach (every glyph takes
+// at least a byte of the 65535 a 16-bit offset reaches), so that the glyph
+// where it stops is known; the rest are only counted.
+constexpr std::size_t kMaxSpans = kMaxIndex + 2;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view TrimView(std::string_view s)
-{
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
-    return s;
-}
-
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-
+// Whether s starts with the (lower-case) word, followed by a blank or nothing.
 bool StartsWithWord(std::string_view s, std::string_view word)
 {
-    if (s.size() < word.size()) return false;
-    for (std::size_t i = 0; i < word.size(); ++i)
-        if (Lower(s[i]) != word[i]) return false;
-    return s.size() == word.size() || IsBlank(s[word.size()]);
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
+    return s.size() >= word.size() && EqualNoCase(s.substr(0, word.size()), word) &&
+           (s.size() == word.size() || IsBlank(s[word.size()]));
 }
 
 bool ContainsNoCase(std::string_view s, std::string_view what)
@@ -53,17 +42,6 @@ bool ContainsNoCase(std::string_view s, std::string_view what)
         if (EqualNoCase(s.substr(i, what.size()), what)) return true;
     return false;
 }
-
-constexpr std::array<std::int8_t, 256> kHexDigits = [] {
-    std::array<std::int8_t, 256> t{};
-    for (auto& v : t) v = -1;
-    for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - '0');
-    for (int c = 'a'; c <= 'f'; ++c) t[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'a' + 10);
-    for (int c = 'A'; c <= 'F'; ++c) t[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'A' + 10);
-    return t;
-}();
-
-int HexDigit(char c) { return kHexDigits[static_cast<unsigned char>(c)]; }
 
 std::string Code(int code) { return code < 0 ? std::string("?") : "$" + Hex2(static_cast<std::uint32_t>(code)); }
 
@@ -105,10 +83,18 @@ std::optional<int> GlyphCode(const Line& line)
     return std::nullopt;
 }
 
-struct Element {
-    std::uint8_t value = 0;
-    int line = 0;
+// One data element and its line in four bytes: a text of short elements
+// holds a great many of them.
+class Element {
+public:
+    Element(std::uint8_t value, int line) : bits_(static_cast<std::uint32_t>(line) << 8 | value) {}
+    std::uint8_t Value() const { return static_cast<std::uint8_t>(bits_ & 0xFF); }
+    int Line() const { return static_cast<int>(bits_ >> 8); }
+
+private:
+    std::uint32_t bits_;  // the line (at most a 4 MB text's) above the value
 };
+static_assert(kMaxIncludeFileBytes < (1u << 24), "a line number fits an element's 24 bits");
 
 struct Marker {
     std::size_t element = 0;  // index of the glyph's first element
@@ -118,20 +104,46 @@ struct Marker {
 
 class Parser {
 public:
-    explicit Parser(std::string_view text)
-    {
-        elements_.reserve(text.size() / 4);  // "$XX," is four characters
-        SplitLines(text);
-    }
+    explicit Parser(std::string_view text) : text_(text) { elements_.reserve(text.size() / 4); }  // "$XX,"
 
     DecodedTable Run();
 
 private:
-    void SplitLines(std::string_view text);
+    // False when the text cannot be read as lines at all.
+    bool SplitLines();
+    std::size_t LineCount() const { return lineStart_.size() - 1; }
+    // Line i (0-based) without its line end, cut at kMaxLineLength.
+    std::string_view Raw(std::size_t i) const
+    {
+        const std::size_t start = lineStart_[i];
+        std::string_view line = text_.substr(start, lineStart_[i + 1] - 1 - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        return line.substr(0, kMaxLineLength);
+    }
+
+    // Only the first kMaxReadProblems problems by line are kept. Problems
+    // come out of line order, so the kept ones are sorted and cut whenever
+    // twice as many have gathered; after that a problem at or past the line
+    // of the last one kept can never be among the first and is only counted.
     void Problem(int line, std::string message, Kind kind = Kind::Error)
     {
+        if (line >= cutoff_) {
+            ++table_.moreProblems;
+            return;
+        }
         table_.problems.push_back({kind, line, std::move(message)});
+        if (table_.problems.size() >= 2 * kMaxReadProblems) KeepFirstProblems();
     }
+    // The same, making the message only when it is kept.
+    template <std::invocable Message>
+    void Problem(int line, Message&& message, Kind kind = Kind::Error)
+    {
+        if (line >= cutoff_) ++table_.moreProblems;
+        else Problem(line, std::string(message()), kind);
+    }
+    void KeepFirstProblems();
+    DecodedTable Finish();
+    int CodeOf(std::size_t glyph) const { return glyph < markers_.size() ? markers_[glyph].code : -1; }
     // The table from its first line on; returns the index of the first line after it.
     std::size_t ReadTable(std::size_t first);
     bool ReadTableHead(const Line& line, std::string_view& rest);
@@ -139,7 +151,11 @@ private:
     void Interpret();
     void DecodeGlyph(DecodedGlyph& glyph, std::size_t begin, std::size_t end, int expected);
 
-    std::vector<std::string_view> raw_;
+    std::string_view text_;
+    // Where each line starts, then one past the end of the last line's LF
+    // (as if there were one): four bytes a line, for a text of empty lines.
+    std::vector<std::uint32_t> lineStart_;
+    int cutoff_ = INT_MAX;
     DecodedTable table_;
     std::vector<Element> elements_;
     std::vector<Marker> markers_;
@@ -148,22 +164,58 @@ private:
     std::optional<bool> scanFromComment_;  // true: rows
 };
 
-void Parser::SplitLines(std::string_view text)
+bool Parser::SplitLines()
 {
+    // The text must be 8-bit: a byte order mark says it is Unicode.
+    if (text_.starts_with("\xEF\xBB\xBF")) {
+        Problem(1, "UTF-8 byte order mark at the start: the file must be 8-bit text");
+        text_.remove_prefix(3);  // the rest may still be plain ASCII: read it
+    } else if (text_.starts_with("\xFF\xFE") || text_.starts_with("\xFE\xFF")) {
+        Problem(1, "UTF-16 byte order mark at the start: the file must be 8-bit text");
+        return false;
+    }
+    const std::size_t lines = static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '\n'));
+    if (lines == 0 && text_.find('\r') != std::string_view::npos) {
+        // Every line would run into the next: one message says it all.
+        Problem(1, "lines end with CR alone: the file's lines must end with CR LF");
+        return false;
+    }
+    lineStart_.reserve(lines + 2);
     int lfOnly = 0;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        const bool terminated = end != std::string_view::npos;
-        if (!terminated) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        else if (terminated && lfOnly == 0) lfOnly = static_cast<int>(raw_.size()) + 1;
-        raw_.push_back(line);
+    for (std::size_t start = 0; start < text_.size();) {
+        const void* found = std::memchr(text_.data() + start, '\n', text_.size() - start);
+        const std::size_t end = found ? static_cast<std::size_t>(static_cast<const char*>(found) - text_.data())
+                                      : text_.size();
+        lineStart_.push_back(static_cast<std::uint32_t>(start));
+        const int number = static_cast<int>(lineStart_.size());
+        const bool cr = end > start && text_[end - 1] == '\r';
+        if (found && !cr && lfOnly == 0) lfOnly = number;
+        if (const std::size_t length = end - start - (cr ? 1 : 0); length > kMaxLineLength)
+            Problem(number, "the line is " + std::to_string(length) + " characters long; only its first " +
+                                std::to_string(kMaxLineLength) + " are read");
         start = end + 1;
     }
+    lineStart_.push_back(static_cast<std::uint32_t>(text_.ends_with('\n') ? text_.size() : text_.size() + 1));
     if (lfOnly != 0)
         Problem(lfOnly, "line ends with LF alone; the program writes CR LF line ends", Kind::Warning);
+    return true;
+}
+
+void Parser::KeepFirstProblems()
+{
+    auto& problems = table_.problems;
+    std::stable_sort(problems.begin(), problems.end(),
+                     [](const ReadProblem& a, const ReadProblem& b) { return a.line < b.line; });
+    if (problems.size() <= kMaxReadProblems) return;
+    table_.moreProblems += problems.size() - kMaxReadProblems;
+    problems.resize(kMaxReadProblems);
+    cutoff_ = problems.back().line;
+}
+
+DecodedTable Parser::Finish()
+{
+    KeepFirstProblems();
+    return std::move(table_);
 }
 
 bool Parser::ReadTableHead(const Line& line, std::string_view& rest)
@@ -207,7 +259,7 @@ void Parser::Elements(std::string_view content, int line)
             (i + 3 == content.size() || content[i + 3] == ',')) {
             const int hi = HexDigit(content[i + 1]), lo = HexDigit(content[i + 2]);
             if (hi >= 0 && lo >= 0) {
-                elements_.push_back({static_cast<std::uint8_t>(hi * 16 + lo), line});
+                elements_.emplace_back(static_cast<std::uint8_t>(hi * 16 + lo), line);
                 expectElement_ = false;
                 i += 3;
                 if (i < content.size()) {
@@ -222,7 +274,7 @@ void Parser::Elements(std::string_view content, int line)
             continue;
         }
         if (c == ',') {
-            if (expectElement_) Problem(line, "empty element: two commas with nothing between them");
+            if (expectElement_) Problem(line, [] { return "empty element: two commas with nothing between them"; });
             expectElement_ = true;
             ++i;
             continue;
@@ -231,7 +283,7 @@ void Parser::Elements(std::string_view content, int line)
         while (end < content.size() && content[end] != ',' && !IsBlank(content[end])) ++end;
         const std::string_view token = content.substr(i, end - i);
         i = end;
-        if (!expectElement_) Problem(line, "missing comma before '" + std::string(token) + "'");
+        if (!expectElement_) Problem(line, [&] { return "missing comma before " + QuoteExcerpt(token); });
         expectElement_ = false;
         int value = -1;
         if (token.size() >= 2 && token.size() <= 3 && token[0] == '$') {
@@ -242,10 +294,10 @@ void Parser::Elements(std::string_view content, int line)
             }
         }
         if (value < 0) {
-            Problem(line, "'" + std::string(token) + "' is not a one-byte hexadecimal element ($00 to $FF)");
+            Problem(line, [&] { return QuoteExcerpt(token) + " is not a one-byte hexadecimal element ($00 to $FF)"; });
             value = 0;  // keeps the positions of the elements after it
         }
-        elements_.push_back({static_cast<std::uint8_t>(value), line});
+        elements_.emplace_back(static_cast<std::uint8_t>(value), line);
     }
 }
 
@@ -266,7 +318,7 @@ bool LooksLikeData(std::string_view code)
 
 std::size_t Parser::ReadTable(std::size_t first)
 {
-    const Line head = SplitLine(raw_[first], static_cast<int>(first) + 1);
+    const Line head = SplitLine(Raw(first), static_cast<int>(first) + 1);
     tableLine_ = head.number;
     if (head.hasComment) {
         if (ContainsNoCase(head.comment, "bytes per y")) scanFromComment_ = false;
@@ -287,8 +339,8 @@ std::size_t Parser::ReadTable(std::size_t first)
         // between are the compiler's to skip, and they carry the glyph names.
         const int continued = number;
         bool found = false;
-        for (; i < raw_.size(); ++i) {
-            const Line line = SplitLine(raw_[i], static_cast<int>(i) + 1);
+        for (; i < LineCount(); ++i) {
+            const Line line = SplitLine(Raw(i), static_cast<int>(i) + 1);
             if (line.code.empty()) {
                 if (const auto code = GlyphCode(line)) markers_.push_back({elements_.size(), *code, line.number});
                 continue;
@@ -300,7 +352,7 @@ std::size_t Parser::ReadTable(std::size_t first)
             break;
         }
         if (!found) {
-            Problem(continued, i < raw_.size() ? "the table's last line ends with the continuation '_', but line " +
+            Problem(continued, i < LineCount() ? "the table's last line ends with the continuation '_', but line " +
                                                      std::to_string(i + 1) + " holds no table data"
                                                : "the table's last line ends with the continuation '_' at the end of the file");
             return i;
@@ -317,8 +369,9 @@ DecodedTable Parser::Run()
     std::string defineName, gotoTarget, label, endifComment;
     int gotoLine = 0, labelLine = 0, endifLine = 0;
     bool sawTable = false;
-    for (std::size_t i = 0; i < raw_.size();) {
-        const Line line = SplitLine(raw_[i], static_cast<int>(i) + 1);
+    if (!SplitLines()) return Finish();
+    for (std::size_t i = 0; i < LineCount();) {
+        const Line line = SplitLine(Raw(i), static_cast<int>(i) + 1);
         if (line.code.empty()) {
             ++i;
             continue;
@@ -331,7 +384,8 @@ DecodedTable Parser::Run()
         } else if (StartsWithWord(code, "$define") && state == State::Define) {
             defineName = std::string(TrimView(code.substr(7)));
             if (defineName != table_.guard)
-                Problem(line.number, "$define names " + defineName + " but $ifndef names " + table_.guard);
+                Problem(line.number, "$define names " + QuoteExcerpt(defineName) + " but $ifndef names " +
+                                         QuoteExcerpt(table_.guard));
             state = State::Table;
         } else if (StartsWithWord(code, "$define") && state == State::Ifndef) {
             table_.guard = std::string(TrimView(code.substr(7)));
@@ -356,38 +410,41 @@ DecodedTable Parser::Run()
             endifComment = std::string(TrimView(line.comment));
             state = State::After;
         } else {
-            Problem(line.number, LooksLikeData(code) ? "table data outside the table (the line before lacks the continuation '_'?)"
-                                                     : "unexpected line: " + std::string(code));
+            Problem(line.number, [&] {
+                return LooksLikeData(code) ? "table data outside the table (the line before lacks the continuation '_'?)"
+                                           : "unexpected line: " + QuoteExcerpt(code);
+            });
         }
         ++i;
     }
-    const int lastLine = std::max(1, static_cast<int>(raw_.size()));
+    const int lastLine = std::max(1, static_cast<int>(LineCount()));
     if (!sawTable) {
         Problem(state == State::Ifndef ? 1 : lastLine, "no font table (\"Dim Name As Code =\" or \"Name: Cdata\") found");
-        return std::move(table_);
+        return Finish();
     }
-    if (state == State::Endif) Problem(lastLine, "no $endif closes the guard " + table_.guard);
+    const std::string guard = QuoteExcerpt(table_.guard);
+    if (state == State::Endif) Problem(lastLine, "no $endif closes the guard " + guard);
     else if (endifComment != table_.guard)
-        Problem(endifLine, "the $endif line closes " + (endifComment.empty() ? std::string("nothing") : endifComment) +
-                               " but the guard is " + table_.guard);
+        Problem(endifLine, "the $endif line closes " +
+                               (endifComment.empty() ? std::string("nothing") : QuoteExcerpt(endifComment)) +
+                               " but the guard is " + guard);
     if (table_.cdata || !gotoTarget.empty() || !label.empty()) {
         // A Cdata table sits in the program's path: the Goto must jump over it to the label after it.
         std::string base = table_.guard;
         if (base.size() > 5 && base.ends_with("_inc_")) base.resize(base.size() - 5);
         const std::string expected = "Over_" + base;
         if (gotoTarget.empty())
-            Problem(tableLine_, "no \"Goto " + expected + "\" line before the Cdata table");
+            Problem(tableLine_, "no " + QuoteExcerpt("Goto " + expected) + " line before the Cdata table");
         else if (gotoTarget != expected)
-            Problem(gotoLine, "Goto " + gotoTarget + " does not match the guard; expected Goto " + expected);
+            Problem(gotoLine, QuoteExcerpt("Goto " + gotoTarget) + " does not match the guard; expected " +
+                                  QuoteExcerpt("Goto " + expected));
         if (label.empty())
-            Problem(endifLine ? endifLine : lastLine, "no label \"" + expected + ":\" after the Cdata table");
+            Problem(endifLine ? endifLine : lastLine, "no label " + QuoteExcerpt(expected + ":") + " after the Cdata table");
         else if (!gotoTarget.empty() && label != gotoTarget)
-            Problem(labelLine, "label " + label + ": is not the Goto's target " + gotoTarget);
+            Problem(labelLine, "label " + QuoteExcerpt(label + ":") + " is not the Goto's target " + QuoteExcerpt(gotoTarget));
     }
     Interpret();
-    std::stable_sort(table_.problems.begin(), table_.problems.end(),
-                     [](const ReadProblem& a, const ReadProblem& b) { return a.line < b.line; });
-    return std::move(table_);
+    return Finish();
 }
 
 void Parser::DecodeGlyph(DecodedGlyph& g, std::size_t begin, std::size_t end, int expected)
@@ -407,18 +464,18 @@ void Parser::DecodeGlyph(DecodedGlyph& g, std::size_t begin, std::size_t end, in
         std::size_t at = first;
         for (int x = 0; x < w && at < last; ++x)
             for (int b = 0; b < bands && at < last; ++b, ++at) {
-                unsigned v = elements_[at].value;
+                unsigned v = elements_[at].Value();
                 if (v == 0) continue;
                 if (x >= cellLimit && !outside) {
                     outside = true;
-                    Problem(elements_[at].line, "glyph " + Code(g.code) + " has ink in column " + std::to_string(x) +
-                                                    ", outside the 50-pixel cell");
+                    Problem(elements_[at].Line(), "glyph " + Code(g.code) + " has ink in column " + std::to_string(x) +
+                                                      ", outside the 50-pixel cell");
                 }
                 const int rows = std::min(8, h - b * 8);
                 if ((v >> rows) != 0 && !padding) {
                     padding = true;
-                    Problem(elements_[at].line, "glyph " + Code(g.code) + ": column " + std::to_string(x) +
-                                                    " has bits set below the table's height of " + std::to_string(h));
+                    Problem(elements_[at].Line(), "glyph " + Code(g.code) + ": column " + std::to_string(x) +
+                                                      " has bits set below the table's height of " + std::to_string(h));
                 }
                 v &= (1u << rows) - 1;
                 for (; v != 0; v &= v - 1)
@@ -429,14 +486,14 @@ void Parser::DecodeGlyph(DecodedGlyph& g, std::size_t begin, std::size_t end, in
         std::size_t at = first;
         for (int y = 0; y < h && at < last; ++y)
             for (int j = 0; j < perRow && at < last; ++j, ++at) {
-                unsigned v = elements_[at].value;
+                unsigned v = elements_[at].Value();
                 if (v == 0) continue;
                 const int cols = std::min(8, w - j * 8);
                 const unsigned inside = 0xFFu << (8 - cols) & 0xFFu;
                 if ((v & ~inside) != 0 && !padding) {
                     padding = true;
-                    Problem(elements_[at].line, "glyph " + Code(g.code) + ": row " + std::to_string(y) +
-                                                    " has bits set beyond the glyph's width of " + std::to_string(w));
+                    Problem(elements_[at].Line(), "glyph " + Code(g.code) + ": row " + std::to_string(y) +
+                                                      " has bits set beyond the glyph's width of " + std::to_string(w));
                 }
                 v &= inside;
                 std::uint8_t* row = pixels + static_cast<std::size_t>(y) * w + j * 8;
@@ -445,8 +502,8 @@ void Parser::DecodeGlyph(DecodedGlyph& g, std::size_t begin, std::size_t end, in
                     outside = true;
                     int x = std::max(cellLimit, j * 8);
                     while (!(v >> (7 - (x - j * 8)) & 1)) ++x;
-                    Problem(elements_[at].line, "glyph " + Code(g.code) + " has ink in column " + std::to_string(x) +
-                                                    ", beyond the maximum width " + std::to_string(table_.second));
+                    Problem(elements_[at].Line(), "glyph " + Code(g.code) + " has ink in column " + std::to_string(x) +
+                                                      ", beyond the maximum width " + std::to_string(table_.second));
                 }
             }
     }
@@ -458,8 +515,8 @@ void Parser::Interpret()
         Problem(tableLine_, "the table lacks its two header bytes (height and second size byte)");
         return;
     }
-    table_.height = elements_[0].value;
-    table_.second = elements_[1].value;
+    table_.height = elements_[0].Value();
+    table_.second = elements_[1].Value();
     const int h = table_.height;
     if (h < 1 || h > kMaxCell)
         Problem(tableLine_, "the height " + std::to_string(h) + " is outside 1 to " + std::to_string(kMaxCell));
@@ -488,49 +545,71 @@ void Parser::Interpret()
 
     // Glyph boundaries: the comments that name the glyphs, or else each
     // glyph's own width and the height.
+    // Only the first kMaxSpans are kept: no 16-bit index can have an entry
+    // for more (the first glyph's offset, twice the count, would not fit),
+    // and the index check below stops at the first entry past its reach.
     std::vector<std::pair<std::size_t, std::size_t>> spans;  // element ranges
+    std::size_t glyphCount = 0;
+    auto addSpan = [&](std::size_t begin, std::size_t end) {
+        ++glyphCount;
+        if (spans.size() < kMaxSpans) spans.emplace_back(begin, end);
+    };
     std::size_t indexEnd = 0;
     if (!markers_.empty()) {
         indexEnd = markers_.front().element;
         for (std::size_t k = 0; k < markers_.size(); ++k)
-            spans.emplace_back(markers_[k].element,
-                               k + 1 < markers_.size() ? markers_[k + 1].element : elements_.size());
+            addSpan(markers_[k].element, k + 1 < markers_.size() ? markers_[k + 1].element : elements_.size());
     } else {
         Problem(tableLine_, "no glyph carries its \"' Code for\" comment: the codes are unknown", Kind::Warning);
         if (elements_.size() >= 4) {
-            const std::size_t count = (elements_[2].value + 256u * elements_[3].value) / 2;
+            const std::size_t count = (elements_[2].Value() + 256u * elements_[3].Value()) / 2;
             indexEnd = std::min(elements_.size(), 2 + 2 * count);
             for (std::size_t at = indexEnd; at < elements_.size() && heightOk;) {
-                const std::size_t size = static_cast<std::size_t>(sizeOf(elements_[at].value));
-                spans.emplace_back(at, std::min(elements_.size(), at + size));
+                const std::size_t size = static_cast<std::size_t>(sizeOf(elements_[at].Value()));
+                addSpan(at, std::min(elements_.size(), at + size));
                 at += size;
             }
         }
     }
     const std::size_t indexBytes = indexEnd >= 2 ? indexEnd - 2 : 0;
-    const int indexLine = indexEnd > 2 ? elements_[2].line : tableLine_;
+    const int indexLine = indexEnd > 2 ? elements_[2].Line() : tableLine_;
 
     // Widths: equal everywhere in a fixed-width table, where they may reach
     // the widest advance; a proportional glyph stays within the cell and its blank column.
     bool allEqual = true;
     for (const auto& span : spans)
-        if (span.first < span.second && elements_[span.first].value != elements_[spans.front().first].value)
+        if (span.first < span.second && elements_[span.first].Value() != elements_[spans.front().first].Value())
             allEqual = false;
 
+    // The bytes the glyphs decoded so far take by their widths. A glyph
+    // whose data would start past what a 16-bit offset reaches cannot be in
+    // a valid table, so decoding stops there: a glyph's pixels are at most
+    // eight for each of its bytes, whatever the text claims.
+    std::int64_t declared = 0;
     for (std::size_t k = 0; k < spans.size(); ++k) {
         DecodedGlyph g;
-        g.code = markers_.empty() ? -1 : markers_[k].code;
+        g.code = CodeOf(k);
         const auto [begin, end] = spans[k];
         const int count = static_cast<int>(end - begin);
+        const int line = count == 0 ? (markers_.empty() ? tableLine_ : markers_[k].line) : elements_[begin].Line();
+        if (declared > kMaxIndex) {
+            const std::size_t rest = glyphCount - k - 1;
+            Problem(line, "glyph " + Code(g.code) +
+                              (rest == 0 ? std::string(" is") : " and the " + std::to_string(rest) + " after it are") +
+                              " not decoded: the glyphs before it take " + std::to_string(declared) +
+                              " bytes, more than a 16-bit index reaches");
+            break;
+        }
         if (count == 0) {
-            Problem(markers_.empty() ? tableLine_ : markers_[k].line, "glyph " + Code(g.code) + " has no data");
-            g.line = markers_.empty() ? tableLine_ : markers_[k].line;
+            Problem(line, "glyph " + Code(g.code) + " has no data");
+            g.line = line;
             g.height = heightOk ? h : 0;
             table_.glyphs.push_back(std::move(g));
+            ++declared;
             continue;
         }
-        g.line = elements_[begin].line;
-        g.width = elements_[begin].value;
+        g.line = line;
+        g.width = elements_[begin].Value();
         if (g.width < 1)
             Problem(g.line, "glyph " + Code(g.code) + " has the width 0");
         else if (g.width > kMaxWidth && !allEqual)
@@ -542,9 +621,11 @@ void Parser::Interpret()
                                 " and its blank column");
         if (!heightOk) {
             table_.glyphs.push_back(std::move(g));
+            ++declared;
             continue;
         }
         const int expected = sizeOf(g.width);
+        declared += expected;
         if (count != expected)
             Problem(g.line, "glyph " + Code(g.code) + " has " + std::to_string(count) + " elements; width " +
                                 std::to_string(g.width) + " and height " + std::to_string(h) + " need " +
@@ -559,29 +640,28 @@ void Parser::Interpret()
         return;
     }
     const std::size_t entries = indexBytes / 2;
-    if (entries != spans.size()) {
+    if (entries != glyphCount) {
         Problem(indexLine, "the index has " + std::to_string(entries) + " entr" + (entries == 1 ? "y" : "ies") +
-                               " for " + std::to_string(spans.size()) + " glyph" + (spans.size() == 1 ? "" : "s"));
+                               " for " + std::to_string(glyphCount) + " glyph" + (glyphCount == 1 ? "" : "s"));
         return;
     }
     std::int64_t offset = 2 * static_cast<std::int64_t>(entries);
     for (std::size_t k = 0; k < entries; ++k) {
         const Element& lo = elements_[2 + 2 * k];
         const Element& hi = elements_[3 + 2 * k];
-        const int held = lo.value + 256 * hi.value;
-        auto which = [&] {
-            return "index entry " + std::to_string(k + 1) + " (glyph " + Code(table_.glyphs[k].code) + ")";
-        };
-        if (offset > kMaxIndex) {
-            Problem(lo.line, which() + " would have to hold the offset " + std::to_string(offset) +
-                                 ", beyond the 16-bit index's " + std::to_string(kMaxIndex));
+        const int held = lo.Value() + 256 * hi.Value();
+        auto which = [&] { return "index entry " + std::to_string(k + 1) + " (glyph " + Code(CodeOf(k)) + ")"; };
+        // Past kMaxSpans the offset is always beyond reach: every entry is two bytes.
+        if (offset > kMaxIndex || k >= spans.size()) {
+            Problem(lo.Line(), which() + " would have to hold the offset " + std::to_string(offset) +
+                                   ", beyond the 16-bit index's " + std::to_string(kMaxIndex));
             return;
         }
         if (held != offset) {
-            Problem(lo.line, which() + " holds the offset " + std::to_string(held) + "; " +
-                                 (k == 0 ? "the first glyph starts at twice the glyph count, "
-                                         : "the glyphs before it end at ") +
-                                 std::to_string(offset));
+            Problem(lo.Line(), which() + " holds the offset " + std::to_string(held) + "; " +
+                                   (k == 0 ? "the first glyph starts at twice the glyph count, "
+                                           : "the glyphs before it end at ") +
+                                   std::to_string(offset));
             return;  // every later entry is off by the same amount
         }
         offset += spans[k].second - spans[k].first;
@@ -606,7 +686,7 @@ std::string Ranges(const std::vector<int>& codes)
 
 bool DecodedTable::Valid() const
 {
-    return std::none_of(problems.begin(), problems.end(),
+    return moreProblems == 0 && std::none_of(problems.begin(), problems.end(),
                         [](const ReadProblem& p) { return p.kind == ReadProblem::Kind::Error; });
 }
 
@@ -619,6 +699,14 @@ int DecodedTable::Find(int code) const
 
 DecodedTable ReadIncludeFile(std::string_view text)
 {
+    if (text.size() > kMaxIncludeFileBytes) {
+        DecodedTable table;
+        table.problems.push_back({ReadProblem::Kind::Error, 1,
+                                  "the text is " + std::to_string(text.size()) + " bytes long, more than the " +
+                                      std::to_string(kMaxIncludeFileBytes) +
+                                      " (4 MB) an include file may hold; it is not read"});
+        return table;
+    }
     return Parser(text).Run();
 }
 

@@ -4,12 +4,23 @@
 // glyph's pixels from the bytes themselves, never from a font.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace fc {
+
+// Bounds that keep reading any text quick and small, far beyond what a valid
+// table needs. The 16-bit index holds a table to 65535 bytes of data, about
+// 300 KB of text as this program writes it; a longer text is refused unread.
+inline constexpr std::size_t kMaxIncludeFileBytes = 4 * 1024 * 1024;
+// The longest line this program writes holds about 1,400 characters; of a
+// longer line only the first kMaxLineLength are read.
+inline constexpr std::size_t kMaxLineLength = 16384;
+// The problems kept: the first ones by line. The rest are only counted.
+inline constexpr std::size_t kMaxReadProblems = 100;
 
 struct ReadProblem {
     enum class Kind { Error, Warning };
@@ -39,16 +50,21 @@ struct DecodedTable {
     int height = 0;        // first header byte
     int second = 0;        // second header byte
     std::vector<DecodedGlyph> glyphs;
-    std::vector<ReadProblem> problems;
+    std::vector<ReadProblem> problems;  // by line, at most kMaxReadProblems
+    std::size_t moreProblems = 0;       // found after those, not kept
 
-    bool Valid() const;  // no problem of kind Error
+    bool Valid() const;  // no problem of kind Error, none beyond those kept
     // A glyph's index by code, or -1.
     int Find(int code) const;
 };
 
-// Reads the 8-bit (Windows-1252) text of an include file. Never throws for
+// Reads the 8-bit text of an include file (in any code page). Never throws for
 // bad input: everything wrong is a problem, and whatever could be decoded is
 // decoded (a glyph short of bytes gets blank pixels for the missing ones).
+// Time and memory grow linearly with the text, whatever it holds: a text
+// longer than kMaxIncludeFileBytes is one problem, glyphs past the 16-bit
+// index's reach are not decoded, and text from the file shows in messages
+// quoted, escaped and cut (QuoteExcerpt).
 DecodedTable ReadIncludeFile(std::string_view text);
 
 // "95 glyphs, codes 32-126, height 14, column scan, Code table".

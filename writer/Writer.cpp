@@ -1,88 +1,102 @@
 #include "writer/Writer.h"
 
+#include "core/Style.h"
 #include "core/Text.h"
 
 namespace fc {
 namespace {
 
 constexpr std::size_t kChunk = 200;  // 50 elements of "$xx,"
-constexpr const char* kCrLf = "\r\n";
+constexpr std::string_view kCrLf = "\r\n";
 
-enum class Scan { Columns, Rows };
-
-std::vector<std::string> BuildIndex(const std::vector<TItem>& items, Scan scan)
+void Line(std::string& text, std::string_view line)
 {
-    std::vector<std::string> lines;
-    lines.reserve(items.size());
-    std::int64_t offset = 2 * static_cast<std::int64_t>(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const TItem& item = items[i];
-        // A table whose offsets wrapped would send the display to the wrong
-        // bytes; a width over 255 does not fit its width byte.
-        if (offset > kMaxIndexOffset)
-            throw Error("The font table is too large for its 16-bit index: glyph $" + Hex2(item.Code) + " (" +
-                        std::to_string(i + 1) + " of " + std::to_string(items.size()) + ") would start at byte " +
-                        std::to_string(offset) + ", beyond the limit of " + std::to_string(kMaxIndexOffset) +
-                        " bytes; choose a smaller size, a narrower range or proportional widths");
-        if (item.Width > 255)
-            throw Error("Glyph $" + Hex2(item.Code) + " is " + std::to_string(item.Width) +
-                        " pixels wide; the table's width byte holds at most 255");
-        const auto value = static_cast<std::uint32_t>(offset);
-        lines.push_back("  $" + Hex2(value % 256) + ",$" + Hex2((value / 256) % 256) + ",_ ' " +
-                        std::to_string(i + 1));
-        offset += scan == Scan::Columns ? item.ColumnDataCount : item.RowDataCount;
-    }
-    return lines;
-}
-
-void EmitTable(Converter& conv, OutputSink& out, const TableNames& names, Scan scan)
-{
-    // Built first: when the index cannot hold the table, nothing is appended.
-    conv.IndexLines = BuildIndex(conv.Items, scan);
-
-    std::uint32_t second = 0;
-    std::string comment;
-    if (scan == Scan::Columns) {
-        second = conv.CellHeight <= 8 ? 1u : static_cast<std::uint32_t>((conv.CellHeight + 7) / 8);
-        comment = ",_ ' Font Height, Amount of bytes per Y";
-    } else {
-        second = static_cast<std::uint32_t>(conv.CellWidth);
-        comment = ",_ ' Font Height, Font Maximum Width";
-    }
-    const std::string bytes =
-        " $" + Hex2(static_cast<std::uint32_t>(conv.CellHeight)) + ",$" + Hex2(second) + comment;
-    const std::string table = TableName(names, conv.Font.style);
-    const std::string first =
-        conv.Opt.CodeTable == 1 ? "Dim " + table + " As Code =" + bytes : table + ": Cdata" + bytes;
-
-    out.BeginUpdate();
-    out.Append(first);
-    for (const std::string& line : conv.IndexLines) out.Append(line);
-    for (std::size_t i = 0; i < conv.Items.size(); ++i) {
-        const TItem& item = conv.Items[i];
-        std::string d = WrapData(scan == Scan::Columns ? item.ColumnData : item.RowData);
-        if (i + 1 == conv.Items.size() && d.size() >= 2) d.resize(d.size() - 2);
-        out.Append(TrimView(item.Comment));
-        out.Append(d);
-    }
-    out.Append("");
-    out.EndUpdate();
+    text += line;
+    text += kCrLf;
 }
 
 } // namespace
 
-void OutputText::Append(std::string_view text)
+std::string GuardName(const TableNames& names)
 {
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = text.find(kCrLf, start);
-        if (end == std::string_view::npos) {
-            lines_.emplace_back(text.substr(start));
-            return;
-        }
-        lines_.emplace_back(text.substr(start, end - start));
-        start = end + 2;
+    return "_" + names.fontName + StyleWord(names.style) + "_" + std::to_string(names.points);
+}
+
+std::string TableName(const TableNames& names)
+{
+    return names.fontName + StyleWord(names.style) + "_" + std::to_string(names.points);
+}
+
+std::vector<std::string> BuildIndex(const std::vector<EncodedGlyph>& glyphs)
+{
+    std::vector<std::string> lines;
+    lines.reserve(glyphs.size());
+    std::int64_t offset = 2 * static_cast<std::int64_t>(glyphs.size());
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        const EncodedGlyph& glyph = glyphs[i];
+        // A table whose offsets wrapped would send the display to the wrong
+        // bytes; a width over 255 does not fit its width byte.
+        if (offset > kMaxIndexOffset)
+            throw Error("The font table is too large for its 16-bit index: glyph $" + Hex2(glyph.Code) + " (" +
+                        std::to_string(i + 1) + " of " + std::to_string(glyphs.size()) + ") would start at byte " +
+                        std::to_string(offset) + ", beyond the limit of " + std::to_string(kMaxIndexOffset) +
+                        " bytes; choose a smaller size, a narrower range or proportional widths");
+        if (glyph.Width > 255)
+            throw Error("Glyph $" + Hex2(glyph.Code) + " is " + std::to_string(glyph.Width) +
+                        " pixels wide; the table's width byte holds at most 255");
+        const auto value = static_cast<std::uint32_t>(offset);
+        lines.push_back("  $" + Hex2(value % 256) + ",$" + Hex2((value / 256) % 256) + ",_ ' " +
+                        std::to_string(i + 1));
+        offset += glyph.DataCount;
     }
+    return lines;
+}
+
+std::string WriteIncludeFile(const EncodedTable& table)
+{
+    // Built first: when the index cannot hold the table, nothing is written.
+    const std::vector<std::string> index = BuildIndex(table.glyphs);
+    const std::string guard = GuardName(table.names);
+    const bool cdata = table.options.form == TableForm::Cdata;
+
+    std::string text;
+    std::size_t size = 256 + index.size() * 24;
+    for (const EncodedGlyph& glyph : table.glyphs) size += glyph.Data.size() + glyph.Data.size() / kChunk * 5 + 40;
+    text.reserve(size);
+
+    Line(text, "$ifndef " + guard + "_inc_");
+    Line(text, "$define " + guard + "_inc_");
+    Line(text, "");
+    if (cdata) Line(text, "    Goto Over_" + guard);
+
+    std::uint32_t second = 0;
+    std::string comment;
+    if (table.options.scan == Scan::Columns) {
+        second = table.CellHeight <= 8 ? 1u : static_cast<std::uint32_t>((table.CellHeight + 7) / 8);
+        comment = ",_ ' Font Height, Amount of bytes per Y";
+    } else {
+        second = static_cast<std::uint32_t>(table.CellWidth);
+        comment = ",_ ' Font Height, Font Maximum Width";
+    }
+    const std::string bytes =
+        " $" + Hex2(static_cast<std::uint32_t>(table.CellHeight)) + ",$" + Hex2(second) + comment;
+    const std::string name = TableName(table.names);
+    Line(text, cdata ? name + ": Cdata" + bytes : "Dim " + name + " As Code =" + bytes);
+    for (const std::string& line : index) Line(text, line);
+    for (std::size_t i = 0; i < table.glyphs.size(); ++i) {
+        const EncodedGlyph& glyph = table.glyphs[i];
+        std::string d = WrapData(glyph.Data);
+        // The last glyph ends the table: no continuation after it.
+        if (i + 1 == table.glyphs.size() && d.size() >= 2) d.resize(d.size() - 2);
+        Line(text, GlyphComment(glyph.Code));
+        Line(text, d);
+    }
+    Line(text, "");
+
+    if (cdata) Line(text, "Over_" + guard + ":");
+    // The last line, an empty one, is what the CR LF after $endif begins.
+    Line(text, "$endif  ' " + guard + "_inc_");
+    return text;
 }
 
 std::string JoinCrLf(const std::vector<std::string>& lines)
@@ -98,40 +112,19 @@ std::string JoinCrLf(const std::vector<std::string>& lines)
     return text;
 }
 
-std::string OutputText::Text() const
+std::vector<std::string> SplitCrLf(std::string_view text)
 {
-    return JoinCrLf(lines_);
-}
-
-std::string CompactName(std::string_view fontName)
-{
-    std::string out;
-    for (char c : fontName)
-        if (c != ' ') out += c;
-    return out;
-}
-
-std::string StyleSuffix(std::string_view styleText)
-{
-    FontStyle style;
-    if (!StyleFromName(styleText, style)) return "";
-    return style == FontStyle::Regular ? "_" : StyleWord(style) + "_";
-}
-
-std::string GuardName(const TableNames& names)
-{
-    const std::string suffix = StyleSuffix(names.styleText);
-    if (suffix.empty()) return "_";
-    std::string guard = "_";
-    guard += CompactName(names.fontName);
-    guard += suffix;
-    guard += names.sizeText;
-    return guard;
-}
-
-std::string TableName(const TableNames& names, FontStyle canvasStyle)
-{
-    return CompactName(names.fontName) + StyleWord(canvasStyle) + "_" + names.sizeText;
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = text.find(kCrLf, start);
+        if (end == std::string_view::npos) {
+            lines.emplace_back(text.substr(start));
+            return lines;
+        }
+        lines.emplace_back(text.substr(start, end - start));
+        start = end + 2;
+    }
 }
 
 std::string WrapData(std::string_view data)
@@ -149,45 +142,6 @@ std::string WrapData(std::string_view data)
         rest = last ? std::string_view() : TrimView(rest.substr(kChunk));
     }
     return out;
-}
-
-std::vector<std::string> BuildColumnIndex(const std::vector<TItem>& items)
-{
-    return BuildIndex(items, Scan::Columns);
-}
-
-std::vector<std::string> BuildRowIndex(const std::vector<TItem>& items)
-{
-    return BuildIndex(items, Scan::Rows);
-}
-
-void EmitHeader(Converter& conv, OutputSink& out, const TableNames& names)
-{
-    if (conv.Opt.HeaderDone == 1) return;
-    const std::string guard = GuardName(names);
-    out.Append("$ifndef " + guard + "_inc_");
-    out.Append("$define " + guard + "_inc_");
-    out.Append("");
-    if (conv.Opt.CdataTable == 1) out.Append("    Goto Over_" + guard);
-    conv.Opt.HeaderDone = 1;
-}
-
-void EmitColumnTable(Converter& conv, OutputSink& out, const TableNames& names)
-{
-    EmitTable(conv, out, names, Scan::Columns);
-}
-
-void EmitRowTable(Converter& conv, OutputSink& out, const TableNames& names)
-{
-    EmitTable(conv, out, names, Scan::Rows);
-}
-
-void EmitFooter(const Converter& conv, OutputSink& out, const TableNames& names)
-{
-    const std::string guard = GuardName(names);
-    if (conv.Opt.CdataTable == 1) out.Append("Over_" + guard + ":");
-    out.Append("$endif  ' " + guard + "_inc_");
-    out.Append("");
 }
 
 } // namespace fc

@@ -63,7 +63,9 @@ for size in "12 16" "18 24" "35 47"; do
     verdict=""
     if [ "$(field exit "$byfile")" != 0 ] || [ "$(field exit "$byname")" != 0 ]; then
       # The run itself failed (for example a cell over 50 x 50): its time is not a conversion.
-      why=$("$CLI" --font-file "$FONT" --size "$pt" --range "$lo - $hi" 2>&1 >/dev/null | head -1 || true)
+      # The error is the line after any warnings (codes without a glyph, say).
+      why=$("$CLI" --font-file "$FONT" --size "$pt" --range "$lo - $hi" 2>&1 >/dev/null |
+        grep -v '^font-converter-cli: warning: ' | head -1 || true)
       verdict="exit $(field exit "$byfile"): ${why#font-converter-cli: }"
     else
       awk -v r="$ratio" 'BEGIN { exit !(r <= 1.15) }' || verdict+="time>1.15x "

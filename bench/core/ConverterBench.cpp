@@ -1,8 +1,10 @@
 // How fast the converter measures and encodes a glyph set, against the least
 // FreeType work the same glyphs need.
 //
-//   BM_Converter/<pt>         MeasureGlyphs and ConvertNextGlyph for every
-//                             glyph of 32 - 255, proportional, starting cold:
+//   BM_Converter/<pt>         MeasureGlyphs, then DrawGlyph and EncodeGlyph
+//                             (column scan, as a run writes the default
+//                             table) for every glyph of 32 - 255,
+//                             proportional, starting cold:
 //                             every iteration opens the face anew and
 //                             rasterises every glyph (nothing cached).
 //   BM_ConverterWarm/<pt>     the same, with the process-wide font cache
@@ -17,9 +19,12 @@
 #include "bench/core/FreeTypePass.h"
 
 #include "core/Converter.h"
+#include "core/Range.h"
+#include "core/Text.h"
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -29,17 +34,20 @@ const std::string kFolder = "/usr/share/fonts/truetype/dejavu";
 const std::string kFile = "DejaVuSans.ttf";
 constexpr int kDpi = 96;
 
-std::size_t ConvertAll(int points, fc::FontOpener opener) {
-    fc::Converter conv(nullptr, std::move(opener));
-    conv.Opt.SetDefaults();
-    conv.RangeText = "32 - 255";
-    conv.Font.file = kFolder + "/" + kFile;
-    conv.Font.dpi = kDpi;
-    conv.SetFontSize(points);
-    if (conv.MeasureGlyphs() != fc::MeasureOutcome::Fits) throw std::runtime_error("the glyph set does not fit");
-    while (conv.CurrentIndex < static_cast<int>(conv.Items.size())) conv.ConvertNextGlyph();
+std::size_t ConvertAll(int points, const fc::FontOpener& opener) {
+    fc::FontRequest request;
+    request.file = kFolder + "/" + kFile;
+    request.dpi = kDpi;
+    request.points = points;
+    const std::shared_ptr<fc::CanvasFont> font = opener(request);
+    fc::GlyphBitmap bitmap;
+    const fc::GlyphSet set = fc::MeasureGlyphs(*font, fc::RangeCodes("32 - 255"), fc::kDefaultCodePage, false, bitmap);
+    if (!set.SizeOk()) throw std::runtime_error("the glyph set does not fit");
     std::size_t bytes = 0;
-    for (const auto& item : conv.Items) bytes += item.ColumnData.size() + item.RowData.size();
+    for (const fc::TItem& item : set.Items) {
+        fc::DrawGlyph(*font, set, item, bitmap);
+        bytes += fc::EncodeGlyph(bitmap, item, set.CellHeight, fc::Scan::Columns).Data.size();
+    }
     return bytes;
 }
 

@@ -2,9 +2,12 @@
 // re-measure) with the range 32 to 255 at the largest size that fits, one
 // tick of a run with the grid repainted, and start-up to the first shown
 // window. Targets: a frame at 60 Hz (16 ms) for the first, 300 ms for start-up.
+#include "ui/Controls.h"
+#include "ui/QtAdapters.h"
 #include "ui/UnitData.h"
 #include "ui/UnitMain.h"
 #include "ui/UnitSetRange.h"
+#include "ui/model/MainModel.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -24,14 +27,17 @@ constexpr const char* kFont = "DejaVu Sans";
 constexpr const char* kWideRange = "32 - 255";
 
 struct Forms {
-    std::unique_ptr<TMainForm> main = std::make_unique<TMainForm>();
+    TClipboard clipboard;
+    std::unique_ptr<fc::ui::MainModel> model = std::make_unique<fc::ui::MainModel>(fc::LibraryHostLink(), clipboard);
     std::unique_ptr<TFormSetRange> range = std::make_unique<TFormSetRange>();
-    std::unique_ptr<TFormData> data = std::make_unique<TFormData>();
+    std::unique_ptr<TFormData> data = std::make_unique<TFormData>(*model);
+    std::unique_ptr<TMainForm> main = std::make_unique<TMainForm>(*model, *range, *data);
     ~Forms()
     {
+        main.reset();
         data.reset();
         range.reset();
-        main.reset();
+        model.reset();
     }
 };
 
@@ -54,7 +60,7 @@ int LargestFitting(TMainForm& main)
 {
     for (int points = 72; points > 1; --points) {
         SetSize(main, points);
-        if (main.Conv().SizeOk) return points;
+        if (main.Model().SizeOk()) return points;
     }
     return 0;
 }
@@ -62,16 +68,17 @@ int LargestFitting(TMainForm& main)
 void Prepare(Forms& forms)
 {
     ShowAndWait(*forms.main);
-    forms.range->RangeText = kWideRange;
+    forms.model->SetRangeText(kWideRange);
     forms.main->ComboFont->SetItemIndex(forms.main->ComboFont->IndexOfNoCase(QString::fromLatin1(kFont)));
 }
 
 void Report(benchmark::State& state, TMainForm& main, int points)
 {
     state.counters["points"] = points;
-    state.counters["cell_w"] = main.Conv().CellWidth;
-    state.counters["cell_h"] = main.Conv().CellHeight;
-    state.counters["glyphs"] = static_cast<double>(main.Conv().Items.size());
+    const fc::GlyphSet* set = main.Model().Set();
+    state.counters["cell_w"] = set ? set->CellWidth : 0;
+    state.counters["cell_h"] = set ? set->CellHeight : 0;
+    state.counters["glyphs"] = set ? static_cast<double>(set->Items.size()) : 0;
 }
 
 // The same settings again: the face and its rendered glyphs come from the cache.

@@ -2,7 +2,7 @@
 // the same large tables: 222 to 224 glyphs in a cell at or next to the 50 x 50
 // limit.
 //
-//   BM_Convert/<table>   ConvertToText, font cache warm (only measuring,
+//   BM_Convert/<table>   fc::Convert, font cache warm (only measuring,
 //                        encoding and writing: the converter's best case)
 //   BM_Check/<table>     ReadIncludeFile of that text: parse, check every
 //                        rule, decode every glyph's pixels
@@ -38,14 +38,15 @@ const Table kTables[] = {
 
 std::string Convert(const Table& t)
 {
-    fc::Settings s;
-    s.FontName = t.fontName;
-    s.FontFile = t.fontFile;
-    s.SizeText = t.size;
-    fc::Options o;
-    o.SetDefaults();
-    o.ScanAlongX = t.rows ? 1 : 0;
-    return fc::ConvertToText(s, o, t.range);
+    fc::TypedSettings typed;
+    typed.font = t.fontName;
+    typed.fontFile = t.fontFile;
+    typed.size = t.size;
+    typed.range = t.range;
+    typed.options.scan = t.rows ? fc::Scan::Rows : fc::Scan::Columns;
+    const fc::ParsedSettings parsed = fc::ParseSettings(typed);
+    if (!parsed.Ok()) throw std::runtime_error(parsed.FirstError());
+    return fc::Convert(*parsed.request).text;
 }
 
 void BM_Convert(benchmark::State& state)

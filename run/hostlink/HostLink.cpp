@@ -1,4 +1,4 @@
-#include "run/Run.h"
+#include "run/Delivery.h"
 #include "qxPluginMgr.h"
 
 namespace fc {

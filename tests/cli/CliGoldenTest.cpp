@@ -25,6 +25,7 @@ const std::string kFixtureGlyphs = "32 - 33, 65, 87, 95, 106, 124";
 struct GoldenCase {
     std::string file;
     std::vector<std::string> args;
+    std::string err = "";  // all of standard error
 };
 
 void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.file; }
@@ -37,7 +38,7 @@ TEST_P(CliGolden, OutputMatchesTheCheckedFileByteForByte) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     const CliResult r = RunCli(args);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, c.err);
 
     const std::string path = std::string(FC_CLI_GOLDEN) + "/" + c.file;
     if (std::getenv("FC_UPDATE_GOLDEN")) {
@@ -60,8 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
     FixtureFont, CliGolden,
     ::testing::Values(
         // The default range: 95 glyphs, the codes the font lacks drawn as its
-        // default character (the blank space).
-        GoldenCase{"code-columns-proportional.inc", {}},
+        // default character (the blank space), which the program points out.
+        GoldenCase{"code-columns-proportional.inc", {}, "font-converter-cli: warning: 88 codes of the range have no "
+                   "glyph in this font (34-64, 66-86, 88-94, 96-105, 107-123, 125-126): the table holds the font's "
+                   "missing-glyph shape there\n"},
         GoldenCase{"cdata-columns-proportional.inc", {"--cdata", "--range", kFixtureGlyphs}},
         GoldenCase{"code-rows-proportional.inc", {"--scan-x", "--range", kFixtureGlyphs}},
         GoldenCase{"code-columns-fixed.inc", {"--fixed-width", "--range", kFixtureGlyphs}},

@@ -2,6 +2,8 @@
 // standard error, and what happens to the output file.
 #include "RunCli.h"
 
+#include "core/font/Font.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -26,11 +28,17 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
+// In a build without a font list every family name is refused before the
+// settings are read.
+#define SKIP_WITHOUT_FONT_LIST() \
+    if (!fc::HasFontList()) GTEST_SKIP() << "this build has no font list: --font is refused"
+
 // ---- usage errors: exit 2 ----
 
 struct UsageCase {
     std::vector<std::string> args;
     std::string message;  // the first line of standard error after the prefix
+    bool family = false;  // names a font family: a build without a font list refuses that first
 };
 
 void PrintTo(const UsageCase& c, std::ostream* os) {
@@ -44,8 +52,18 @@ TEST_P(CliUsageError, ExitsTwoWithTheMessageAndPrintsNothing) {
     const CliResult r = RunCli(c.args);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(FirstLine(r.err), kPrefix + c.message);
+    EXPECT_EQ(FirstLine(r.err), kPrefix + (c.family && !fc::HasFontList() ? fc::NoFontListMessage() : c.message));
 }
+
+// The settings of a font file: the same in a build with or without a font list.
+std::vector<std::string> File(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--font-file", kFixture});
+    return args;
+}
+
+const std::string kStyles = " is not one of Regular, Bold, Italic, Bold Italic";
+const std::string kCodePages = " is not one of 874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258";
+const std::string kSeveral = "several sizes or styles make several tables: give --output-dir DIR for their files";
 
 INSTANTIATE_TEST_SUITE_P(
     BadCommandLines, CliUsageError,
@@ -57,36 +75,34 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"--size"}, "option --size needs a value"},
         UsageCase{{"--font-file", kDejaVu, "-o"}, "option -o needs a value"},
         UsageCase{{"--cdata=yes"}, "option --cdata takes no value"},
-        UsageCase{{"--size", "abc"}, "'abc' is not a valid integer value"},
-        UsageCase{{"--size", "10pt"}, "'10pt' is not a valid integer value"},
-        UsageCase{{"--size", "10 "}, "'10 ' is not a valid integer value"},
-        UsageCase{{"--size", ""}, "'' is not a valid integer value"},
-        UsageCase{{"--style", "bold"}, "style 'bold' is not one of Regular, Bold, Italic, \"Bold Italic\""},
-        UsageCase{{"--style", "BoldItalic"},
-                  "style 'BoldItalic' is not one of Regular, Bold, Italic, \"Bold Italic\""},
-        UsageCase{{"--dpi", "35"}, "dpi 35 is out of range (36 to 1200)"},
-        UsageCase{{"--dpi", "$4B1"}, "dpi 1201 is out of range (36 to 1200)"},
-        UsageCase{{"--dpi", "high"}, "'high' is not a valid integer value"},
-        UsageCase{{"--font", "DejaVu Sans", "--font-file", kDejaVu},
-                  "--font and --font-file cannot be used together"},
-        // A name that would break the include file's lines.
-        UsageCase{{"--font", "a\nb"}, "the font name 'a\\x0Ab' holds a control character"},
-        UsageCase{{"--font=Deja\tVu"}, "the font name 'Deja\\x09Vu' holds a control character"},
-        UsageCase{{"--font", "x\x7F"}, "the font name 'x\\x7F' holds a control character"},
-        UsageCase{{"--codepage", "1000"},
-                  "code page '1000' is not one of 874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258"},
-        UsageCase{{"--codepage", "65001"},
-                  "code page '65001' is not one of 874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258"},
-        UsageCase{{"--codepage", "cyrillic"}, "'cyrillic' is not a valid integer value"},
-        UsageCase{{"--size", "8,10"},
-                  "several sizes or styles make several tables: give --output-dir DIR for their files"},
-        UsageCase{{"--style", "Regular,Bold", "-o", "x.inc"},
-                  "several sizes or styles make several tables: give --output-dir DIR for their files"},
-        UsageCase{{"--size", "8,,10", "--output-dir", "."}, "'' is not a valid integer value"},
-        UsageCase{{"--style", "Regular,bold", "--output-dir", "."},
-                  "style 'bold' is not one of Regular, Bold, Italic, \"Bold Italic\""},
-        UsageCase{{"--output-dir", ".", "-o", "x.inc"}, "-o and --output-dir cannot be used together"},
-        UsageCase{{"--output-dir", ".", "--preview", "x.png"},
+        // The settings parser's refusals, word for word.
+        UsageCase{File({"--size", "abc"}), "Size: 'abc' is not a valid integer value"},
+        UsageCase{File({"--size", "10pt"}), "Size: '10pt' is not a valid integer value"},
+        UsageCase{File({"--size", ""}), "Size: '' is not a valid integer value"},
+        UsageCase{File({"--size", "0"}), "Font size 0 is not a size: it must be at least 1 point"},
+        UsageCase{File({"--size", "100000"}),
+                  "Font size 100000 points is out of range: at 96 dpi its em is 133333 pixels, and it must be 1 to 1000"},
+        UsageCase{File({"--style", "Bolt"}), "Style 'Bolt'" + kStyles},
+        UsageCase{File({"--style", "BoldItalic"}), "Style 'BoldItalic'" + kStyles},
+        UsageCase{File({"--dpi", "35"}), "Dpi 35 is out of range (36 to 1200)"},
+        UsageCase{File({"--dpi", "$4B1"}), "Dpi 1201 is out of range (36 to 1200)"},
+        UsageCase{File({"--dpi", "high"}), "Dpi: 'high' is not a valid integer value"},
+        UsageCase{File({"--codepage", "1000"}), "Code page 1000" + kCodePages},
+        UsageCase{File({"--codepage", "65001"}), "Code page 65001" + kCodePages},
+        UsageCase{File({"--codepage", "cyrillic"}), "Code page: 'cyrillic' is not a valid integer value"},
+        UsageCase{{"--font", "DejaVu Sans", "--font-file", kDejaVu}, "--font and --font-file cannot be used together"},
+        // A name that would break the include file's lines, or no name at all.
+        UsageCase{{"--font", "a\nb"}, "The font name 'a\\x0Ab' holds a control character", true},
+        UsageCase{{"--font=Deja\tVu"}, "The font name 'Deja\\x09Vu' holds a control character", true},
+        UsageCase{{"--font", "x\x7F"}, "The font name 'x\\x7F' holds a control character", true},
+        UsageCase{{"--font", ""}, "No font name given: choose a font, or a font file", true},
+        UsageCase{{"--font", " "}, "No font name given: choose a font, or a font file", true},
+        UsageCase{File({"--size", "8,10"}), kSeveral},
+        UsageCase{File({"--style", "Regular,Bold", "-o", "x.inc"}), kSeveral},
+        UsageCase{File({"--size", "8,,10", "--output-dir", "."}), "Size: '' is not a valid integer value"},
+        UsageCase{File({"--style", "Regular,Bolt", "--output-dir", "."}), "Style 'Bolt'" + kStyles},
+        UsageCase{File({"--output-dir", ".", "-o", "x.inc"}), "-o and --output-dir cannot be used together"},
+        UsageCase{File({"--output-dir", ".", "--preview", "x.png"}),
                   "--preview draws one table: it cannot be used with --output-dir"}));
 
 // ---- conversion failures: exit 1 ----
@@ -95,6 +111,7 @@ struct FailureCase {
     std::string name;
     std::vector<std::string> args;
     std::vector<std::string> mentions;  // texts the message must hold
+    std::vector<std::string> warnings = {};  // the warning lines before it, after "warning: "
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
@@ -106,9 +123,14 @@ TEST_P(CliConversionFailure, ExitsOneWithAOneLineMessageAndPrintsNothing) {
     const CliResult r = RunCli(c.args);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "");
-    ASSERT_TRUE(r.err.starts_with(kPrefix)) << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    for (const auto& text : c.mentions) EXPECT_NE(r.err.find(text), std::string::npos) << r.err;
+    std::string warnings;
+    for (const auto& w : c.warnings) warnings += kPrefix + "warning: " + w + "\n";
+    ASSERT_TRUE(r.err.starts_with(warnings)) << r.err;
+    const std::string message = r.err.substr(warnings.size());
+    ASSERT_TRUE(message.starts_with(kPrefix)) << r.err;
+    EXPECT_FALSE(message.starts_with(kPrefix + "warning: ")) << r.err;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << r.err;
+    for (const auto& text : c.mentions) EXPECT_NE(message.find(text), std::string::npos) << r.err;
 }
 
 std::string CaseName(const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; }
@@ -120,8 +142,15 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"CellTooLarge",
                     {"--font-file", kDejaVu, "--size", "40"},
                     {"Font size is too large, maximum pixels is 50 x 50"}},
-        // Without blanks the range text is one token that is not a number.
-        FailureCase{"RangeSelectsNothing", {"--font-file", kDejaVu, "--range", "32-126"}, {"range"}},
+        // Without blanks the range text is one token that is not a number: said first, then refused.
+        FailureCase{"RangeSelectsNothing",
+                    {"--font-file", kDejaVu, "--range", "32-126"},
+                    {"The character range selects no character"},
+                    {"'32-126' is read as one number and selects nothing: write '32 - 126', with blanks around the dash"}},
+        FailureCase{"RangeIsAWord",
+                    {"--font-file", kDejaVu, "--range", "abc"},
+                    {"The character range selects no character"},
+                    {"'abc' is not a number: it selects nothing"}},
         FailureCase{"OnlyTheSpaceHasNoInk", {"--font-file", kDejaVu, "--range", "32"}, {"ink"}},
         FailureCase{"MissingFontFile",
                     {"--font-file", "/nonexistent/folder/Missing.ttf"},
@@ -130,8 +159,6 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"BitmapFontWithoutTheSize",
                     {"--font-file", kFixture, "--size", "12"},
                     {kFixture, "its sizes are 12 pixels"}},
-        FailureCase{"SizeZero", {"--font-file", kDejaVu, "--size", "0"}, {}},
-        FailureCase{"SizeBeyondAnySaneEm", {"--font-file", kDejaVu, "--size", "100000"}, {}},
         FailureCase{"FixedWidthGlyphsWiderThanTheTable",
                     {"--font-file", std::string(FC_TEST_FONTS) + "/wide-blank.bdf", "--size", "9", "--fixed-width"},
                     {"Font size is too large, maximum pixels is 50 x 50"}},
@@ -139,6 +166,53 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--font-file", kDejaVu, "-o", "/nonexistent/folder/out.inc"},
                     {"/nonexistent/folder/out.inc"}}),
     CaseName);
+
+// ---- warnings: the table is written all the same ----
+
+struct WarningCase {
+    std::string name;
+    std::string range;
+    std::vector<std::string> warnings;  // every line of standard error, after "warning: "
+};
+
+void PrintTo(const WarningCase& c, std::ostream* os) { *os << c.name; }
+
+class CliWarning : public ::testing::TestWithParam<WarningCase> {};
+
+TEST_P(CliWarning, IsOneLineOnStandardErrorAndTheTableIsWritten) {
+    const WarningCase& c = GetParam();
+    const CliResult r = RunCli({"--font-file", kFixture, "--size", "9", "--range", c.range});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::string expected;
+    for (const auto& w : c.warnings) expected += kPrefix + "warning: " + w + "\n";
+    EXPECT_EQ(r.err, expected);
+    EXPECT_TRUE(r.out.starts_with("$ifndef _FcFixture_9_inc_\r\n")) << r.out;
+}
+
+// The fixture draws 32, 33, 65, 87, 95, 106 and 124; every other code gets
+// its missing-glyph shape (the blank space).
+const std::string kMissingPast124 =
+    "217 codes of the range have no glyph in this font (34-64, 66-86, 88-94, 96-105, 107-123, 125-255): the table "
+    "holds the font's missing-glyph shape there";
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, CliWarning,
+    ::testing::Values(
+        WarningCase{"CodesWithoutAGlyph", "32 - 255", {kMissingPast124}},
+        // 33 and 124 both have glyphs: the range's warning is the only line.
+        WarningCase{"HighToLow", "124 - 33",
+                    {"'124 - 33' selects only 33 and 124: write '33 - 124' for the codes between"}},
+        WarningCase{"EnDash", "33 \xE2\x80\x93 124",
+                    {"'33 \xE2\x80\x93 124' selects only 33 and 124: '\xE2\x80\x93' is not the range's dash; write "
+                     "'33 - 124'"}},
+        WarningCase{"TwoDots", "33 .. 124",
+                    {"'33 .. 124' selects only 33 and 124: '..' is not the range's dash; write '33 - 124'"}},
+        WarningCase{"BeyondTheCodes", "0 - 300",
+                    {"'0 - 300' reaches beyond the codes 32 to 255: only the codes from 32 to 255 in it are converted",
+                     kMissingPast124}},
+        WarningCase{"Empty", "", {"The range is empty: it selects every code from 32 to 255", kMissingPast124}},
+        WarningCase{"AsMeantWithEveryGlyph", "32 - 33, 65", {}}),
+    [](const auto& info) { return info.param.name; });
 
 // ---- the output file ----
 
@@ -243,7 +317,7 @@ TEST_F(CliOutputFile, TheInputFontIsNeverOverwritten) {
     ASSERT_EQ(::symlink("font.bdf", dir.File("link.bdf").c_str()), 0);
     for (const std::string& target : {font, dir.File("link.bdf")}) {
         SCOPED_TRACE(target);
-        const CliResult r = RunCli({"--font-file", font, "--size", "9", "-o", target});
+        const CliResult r = RunCli({"--font-file", font, "--size", "9", "--range", "32, 33, 65", "-o", target});
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, kPrefix + "cannot write '" + target + "': it is the input font file '" + font + "'\n");
@@ -255,6 +329,7 @@ TEST_F(CliOutputFile, TheInputFontIsNeverOverwritten) {
 // ---- fonts by name, names in the text ----
 
 TEST(CliFontName, AFamilyNameFindsTheInstalledFileAndNamesTheTableWithoutSpaces) {
+    SKIP_WITHOUT_FONT_LIST();
     const CliResult byName = RunCli({"--font", "DejaVu Sans", "--range", "65 - 67"});
     const CliResult byFile = RunCli({"--font-file", kDejaVu, "--range", "65 - 67"});
     ASSERT_EQ(byName.exitCode, 0) << byName.err;
@@ -265,27 +340,36 @@ TEST(CliFontName, AFamilyNameFindsTheInstalledFileAndNamesTheTableWithoutSpaces)
         << byName.out;
 }
 
-TEST(CliFontName, StyleAndSizeTextsNameTheTableAsTyped) {
-    // "Bold Italic" in the style box gives the guard suffix "BoldItalic_" and
-    // the canvas style word "BoldItalic"; "$0A" is ten points, named as typed.
+TEST(CliFontName, StyleAndSizeTextsNameTheTableByWhatTheyMean) {
+    // "Bold Italic" in any case gives the style word "BoldItalic"; "$0A" and
+    // " 10" are ten points, and the table is named with the number.
     const CliResult r = RunCli({"--font-file", kDejaVu, "--style", "Bold Italic", "--size", "$0A", "--cdata",
                                 "--range", "65"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto lines = SplitLines(r.out);
     ASSERT_GE(lines.size(), 6u);
-    EXPECT_EQ(lines[0], "$ifndef _DejaVuSansBoldItalic_$0A_inc_\r");
-    EXPECT_EQ(lines[3], "    Goto Over__DejaVuSansBoldItalic_$0A\r");
-    EXPECT_TRUE(lines[4].starts_with("DejaVuSansBoldItalic_$0A: Cdata $")) << lines[4];
-    EXPECT_EQ(lines[lines.size() - 2], "Over__DejaVuSansBoldItalic_$0A:\r");
-    EXPECT_EQ(lines.back(), "$endif  ' _DejaVuSansBoldItalic_$0A_inc_\r");
+    EXPECT_EQ(lines[0], "$ifndef _DejaVuSansBoldItalic_10_inc_\r");
+    EXPECT_EQ(lines[3], "    Goto Over__DejaVuSansBoldItalic_10\r");
+    EXPECT_TRUE(lines[4].starts_with("DejaVuSansBoldItalic_10: Cdata $")) << lines[4];
+    EXPECT_EQ(lines[lines.size() - 2], "Over__DejaVuSansBoldItalic_10:\r");
+    EXPECT_EQ(lines.back(), "$endif  ' _DejaVuSansBoldItalic_10_inc_\r");
 
-    // The same glyphs as "--size 10": only the names differ.
-    const CliResult ten = RunCli({"--font-file", kDejaVu, "--style", "Bold Italic", "--size", "10", "--cdata",
-                                  "--range", "65"});
-    ASSERT_EQ(ten.exitCode, 0) << ten.err;
-    std::string renamed = r.out;
-    for (std::size_t at; (at = renamed.find("$0A")) != std::string::npos;) renamed.replace(at, 3, "10");
-    EXPECT_EQ(renamed, ten.out);
+    // Every spelling of the same settings writes the same bytes.
+    for (const std::vector<std::string>& spelling : {std::vector<std::string>{"--style", "Bold Italic", "--size", "10"},
+                                                     std::vector<std::string>{"--style", "bold italic", "--size", " 10"},
+                                                     std::vector<std::string>{"--style", " BOLD  ITALIC ", "--size", "x0A"}}) {
+        std::vector<std::string> args{"--font-file", kDejaVu, "--cdata", "--range", "65"};
+        args.insert(args.end(), spelling.begin(), spelling.end());
+        const CliResult same = RunCli(args);
+        ASSERT_EQ(same.exitCode, 0) << same.err;
+        EXPECT_EQ(same.out, r.out) << spelling[1] << " / " << spelling[3];
+    }
+    if (fc::HasFontList()) {
+        const CliResult arial = RunCli({"--font", "Arial", "--size", " 12", "--range", "65"});
+        ASSERT_EQ(arial.exitCode, 0) << arial.err;
+        EXPECT_TRUE(arial.out.starts_with("$ifndef _Arial_12_inc_\r\n")) << arial.out;
+        EXPECT_NE(arial.out.find("\r\nDim Arial_12 As Code = $"), std::string::npos) << arial.out;
+    }
 }
 
 // A name that is not installed converts all the same, with one warning line;
@@ -302,6 +386,7 @@ void PrintTo(const SubstituteCase& c, std::ostream* os) {
 class CliSubstitute : public ::testing::TestWithParam<SubstituteCase> {};
 
 TEST_P(CliSubstitute, WarnsOnlyForANameNeitherInstalledNorAMetricAlias) {
+    if (GetParam().args.front() == "--font") SKIP_WITHOUT_FONT_LIST();
     std::vector<std::string> args = GetParam().args;
     args.insert(args.end(), {"--range", "65 - 67"});
     const CliResult r = RunCli(args);
@@ -324,6 +409,7 @@ INSTANTIATE_TEST_SUITE_P(
         SubstituteCase{{"--font-file", kDejaVu}, ""}));
 
 TEST(CliFontName, ArialIsDrawnWithLiberationSansAndNamedArial) {
+    SKIP_WITHOUT_FONT_LIST();
     const CliResult arial = RunCli({"--font", "Arial", "--range", "32 - 126"});
     const CliResult liberation = RunCli({"--font", "Liberation Sans", "--range", "32 - 126"});
     ASSERT_EQ(arial.exitCode, 0) << arial.err;
@@ -338,6 +424,7 @@ TEST(CliFontName, ArialIsDrawnWithLiberationSansAndNamedArial) {
 // ---- list, help, version ----
 
 TEST(CliInformation, ListFontsPrintsDefaultAndTheFamiliesSorted) {
+    if (!fc::HasFontList()) GTEST_SKIP() << "this build has no font list (see CliNoFontList)";
     const CliResult r = RunCli({"--list-fonts"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
@@ -355,6 +442,25 @@ TEST(CliInformation, ListFontsPrintsDefaultAndTheFamiliesSorted) {
     };
     for (std::size_t i = 1; i < names.size(); ++i)
         EXPECT_LT(lower(names[i - 1]), lower(names[i])) << "sorted, no repeats ignoring case, at " << i;
+}
+
+// A build without fontconfig converts font files and refuses family names
+// and the list with one message.
+TEST(CliNoFontList, FamilyNamesAndTheListAreRefusedAndFontFilesConvert) {
+    if (fc::HasFontList()) GTEST_SKIP() << "this build has a font list";
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--font", "DejaVu Sans"},
+                                                 std::vector<std::string>{"--list-fonts"},
+                                                 std::vector<std::string>{"--range", "65"}}) {
+        SCOPED_TRACE(args.front());
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(FirstLine(r.err), kPrefix + fc::NoFontListMessage());
+    }
+    const CliResult file = RunCli({"--font-file", kFixture, "--size", "9", "--range", "65"});
+    EXPECT_EQ(file.exitCode, 0) << file.err;
+    EXPECT_EQ(file.err, "");
+    EXPECT_TRUE(file.out.starts_with("$ifndef _FcFixture_9_inc_\r\n")) << file.out;
 }
 
 TEST(CliInformation, HelpListsEveryOptionAndAnExample) {

@@ -43,12 +43,13 @@ std::vector<std::string> TempDir::Entries() const {
     return names;
 }
 
-CliResult RunCli(const std::vector<std::string>& args, const std::optional<std::string>& input) {
+namespace {
+
+// stdinFd -1: the test's own standard input.
+CliResult Run(const std::vector<std::string>& args, int stdinFd) {
     // Output goes to files, not pipes, so a large text cannot block the child.
     TempDir capture;
     const std::string outPath = capture.File("stdout"), errPath = capture.File("stderr");
-    const std::string inPath = capture.File("stdin");
-    if (input) WriteFile(inPath, *input);
 
     std::vector<std::string> argvText{FC_CLI_PATH};
     argvText.insert(argvText.end(), args.begin(), args.end());
@@ -72,11 +73,7 @@ CliResult RunCli(const std::vector<std::string>& args, const std::optional<std::
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out < 0 || err < 0) ::_exit(126);
-        if (input) {
-            const int in = ::open(inPath.c_str(), O_RDONLY);
-            if (in < 0) ::_exit(126);
-            ::dup2(in, STDIN_FILENO);
-        }
+        if (stdinFd >= 0) ::dup2(stdinFd, STDIN_FILENO);
         ::dup2(out, STDOUT_FILENO);
         ::dup2(err, STDERR_FILENO);
         ::execv(argv[0], argv.data());
@@ -90,5 +87,21 @@ CliResult RunCli(const std::vector<std::string>& args, const std::optional<std::
     r.err = ReadFile(errPath);
     return r;
 }
+
+} // namespace
+
+CliResult RunCli(const std::vector<std::string>& args, const std::optional<std::string>& input) {
+    if (!input) return Run(args, -1);
+    TempDir feed;
+    const std::string inPath = feed.File("stdin");
+    WriteFile(inPath, *input);
+    const int in = ::open(inPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) throw std::runtime_error("cannot open the input file");
+    CliResult r = Run(args, in);
+    ::close(in);
+    return r;
+}
+
+CliResult RunCliWithStdin(const std::vector<std::string>& args, int stdinFd) { return Run(args, stdinFd); }
 
 } // namespace fc::test

@@ -17,6 +17,9 @@ struct CliResult {
 // Runs the program with these arguments (without the program name), and
 // with these bytes on its standard input when given.
 CliResult RunCli(const std::vector<std::string>& args, const std::optional<std::string>& input = std::nullopt);
+// The same with standard input read from this descriptor (a file the test
+// opened, the read end of a pipe).
+CliResult RunCliWithStdin(const std::vector<std::string>& args, int stdinFd);
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);

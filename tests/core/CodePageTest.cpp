@@ -1,7 +1,7 @@
 // The Windows code pages: which character a code stands for, and which glyph
 // the canvas draws for it, against a font whose glyphs tell themselves apart
 // by their advance.
-#include "core/Canvas.h"
+#include "core/font/Font.h"
 #include "core/Text.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +46,7 @@ TEST_P(CodePageCharacters, MapToTheCharacterAndDrawItsGlyph)
     request.points = 6;
     request.codePage = c.codePage;
     const auto it = kAdvance.find(c.character);
-    EXPECT_EQ(fc::OpenFont(request)->Extent(c.code).width, it == kAdvance.end() ? 1 : it->second);
+    EXPECT_EQ(fc::OpenFont(request)->Extent({c.code, c.character}).width, it == kAdvance.end() ? 1 : it->second);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -99,13 +99,17 @@ TEST(CodePages, EveryCodeRoundTripsThroughUtf8AndOnlyTheListedPagesExist)
 
 TEST(CodePages, TheSameFileInTwoCodePagesIsTwoFonts)
 {
-    // The font cache must not hand the 1252 face to a 1251 request.
+    // The font cache must not hand the 1252 font to a 1251 request: each
+    // draws the character its code page gives code 0xC0.
     fc::FontRequest request;
     request.file = kCodePageFont;
     request.points = 6;
-    EXPECT_EQ(fc::OpenFont(request)->Extent(0xC0).width, 24);
+    const auto western = fc::OpenFont(request);
     request.codePage = 1251;
-    EXPECT_EQ(fc::OpenFont(request)->Extent(0xC0).width, 6);
+    const auto cyrillic = fc::OpenFont(request);
+    EXPECT_NE(western, cyrillic);
+    EXPECT_EQ(western->Extent({0xC0, fc::CodePageToUnicode(0xC0, 1252)}).width, 24);
+    EXPECT_EQ(cyrillic->Extent({0xC0, fc::CodePageToUnicode(0xC0, 1251)}).width, 6);
 }
 
 } // namespace

@@ -19,13 +19,22 @@ fc::GlyphBitmap Bitmap(int w, int h, const std::vector<std::pair<int, int>>& ink
     return b;
 }
 
-fc::TItem Encoded(const fc::GlyphBitmap& b, int width, int height)
+// A glyph's bytes in both scans, each encoded from the pixels.
+struct Encoding {
+    std::string ColumnData, RowData;
+    std::int32_t ColumnDataCount = 0, RowDataCount = 0;
+};
+
+Encoding Encoded(const fc::GlyphBitmap& b, int width, int height)
 {
     fc::TItem item;
     item.Width = width;
     item.Height = height;
-    fc::Converter::SetColumnData(item, fc::EncodeColumns(b, width, height, nullptr));
-    return item;
+    const fc::EncodedGlyph columns = fc::EncodeGlyph(b, item, height, fc::Scan::Columns);
+    const fc::EncodedGlyph rows = fc::EncodeGlyph(b, item, height, fc::Scan::Rows);
+    EXPECT_EQ(columns.Width, width);
+    EXPECT_EQ(rows.Width, width);
+    return {columns.Data, rows.Data, columns.DataCount, rows.DataCount};
 }
 
 std::vector<int> Bytes(const std::string& data)
@@ -61,23 +70,6 @@ TEST(ColumnEncoding, ColumnsBeyondTheBitmapReadWhite)
     EXPECT_EQ(item.ColumnData, "$03,$00,$08,$00");
 }
 
-TEST(ColumnEncoding, MarksThePreviewWithEveryScannedPixel)
-{
-    fc::PreviewMap preview;
-    preview.Fill(4, 3, fc::Mark::Unscanned);
-    fc::EncodeColumns(Bitmap(3, 3, {{0, 0}, {2, 2}}), 3, 3, &preview);
-    EXPECT_EQ(preview.At(0, 0), fc::Mark::Ink);
-    EXPECT_EQ(preview.At(2, 2), fc::Mark::Ink);
-    EXPECT_EQ(preview.At(1, 1), fc::Mark::Empty);
-    EXPECT_EQ(preview.At(3, 0), fc::Mark::Unscanned);  // beyond the glyph: not scanned
-    // Marks outside any earlier size are kept.
-    fc::EncodeColumns(Bitmap(1, 1, {}), 60, 1, &preview);
-    EXPECT_EQ(preview.At(59, 0), fc::Mark::Empty);
-    EXPECT_EQ(std::string(fc::MarkText(preview.At(0, 1))), "");
-    EXPECT_EQ(std::string(fc::MarkText(fc::Mark::Unscanned)), "..");
-    EXPECT_EQ(std::string(fc::MarkText(fc::Mark::Ink)), "@");
-}
-
 TEST(RowEncoding, PacksRowsLeftmostPixelFirst)
 {
     // Eight columns: one byte a row, no shift.
@@ -93,7 +85,7 @@ TEST(RowEncoding, PacksRowsLeftmostPixelFirst)
     EXPECT_EQ(space.RowData, "$02,$00,$00,$00,$00,$00");
 }
 
-TEST(RowEncoding, ReadsBackToTheColumnPixelsForAnySize)
+TEST(RowEncoding, BothScansReadBackToThePixelsForAnySize)
 {
     std::mt19937 random(7);
     // Widths beyond 146 columns at 50 rows, which fixed-size buffers could not hold.
@@ -106,8 +98,8 @@ TEST(RowEncoding, ReadsBackToTheColumnPixelsForAnySize)
             for (int x = 0; x < w; ++x)
                 if (random() % 3 == 0) b.SetInk(x, y);
         const auto item = Encoded(b, w, h);
-        // Packing the rows from the bitmap gives what the column data yields.
         ASSERT_EQ(fc::EncodeRows(b, w, h), item.RowData) << w << "x" << h;
+        ASSERT_EQ(fc::EncodeColumns(b, w, h), item.ColumnData) << w << "x" << h;
         const int perRow = (w + 7) / 8;
         ASSERT_EQ(item.RowDataCount, 1 + h * perRow) << w << "x" << h;
         ASSERT_EQ(item.ColumnDataCount, 1 + w * ((h + 7) / 8));
@@ -126,17 +118,20 @@ TEST(RowEncoding, ReadsBackToTheColumnPixelsForAnySize)
                 EXPECT_EQ(last & ((1 << (8 - w % 8)) - 1), 0);
             }
         }
+        // The column scan of the same pixels: top row of each band in bit 0,
+        // bits past the last row 0. Both scans describe one glyph.
+        const auto columns = Bytes(item.ColumnData);
+        const int bands = (h + 7) / 8;
+        ASSERT_EQ(columns.size(), static_cast<std::size_t>(item.ColumnDataCount));
+        EXPECT_EQ(columns[0], w);
+        for (int x = 0; x < w; ++x) {
+            for (int y = 0; y < bands * 8; ++y) {
+                const int byte = columns[1 + static_cast<std::size_t>(x) * bands + y / 8];
+                const bool ink = (byte >> (y % 8)) & 1;
+                ASSERT_EQ(ink, y < h && b.IsInk(x, y)) << w << "x" << h << " at " << x << "," << y;
+            }
+        }
     }
-}
-
-TEST(RowEncoding, LeavesRowsAloneWithoutColumnData)
-{
-    fc::TItem item;
-    item.RowData = "keep";
-    item.RowDataCount = 9;
-    fc::Converter::BuildRowData(item);
-    EXPECT_EQ(item.RowData, "keep");
-    EXPECT_EQ(item.RowDataCount, 9);
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 // The FreeType canvas on installed fonts, the font list, and bad font input.
-#include "core/Canvas.h"
-#include "core/Converter.h"
+#include "core/font/Font.h"
 #include "core/Text.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +12,13 @@ namespace {
 const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const std::string kLiberation = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
 const std::string kFixture = std::string(FC_TEST_FONTS) + "/fixture.bdf";
+
+// A character of the default code page, as the converter hands it to a font.
+fc::FontChar Ch(char c) { return {static_cast<std::uint8_t>(c), fc::Cp1252ToUnicode(static_cast<std::uint8_t>(c))}; }
+
+// Family names need the font list (fontconfig); a build without one converts files only.
+#define SKIP_WITHOUT_FONT_LIST() \
+    if (!fc::HasFontList()) GTEST_SKIP() << "this build has no font list: family names are not looked up"
 
 std::string ErrorOf(const std::function<void()>& f)
 {
@@ -52,11 +58,11 @@ TEST_P(InstalledFontMetrics, MatchGdiGeometry)
     auto font = fc::OpenFont(request);
     EXPECT_EQ(font->Ascent(), c.ascent);
     EXPECT_EQ(font->Descent(), c.descent);
-    EXPECT_EQ(font->Extent('A').width, c.a);
-    EXPECT_EQ(font->Extent('A').height, c.ascent + c.descent);
-    EXPECT_EQ(font->Extent('W').width, c.w);
-    EXPECT_EQ(font->Extent('i').width, c.i);
-    EXPECT_EQ(font->Extent(' ').width, c.space);
+    EXPECT_EQ(font->Extent(Ch('A')).width, c.a);
+    EXPECT_EQ(font->Extent(Ch('A')).height, c.ascent + c.descent);
+    EXPECT_EQ(font->Extent(Ch('W')).width, c.w);
+    EXPECT_EQ(font->Extent(Ch('i')).width, c.i);
+    EXPECT_EQ(font->Extent(Ch(' ')).width, c.space);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -67,17 +73,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(InstalledFont, DejaVuByNameGivesAFifteenPixelCellAndNineForA)
 {
+    SKIP_WITHOUT_FONT_LIST();
     fc::FontRequest request;
     request.name = "DejaVu Sans";
     request.points = 10;
     auto font = fc::OpenFont(request);
     EXPECT_EQ(font->Name(), "DejaVu Sans");
-    EXPECT_EQ(font->Extent('A').width, 9);
-    EXPECT_EQ(font->Extent('A').height, 15);
+    EXPECT_EQ(font->Extent(Ch('A')).width, 9);
+    EXPECT_EQ(font->Extent(Ch('A')).height, 15);
     // Drawing is black and white, the baseline at the ascent.
     fc::GlyphBitmap bitmap;
     bitmap.SetSize(10, 15);
-    font->Draw(bitmap, 0, 0, 'A');
+    font->Draw(bitmap, 0, 0, Ch('A'));
     bool inkOnBaselineRow = false;
     for (int x = 0; x < 10; ++x) inkOnBaselineRow |= bitmap.IsInk(x, 11);
     EXPECT_TRUE(inkOnBaselineRow);
@@ -86,11 +93,12 @@ TEST(InstalledFont, DejaVuByNameGivesAFifteenPixelCellAndNineForA)
 
 TEST(InstalledFont, UnknownNamesGetASubstituteAndKeepTheirName)
 {
+    SKIP_WITHOUT_FONT_LIST();
     fc::FontRequest request;
     request.name = "Arial";  // not installed on a stock machine; Liberation Sans stands in
     auto font = fc::OpenFont(request);
     EXPECT_EQ(font->Name(), "Arial");
-    EXPECT_GT(font->Extent('A').width, 0);
+    EXPECT_GT(font->Extent(Ch('A')).width, 0);
 }
 
 TEST(InstalledFont, ItalicIsSimulatedWhereTheFaceLacksIt)
@@ -103,12 +111,12 @@ TEST(InstalledFont, ItalicIsSimulatedWhereTheFaceLacksIt)
     italic.style = fc::FontStyle::Italic;
     auto r = fc::OpenFont(roman);
     auto i = fc::OpenFont(italic);
-    EXPECT_EQ(r->Extent('l').width, i->Extent('l').width);  // the advance is unchanged
+    EXPECT_EQ(r->Extent(Ch('l')).width, i->Extent(Ch('l')).width);  // the advance is unchanged
     // The stem of 'l' leans right: its top row sits further right than its bottom row.
     auto span = [](fc::CanvasFont& f, int row) {
         fc::GlyphBitmap b;
         b.SetSize(40, 40);
-        f.Draw(b, 5, 0, 'l');
+        f.Draw(b, 5, 0, Ch('l'));
         for (int x = 0; x < 40; ++x)
             if (b.IsInk(x, row)) return x;
         return -1;
@@ -120,6 +128,7 @@ TEST(InstalledFont, ItalicIsSimulatedWhereTheFaceLacksIt)
 
 TEST(FontList, SortedWithoutCaseAndWithoutRepeats)
 {
+    SKIP_WITHOUT_FONT_LIST();
     const auto names = fc::FontList();
     ASSERT_FALSE(names.empty());
     EXPECT_NE(std::find(names.begin(), names.end(), "Default"), names.end());
@@ -147,6 +156,7 @@ class ServedFamilyOf : public ::testing::TestWithParam<ServedCase> {};
 
 TEST_P(ServedFamilyOf, TellsInstalledMetricAliasDefaultAndSubstitute)
 {
+    SKIP_WITHOUT_FONT_LIST();
     const ServedCase& c = GetParam();
     if (!std::filesystem::exists(c.needs)) GTEST_SKIP() << c.needs << " is not installed";
     const fc::ServedFont served = fc::ServedFamily(c.name, c.style);
@@ -177,6 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FontList, OffersTheWindowsCoreNamesThatAMetricAliasServes)
 {
+    SKIP_WITHOUT_FONT_LIST();
     if (!std::filesystem::exists(kLiberation)) GTEST_SKIP() << "Liberation is not installed";
     const auto names = fc::FontList();
     for (const char* windows : {"Arial", "Times New Roman", "Courier New"})
@@ -224,30 +235,45 @@ TEST(BadFontInput, NamesTheFileAndTheSizes)
               "Font '" + kFixture + "' has no 13-pixel size (10 points at 96 dpi); its sizes are 12 pixels");
 }
 
-TEST(BadFontInput, SizesOutOfBoundsAreRefusedBeforeAnythingChanges)
+TEST(BadFontInput, SizesBeyondAnyEmAreRefusedBeforeTheFileIsRead)
 {
-    fc::Converter conv;
-    conv.Opt.SetDefaults();
-    conv.Font.file = kFixture;
-    conv.SetFontSize(9);
-    ASSERT_EQ(conv.MeasureGlyphs(), fc::MeasureOutcome::Fits);
-    const auto items = conv.Items.size();
-    const int cellWidth = conv.CellWidth;
+    // The settings parser refuses these first; the backend refuses them too,
+    // for callers that build a request themselves.
+    struct Case {
+        int points;
+        int dpi;
+        const char* message;
+    };
+    for (const Case& c : {Case{0, 96, "Font size 0 points gives an em of 0 pixels at 96 dpi; it must be 1 to 1000 pixels"},
+                          Case{-5, 96, "Font size -5 points gives an em of -7 pixels at 96 dpi; it must be 1 to 1000 pixels"},
+                          Case{751, 96, "Font size 751 points gives an em of 1001 pixels at 96 dpi; it must be 1 to 1000 pixels"},
+                          // Half a pixel rounds up to an em of 1: within bounds, so the file is looked at.
+                          Case{1, 36, "Font file '/nonexistent/font.bdf' does not exist or is not a file"}}) {
+        fc::FontRequest request;
+        request.file = "/nonexistent/font.bdf";
+        request.points = c.points;
+        request.dpi = c.dpi;
+        EXPECT_EQ(ErrorOf([&] { fc::OpenFont(request); }), c.message) << c.points;
+        EXPECT_EQ(ErrorOf([&] { fc::OpenFontUncached(request); }), c.message) << c.points;
+    }
+}
 
-    EXPECT_EQ(ErrorOf([&] { conv.SetFontSize(0); }), "Font size 0 is not a size: it must be at least 1 point");
-    EXPECT_EQ(ErrorOf([&] { conv.SetFontSize(-5); }), "Font size -5 is not a size: it must be at least 1 point");
-    EXPECT_EQ(ErrorOf([&] { conv.SetFontSize(751); }),
-              "Font size 751 points is out of range: at 96 dpi its em is 1001 pixels, and it must be 1 to 1000");
-    EXPECT_EQ(ErrorOf([&] { conv.SetFontSize(2147483647); }).substr(0, 40),
-              "Font size 2147483647 points is out of ra");
-    EXPECT_EQ(conv.Font.points, 9);
-
-    // A file that cannot be opened leaves the measured set as it was.
-    conv.Font.file = "/nonexistent/font.bdf";
-    EXPECT_THROW(conv.MeasureGlyphs(), fc::Error);
-    EXPECT_EQ(conv.Items.size(), items);
-    EXPECT_EQ(conv.CellWidth, cellWidth);
-    EXPECT_TRUE(conv.SizeOk);
+// In a build without a font list every family-name door says so, and font
+// files still open.
+TEST(NoFontList, FamilyNamesAreRefusedWithTheOneMessage)
+{
+    if (fc::HasFontList()) GTEST_SKIP() << "this build has a font list";
+    const std::string message = fc::NoFontListMessage();
+    EXPECT_FALSE(message.empty());
+    fc::FontRequest byName;
+    byName.name = "DejaVu Sans";
+    EXPECT_EQ(ErrorOf([&] { fc::OpenFont(byName); }), message);
+    EXPECT_EQ(ErrorOf([&] { fc::FontList(); }), message);
+    EXPECT_EQ(ErrorOf([&] { fc::ServedFamily("DejaVu Sans", fc::FontStyle::Regular); }), message);
+    fc::FontRequest byFile;
+    byFile.file = kFixture;
+    byFile.points = 9;
+    EXPECT_EQ(fc::OpenFont(byFile)->Name(), "Fc Fixture");
 }
 
 } // namespace

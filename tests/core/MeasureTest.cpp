@@ -1,10 +1,12 @@
 // Measurement and conversion on the hand-made BDF fonts, through FreeType.
 #include "core/Converter.h"
+#include "core/Range.h"
 #include "core/Text.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,16 +14,6 @@ namespace {
 
 const std::string kFixture = std::string(FC_TEST_FONTS) + "/fixture.bdf";  // 12 px: 9 pt at 96 dpi
 const std::string kTall = std::string(FC_TEST_FONTS) + "/tall.bdf";        // 48 px: 36 pt at 96 dpi
-
-class RecordingView : public fc::ConverterView {
-public:
-    void ShowStatus(const std::string& message) override { statuses.push_back(message); }
-    void SetBusy(bool busy) override { busyCalls.push_back(busy); }
-    void PreviewResized(int cols, int rows) override { size = {cols, rows}; }
-    std::vector<std::string> statuses;
-    std::vector<bool> busyCalls;
-    std::pair<int, int> size{-1, -1};
-};
 
 struct Setup {
     std::string file;
@@ -31,131 +23,129 @@ struct Setup {
     fc::FontStyle style = fc::FontStyle::Regular;
 };
 
-fc::Converter Make(const Setup& s, fc::ConverterView* view = nullptr)
+// A font opened and its glyph set measured, with the bitmap the set was
+// measured in (a conversion draws into it).
+struct Measured {
+    std::shared_ptr<fc::CanvasFont> font;
+    fc::GlyphBitmap bitmap;
+    fc::GlyphSet set;
+};
+
+Measured Measure(const Setup& s)
 {
-    fc::Converter conv(view);
-    conv.Opt.SetDefaults();
-    conv.Opt.FixedWidth = s.fixed ? 1 : 0;
-    conv.RangeText = s.range;
-    conv.Font.file = s.file;
-    conv.Font.style = s.style;
-    conv.SetFontSize(s.points);
-    return conv;
+    fc::FontRequest request;
+    request.file = s.file;
+    request.style = s.style;
+    request.points = s.points;
+    Measured m;
+    m.font = fc::OpenFont(request);
+    m.set = fc::MeasureGlyphs(*m.font, fc::RangeCodes(s.range), fc::kDefaultCodePage, s.fixed, m.bitmap);
+    return m;
 }
 
-// Converts every glyph and returns their column data by code.
-std::map<int, std::string> ConvertAll(fc::Converter& conv, bool rows = false)
+// Draws and encodes every glyph and returns their data by code.
+std::map<int, std::string> ConvertAll(Measured& m, fc::Scan scan = fc::Scan::Columns)
 {
     std::map<int, std::string> out;
-    conv.CurrentIndex = 0;
-    while (conv.CurrentIndex < static_cast<int>(conv.Items.size())) {
-        const int index = conv.CurrentIndex;
-        conv.ConvertNextGlyph();
-        const auto& item = conv.Items[static_cast<std::size_t>(index)];
-        out[item.Code] = rows ? item.RowData : item.ColumnData;
+    for (const fc::TItem& item : m.set.Items) {
+        fc::DrawGlyph(*m.font, m.set, item, m.bitmap);
+        out[item.Code] = fc::EncodeGlyph(m.bitmap, item, m.set.CellHeight, scan).Data;
     }
     return out;
 }
 
 TEST(Measure, ProportionalCellFromTheInkOfTheWholeSet)
 {
-    RecordingView view;
-    auto conv = Make({kFixture, 9, "32, 33, 65", false}, &view);
-    ASSERT_EQ(conv.MeasureGlyphs(), fc::MeasureOutcome::Fits);
-    EXPECT_TRUE(conv.SizeOk);
+    auto m = Measure({kFixture, 9, "32, 33, 65", false});
+    ASSERT_EQ(m.set.Outcome, fc::MeasureOutcome::Fits);
+    EXPECT_TRUE(m.set.SizeOk());
     // '!' inks rows 2-9 of the 12-row box, 'A' rows 3-9 and columns 0-4.
-    EXPECT_EQ(conv.TopRow, 2);
-    EXPECT_EQ(conv.CellHeight, 8);
-    EXPECT_EQ(conv.CellWidth, 5);
-    ASSERT_EQ(conv.Items.size(), 3u);
-    EXPECT_EQ(conv.Items[0].Width, 2);  // blank space
-    EXPECT_EQ(conv.Items[1].Width, 2);  // ink only in column 0
-    EXPECT_EQ(conv.Items[2].Width, 6);  // rightmost ink column 4, plus 2
-    for (const auto& item : conv.Items) EXPECT_EQ(item.Height, 8);
-    EXPECT_EQ(conv.Items[0].Comment, "'\r\n' Code for space\r\n'");
-    EXPECT_EQ(conv.Items[2].Comment, "'\r\n' Code for A\r\n'");
+    EXPECT_EQ(m.set.TopRow, 2);
+    EXPECT_EQ(m.set.CellHeight, 8);
+    EXPECT_EQ(m.set.CellWidth, 5);
+    ASSERT_EQ(m.set.Items.size(), 3u);
+    EXPECT_EQ(m.set.Items[0].Width, 2);  // blank space
+    EXPECT_EQ(m.set.Items[1].Width, 2);  // ink only in column 0
+    EXPECT_EQ(m.set.Items[2].Width, 6);  // rightmost ink column 4, plus 2
+    for (const auto& item : m.set.Items) EXPECT_EQ(item.Height, 8);
+    EXPECT_EQ(m.set.Items[2].Char, U'A');
+    EXPECT_EQ(fc::GlyphComment(m.set.Items[0].Code), "'\r\n' Code for space\r\n'");
+    EXPECT_EQ(fc::GlyphComment(m.set.Items[2].Code), "'\r\n' Code for A\r\n'");
+    // The measurement leaves its bitmap white, ready for the first glyph.
+    EXPECT_GT(m.bitmap.InkLeft(), m.bitmap.InkRight());
+    for (int y = 0; y < m.bitmap.Height(); ++y)
+        for (int x = 0; x < m.bitmap.Width(); ++x) ASSERT_FALSE(m.bitmap.IsInk(x, y)) << x << "," << y;
 
-    EXPECT_EQ(view.statuses.front(), "Working...");
-    EXPECT_EQ(view.size, std::make_pair(5, 8));
-    EXPECT_EQ(view.busyCalls, (std::vector<bool>{true, false}));
-    EXPECT_EQ(conv.Preview.At(4, 7), fc::Mark::Unscanned);
-
-    const auto data = ConvertAll(conv);
+    const auto data = ConvertAll(m);
     EXPECT_EQ(data.at(32), "$02,$00,$00");
     EXPECT_EQ(data.at(33), "$02,$FF,$00");
     EXPECT_EQ(data.at(65), "$06,$FC,$12,$12,$12,$FC,$00");
-    const auto rows = ConvertAll(conv, true);
+    const auto rows = ConvertAll(m, fc::Scan::Rows);
     EXPECT_EQ(rows.at(33), "$02,$80,$80,$80,$80,$80,$80,$80,$80");
     EXPECT_EQ(rows.at(65), "$06,$00,$70,$88,$88,$F8,$88,$88,$88");
-    EXPECT_EQ(view.statuses.back(), "Converting - character $41 (3 of 3)");
 }
 
 TEST(Measure, FixedWidthGivesEveryGlyphTheWidestAdvance)
 {
-    auto conv = Make({kFixture, 9, "32, 33, 65", true});
-    ASSERT_EQ(conv.MeasureGlyphs(), fc::MeasureOutcome::Fits);
-    EXPECT_EQ(conv.CellWidth, 5);  // ink only: no trailing column
-    for (const auto& item : conv.Items) EXPECT_EQ(item.Width, 6) << int(item.Code);
-    const auto data = ConvertAll(conv);
+    auto m = Measure({kFixture, 9, "32, 33, 65", true});
+    ASSERT_EQ(m.set.Outcome, fc::MeasureOutcome::Fits);
+    EXPECT_EQ(m.set.CellWidth, 5);  // ink only: no trailing column
+    for (const auto& item : m.set.Items) EXPECT_EQ(item.Width, 6) << int(item.Code);
+    const auto data = ConvertAll(m);
     EXPECT_EQ(data.at(32), "$06,$00,$00,$00,$00,$00,$00");
     EXPECT_EQ(data.at(65), "$06,$FC,$12,$12,$12,$FC,$00");
-}
-
-TEST(Measure, FixedWidthTakesEffectAtTheNextMeasurementOnly)
-{
-    auto conv = Make({kFixture, 9, "32, 33, 65", false});
-    conv.MeasureGlyphs();
-    conv.Opt.FixedWidth = 1;
-    EXPECT_EQ(conv.Items[0].Width, 2);
-    conv.MeasureGlyphs();
-    EXPECT_EQ(conv.Items[0].Width, 6);
+    // The same face measured proportionally keeps its own widths.
+    fc::GlyphBitmap bitmap;
+    const auto proportional = fc::MeasureGlyphs(*m.font, fc::RangeCodes("32, 33, 65"), 1252, false, bitmap);
+    EXPECT_EQ(proportional.Items[0].Width, 2);
 }
 
 TEST(Measure, InkPastTheAdvanceIsCutAtTheExtentBox)
 {
     // '_' advances 3 but inks 6 columns; alone, its box is 5 wide.
-    auto alone = Make({kFixture, 9, "95", false});
-    ASSERT_EQ(alone.MeasureGlyphs(), fc::MeasureOutcome::Fits);
-    EXPECT_EQ(alone.CellWidth, 5);
-    EXPECT_EQ(alone.CellHeight, 1);
+    auto alone = Measure({kFixture, 9, "95", false});
+    ASSERT_EQ(alone.set.Outcome, fc::MeasureOutcome::Fits);
+    EXPECT_EQ(alone.set.CellWidth, 5);
+    EXPECT_EQ(alone.set.CellHeight, 1);
     EXPECT_EQ(ConvertAll(alone).at(95), "$06,$01,$01,$01,$01,$01,$00");
     // Beside the wide 'W' the box holds all of it.
-    auto wide = Make({kFixture, 9, "87, 95", false});
-    ASSERT_EQ(wide.MeasureGlyphs(), fc::MeasureOutcome::Fits);
-    EXPECT_EQ(wide.Items[1].Width, 7);
+    auto wide = Measure({kFixture, 9, "87, 95", false});
+    ASSERT_EQ(wide.set.Outcome, fc::MeasureOutcome::Fits);
+    EXPECT_EQ(wide.set.Items[1].Width, 7);
 }
 
 TEST(Measure, InkLeftOfTheOriginIsClipped)
 {
     // 'j' starts one column left of its origin: its hook's left pixel is lost.
-    auto conv = Make({kFixture, 9, "106", false});
-    ASSERT_EQ(conv.MeasureGlyphs(), fc::MeasureOutcome::Fits);
-    EXPECT_EQ(conv.TopRow, 2);
-    EXPECT_EQ(conv.CellHeight, 10);
-    EXPECT_EQ(conv.CellWidth, 2);
-    EXPECT_EQ(ConvertAll(conv).at(106), "$03,$00,$02,$FD,$01,$00,$00");
+    auto m = Measure({kFixture, 9, "106", false});
+    ASSERT_EQ(m.set.Outcome, fc::MeasureOutcome::Fits);
+    EXPECT_EQ(m.set.TopRow, 2);
+    EXPECT_EQ(m.set.CellHeight, 10);
+    EXPECT_EQ(m.set.CellWidth, 2);
+    EXPECT_EQ(ConvertAll(m).at(106), "$03,$00,$02,$FD,$01,$00,$00");
 }
 
 TEST(Measure, WideGlyphDataSpansManyElements)
 {
-    auto conv = Make({kFixture, 9, "87", false});
-    ASSERT_EQ(conv.MeasureGlyphs(), fc::MeasureOutcome::Fits);
-    EXPECT_EQ(conv.CellWidth, 26);
-    EXPECT_EQ(conv.CellHeight, 7);
-    ConvertAll(conv);
-    EXPECT_EQ(conv.Items[0].Width, 27);
-    EXPECT_EQ(conv.Items[0].ColumnDataCount, 28);
-    EXPECT_EQ(conv.Items[0].RowDataCount, 1 + 7 * 4);
+    auto m = Measure({kFixture, 9, "87", false});
+    ASSERT_EQ(m.set.Outcome, fc::MeasureOutcome::Fits);
+    EXPECT_EQ(m.set.CellWidth, 26);
+    EXPECT_EQ(m.set.CellHeight, 7);
+    const fc::TItem& w = m.set.Items[0];
+    EXPECT_EQ(w.Width, 27);
+    fc::DrawGlyph(*m.font, m.set, w, m.bitmap);
+    EXPECT_EQ(fc::EncodeGlyph(m.bitmap, w, m.set.CellHeight, fc::Scan::Columns).DataCount, 28);
+    EXPECT_EQ(fc::EncodeGlyph(m.bitmap, w, m.set.CellHeight, fc::Scan::Rows).DataCount, 1 + 7 * 4);
 }
 
 TEST(Measure, SimulatedBoldDrawsTwiceAndWidensTheAdvance)
 {
-    auto conv = Make({kFixture, 9, "65", false, fc::FontStyle::Bold});
-    ASSERT_EQ(conv.MeasureGlyphs(), fc::MeasureOutcome::Fits);
-    EXPECT_EQ(conv.CellWidth, 6);  // ink columns 0-5
-    EXPECT_EQ(conv.Items[0].Width, 7);
+    auto m = Measure({kFixture, 9, "65", false, fc::FontStyle::Bold});
+    ASSERT_EQ(m.set.Outcome, fc::MeasureOutcome::Fits);
+    EXPECT_EQ(m.set.CellWidth, 6);  // ink columns 0-5
+    EXPECT_EQ(m.set.Items[0].Width, 7);
     // Each column ORs in its left neighbour.
-    EXPECT_EQ(ConvertAll(conv).at(65), "$07,$7E,$7F,$09,$09,$7F,$7E,$00");
+    EXPECT_EQ(ConvertAll(m).at(65), "$07,$7E,$7F,$09,$09,$7F,$7E,$00");
 }
 
 struct LimitCase {
@@ -171,12 +161,12 @@ class CellLimit : public ::testing::TestWithParam<LimitCase> {};
 TEST_P(CellLimit, FiftyPixelsFitAndFiftyOneDoNot)
 {
     const auto& c = GetParam();
-    auto conv = Make({kTall, 36, c.range, false});
-    EXPECT_EQ(conv.MeasureGlyphs(), c.outcome);
-    EXPECT_EQ(conv.SizeOk, c.outcome == fc::MeasureOutcome::Fits);
-    EXPECT_EQ(conv.CellWidth, c.cellWidth);
-    EXPECT_EQ(conv.CellHeight, c.cellHeight);
-    EXPECT_EQ(conv.Items[0].Height, c.itemHeight);  // records keep the unclipped height
+    const auto m = Measure({kTall, 36, c.range, false});
+    EXPECT_EQ(m.set.Outcome, c.outcome);
+    EXPECT_EQ(m.set.SizeOk(), c.outcome == fc::MeasureOutcome::Fits);
+    EXPECT_EQ(m.set.CellWidth, c.cellWidth);
+    EXPECT_EQ(m.set.CellHeight, c.cellHeight);
+    EXPECT_EQ(m.set.Items[0].Height, c.itemHeight);  // records keep the unclipped height
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -188,25 +178,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Measure, NothingToConvertIsItsOwnOutcome)
 {
-    auto none = Make({kFixture, 9, "32-126", false});  // no blanks: selects nothing
-    EXPECT_EQ(none.MeasureGlyphs(), fc::MeasureOutcome::NoCharacters);
-    EXPECT_FALSE(none.SizeOk);
-    EXPECT_TRUE(none.Items.empty());
-    EXPECT_EQ(none.CellHeight, 0);
-    EXPECT_THROW(none.ConvertNextGlyph(), fc::Error);
+    const auto none = Measure({kFixture, 9, "32-126", false});  // no blanks: selects nothing
+    EXPECT_EQ(none.set.Outcome, fc::MeasureOutcome::NoCharacters);
+    EXPECT_FALSE(none.set.SizeOk());
+    EXPECT_TRUE(none.set.Items.empty());
+    EXPECT_EQ(none.set.CellHeight, 0);
 
-    auto blank = Make({kFixture, 9, "32", false});
-    EXPECT_EQ(blank.MeasureGlyphs(), fc::MeasureOutcome::NoInk);
-    EXPECT_FALSE(blank.SizeOk);
-    EXPECT_EQ(blank.CellHeight, 0);
-    EXPECT_EQ(blank.CellWidth, 0);
+    const auto blank = Measure({kFixture, 9, "32", false});
+    EXPECT_EQ(blank.set.Outcome, fc::MeasureOutcome::NoInk);
+    EXPECT_FALSE(blank.set.SizeOk());
+    EXPECT_EQ(blank.set.CellHeight, 0);
+    EXPECT_EQ(blank.set.CellWidth, 0);
 }
 
 TEST(Measure, UnknownCodesDrawTheDefaultCharacter)
 {
     // The fixture's default character is the space: 'B' measures blank.
-    auto conv = Make({kFixture, 9, "66", false});
-    EXPECT_EQ(conv.MeasureGlyphs(), fc::MeasureOutcome::NoInk);
+    EXPECT_EQ(Measure({kFixture, 9, "66", false}).set.Outcome, fc::MeasureOutcome::NoInk);
+    // ... and the font says it has no glyph of its own there.
+    const auto m = Measure({kFixture, 9, "65", false});
+    EXPECT_TRUE(m.font->HasGlyph({'A', U'A'}));
+    EXPECT_FALSE(m.font->HasGlyph({'B', U'B'}));
 }
 
 } // namespace

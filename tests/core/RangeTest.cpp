@@ -69,4 +69,29 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{"abc, 65", {65}}, RangeCase{"0 - 33", {32, 33}},
                       RangeCase{"250 - 300", Span(250, 255)}));
 
+// The warnings' words for the shapes the settings parser's table does not
+// cover; each must agree with what InRange selects.
+TEST(RangeWarnings, SpansOutsideTheCodesSayTheySelectNothing)
+{
+    struct Case {
+        const char* text;
+        const char* warning;  // a part of the one warning
+    };
+    const Case cases[] = {
+        {"20 - 40", "only the codes from 32 to 40 in it are converted"},
+        {"250 - 300", "only the codes from 250 to 255 in it are converted"},
+        {"300", "'300' is outside the codes 32 to 255: it selects nothing"},
+        {"- 40", "The dash at the start of the range has no number on its left: it is ignored"},
+        // Wholly below or above the codes: nothing of it is converted.
+        {"1 - 5", "selects nothing"},
+        {"300 - 400", "selects nothing"},
+    };
+    for (const Case& c : cases) {
+        const auto warnings = fc::RangeWarnings(c.text);
+        ASSERT_EQ(warnings.size(), 1u) << c.text;
+        EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << c.text << ": " << warnings[0];
+    }
+    EXPECT_TRUE(fc::RangeWarnings("65 - 90, 97").empty());
+}
+
 } // namespace

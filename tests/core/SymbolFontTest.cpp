@@ -1,6 +1,7 @@
 // A symbol font in the Wingdings manner, built at test time with fontTools:
 // its Microsoft Symbol cmap decides, not the Macintosh cmap FreeType lists first.
-#include "core/Canvas.h"
+#include "core/font/Font.h"
+#include "core/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ protected:
         fc::GlyphBitmap bitmap;
         bitmap.SetSize(20, 20);
         bitmap.FillWhite();
-        font->Draw(bitmap, 0, 0, code);
+        font->Draw(bitmap, 0, 0, {code, fc::Cp1252ToUnicode(code)});
         if (bitmap.InkLeft() > bitmap.InkRight()) return {0, 0};
         return {bitmap.InkRight() - bitmap.InkLeft() + 1, bitmap.InkBottom() - bitmap.InkTop() + 1};
     }
@@ -56,12 +57,15 @@ TEST_F(SymbolFont, DrawsThroughTheMicrosoftSymbolCmapAtF000PlusCodeThenAtTheCode
     EXPECT_EQ(InkSize('A'), (std::pair<int, int>{4, 4}));  // 0xF041 in the (3,0) cmap
     EXPECT_EQ(InkSize('B'), (std::pair<int, int>{2, 6}));  // 0x0042 in the (3,0) cmap
     EXPECT_EQ(InkSize('C'), (std::pair<int, int>{0, 0}));  // in neither: the empty .notdef
-    // The code page plays no part in a symbol font.
+    // The code page plays no part in a symbol font: the code decides, not
+    // the character the code page gives it.
     fc::FontRequest request;
     request.file = file_;
     request.points = 6;
     request.codePage = 1251;
-    EXPECT_EQ(fc::OpenFont(request)->Extent('A').width, 5);  // "wide" advances 600 units
+    const auto font = fc::OpenFont(request);
+    EXPECT_EQ(font->Extent({'A', U'A'}).width, 5);  // "wide" advances 600 units
+    EXPECT_EQ(font->Extent({'A', U'\u0416'}).width, 5);
 }
 
 } // namespace

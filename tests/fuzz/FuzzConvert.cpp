@@ -3,7 +3,7 @@
 // in a clean fc::Error or in a well-formed include text; anything else (a
 // crash, a sanitizer report, another exception, a malformed text) is a find.
 // The options come from a hash of the bytes, so a mutation also varies them.
-#include "core/Canvas.h"
+#include "core/font/Font.h"
 #include "core/Text.h"
 #include "run/Run.h"
 #include "tests/fuzz/IncludeTextCheck.h"
@@ -55,24 +55,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint32_t hash = 2166136261u;  // FNV-1a
     for (std::size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 16777619u;
 
-    fc::Settings settings;
-    settings.FontFile = FontPath();
-    settings.SizeText = "9";  // 12 pixels at 96 dpi: the size of the bitmap seeds
+    fc::TypedSettings typed;
+    typed.fontFile = FontPath();
+    typed.size = "9";  // 12 pixels at 96 dpi: the size of the bitmap seeds
     static const char* const kStyles[] = {"Regular", "Bold", "Italic", "Bold Italic"};
-    settings.StyleText = kStyles[(hash >> 3) & 3];
-    fc::Options options;
-    options.SetDefaults();
-    options.FixedWidth = hash & 1;
-    if (hash & 2) {
-        options.CdataTable = 1;
-        options.CodeTable = 0;
+    typed.style = kStyles[(hash >> 3) & 3];
+    typed.options.fixedWidth = hash & 1;
+    typed.options.form = hash & 2 ? fc::TableForm::Cdata : fc::TableForm::Code;
+    typed.options.scan = (hash >> 2) & 1 ? fc::Scan::Rows : fc::Scan::Columns;
+    typed.range = (hash >> 5) & 1 ? "32 - 255" : "32 - 126";
+    const fc::ParsedSettings parsed = fc::ParseSettings(typed);
+    if (!parsed.Ok()) {
+        std::fprintf(stderr, "the fixed settings were refused: %s\n", parsed.FirstError().c_str());
+        std::abort();
     }
-    options.ScanAlongX = (hash >> 2) & 1;
-    const std::string range = (hash >> 5) & 1 ? "32 - 255" : "32 - 126";
 
     std::string text;
     try {
-        text = fc::ConvertToText(settings, options, range, fc::OpenFontUncached);
+        text = fc::Convert(*parsed.request, fc::OpenFontUncached).text;
     } catch (const fc::Error&) {
         return 0;  // a clean refusal
     }

@@ -1,6 +1,7 @@
 // libFuzzer target for the include-file reader. Any bytes: the reader must
-// neither crash nor throw, and report every problem with a line inside the
-// text. A table it accepts must mean one thing: written again by our own
+// neither crash nor throw, report every problem with a line inside the text,
+// and keep its bounds (the first problems only, short messages without
+// control characters, pixels no more than a 16-bit index can describe). A table it accepts must mean one thing: written again by our own
 // writer from the decoded pixels, it reads back to the same glyphs.
 #include "core/Converter.h"
 #include "writer/Reader.h"
@@ -19,16 +20,16 @@ void Require(bool condition)
     if (!condition) std::abort();
 }
 
-// The decoded glyphs as converter records, encoded by the converter's own encoders.
+// The decoded glyphs encoded again by the converter's own encoder and
+// written by its own writer.
 std::string Rewrite(const fc::DecodedTable& table)
 {
-    fc::Converter conv;
-    conv.Opt.SetDefaults();
-    conv.Opt.CdataTable = table.cdata ? 1 : 0;
-    conv.Opt.CodeTable = table.cdata ? 0 : 1;
-    conv.Opt.ScanAlongX = table.rowScan ? 1 : 0;
-    conv.CellHeight = table.height;
-    conv.CellWidth = table.rowScan ? table.second : 1;
+    fc::EncodedTable out;
+    out.names = {"Fuzz", fc::FontStyle::Regular, 1};
+    out.options.form = table.cdata ? fc::TableForm::Cdata : fc::TableForm::Code;
+    out.options.scan = table.rowScan ? fc::Scan::Rows : fc::Scan::Columns;
+    out.CellHeight = table.height;
+    out.CellWidth = table.rowScan ? table.second : 1;
     for (const fc::DecodedGlyph& g : table.glyphs) {
         fc::GlyphBitmap bitmap;
         bitmap.SetSize(g.width, g.height);
@@ -40,20 +41,9 @@ std::string Rewrite(const fc::DecodedTable& table)
         item.Code = static_cast<std::uint8_t>(g.code < 0 ? 32 : g.code);
         item.Width = g.width;
         item.Height = g.height;
-        item.Comment = fc::GlyphComment(item.Code);
-        item.ColumnData = fc::EncodeColumns(bitmap, g.width, g.height, nullptr);
-        item.ColumnDataCount = 1 + g.width * ((g.height + 7) / 8);
-        item.RowData = fc::EncodeRows(bitmap, g.width, g.height);
-        item.RowDataCount = 1 + g.height * ((g.width + 7) / 8);
-        conv.Items.push_back(std::move(item));
+        out.glyphs.push_back(fc::EncodeGlyph(bitmap, item, g.height, out.options.scan));
     }
-    const fc::TableNames names{"Fuzz", "Regular", "1"};
-    fc::OutputText out;
-    fc::EmitHeader(conv, out, names);
-    if (table.rowScan) fc::EmitRowTable(conv, out, names);
-    else fc::EmitColumnTable(conv, out, names);
-    fc::EmitFooter(conv, out, names);
-    return out.Text();
+    return fc::WriteIncludeFile(out);
 }
 
 } // namespace
@@ -69,8 +59,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
     for (const auto& p : table.problems) Require(p.line >= 1 && p.line <= lines && !p.message.empty());
-    for (const auto& g : table.glyphs)
+    // The first problems by line, and no message that copies a long line or a control character.
+    Require(table.problems.size() <= fc::kMaxReadProblems);
+    Require(std::is_sorted(table.problems.begin(), table.problems.end(),
+                           [](const fc::ReadProblem& a, const fc::ReadProblem& b) { return a.line < b.line; }));
+    for (const auto& p : table.problems)
+        Require(p.message.size() < 600 && std::none_of(p.message.begin(), p.message.end(), [](char c) {
+                    const auto u = static_cast<unsigned char>(c);
+                    return u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F);
+                }));
+    // Eight pixels a byte of the data a 16-bit index reaches, and one more glyph of the largest.
+    std::size_t pixels = 0;
+    for (const auto& g : table.glyphs) {
         Require(g.pixels.size() == static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.height));
+        pixels += g.pixels.size();
+    }
+    Require(pixels <= 8u * (65535 + 1786));
     (void)fc::Summary(table);
     if (!table.Valid()) return 0;
 

@@ -22,8 +22,10 @@ for t in "${targets[@]}"; do
   mkdir -p "$build/tests/fuzz/found/$t"
   regress=()
   [ -d "$FC_ROOT/tests/fuzz/regress/$t" ] && regress=("$FC_ROOT/tests/fuzz/regress/$t")
+  # The -max_len that tests/fuzz/CMakeLists.txt gives the target, if any.
+  max_len=($(sed -n "s/^fc_add_fuzzer($t .*MAX_LEN \([0-9]*\).*/-max_len=\1/p" "$FC_ROOT/tests/fuzz/CMakeLists.txt"))
   echo "== $t for $seconds s"
-  "$build/tests/fuzz/$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=512 -print_final_stats=1 \
+  "$build/tests/fuzz/$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=512 -print_final_stats=1 "${max_len[@]}" \
     -artifact_prefix="$build/tests/fuzz/" "$build/tests/fuzz/found/$t" "$FC_ROOT/tests/fuzz/corpus/$t" "${regress[@]}" ||
     { echo "== $t found something: see the artifact above"; status=1; }
 done

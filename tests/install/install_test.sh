@@ -8,7 +8,7 @@
 #   install_test.sh programs STAGE BUILD SOURCE VERSION [RECORDING_LIB_DIR]
 #   install_test.sh desktop-files STAGE
 #   install_test.sh man-pages STAGE
-#   install_test.sh documented-options STAGE
+#   install_test.sh documented-options STAGE [FONT_LIST]   (FONT_LIST 0: built without fontconfig)
 #
 # STAGE is a DESTDIR; the programs are installed with the prefix /usr in it.
 set -uo pipefail
@@ -116,6 +116,7 @@ man-pages)
     ;;
 
 documented-options)
+    font_list=${3:-1}
     # Every long option --help prints is in the program's manual page, and the
     # command line's also in its bash completion.
     long_options() { "$1" --help | grep -o -E -- '--[a-z][a-z0-9-]*' | sort -u; }
@@ -161,10 +162,19 @@ documented-options)
     check_completion $'Bold\nBold\\ Italic' --size 12 --style B
     check_completion $'Bold\nBold\\ Italic' --style = B
     check_completion '' --size ''
-    # Font names come from the program's own list.
-    first_font=$("$root/bin/font-converter-cli" --list-fonts | head -n 1)
-    got=$(complete_words --font "${first_font:0:3}")
-    grep -qxF -- "$(printf '%q' "$first_font")" <<<"$got" || fail "--font does not offer '$first_font': [$got]"
+    # Font names come from the program's own list; a build without one
+    # (font_list 0) has no names to offer, and says nothing on the way.
+    if [ "$font_list" = 1 ]; then
+        first_font=$("$root/bin/font-converter-cli" --list-fonts | head -n 1)
+        got=$(complete_words --font "${first_font:0:3}")
+        grep -qxF -- "$(printf '%q' "$first_font")" <<<"$got" || fail "--font does not offer '$first_font': [$got]"
+    else
+        "$root/bin/font-converter-cli" --list-fonts >/dev/null 2>&1
+        listed=$?
+        [ $listed -eq 2 ] || fail "--list-fonts exits $listed in a build without a font list, not 2"
+        got=$(complete_words --font Dej 2>&1)
+        [ -z "$got" ] || fail "--font offers [$got] in a build without a font list"
+    fi
     ;;
 
 *)

@@ -4,6 +4,7 @@
 #include "preview/Picture.h"
 
 #include "run/Run.h"
+#include "tests/support/Conversions.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -14,13 +15,10 @@ const std::string kFixture = std::string(FC_TEST_FONTS) + "/fixture.bdf";
 
 fc::DecodedTable FixtureTable(const std::string& range, bool rows = false)
 {
-    fc::Settings s;
-    s.FontFile = kFixture;
-    s.SizeText = "9";
     fc::Options o;
-    o.SetDefaults();
-    o.ScanAlongX = rows ? 1 : 0;
-    const fc::DecodedTable table = fc::ReadIncludeFile(fc::ConvertToText(s, o, range));
+    o.scan = rows ? fc::Scan::Rows : fc::Scan::Columns;
+    const fc::DecodedTable table =
+        fc::ReadIncludeFile(fc::test::ConvertText(fc::test::FileSettings(kFixture, "9", range, "Regular", o)));
     EXPECT_TRUE(table.problems.empty());
     return table;
 }

@@ -5,6 +5,7 @@
 
 #include "core/Text.h"
 #include "tests/fuzz/IncludeTextCheck.h"
+#include "tests/support/Conversions.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -36,23 +37,19 @@ class HostileFont : public ::testing::TestWithParam<FontCase> {};
 TEST_P(HostileFont, ConvertsWellFormedOrIsRefusedWithItsMessage)
 {
     const FontCase& c = GetParam();
-    fc::Settings settings;
-    settings.FontFile = Font(c.file);
-    settings.SizeText = c.size;
-    settings.StyleText = c.style;
     fc::Options options;
-    options.SetDefaults();
-    options.FixedWidth = c.fixedWidth ? 1 : 0;
+    options.fixedWidth = c.fixedWidth;
+    const fc::TypedSettings settings = fc::test::FileSettings(Font(c.file), c.size, c.range, c.style, options);
     if (c.expected.starts_with("!")) {
         try {
-            fc::ConvertToText(settings, options, c.range, fc::OpenFontUncached);
+            fc::test::ConvertText(settings, fc::OpenFontUncached);
             FAIL() << "converted";
         } catch (const fc::Error& e) {
             EXPECT_EQ(e.what(), c.expected.substr(1));
         }
         return;
     }
-    const std::string text = fc::ConvertToText(settings, options, c.range, fc::OpenFontUncached);
+    const std::string text = fc::test::ConvertText(settings, fc::OpenFontUncached);
     EXPECT_EQ(fc::test::IncludeTextProblem(text), "");
     EXPECT_THAT(text, HasSubstr(c.expected));
 }
@@ -74,9 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
         FontCase{"GiantGlyphOverEveryCode", "giant.ttf", "10", "Regular", false, "",
                  "' Code for \xFF\r\n'\r\n" + kFullGiantGlyph + "\r\n"},
         FontCase{"GiantGlyphBoldItalic", "giant.ttf", "10", "Bold Italic", false, "", "Dim GiantBoldItalic_10 As"},
-        // Control characters of a family name become "?".
+        // Control characters of a family name become "_", as anything else
+        // an identifier cannot hold (FreeType's BDF reader ends the name at the CR).
         FontCase{"ControlCharactersInTheFamilyName", "control-name.bdf", "9", "Regular", false, "65",
-                 "Dim Fc?Ctl?Name_9 As Code = "},
+                 "Dim Fc_Ctl_Name_9 As Code = "},
         // Fixed width: the 200-pixel space makes every glyph 200 wide.
         FontCase{"FixedWidthPastTheLimit", "wide-blank.bdf", "9", "Regular", true, "32 - 65",
                  "!Font size is too large, maximum pixels is 50 x 50"},
@@ -91,12 +89,7 @@ class BitmapDepth : public ::testing::TestWithParam<int> {};
 TEST_P(BitmapDepth, GivesTheGlyphOfTheOneBitFont)
 {
     auto convert = [](const std::string& file) {
-        fc::Settings settings;
-        settings.FontFile = Font(file);
-        settings.SizeText = "9";
-        fc::Options options;
-        options.SetDefaults();
-        return fc::ConvertToText(settings, options, "65", fc::OpenFontUncached);
+        return fc::test::ConvertText(fc::test::FileSettings(Font(file), "9", "65"), fc::OpenFontUncached);
     };
     const std::string mono = convert("depth-1.bdf");
     ASSERT_THAT(mono, HasSubstr("' Code for A\r\n'\r\n  $05,$0E,$0A,$09,$0D,$00\r\n"));
@@ -121,15 +114,11 @@ TEST(HostileFontName, ControlCharactersInAFileNameUsedAsTheFamily)
     const auto file = dir / "a\nb\rc\td\x1b.bdf";
     std::ofstream(file) << withoutFamily.str();
 
-    fc::Settings settings;
-    settings.FontFile = file.string();
-    settings.SizeText = "9";
-    fc::Options options;
-    options.SetDefaults();
-    const std::string text = fc::ConvertToText(settings, options, "65", fc::OpenFontUncached);
+    const std::string text =
+        fc::test::ConvertText(fc::test::FileSettings(file.string(), "9", "65"), fc::OpenFontUncached);
     std::filesystem::remove_all(dir);
     EXPECT_EQ(fc::test::IncludeTextProblem(text), "");
-    EXPECT_THAT(text, HasSubstr("Dim a?b?c?d?_9 As Code = "));
+    EXPECT_THAT(text, HasSubstr("Dim a_b_c_d__9 As Code = "));
 }
 
 } // namespace

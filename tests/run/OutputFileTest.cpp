@@ -1,5 +1,6 @@
 // fc::ReplaceFile on the targets a user or a hostile script may name: the
-// input font, links, FIFOs, sockets, devices, folders and long names.
+// input font, links (another user's among them), FIFOs, sockets, devices,
+// folders and long names; and a writer killed on the way.
 #include "run/OutputFile.h"
 
 #include "core/Text.h"
@@ -10,14 +11,19 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <pwd.h>
+#include <sched.h>
 #include <sstream>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -198,6 +204,175 @@ TEST_F(OutputTarget, TheLongestNameWorks)
         EXPECT_EQ(Read(dir / name), kText);
         fs::remove(dir / name);
         EXPECT_TRUE(Entries(dir).empty());
+    }
+}
+
+// Paths in messages are quoted with their control characters escaped.
+TEST_F(OutputTarget, MessagesShowPathsEscaped)
+{
+    const std::string folder = (dir / "no\x1B[2Jwhere").string();
+    try {
+        fc::ReplaceFile(folder + "/out\x9B.inc", kText);
+        ADD_FAILURE() << "written";
+    } catch (const fc::Error& e) {
+        const std::string shown = dir.string() + "/no\\x1B[2Jwhere";
+        EXPECT_EQ(std::string(e.what()), "cannot write '" + shown + "/out\\x9B.inc': cannot create a file in '" + shown +
+                                             "': " + std::strerror(ENOENT));
+    }
+}
+
+// ---- a writer killed on the way ----
+
+bool HasUnnamedFiles(const fs::path& dir)
+{
+    const int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+// A writer killed while half its text is written leaves no file, visible or
+// hidden, and the old file as it was. The writer stops itself at the point
+// (see KilledWriter.cpp) and says so before the test kills it.
+TEST_F(OutputTarget, AWriterKilledInTheMiddleLeavesNoFile)
+{
+    if (!HasUnnamedFiles(dir))
+        GTEST_SKIP() << "the file system of " << dir << " has no O_TMPFILE; there the hidden temporary file stays";
+    Write(dir / "old.inc", "old text");
+    for (const char* name : {"new.inc", "old.inc"}) {
+        SCOPED_TRACE(name);
+        int notify[2];
+        ASSERT_EQ(::pipe(notify), 0);
+        const std::string target = (dir / name).string();
+        const std::string notifyFd = std::to_string(notify[1]);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(notify[0]);
+            ::execl(FC_KILLED_WRITER, FC_KILLED_WRITER, target.c_str(), "1048576", "65536", notifyFd.c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(notify[1]);
+        char byte = 0;
+        ssize_t told;
+        do told = ::read(notify[0], &byte, 1);
+        while (told < 0 && errno == EINTR);
+        ::close(notify[0]);
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_EQ(told, 1) << "the writer ended before its limit, status " << status;
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        EXPECT_EQ(Entries(dir), std::vector<std::string>{"old.inc"});
+        EXPECT_EQ(Read(dir / "old.inc"), "old text");
+    }
+}
+
+// Where a file cannot be made without a name (no O_TMPFILE, or no /proc to
+// link it from), a hidden temporary file renamed over the target does the
+// same. /proc is hidden in a mount namespace of the child's own.
+TEST_F(OutputTarget, WithoutProcANamedTemporaryFileDoesTheSame)
+{
+    Write(dir / "old.inc", "old text");
+    ASSERT_EQ(::chmod((dir / "old.inc").c_str(), 0640), 0);
+    const mode_t oldMask = ::umask(022);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::umount2("/proc", MNT_DETACH) != 0 || ::access("/proc/self/fd", F_OK) == 0)
+            ::_exit(77);
+        try {
+            fc::ReplaceFile((dir / "old.inc").string(), kText);
+            fc::ReplaceFile((dir / "new.inc").string(), kText);
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::umask(oldMask);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot hide /proc from a child (needs root and mount namespaces)";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Read(dir / "old.inc"), kText);
+    EXPECT_EQ(Read(dir / "new.inc"), kText);
+    EXPECT_EQ(fs::status(dir / "old.inc").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(fs::status(dir / "new.inc").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"new.inc", "old.inc"}));
+}
+
+// ---- links in shared folders ----
+
+uid_t UnusedUid()
+{
+    uid_t uid = 54321;
+    while (::getpwuid(uid) != nullptr) ++uid;
+    return uid;
+}
+
+// In a sticky folder everyone may write to, a link is followed only when it
+// belongs to the folder's owner or to the user running the program; the file
+// another user's link points to is left alone, however the link is reached.
+TEST_F(OutputTarget, ALinkOfAnotherUserInASharedFolderIsNotFollowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a link and a folder to another user (lchown, chown) needs root";
+    const uid_t me = ::geteuid();
+    const uid_t other = UnusedUid();
+    struct Case {
+        const char* label;
+        mode_t folderMode;
+        uid_t folderOwner, linkOwner;
+        bool throughMyLink;  // the target is a link of mine, elsewhere, to the shared folder's link
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's link in a sticky folder anyone may write to", 01777, me, other, false, false},
+        {"the same, reached through a link of mine", 01777, me, other, true, false},
+        {"my own link there", 01777, other, me, false, true},
+        {"the folder owner's link", 01777, other, other, false, true},
+        {"a folder without the sticky bit", 0777, me, other, false, true},
+        {"a sticky folder only its owner writes to", 01755, me, other, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const fs::path shared = dir / "shared";
+        fs::create_directory(shared);
+        ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, static_cast<gid_t>(-1)), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+        Write(dir / "victim.inc", "the user's own file");
+        const fs::path link = shared / "out.inc";
+        fs::create_symlink(dir / "victim.inc", link);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, static_cast<gid_t>(-1)), 0);
+        fs::path target = link;
+        if (c.throughMyLink) {
+            target = dir / "mine.inc";
+            fs::create_symlink(link, target);
+        }
+        if (c.followed) {
+            fc::ReplaceFile(target.string(), kText);
+            EXPECT_EQ(Read(dir / "victim.inc"), kText);
+        } else {
+            try {
+                fc::ReplaceFile(target.string(), kText);
+                ADD_FAILURE() << "followed";
+            } catch (const fc::Error& e) {
+                EXPECT_EQ(std::string(e.what()), "cannot write '" + target.string() + "': the symbolic link '" +
+                                                     link.string() + "' belongs to another user (uid " +
+                                                     std::to_string(other) + ") in the shared folder '" +
+                                                     shared.string() + "', so it is not followed");
+            }
+            EXPECT_EQ(Read(dir / "victim.inc"), "the user's own file");
+        }
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(Entries(shared), std::vector<std::string>{"out.inc"});
     }
 }
 

@@ -84,12 +84,7 @@ private slots:
             const QStringList statuses = p.RunTicks();
             QVERIFY(!statuses.isEmpty());
 
-            fc::Settings settings;
-            settings.FontName = c.font;
-            settings.StyleText = c.style;
-            settings.SizeText = c.size;
-            settings.Dpi = ScreenDpi();
-            const std::string expected = fc::ConvertToText(settings, DefaultOptions(), "32 - 126");
+            const std::string expected = CommandLineBytes(c.font, c.style, c.size, DefaultOptions(), "32 - 126");
 
             calls = ReadCalls();
             QCOMPARE(calls.size(), seen + 3);

@@ -4,6 +4,7 @@
 #include "UiTestSupport.h"
 
 #include "core/Range.h"
+#include "core/Style.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -32,21 +33,20 @@ QByteArray FileBytes(const QString& path)
     return file.readAll();
 }
 
+// The measurement of these settings.
+fc::Measurement MeasureOf(const std::string& font, const std::string& size, const std::string& range = "32 - 126")
+{
+    return fc::Measure(Request(font, "Regular", size, DefaultOptions(), range));
+}
+
 // The size line a measurement of these settings gives.
 QString SizeLineFor(const std::string& font, const std::string& size, const std::string& range = "32 - 126")
 {
-    fc::Converter conv;
-    fc::Settings settings;
-    settings.FontName = font;
-    settings.SizeText = size;
-    settings.Dpi = ScreenDpi();
-    fc::ApplyFontSettings(conv, settings);
-    conv.RangeText = range;
-    conv.MeasureGlyphs();
+    const fc::Measurement m = MeasureOf(font, size, range);
     return QStringLiteral("%1 point, maximum size will be %2 x %3 pixels")
-        .arg(conv.Font.points)
-        .arg(conv.CellWidth)
-        .arg(conv.CellHeight);
+        .arg(m.request.font.points)
+        .arg(m.set.CellWidth)
+        .arg(m.set.CellHeight);
 }
 
 // The status of every tick of a run over this range, then the delivery's.
@@ -65,12 +65,25 @@ QStringList ExpectedRunStatuses(const std::string& range)
     return statuses;
 }
 
-bool AllMarks(const fc::Converter& conv, fc::Mark mark)
+bool AllMarks(const fc::ui::MainModel& model, fc::ui::Mark mark)
 {
-    for (int r = 0; r < conv.CellHeight; ++r)
-        for (int c = 0; c < conv.CellWidth; ++c)
-            if (conv.Preview.At(c, r) != mark) return false;
+    const fc::GlyphSet* set = model.Set();
+    if (!set) return false;
+    for (int r = 0; r < set->CellHeight; ++r)
+        for (int c = 0; c < set->CellWidth; ++c)
+            if (model.Preview().At(c, r) != mark) return false;
     return true;
+}
+
+// The options as the menu's check marks and the model hold them: Cdata, Code, fixed width.
+QList<int> Flags(const fc::Options& o)
+{
+    return {o.form == fc::TableForm::Cdata, o.form == fc::TableForm::Code, o.fixedWidth};
+}
+
+std::size_t GlyphCount(const fc::ui::MainModel& model)
+{
+    return model.Set() ? model.Set()->Items.size() : 0;
 }
 
 bool IsRed(const QLabel* label)
@@ -89,15 +102,8 @@ FitPair FindFitPair()
                            "Liberation Sans", "Liberation Serif", "Liberation Mono"};
     for (int points = 20; points <= 60; ++points) {
         std::vector<std::pair<const char*, bool>> fit;
-        for (const char* font : fonts) {
-            fc::Converter conv;
-            fc::Settings settings;
-            settings.FontName = font;
-            settings.SizeText = std::to_string(points);
-            settings.Dpi = ScreenDpi();
-            fc::ApplyFontSettings(conv, settings);
-            fit.emplace_back(font, conv.MeasureGlyphs() == fc::MeasureOutcome::Fits);
-        }
+        for (const char* font : fonts)
+            fit.emplace_back(font, MeasureOf(font, std::to_string(points)).set.SizeOk());
         for (const auto& [a, aFits] : fit)
             for (const auto& [b, bFits] : fit)
                 if (aFits && !bFits) return {QString::fromLatin1(a), QString::fromLatin1(b), points};
@@ -123,18 +129,15 @@ private slots:
         TMainForm& w = *p.main;
 
         // The size line reports the cell that the default settings measure to.
-        fc::Converter reference;
-        fc::Settings defaults;
-        defaults.Dpi = ScreenDpi();
-        fc::ApplyFontSettings(reference, defaults);
-        QCOMPARE(reference.MeasureGlyphs(), fc::MeasureOutcome::Fits);
+        const fc::GlyphSet reference = MeasureOf("Arial", "10").set;
+        QVERIFY(reference.SizeOk());
         QCOMPARE(w.LabelSize->text(), QStringLiteral("10 point, maximum size will be %1 x %2 pixels")
                                           .arg(reference.CellWidth)
                                           .arg(reference.CellHeight));
         QVERIFY(!IsRed(w.LabelSize));
         QCOMPARE(p.Status(), QStringLiteral(" Ready"));
 
-        // "Arial" shows where a family of that name is installed, nothing where none is.
+        // "Arial" shows, from the list where the list has it, else as typed.
         const auto fonts = fc::FontList();
         const bool haveArial = std::any_of(fonts.begin(), fonts.end(), [](const std::string& f) {
             return QString::fromStdString(f).compare(QStringLiteral("Arial"), Qt::CaseInsensitive) == 0;
@@ -145,10 +148,10 @@ private slots:
             if (fc::ServedFamily("Arial", fc::FontStyle::Regular).kind == fc::ServedFont::Kind::MetricAlias)
                 QCOMPARE(w.ComboFont->toolTip(), QStringLiteral("Arial - drawn with Liberation Sans"));
         }
-        const QString fontText = haveArial ? QStringLiteral("Arial") : QString();
-        QCOMPARE(w.ComboFont->currentText(), fontText);
-        QCOMPARE(w.LabelFont->text(), fontText);
-        QCOMPARE(w.Conv().CanvasFontName(), std::string("Arial"));
+        QCOMPARE(w.ComboFont->ItemIndex() >= 0, haveArial);
+        QCOMPARE(w.ComboFont->currentText(), QStringLiteral("Arial"));
+        QCOMPARE(w.LabelFont->text(), QStringLiteral("Arial"));
+        QCOMPARE(w.Model().CanvasFontName(), std::string("Arial"));
         QCOMPARE(w.ComboStyle->currentText(), QStringLiteral("Regular"));
         QCOMPARE(w.ComboPoint->currentText(), QStringLiteral("10"));
 
@@ -166,33 +169,30 @@ private slots:
         QCOMPARE(sizeItems, expectedSizes);
 
         // The grid shows the measured cell, unscanned, and has the keyboard.
-        const fc::Converter& conv = w.Conv();
         QCOMPARE(w.Grid->ColCount(), reference.CellWidth);
         QCOMPARE(w.Grid->RowCount(), reference.CellHeight);
         QCOMPARE(w.Grid->size(), QSize(reference.CellWidth * 9 - 1, reference.CellHeight * 9 - 1));
-        QCOMPARE(w.Shape->size(), QSize(451, 451));
-        QCOMPARE(w.Shape2->size(), w.Grid->size() + QSize(2, 2));
-        QCOMPARE(w.Shape->pos(), w.Grid->pos() - QPoint(1, 1));
-        QCOMPARE(w.Shape2->pos(), w.Grid->pos() - QPoint(1, 1));
-        QVERIFY(AllMarks(conv, fc::Mark::Unscanned));
+        QCOMPARE(w.LargestCellFrame->size(), QSize(451, 451));
+        QCOMPARE(w.CellFrame->size(), w.Grid->size() + QSize(2, 2));
+        QCOMPARE(w.LargestCellFrame->pos(), w.Grid->pos() - QPoint(1, 1));
+        QCOMPARE(w.CellFrame->pos(), w.Grid->pos() - QPoint(1, 1));
+        QVERIFY(AllMarks(w.Model(), fc::ui::Mark::Unscanned));
         QVERIFY(w.Grid->hasFocus());
 
         QVERIFY(w.ConvertButton->isEnabled());
         QVERIFY(!w.ConvertTimer->isActive());
-        QVERIFY(!w.Label1->isVisible());
+        QVERIFY(!w.FontNamePreview->isVisible());
         QCOMPARE(w.windowTitle(), QStringLiteral("Quibex Font Converter"));
         QCOMPARE(p.data->Memo->Lines(), std::vector<std::string>{"NO DATA"});
         QVERIFY(!p.data->isVisible());
 
-        // The first activation set the options; the menu shows them.
-        QCOMPARE(int(conv.Opt.CodeTable), 1);
-        QCOMPARE(int(conv.Opt.CdataTable), 0);
-        QCOMPARE(int(conv.Opt.ScanAlongX), 0);
-        QCOMPARE(int(conv.Opt.FixedWidth), 0);
-        QVERIFY(w.AsCodeTable1->isChecked());
-        QVERIFY(!w.AsCdataTable1->isChecked());
-        QVERIFY(!w.FixedWidth1->isChecked());
-        for (QAction* scan : {w.ScanAlongX1, w.ScanAlongY1}) {
+        // The options start at a column-scan Code table of proportional glyphs; the menu shows them.
+        QCOMPARE(Flags(w.Model().Opt()), (QList<int>{0, 1, 0}));
+        QVERIFY(w.Model().Opt().scan == fc::Scan::Columns);
+        QVERIFY(w.AsCodeTableItem->isChecked());
+        QVERIFY(!w.AsCdataTableItem->isChecked());
+        QVERIFY(!w.FixedWidthItem->isChecked());
+        for (QAction* scan : {w.ScanAlongXItem, w.ScanAlongYItem}) {
             QVERIFY(!scan->isVisible());
             QVERIFY(!scan->isEnabled());
         }
@@ -204,16 +204,20 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("text");      // the box's text afterwards
         QTest::addColumn<QString>("selected");  // the completed remainder
+        QTest::addColumn<QString>("applied");   // the box's text after Enter: the list's spelling
         QTest::addColumn<QString>("fontLine");
+        QTest::addColumn<QString>("report");    // the error report, if any
         // Typed key by key; the completion is on offer until Enter.
-        QTest::newRow("B completes to Bold") << "B" << "Bold" << "old" << "DejaVu Sans (Bold)";
-        QTest::newRow("b keeps its case") << "b" << "bold" << "old" << "DejaVu Sans";
-        QTest::newRow("bold typed in full") << "bold" << "bold" << "" << "DejaVu Sans";
-        QTest::newRow("Bold typed in full") << "Bold" << "Bold" << "" << "DejaVu Sans (Bold)";
-        QTest::newRow("I completes to Italic") << "I" << "Italic" << "talic" << "DejaVu Sans (Italic)";
-        QTest::newRow("Bold I completes") << "Bold I" << "Bold Italic" << "talic"
-                                          << "DejaVu Sans (BoldItalic)";
-        QTest::newRow("no entry") << "x" << "x" << "" << "DejaVu Sans";
+        QTest::newRow("B completes to Bold") << "B" << "Bold" << "old" << "Bold" << "DejaVu Sans (Bold)" << "";
+        QTest::newRow("b keeps its case") << "b" << "bold" << "old" << "Bold" << "DejaVu Sans (Bold)" << "";
+        QTest::newRow("bold typed in full") << "bold" << "bold" << "" << "Bold" << "DejaVu Sans (Bold)" << "";
+        QTest::newRow("Bold typed in full") << "Bold" << "Bold" << "" << "Bold" << "DejaVu Sans (Bold)" << "";
+        QTest::newRow("I completes to Italic") << "I" << "Italic" << "talic" << "Italic" << "DejaVu Sans (Italic)"
+                                               << "";
+        QTest::newRow("Bold I completes") << "Bold I" << "Bold Italic" << "talic" << "Bold Italic"
+                                          << "DejaVu Sans (BoldItalic)" << "";
+        QTest::newRow("no entry") << "x" << "x" << "" << "x" << "(as before)"
+                                  << "Style 'x' is not one of Regular, Bold, Italic, Bold Italic.";
     }
 
     void styleTyping()
@@ -221,7 +225,9 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, text);
         QFETCH(QString, selected);
+        QFETCH(QString, applied);
         QFETCH(QString, fontLine);
+        QFETCH(QString, report);
         Program p;
         QVERIFY(p.Start());
         TMainForm& w = *p.main;
@@ -236,24 +242,29 @@ private slots:
         QCOMPARE(w.ComboStyle->lineEdit()->selectedText(), selected);
         QVERIFY(w.ComboStyle->hasFocus());
         QCOMPARE(w.LabelFont->text(), fontLineBefore);
-        QVERIFY(w.Conv().Font.style == fc::FontStyle::Regular);
+        QVERIFY(w.Model().CanvasStyle() == fc::FontStyle::Regular);
         QCOMPARE(p.data->Memo->Lines(), std::vector<std::string>{"NO DATA"});
 
         QTest::keyClick(w.ComboStyle, Qt::Key_Return);
 
-        // Enter applies what the box shows; the focus is still in the box.
+        // Enter applies what the box shows, in the list's spelling; the focus is still in the box.
         QVERIFY(w.ComboStyle->hasFocus());
-        QCOMPARE(w.ComboStyle->currentText(), text);
-        QCOMPARE(w.ComboStyle->lineEdit()->cursorPosition(), text.size());
-        QCOMPARE(w.LabelFont->text(), fontLine);
+        QCOMPARE(w.ComboStyle->currentText(), applied);
+        QCOMPARE(w.ComboStyle->lineEdit()->cursorPosition(), applied.size());
+        QCOMPARE(w.LabelFont->text(), report.isEmpty() ? fontLine : fontLineBefore);
         QCOMPARE(p.Status(), QStringLiteral(" Ready"));
-        fc::FontStyle expected = fc::FontStyle::Regular;
-        fc::StyleFromName(text.toStdString(), expected);
-        QVERIFY(w.Conv().Font.style == expected);
-        // The settings were applied: the preview names the font and the data was emptied.
-        QVERIFY(w.Label1->isVisible());
-        QCOMPARE(w.Label1->text(), QStringLiteral("DejaVu Sans"));
+        const fc::FontStyle expected = fc::ParseStyle(text.toStdString()).value_or(fc::FontStyle::Regular);
+        QVERIFY(w.Model().CanvasStyle() == expected);
         QVERIFY(p.data->Memo->Lines().empty());
+        if (!report.isEmpty()) {
+            // Both programs refuse the same text with the same words.
+            QCOMPARE(p.reports, QStringList{report});
+            QVERIFY(!w.FontNamePreview->isVisible());
+            return;
+        }
+        // The settings were applied: the preview names the font.
+        QVERIFY(w.FontNamePreview->isVisible());
+        QCOMPARE(w.FontNamePreview->text(), QStringLiteral("DejaVu Sans"));
         QVERIFY(p.reports.isEmpty());
     }
 
@@ -276,7 +287,7 @@ private slots:
         QTest::keyClicks(w.ComboPoint, QStringLiteral("4"));
         QCOMPARE(w.ComboPoint->currentText(), QStringLiteral("14"));
         QCOMPARE(w.ComboFont->currentText(), QStringLiteral("Arial"));
-        QTRY_COMPARE(w.Conv().Font.points, 14);
+        QTRY_COMPARE(w.Model().CanvasPoints(), 14);
         QCOMPARE(w.LabelSize->text(), SizeLineFor("Arial", "14"));
         QVERIFY(w.ComboPoint->hasFocus());
         QCOMPARE(w.ComboPoint->lineEdit()->cursorPosition(), 2);
@@ -285,7 +296,7 @@ private slots:
         // Leaving the box accepts an offer: "2" gives 20, and Tab goes on to the style box.
         Program::TypeOnly(w.ComboPoint, QStringLiteral("2"));
         QTest::keyClick(w.ComboPoint, Qt::Key_Tab);
-        QCOMPARE(w.Conv().Font.points, 20);
+        QCOMPARE(w.Model().CanvasPoints(), 20);
         QVERIFY(w.ComboStyle->hasFocus());
 
         // Typing 14 again and pressing Convert converts 14 points.
@@ -306,14 +317,14 @@ private slots:
         QVERIFY(index >= 0);
         w.ComboFont->setCurrentIndex(index);
         emit w.ComboFont->activated(index);
-        QCOMPARE(w.Conv().CanvasFontName(), std::string("DejaVu Sans Mono"));
+        QCOMPARE(w.Model().CanvasFontName(), std::string("DejaVu Sans Mono"));
         QCOMPARE(w.LabelSize->text(), SizeLineFor("DejaVu Sans Mono", "10"));
         QCOMPARE(w.LabelFont->text(), QStringLiteral("DejaVu Sans Mono"));
         QCOMPARE(w.ComboFont->toolTip(), QString());  // installed: nothing to say
 
         // A typed name: applied after Enter, the substitute said on the box.
         Program::Type(w.ComboFont, QStringLiteral("Zz No Such Font"));
-        QCOMPARE(w.Conv().CanvasFontName(), std::string("Zz No Such Font"));
+        QCOMPARE(w.Model().CanvasFontName(), std::string("Zz No Such Font"));
         QVERIFY(w.ComboFont->hasFocus());
         const fc::ServedFont served = fc::ServedFamily("Zz No Such Font", fc::FontStyle::Regular);
         QCOMPARE(w.ComboFont->toolTip(),
@@ -326,11 +337,11 @@ private slots:
         Program p;
         QVERIFY(p.Start());
         TMainForm& w = *p.main;
-        fc::Converter& conv = w.Conv();
+        const fc::ui::MainModel& model = w.Model();
         const QString sizeLine = w.LabelSize->text();
         const QString fontLine = w.LabelFont->text();
-        const auto items = conv.Items.size();
-        const int cellWidth = conv.CellWidth;
+        const auto items = GlyphCount(model);
+        const int cellWidth = model.Set()->CellWidth;
         // A style set in the box but not yet applied: the failed step comes after the style.
         {
             const QSignalBlocker quiet(w.ComboStyle);
@@ -344,18 +355,19 @@ private slots:
         // Once, when applied, naming the box.
         QCOMPARE(p.reports, QStringList{"Size: 'abc' is not a valid integer value."});
         QVERIFY(w.ComboPoint->hasFocus());
-        // Done before the failure: output emptied, grid cleared, canvas style set.
+        // Done before the failure: output emptied, grid cleared; nothing of
+        // the refused settings is taken, the style box's Italic neither.
         QVERIFY(p.data->Memo->Lines().empty());
-        QVERIFY(AllMarks(conv, fc::Mark::Empty));
-        QVERIFY(conv.Font.style == fc::FontStyle::Italic);
+        QVERIFY(AllMarks(model, fc::ui::Mark::Empty));
+        QVERIFY(model.CanvasStyle() == fc::FontStyle::Regular);
         // Skipped after it: no measurement, no status, the preview not shown.
-        QCOMPARE(conv.Items.size(), items);
-        QCOMPARE(conv.CellWidth, cellWidth);
+        QCOMPARE(GlyphCount(model), items);
+        QCOMPARE(model.Set()->CellWidth, cellWidth);
         QCOMPARE(w.LabelSize->text(), sizeLine);
         QCOMPARE(w.LabelFont->text(), fontLine);
         QCOMPARE(p.Status(), QStringLiteral(" Ready"));
         QVERIFY(w.ConvertButton->isEnabled());
-        QVERIFY(!w.Label1->isVisible());
+        QVERIFY(!w.FontNamePreview->isVisible());
 
         // Convert with the same text: reported, and no run starts.
         p.reports.clear();
@@ -397,9 +409,9 @@ private slots:
         Program p;
         QVERIFY(p.Start());
         TMainForm& w = *p.main;
-        p.range->RangeText = range.toStdString();
-        if (cdata) w.AsCdataTable1->trigger();
-        if (fixed) w.FixedWidth1->trigger();
+        p.model->SetRangeText(range.toStdString());
+        if (cdata) w.AsCdataTableItem->trigger();
+        if (fixed) w.FixedWidthItem->trigger();
         p.Choose(w.ComboFont, font);
         p.Choose(w.ComboStyle, style);
         p.Choose(w.ComboPoint, size);
@@ -417,9 +429,8 @@ private slots:
 
         QCOMPARE(statuses, ExpectedRunStatuses(range.toStdString()));
         fc::Options options = DefaultOptions();
-        options.CdataTable = cdata ? 1 : 0;
-        options.CodeTable = cdata ? 0 : 1;
-        options.FixedWidth = fixed ? 1 : 0;
+        options.form = cdata ? fc::TableForm::Cdata : fc::TableForm::Code;
+        options.fixedWidth = fixed;
         const QString expected = CommandLineText(font.toStdString(), style.toStdString(), size.toStdString(),
                                                  options, range.toStdString());
         QCOMPARE(ClipboardText(), expected);
@@ -429,9 +440,9 @@ private slots:
         for (QWidget* box : {static_cast<QWidget*>(w.ComboFont), static_cast<QWidget*>(w.ComboStyle),
                              static_cast<QWidget*>(w.ComboPoint), static_cast<QWidget*>(w.ConvertButton)})
             QVERIFY(box->isEnabled());
-        QVERIFY(AllMarks(w.Conv(), fc::Mark::Unscanned));
-        QVERIFY(w.Conv().Font.style == fc::FontStyle::Regular);
-        QCOMPARE(w.Conv().CurrentIndex, 0);
+        QVERIFY(AllMarks(w.Model(), fc::ui::Mark::Unscanned));
+        QVERIFY(w.Model().CanvasStyle() == fc::FontStyle::Regular);
+        QVERIFY(!w.Model().Running());
         // Ready for the next Convert, and a second Space does not reach Close.
         QVERIFY(w.ConvertButton->hasFocus());
         QVERIFY(p.reports.isEmpty());
@@ -444,18 +455,18 @@ private slots:
         Program p;
         QVERIFY(p.Start());
         TMainForm& w = *p.main;
-        QAction* western = w.CodePage1->findChild<QAction*>(QStringLiteral("CodePage1252"));
-        QAction* cyrillic = w.CodePage1->findChild<QAction*>(QStringLiteral("CodePage1251"));
+        QAction* western = w.CodePageMenu->findChild<QAction*>(QStringLiteral("CodePage1252"));
+        QAction* cyrillic = w.CodePageMenu->findChild<QAction*>(QStringLiteral("CodePage1251"));
         QVERIFY(western && cyrillic);
-        QCOMPARE(w.CodePage1->actions().size(), 10);
+        QCOMPARE(w.CodePageMenu->actions().size(), 10);
         QVERIFY(western->isChecked());
         QCOMPARE(cyrillic->text(), QStringLiteral("1251 Cyrillic"));
         cyrillic->trigger();
         QVERIFY(cyrillic->isChecked());
         QVERIFY(!western->isChecked());
-        QCOMPARE(w.CodePage(), 1251);
+        QCOMPARE(w.Model().CodePage(), 1251);
 
-        p.range->RangeText = "192 - 255";
+        p.model->SetRangeText("192 - 255");
         p.Choose(w.ComboFont, QStringLiteral("DejaVu Sans"));
         p.Choose(w.ComboPoint, QStringLiteral("12"));
         QTest::mouseClick(w.ConvertButton, Qt::LeftButton);
@@ -477,21 +488,22 @@ private slots:
         QVERIFY(p.Start());
         TMainForm& w = *p.main;
         p.Choose(w.ComboFont, QStringLiteral("DejaVu Sans"));
-        p.range->RangeText = "72, 73";  // "H" and "I"
+        p.model->SetRangeText("72, 73");  // "H" and "I"
         QTest::mouseClick(w.ConvertButton, Qt::LeftButton);
         w.ConvertTimerTimer();
         QCOMPARE(p.Status(), QStringLiteral(" Converting - character $48 (1 of 2)"));
 
         // The grid shows the glyph just converted, pixel for pixel as encoded.
-        const fc::Converter& conv = w.Conv();
-        const auto elements = fc::CommaTextSplit(conv.Items.at(0).ColumnData);
-        const int bands = (conv.CellHeight + 7) / 8;
+        const fc::ui::MainModel& model = w.Model();
+        const fc::GlyphSet& set = *model.Set();
+        const auto elements = fc::CommaTextSplit(model.Run()->Glyphs().at(0).Data);
+        const int bands = (set.CellHeight + 7) / 8;
         int ink = 0;
-        for (int c = 0; c < conv.CellWidth; ++c)
-            for (int r = 0; r < conv.CellHeight; ++r) {
+        for (int c = 0; c < set.CellWidth; ++c)
+            for (int r = 0; r < set.CellHeight; ++r) {
                 const int byte = fc::StrToInt(elements.at(1 + c * bands + r / 8));
                 const bool encoded = (byte >> (r % 8)) & 1;
-                QCOMPARE(conv.Preview.At(c, r), encoded ? fc::Mark::Ink : fc::Mark::Empty);
+                QCOMPARE(model.Preview().At(c, r), encoded ? fc::ui::Mark::Ink : fc::ui::Mark::Empty);
                 ink += encoded;
             }
         QVERIFY(ink > 0);
@@ -542,7 +554,7 @@ private slots:
         QVERIFY(p.reports.isEmpty());
     }
 
-    void optionsChangedDuringRun()
+    void optionsWaitDuringRun()
     {
         Program p;
         QVERIFY(p.Start());
@@ -552,22 +564,20 @@ private slots:
         for (int i = 0; i < 10; ++i) w.ConvertTimerTimer();
         QVERIFY(w.ConvertTimer->isActive());
 
-        // The menu stays usable; the table form applies at completion,
-        // fixed width only at the next measurement.
-        QVERIFY(w.Options1->menuAction()->isEnabled());
-        QVERIFY(w.AsCdataTable1->isEnabled());
-        w.AsCdataTable1->trigger();
-        w.FixedWidth1->trigger();
+        // What a run writes is what it started with: the options wait like the boxes.
+        for (QAction* option : {w.AsCdataTableItem, w.AsCodeTableItem, w.FixedWidthItem, w.CodePageMenu->menuAction()})
+            QVERIFY2(!option->isEnabled(), qPrintable(option->text()));
         p.RunTicks();
-        fc::Options options = DefaultOptions();
-        options.CdataTable = 1;
-        options.CodeTable = 0;
-        QCOMPARE(ClipboardText(), CommandLineText("DejaVu Sans", "Regular", "10", options, "32 - 126"));
+        QCOMPARE(ClipboardText(), CommandLineText("DejaVu Sans", "Regular", "10", DefaultOptions(), "32 - 126"));
+        for (QAction* option : {w.AsCdataTableItem, w.AsCodeTableItem, w.FixedWidthItem, w.CodePageMenu->menuAction()})
+            QVERIFY2(option->isEnabled(), qPrintable(option->text()));
 
+        // Chosen between runs, they apply to the next.
+        w.AsCdataTableItem->trigger();
+        w.FixedWidthItem->trigger();
         QTest::mouseClick(w.ConvertButton, Qt::LeftButton);
         p.RunTicks();
-        options.FixedWidth = 1;
-        QCOMPARE(ClipboardText(), CommandLineText("DejaVu Sans", "Regular", "10", options, "32 - 126"));
+        QCOMPARE(ClipboardText(), CommandLineText("DejaVu Sans", "Regular", "10", CdataOptions(true), "32 - 126"));
         QVERIFY(p.reports.isEmpty());
     }
 
@@ -575,21 +585,21 @@ private slots:
     {
         QTest::addColumn<QStringList>("clicks");
         QTest::addColumn<QList<bool>>("checked");  // Cdata, Code, Fixed
-        QTest::addColumn<QList<int>>("flags");     // CdataTable, CodeTable, FixedWidth
-        QTest::newRow("cdata") << QStringList{"AsCdataTable1"} << QList<bool>{true, false, false}
+        QTest::addColumn<QList<int>>("flags");     // Cdata form, Code form, fixed width
+        QTest::newRow("cdata") << QStringList{"AsCdataTableItem"} << QList<bool>{true, false, false}
                                << QList<int>{1, 0, 0};
-        QTest::newRow("cdata then code") << QStringList{"AsCdataTable1", "AsCodeTable1"}
+        QTest::newRow("cdata then code") << QStringList{"AsCdataTableItem", "AsCodeTableItem"}
                                          << QList<bool>{false, true, false} << QList<int>{0, 1, 0};
         QTest::newRow("checked code clicked clears its mark")
-            << QStringList{"AsCodeTable1"} << QList<bool>{false, false, false} << QList<int>{0, 1, 0};
+            << QStringList{"AsCodeTableItem"} << QList<bool>{false, false, false} << QList<int>{0, 1, 0};
         QTest::newRow("checked cdata clicked clears its mark")
-            << QStringList{"AsCdataTable1", "AsCdataTable1"} << QList<bool>{false, false, false}
+            << QStringList{"AsCdataTableItem", "AsCdataTableItem"} << QList<bool>{false, false, false}
             << QList<int>{1, 0, 0};
-        QTest::newRow("fixed") << QStringList{"FixedWidth1"} << QList<bool>{false, true, true}
+        QTest::newRow("fixed") << QStringList{"FixedWidthItem"} << QList<bool>{false, true, true}
                                << QList<int>{0, 1, 1};
-        QTest::newRow("fixed twice") << QStringList{"FixedWidth1", "FixedWidth1"}
+        QTest::newRow("fixed twice") << QStringList{"FixedWidthItem", "FixedWidthItem"}
                                      << QList<bool>{false, true, false} << QList<int>{0, 1, 0};
-        QTest::newRow("cdata leaves fixed") << QStringList{"FixedWidth1", "AsCdataTable1"}
+        QTest::newRow("cdata leaves fixed") << QStringList{"FixedWidthItem", "AsCdataTableItem"}
                                             << QList<bool>{true, false, true} << QList<int>{1, 0, 1};
     }
 
@@ -606,11 +616,10 @@ private slots:
             QVERIFY(action);
             action->trigger();
         }
-        QCOMPARE((QList<bool>{w.AsCdataTable1->isChecked(), w.AsCodeTable1->isChecked(),
-                              w.FixedWidth1->isChecked()}),
+        QCOMPARE((QList<bool>{w.AsCdataTableItem->isChecked(), w.AsCodeTableItem->isChecked(),
+                              w.FixedWidthItem->isChecked()}),
                  checked);
-        const fc::Options& o = w.Conv().Opt;
-        QCOMPARE((QList<int>{o.CdataTable, o.CodeTable, o.FixedWidth}), flags);
+        QCOMPARE(Flags(w.Model().Opt()), flags);
     }
 
     void gridShowsDataWindow()
@@ -643,11 +652,11 @@ private slots:
         QVERIFY(!data.isVisible());
         QContextMenuEvent menuKey(QContextMenuEvent::Mouse, QPoint(3, 3), w.Grid->mapToGlobal(QPoint(3, 3)));
         QApplication::sendEvent(w.Grid, &menuKey);
-        QVERIFY(w.PopupMenu1->isVisible());
+        QVERIFY(w.GridMenu->isVisible());
         QVERIFY(!data.isVisible());
-        QCOMPARE(w.PopupMenu1->actions().size(), 1);
-        QCOMPARE(w.PopupMenu1->actions().front()->text(), QStringLiteral("Set Range..."));
-        w.PopupMenu1->close();
+        QCOMPARE(w.GridMenu->actions().size(), 1);
+        QCOMPARE(w.GridMenu->actions().front()->text(), QStringLiteral("Set Range..."));
+        w.GridMenu->close();
     }
 
     void gridPainting()
@@ -655,12 +664,12 @@ private slots:
         Program p;
         QVERIFY(p.Start());
         TMainForm& w = *p.main;
-        fc::PreviewMap& map = w.Conv().Preview;
+        fc::ui::PreviewMap& map = w.Model().Preview();
         QVERIFY(map.Cols() >= 3 && map.Rows() >= 2);
-        map.Set(0, 0, fc::Mark::Ink);
-        map.Set(1, 0, fc::Mark::Unscanned);
-        map.Set(2, 0, fc::Mark::Empty);
-        map.Set(0, 1, fc::Mark::Empty);
+        map.Set(0, 0, fc::ui::Mark::Ink);
+        map.Set(1, 0, fc::ui::Mark::Unscanned);
+        map.Set(2, 0, fc::ui::Mark::Empty);
+        map.Set(0, 1, fc::ui::Mark::Empty);
         const QImage image = w.Grid->grab().toImage();
         QCOMPARE(image.size(), w.Grid->size() * w.Grid->devicePixelRatioF());
         auto at = [&](int x, int y) { return QColor(image.pixel(x, y)); };
@@ -686,23 +695,24 @@ private slots:
         TMainForm& w = *p.main;
         p.Choose(w.ComboFont, QStringLiteral("DejaVu Serif"));
         w.ComboFontChange();
-        QVERIFY(w.Label1->isVisible());
-        QCOMPARE(w.Label1->text(), QStringLiteral("DejaVu Serif"));
-        QCOMPARE(w.Label1->font().family(), QStringLiteral("DejaVu Serif"));
-        QVERIFY(w.Label1->font().bold());
-        QVERIFY(w.TimerHint->isActive());
-        QCOMPARE(w.TimerHint->interval(), 2000);
-        w.TimerHintTimer();
-        QVERIFY(!w.Label1->isVisible());
-        QVERIFY(!w.TimerHint->isActive());
+        TFontNamePreview& preview = *w.FontNamePreview;
+        QVERIFY(preview.isVisible());
+        QCOMPARE(preview.text(), QStringLiteral("DejaVu Serif"));
+        QCOMPARE(preview.font().family(), QStringLiteral("DejaVu Serif"));
+        QVERIFY(preview.font().bold());
+        QVERIFY(preview.TimerHint->isActive());
+        QCOMPARE(preview.TimerHint->interval(), 2000);
+        preview.TimerHintTimer();
+        QVERIFY(!preview.isVisible());
+        QVERIFY(!preview.TimerHint->isActive());
 
         // A typed font name matching no entry: an empty preview in the last face.
         Program::Type(w.ComboFont, QStringLiteral("Zz No Such Font"));
         QCOMPARE(w.ComboFont->ItemIndex(), -1);
         w.ComboFontChange();
-        QVERIFY(w.Label1->isVisible());
-        QCOMPARE(w.Label1->text(), QString());
-        QCOMPARE(w.Label1->font().family(), QStringLiteral("DejaVu Serif"));
+        QVERIFY(preview.isVisible());
+        QCOMPARE(preview.text(), QString());
+        QCOMPARE(preview.font().family(), QStringLiteral("DejaVu Serif"));
         QVERIFY(p.reports.isEmpty());
     }
 
@@ -724,15 +734,16 @@ private slots:
         TMainForm& w = *p.main;
         p.Choose(w.ComboFont, font);
         Program::Type(w.ComboPoint, size);
-        QVERIFY(w.Label1->isVisible());
+        const TFontNamePreview& preview = *w.FontNamePreview;
+        QVERIFY(preview.isVisible());
         // The preview starts right of where both lines' text ends, and stays inside the window's white band.
         for (QLabel* line : {w.LabelFont, w.LabelSize}) {
             const int textEnd = line->x() + QFontMetrics(line->font()).horizontalAdvance(line->text());
-            QVERIFY2(w.Label1->x() > textEnd, qPrintable(line->objectName()));
+            QVERIFY2(preview.x() > textEnd, qPrintable(line->objectName()));
         }
-        QVERIFY(w.Shape1->geometry().contains(w.Label1->geometry()));
-        QVERIFY(QFontMetrics(w.Label1->font()).horizontalAdvance(w.Label1->text()) <= w.Label1->width());
-        QVERIFY(w.Label1->font().bold());
+        QVERIFY(w.LabelBand->geometry().contains(preview.geometry()));
+        QVERIFY(QFontMetrics(preview.font()).horizontalAdvance(preview.text()) <= preview.width());
+        QVERIFY(preview.font().bold());
     }
 
     void rangeDialog_data()
@@ -767,12 +778,12 @@ private slots:
         w.PopSetRange->trigger();
 
         QCOMPARE(shown, QStringLiteral("32 - 126"));
-        QCOMPARE(QString::fromStdString(p.range->RangeText), rangeAfter);
-        QCOMPARE(int(w.Conv().Items.size()), glyphs);
+        QCOMPARE(QString::fromStdString(p.model->RangeText()), rangeAfter);
+        QCOMPARE(int(GlyphCount(w.Model())), glyphs);
         if (ok) {
             // Applied again: output emptied, measured for the new range.
             QVERIFY(p.data->Memo->Lines().empty());
-            QCOMPARE(int(w.Conv().Items.front().Code), 65);
+            QCOMPARE(int(w.Model().Set()->Items.front().Code), 65);
             QCOMPARE(p.Status(), QStringLiteral(" Ready"));
         } else {
             QCOMPARE(p.data->Memo->Lines(), std::vector<std::string>{"NO DATA"});
@@ -819,12 +830,12 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
             return dialog.result();
         });
-        w.SetRange1->trigger();
+        w.SetRangeItem->trigger();
 
         QVERIFY(focused);
         QCOMPARE(selected, QStringLiteral("32 - 126"));
-        QCOMPARE(QString::fromStdString(p.range->RangeText), rangeAfter);
-        QCOMPARE(int(w.Conv().Items.size()), glyphs);
+        QCOMPARE(QString::fromStdString(p.model->RangeText()), rangeAfter);
+        QCOMPARE(int(GlyphCount(w.Model())), glyphs);
         // Nothing typed went astray into the font box.
         QCOMPARE(w.ComboFont->currentText(), QStringLiteral("Arial"));
         QVERIFY(p.reports.isEmpty());
@@ -842,7 +853,7 @@ private slots:
             return dialog.result();
         });
         w.PopSetRange->trigger();
-        QVERIFY(w.Conv().Items.empty());
+        QCOMPARE(GlyphCount(w.Model()), std::size_t{0});
         QVERIFY(!w.ConvertButton->isEnabled());
         QCOMPARE(w.LabelSize->text(),
                  QLatin1Char(' ') + QString::fromStdString(fc::MeasureProblem(fc::MeasureOutcome::NoCharacters)));
@@ -850,19 +861,19 @@ private slots:
         QCOMPARE(w.Grid->size(), QSize(0, 0));
 
         // No grid to right-click: the Options menu still has the range.
-        QVERIFY(w.Options1->actions().contains(w.SetRange1));
-        QCOMPARE(w.SetRange1->text(), QStringLiteral("Set Range..."));
-        QVERIFY(w.SetRange1->isEnabled());
+        QVERIFY(w.OptionsMenu->actions().contains(w.SetRangeItem));
+        QCOMPARE(w.SetRangeItem->text(), QStringLiteral("Set Range..."));
+        QVERIFY(w.SetRangeItem->isEnabled());
         TFormSetRange::SetShowModalHook([](TFormSetRange& dialog) {
             dialog.EditRange->setText(QStringLiteral("32 - 126"));
             QTest::mouseClick(dialog.Ok, Qt::LeftButton);
             return dialog.result();
         });
         // Opened the way a mouse user does: the menu bar's Options, then the item.
-        w.MainMenu1->setActiveAction(w.Options1->menuAction());
-        QTRY_VERIFY(w.Options1->isVisible());
-        QTest::mouseClick(w.Options1, Qt::LeftButton, {}, w.Options1->actionGeometry(w.SetRange1).center());
-        QTRY_COMPARE(int(w.Conv().Items.size()), 95);
+        w.MainMenu->setActiveAction(w.OptionsMenu->menuAction());
+        QTRY_VERIFY(w.OptionsMenu->isVisible());
+        QTest::mouseClick(w.OptionsMenu, Qt::LeftButton, {}, w.OptionsMenu->actionGeometry(w.SetRangeItem).center());
+        QTRY_COMPARE(int(GlyphCount(w.Model())), 95);
         QVERIFY(w.ConvertButton->isEnabled());
         QVERIFY(w.Grid->width() > 0);
         QVERIFY(p.reports.isEmpty());
@@ -875,12 +886,12 @@ private slots:
         TMainForm& w = *p.main;
         QTest::mouseClick(w.ConvertButton, Qt::LeftButton);
         QVERIFY(!w.PopSetRange->isEnabled());
-        QVERIFY(!w.SetRange1->isEnabled());
-        QVERIFY(!w.OpenFontFile1->isEnabled());
+        QVERIFY(!w.SetRangeItem->isEnabled());
+        QVERIFY(!w.OpenFontFileItem->isEnabled());
         p.RunTicks();
         QVERIFY(w.PopSetRange->isEnabled());
-        QVERIFY(w.SetRange1->isEnabled());
-        QVERIFY(w.OpenFontFile1->isEnabled());
+        QVERIFY(w.SetRangeItem->isEnabled());
+        QVERIFY(w.OpenFontFileItem->isEnabled());
     }
 
     void menuAccelerators()
@@ -889,21 +900,21 @@ private slots:
         QVERIFY(p.Start());
         TMainForm& w = *p.main;
         // The captions stay as they are; Alt+F and Alt+O open the menus.
-        QCOMPARE(w.File1->title(), QStringLiteral("File"));
-        QCOMPARE(w.Options1->title(), QStringLiteral("Options"));
+        QCOMPARE(w.FileMenu->title(), QStringLiteral("File"));
+        QCOMPARE(w.OptionsMenu->title(), QStringLiteral("Options"));
         QStringList file;
-        for (QAction* a : w.File1->actions())
+        for (QAction* a : w.FileMenu->actions())
             if (!a->isSeparator()) file << a->text();
         QCOMPARE(file, (QStringList{"Open Font File...", "Save As...", "Exit"}));
         QTest::keyClick(&w, Qt::Key_F, Qt::AltModifier);
-        QTRY_VERIFY(w.File1->isVisible());
-        QCOMPARE(w.File1->activeAction(), w.OpenFontFile1);  // Enter opens it at once
-        QTest::keyClick(w.File1, Qt::Key_Escape);
-        QTRY_VERIFY(!w.File1->isVisible());
+        QTRY_VERIFY(w.FileMenu->isVisible());
+        QCOMPARE(w.FileMenu->activeAction(), w.OpenFontFileItem);  // Enter opens it at once
+        QTest::keyClick(w.FileMenu, Qt::Key_Escape);
+        QTRY_VERIFY(!w.FileMenu->isVisible());
         w.Grid->setFocus();
         QTest::keyClick(&w, Qt::Key_O, Qt::AltModifier);
-        QTRY_VERIFY(w.Options1->isVisible());
-        QTest::keyClick(w.Options1, Qt::Key_Escape);
+        QTRY_VERIFY(w.OptionsMenu->isVisible());
+        QTest::keyClick(w.OptionsMenu, Qt::Key_Escape);
     }
 
     void saveAs()
@@ -914,17 +925,11 @@ private slots:
         QTemporaryDir folder;
         p.Choose(w.ComboFont, QStringLiteral("DejaVu Sans"));
         p.Choose(w.ComboStyle, QStringLiteral("Bold"));
-        w.AsCdataTable1->trigger();
+        w.AsCdataTableItem->trigger();
         QTest::mouseClick(w.ConvertButton, Qt::LeftButton);
         p.RunTicks();
-        fc::Options options = DefaultOptions();
-        options.CdataTable = 1;
-        options.CodeTable = 0;
-        fc::Settings settings;
-        settings.FontName = "DejaVu Sans";
-        settings.StyleText = "Bold";
-        settings.Dpi = ScreenDpi();
-        const QByteArray expected = QByteArray::fromStdString(fc::ConvertToText(settings, options, "32 - 126"));
+        const QByteArray expected =
+            QByteArray::fromStdString(CommandLineBytes("DejaVu Sans", "Bold", "10", CdataOptions(), "32 - 126"));
 
         // From the main window: the page name is proposed, the delivered bytes written.
         QString proposed;
@@ -933,13 +938,13 @@ private slots:
             proposed = name;
             return path;
         });
-        w.SaveAs1->trigger();
+        w.SaveAsItem->trigger();
         QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("DejaVuSansFont.inc"));
         QCOMPARE(FileBytes(path), expected);
 
         // From the data window, with what the user typed into it: replaced as a whole.
         p.data->Memo->appendPlainText(QStringLiteral("' \u00E9dited"));
-        p.data->SaveAs1->trigger();
+        p.data->SaveAsItem->trigger();
         QCOMPARE(FileBytes(path), expected + QByteArray("\r\n' \xE9" "dited"));
 
         // A target that cannot be written: reported, the old file untouched, nothing left behind.
@@ -962,8 +967,8 @@ private slots:
         const QString path = QString::fromStdString(kFixture);
         TMainForm::SetOpenFileHook([&] { return path; });
         // The fixture is a 12-pixel bitmap font: 9 points at 96 dpi.
-        p.Choose(w.ComboPoint, QString::number(MulDiv(12, 72, ScreenDpi())));
-        w.OpenFontFile1->trigger();
+        p.Choose(w.ComboPoint, QString::number(fc::MulDiv(12, 72, ScreenDpi())));
+        w.OpenFontFileItem->trigger();
 
         QCOMPARE(w.ComboFont->currentText(), QStringLiteral("Fc Fixture"));
         QVERIFY(w.ComboFont->ItemIndex() >= 0);
@@ -973,22 +978,20 @@ private slots:
         p.RunTicks();
 
         // Exactly the bytes of --font-file.
-        fc::Settings settings;
-        settings.FontFile = kFixture;
-        settings.SizeText = w.ComboPoint->currentText().toStdString();
-        settings.Dpi = ScreenDpi();
-        QCOMPARE(ClipboardText(), FromCp1252(fc::ConvertToText(settings, DefaultOptions(), "32 - 126")));
+        QCOMPARE(ClipboardText(), FromCp1252(CommandLineBytes("Fc Fixture", "Regular",
+                                                              w.ComboPoint->currentText().toStdString(),
+                                                              DefaultOptions(), "32 - 126", 1252, kFixture)));
         QVERIFY(ClipboardText().startsWith(QStringLiteral("$ifndef _FcFixture_")));
 
         // Another entry of the list is a font by name again.
         p.Choose(w.ComboFont, QStringLiteral("DejaVu Sans"));
         w.ComboFontChange();
-        QCOMPARE(w.Conv().CanvasFontName(), std::string("DejaVu Sans"));
+        QCOMPARE(w.Model().CanvasFontName(), std::string("DejaVu Sans"));
 
         // A file that is no font: reported, the list as it was.
         const int count = w.ComboFont->count();
         TMainForm::SetOpenFileHook([] { return QString::fromLatin1(FC_TEST_FONTS "/not-a-font.ttf"); });
-        w.OpenFontFile1->trigger();
+        w.OpenFontFileItem->trigger();
         QCOMPARE(p.reports.size(), 1);
         QVERIFY(p.reports.front().contains(QStringLiteral("could not be read as a font")));
         QCOMPARE(w.ComboFont->count(), count);
@@ -1005,9 +1008,9 @@ private slots:
             p.Choose(w.ComboFont, QStringLiteral("DejaVu Serif"));
             p.Choose(w.ComboStyle, QStringLiteral("Bold"));
             p.Choose(w.ComboPoint, QStringLiteral("12"));
-            p.range->RangeText = "65 - 90";
-            w.AsCdataTable1->trigger();
-            w.FixedWidth1->trigger();
+            p.model->SetRangeText("65 - 90");
+            w.AsCdataTableItem->trigger();
+            w.FixedWidthItem->trigger();
             w.move(w.pos() + QPoint(7, 5));
             where = w.pos();
             w.close();
@@ -1018,37 +1021,37 @@ private slots:
         QCOMPARE(w.ComboFont->currentText(), QStringLiteral("DejaVu Serif"));
         QCOMPARE(w.ComboStyle->currentText(), QStringLiteral("Bold"));
         QCOMPARE(w.ComboPoint->currentText(), QStringLiteral("12"));
-        QCOMPARE(p.range->RangeText, std::string("65 - 90"));
+        QCOMPARE(p.model->RangeText(), std::string("65 - 90"));
         QCOMPARE(w.pos(), where);
-        const fc::Options& o = w.Conv().Opt;
-        QCOMPARE((QList<int>{o.CdataTable, o.CodeTable, o.FixedWidth}), (QList<int>{1, 0, 1}));
-        QCOMPARE((QList<bool>{w.AsCdataTable1->isChecked(), w.AsCodeTable1->isChecked(), w.FixedWidth1->isChecked()}),
+        QCOMPARE(Flags(w.Model().Opt()), (QList<int>{1, 0, 1}));
+        QCOMPARE((QList<bool>{w.AsCdataTableItem->isChecked(), w.AsCodeTableItem->isChecked(),
+                              w.FixedWidthItem->isChecked()}),
                  (QList<bool>{true, false, true}));
         // Measured with what was restored, and a run converts it.
-        QCOMPARE(int(w.Conv().Items.size()), 26);
+        QCOMPARE(int(GlyphCount(w.Model())), 26);
         QCOMPARE(w.LabelFont->text(), QStringLiteral("DejaVu Serif (Bold)"));
         QTest::mouseClick(w.ConvertButton, Qt::LeftButton);
         p.RunTicks();
-        fc::Options options = DefaultOptions();
-        options.CdataTable = 1;
-        options.CodeTable = 0;
-        options.FixedWidth = 1;
-        QCOMPARE(ClipboardText(), CommandLineText("DejaVu Serif", "Bold", "12", options, "65 - 90"));
+        QCOMPARE(ClipboardText(), CommandLineText("DejaVu Serif", "Bold", "12", CdataOptions(true), "65 - 90"));
 
         // An opened font file is remembered too.
         TMainForm::SetOpenFileHook([] { return QString::fromStdString(kFixture); });
-        w.OpenFontFile1->trigger();
+        w.OpenFontFileItem->trigger();
         w.close();
         Program again(true);
         QVERIFY(again.Start());
         QCOMPARE(again.main->ComboFont->currentText(), QStringLiteral("Fc Fixture"));
-        QCOMPARE(again.main->FontFile, kFixture);
+        QCOMPARE(again.model->FontFile(), kFixture);
+        // The fixture has one strike; at another size both starts say why nothing is measured.
         QVERIFY(p.reports.isEmpty() || p.reports.front().contains(QStringLiteral("pixel size")));
+        QVERIFY(again.reports.isEmpty() || again.reports.front().contains(QStringLiteral("pixel size")));
     }
 
     void dataWindowText()
     {
-        TFormData data;
+        TClipboard clipboard;
+        const fc::ui::MainModel model(fc::LibraryHostLink(), clipboard);
+        TFormData data(model);
         TMemo& memo = *data.Memo;
         QCOMPARE(memo.Lines(), std::vector<std::string>{"NO DATA"});
         memo.Clear();

@@ -22,10 +22,11 @@ const std::string kFixture = std::string(FC_TEST_FONTS) + "/fixture.bdf";
 
 std::string FixtureText()
 {
-    fc::Settings s{.FontFile = kFixture, .SizeText = std::string("9")};
-    fc::Options o;
-    o.SetDefaults();
-    return fc::ConvertToText(s, o, "32, 33, 65");
+    fc::TypedSettings typed;
+    typed.fontFile = kFixture;
+    typed.size = "9";
+    typed.range = "32, 33, 65";
+    return fc::Convert(*fc::ParseSettings(typed).request).text;
 }
 
 // Selects the first occurrence of `what` in the text box and types `with` over it.
@@ -59,7 +60,7 @@ private slots:
         memo->Clear();
         memo->Append(FixtureText());
 
-        p.main->Preview1->trigger();
+        p.main->PreviewItem->trigger();
         TFormPreview& preview = *p.data->Preview;
         QVERIFY(preview.isVisible());
         QCOMPARE(preview.SummaryLabel->text(), QStringLiteral("3 glyphs, codes 32-33, 65, height 8, column scan, Code table"));
@@ -99,6 +100,22 @@ private slots:
         }
         QVERIFY(refused);
         QVERIFY(!QFile::exists(QString::fromStdString(path)));
+    }
+
+    void listsTheFirstProblemsAndCountsTheRest()
+    {
+        Program p;
+        QVERIFY(p.Start());
+        std::string text = FixtureText();
+        for (int i = 0; i < 150; ++i) text += "Print " + std::to_string(i) + "\r\n";
+        p.data->Memo->Clear();
+        p.data->Memo->Append(text);
+        p.main->PreviewItem->trigger();
+        TFormPreview& preview = *p.data->Preview;
+        QCOMPARE(preview.ProblemList->count(), 101);
+        QCOMPARE(preview.ProblemList->item(99)->text(), QStringLiteral("Line 121: unexpected line: 'Print 99'"));
+        QCOMPARE(preview.ProblemList->item(100)->text(), QStringLiteral("... and 50 more"));
+        QVERIFY(preview.SummaryLabel->text().endsWith(QStringLiteral("150 problems, double-click one to see its line")));
     }
 
     void savesTheCommandLinesPictureAndDrawsTheDisplayFrame()

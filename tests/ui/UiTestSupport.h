@@ -7,9 +7,12 @@
 #include "run/Run.h"
 #include "ui/Controls.h"
 #include "ui/ErrorReport.h"
+#include "ui/FontNamePreview.h"
+#include "ui/QtAdapters.h"
 #include "ui/UnitData.h"
 #include "ui/UnitMain.h"
 #include "ui/UnitSetRange.h"
+#include "ui/model/MainModel.h"
 
 #include <QClipboard>
 #include <QSettings>
@@ -44,17 +47,19 @@ inline void IsolateSettings(bool keep = false)
     }
 }
 
-// The three windows in the program's order, the main one shown and active.
-// Every Program starts without stored settings unless keepSettings says so.
+// The model and the three windows as the program makes them, the main one
+// shown and active. Every Program starts without stored settings unless
+// keepSettings says so.
 class Program {
 public:
     explicit Program(bool keepSettings = false)
     {
         IsolateSettings(keepSettings);
         SetErrorReportHook([this](const QString& text) { reports.push_back(text); });
-        main = std::make_unique<TMainForm>();
+        model = std::make_unique<fc::ui::MainModel>(fc::LibraryHostLink(), clipboard);
         range = std::make_unique<TFormSetRange>();
-        data = std::make_unique<TFormData>();
+        data = std::make_unique<TFormData>(*model);
+        main = std::make_unique<TMainForm>(*model, *range, *data);
     }
     ~Program()
     {
@@ -62,9 +67,10 @@ public:
         TFormSetRange::SetShowModalHook(nullptr);
         TFormData::SetSaveFileHook(nullptr);
         TMainForm::SetOpenFileHook(nullptr);
+        main.reset();
         data.reset();
         range.reset();
-        main.reset();
+        model.reset();
     }
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -112,9 +118,11 @@ public:
         return statuses;
     }
 
-    std::unique_ptr<TMainForm> main;
+    TClipboard clipboard;
+    std::unique_ptr<fc::ui::MainModel> model;
     std::unique_ptr<TFormSetRange> range;
     std::unique_ptr<TFormData> data;
+    std::unique_ptr<TMainForm> main;
     QStringList reports;
 };
 
@@ -128,24 +136,51 @@ inline QString ClipboardText()
     return QGuiApplication::clipboard()->text();
 }
 
-// The option flags as the first activation sets them, changed as a test says.
+// The options as a start sets them.
 inline fc::Options DefaultOptions()
 {
+    return fc::Options{};
+}
+inline fc::Options CdataOptions(bool fixedWidth = false)
+{
     fc::Options options;
-    options.SetDefaults();
+    options.form = fc::TableForm::Cdata;
+    options.fixedWidth = fixedWidth;
     return options;
 }
 
-// What the command line prints for these settings, as Unicode text.
+// A request through the one settings parser, as the window's boxes give it.
+inline fc::ConversionRequest Request(const std::string& font, const std::string& style, const std::string& size,
+                                     const fc::Options& options, const std::string& range,
+                                     int codePage = fc::kDefaultCodePage, const std::string& fontFile = {})
+{
+    fc::TypedSettings typed;
+    typed.font = font;
+    typed.fontFile = fontFile;
+    typed.style = style;
+    typed.size = size;
+    typed.range = range;
+    typed.codePage = std::to_string(codePage);
+    typed.dpi = std::to_string(ScreenDpi());
+    typed.options = options;
+    fc::ParsedSettings parsed = fc::ParseSettings(typed);
+    if (!parsed.Ok()) throw fc::Error(parsed.FirstError());
+    return *parsed.request;
+}
+
+// What the command line writes for these settings: 8-bit bytes.
+inline std::string CommandLineBytes(const std::string& font, const std::string& style, const std::string& size,
+                                    const fc::Options& options, const std::string& range,
+                                    int codePage = fc::kDefaultCodePage, const std::string& fontFile = {})
+{
+    return fc::Convert(Request(font, style, size, options, range, codePage, fontFile)).text;
+}
+
+// The same as Unicode text.
 inline QString CommandLineText(const std::string& font, const std::string& style, const std::string& size,
                                const fc::Options& options, const std::string& range,
                                int codePage = fc::kDefaultCodePage)
 {
-    fc::Settings settings;
-    settings.CodePage = codePage;
-    settings.FontName = font;
-    settings.StyleText = style;
-    settings.SizeText = size;
-    settings.Dpi = ScreenDpi();
-    return QString::fromStdString(fc::CodePageToUtf8(fc::ConvertToText(settings, options, range), codePage));
+    return QString::fromStdString(
+        fc::CodePageToUtf8(CommandLineBytes(font, style, size, options, range, codePage), codePage));
 }

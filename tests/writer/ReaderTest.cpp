@@ -5,10 +5,12 @@
 
 #include "core/Text.h"
 #include "run/Run.h"
+#include "tests/support/Conversions.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -40,50 +42,50 @@ class RoundTrip : public ::testing::TestWithParam<std::tuple<FontCase, OptionCas
 TEST_P(RoundTrip, DecodedPixelsAreTheEncodedPixels)
 {
     const auto& [font, option] = GetParam();
-    fc::Settings settings;
-    if (*font.fontFile) settings.FontFile = kFonts + "/" + font.fontFile;
-    else settings.FontName = font.fontName;
-    settings.SizeText = font.size;
-    settings.StyleText = font.style;
+    if (!*font.fontFile && !fc::HasFontList()) GTEST_SKIP() << "this build has no font list to find " << font.fontName;
+    fc::TypedSettings typed;
+    if (*font.fontFile) typed.fontFile = kFonts + "/" + font.fontFile;
+    else typed.font = font.fontName;
+    typed.size = font.size;
+    typed.style = font.style;
+    typed.range = font.range;
+    typed.options.form = option.cdata ? fc::TableForm::Cdata : fc::TableForm::Code;
+    typed.options.scan = option.rows ? fc::Scan::Rows : fc::Scan::Columns;
+    typed.options.fixedWidth = option.fixed;
 
-    fc::Converter conv;
-    conv.Opt.SetDefaults();
-    conv.Opt.CdataTable = option.cdata ? 1 : 0;
-    conv.Opt.CodeTable = option.cdata ? 0 : 1;
-    conv.Opt.ScanAlongX = option.rows ? 1 : 0;
-    conv.Opt.FixedWidth = option.fixed ? 1 : 0;
-    conv.RangeText = font.range;
-    fc::ApplyFontSettings(conv, settings);
-    ASSERT_EQ(conv.MeasureGlyphs(), fc::MeasureOutcome::Fits);
+    fc::ConversionRun run(fc::Measure(fc::test::RequestOf(typed)));
+    const fc::GlyphSet& set = run.Measured().set;
+    ASSERT_EQ(set.Outcome, fc::MeasureOutcome::Fits);
 
-    // The pixels as the converter drew them, taken from its glyph bitmap
-    // after each glyph's tick: independent of any text.
+    // The pixels as the run drew them, taken from its glyph bitmap after
+    // each glyph: independent of any text.
     std::vector<std::vector<std::uint8_t>> drawn;
-    fc::OutputText out;
-    fc::ConversionRun run(conv, out);
-    run.Begin(settings);
     fc::ConversionRun::Tick tick;
     do {
-        tick = run.Step();
+        tick = run.ConvertNextGlyph();
         ASSERT_NE(tick, fc::ConversionRun::Tick::Aborted);
-        const fc::TItem& item = conv.Items[static_cast<std::size_t>(conv.CurrentIndex - 1)];
+        const fc::GlyphProgress progress = run.Progress();
+        ASSERT_EQ(progress.index, static_cast<int>(drawn.size()));
+        ASSERT_EQ(progress.count, static_cast<int>(set.Items.size()));
+        const fc::TItem& item = set.Items[static_cast<std::size_t>(progress.index)];
+        ASSERT_EQ(progress.code, item.Code);
         std::vector<std::uint8_t> pixels;
-        for (int y = 0; y < conv.CellHeight; ++y)
-            for (int x = 0; x < item.Width; ++x) pixels.push_back(conv.Bitmap().IsInk(x, y) ? 1 : 0);
+        for (int y = 0; y < set.CellHeight; ++y)
+            for (int x = 0; x < item.Width; ++x) pixels.push_back(progress.drawn->IsInk(x, y) ? 1 : 0);
         drawn.push_back(std::move(pixels));
     } while (tick == fc::ConversionRun::Tick::Converted);
 
-    const fc::DecodedTable table = fc::ReadIncludeFile(out.Text());
+    const fc::DecodedTable table = fc::ReadIncludeFile(run.Text());
     for (const auto& p : table.problems) ADD_FAILURE() << "line " << p.line << ": " << p.message;
     EXPECT_EQ(table.cdata, option.cdata);
     EXPECT_EQ(table.rowScan, option.rows);
-    EXPECT_EQ(table.height, conv.CellHeight);
-    ASSERT_EQ(table.glyphs.size(), conv.Items.size());
-    for (std::size_t i = 0; i < conv.Items.size(); ++i) {
+    EXPECT_EQ(table.height, set.CellHeight);
+    ASSERT_EQ(table.glyphs.size(), set.Items.size());
+    for (std::size_t i = 0; i < set.Items.size(); ++i) {
         const fc::DecodedGlyph& g = table.glyphs[i];
-        SCOPED_TRACE("glyph $" + fc::Hex2(conv.Items[i].Code));
-        EXPECT_EQ(g.code, conv.Items[i].Code);
-        EXPECT_EQ(g.width, conv.Items[i].Width);
+        SCOPED_TRACE("glyph $" + fc::Hex2(set.Items[i].Code));
+        EXPECT_EQ(g.code, set.Items[i].Code);
+        EXPECT_EQ(g.width, set.Items[i].Width);
         EXPECT_EQ(g.pixels, drawn[i]);
     }
 }
@@ -221,10 +223,10 @@ TEST_P(Damaged, GivesItsMessageAtItsLine)
 
 const Damage kDamages[] = {
     {"DefineNamesAnotherGuard", &kColumns, {{"$define _FcFixture_9_inc_", "$define _Other_inc_"}}, 2,
-     "$define names _Other_inc_ but $ifndef names _FcFixture_9_inc_", true},
+     "$define names '_Other_inc_' but $ifndef names '_FcFixture_9_inc_'", true},
     {"NoIfndef", &kColumns, {{"$ifndef _FcFixture_9_inc_\r\n", ""}}, 1, "no $ifndef line before $define", true},
     {"FooterClosesAnotherGuard", &kColumns, {{"$endif  ' _FcFixture_9_inc_", "$endif  ' _Other_inc_"}}, 21,
-     "the $endif line closes _Other_inc_ but the guard is _FcFixture_9_inc_", true},
+     "the $endif line closes '_Other_inc_' but the guard is '_FcFixture_9_inc_'", true},
     {"NoFooter", &kColumns, {{"$endif  ' _FcFixture_9_inc_\r\n", ""}}, 21, "no $endif closes the guard", true},
     {"HeightZero", &kColumns, {{"$08,$01,_", "$00,$01,_"}}, 4, "the height 0 is outside 1 to 50", false},
     {"HeightOverCell", &kColumns, {{"$08,$01,_", "$33,$07,_"}}, 4, "the height 51 is outside 1 to 50", false},
@@ -269,14 +271,14 @@ const Damage kDamages[] = {
      "the table's last line ends with the continuation '_', but line 21 holds no table data", true},
     {"TrailingComma", &kColumns, {{"$FC,$00\r\n", "$FC,$00,\r\n"}}, 19, "the table ends with a comma", true},
     {"NoTable", &kColumns, {{"Dim FcFixture_9 As Code =", "Dimm FcFixture_9 As Code ="}}, 4, "unexpected line", false},
-    {"StrayLine", &kColumns, {{"\r\n$endif", "\r\nPrint 1\r\n$endif"}}, 21, "unexpected line: Print 1", true},
+    {"StrayLine", &kColumns, {{"\r\n$endif", "\r\nPrint 1\r\n$endif"}}, 21, "unexpected line: 'Print 1'", true},
     {"CdataWithoutGoto", &kRows, {{"    Goto Over__FcFixture_9\r\n", ""}}, 4,
-     "no \"Goto Over__FcFixture_9\" line before the Cdata table", true},
+     "no 'Goto Over__FcFixture_9' line before the Cdata table", true},
     {"GotoNotOverTheGuard", &kRows, {{"Goto Over__FcFixture_9", "Goto Over_X"}, {"Over__FcFixture_9:", "Over_X:"}}, 4,
-     "Goto Over_X does not match the guard; expected Goto Over__FcFixture_9", true},
+     "'Goto Over_X' does not match the guard; expected 'Goto Over__FcFixture_9'", true},
     {"LabelNotTheGotoTarget", &kRows, {{"Over__FcFixture_9:", "Over_X:"}}, 17,
-     "label Over_X: is not the Goto's target Over__FcFixture_9", true},
-    {"CdataWithoutLabel", &kRows, {{"Over__FcFixture_9:\r\n", ""}}, 17, "no label \"Over__FcFixture_9:\"", true},
+     "label 'Over_X:' is not the Goto's target 'Over__FcFixture_9'", true},
+    {"CdataWithoutLabel", &kRows, {{"Over__FcFixture_9:\r\n", ""}}, 17, "no label 'Over__FcFixture_9:' after the Cdata table", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(OneRuleBroken, Damaged, ::testing::ValuesIn(kDamages),
@@ -364,6 +366,123 @@ TEST(Reader, NeverThrowsOnFragments)
         if (n < kRows.size() - 30) {
             EXPECT_FALSE(t.Valid()) << n;
         }
+    }
+}
+
+// ---- hostile text ----
+
+std::string Repeat(const std::string& piece, std::size_t times)
+{
+    std::string text;
+    text.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+const std::string kHead = "$ifndef _X_inc_\r\n$define _X_inc_\r\n\r\nDim X As Code = $32,$07,_ ' Font Height, Amount of bytes per Y\r\n";
+const std::string kFoot = "  $FF\r\n\r\n$endif  ' _X_inc_\r\n";
+
+// Texts made here (the large ones are never stored), each with the bound it
+// must keep: problems kept and counted, glyphs decoded (no more than the data
+// a 16-bit index reaches can hold, 65536 of a byte each), and one problem
+// that names the cause.
+struct Hostile {
+    const char* label;
+    std::function<std::string()> text;
+    std::size_t kept;    // problems kept
+    std::size_t more;    // problems only counted
+    std::size_t glyphs;  // glyphs decoded
+    int line;            // of the problem that names the cause
+    std::string message;
+};
+
+class HostileText : public ::testing::TestWithParam<Hostile> {};
+
+TEST_P(HostileText, KeepsItsBound)
+{
+    const Hostile& c = GetParam();
+    const fc::DecodedTable t = fc::ReadIncludeFile(c.text());
+    EXPECT_FALSE(t.Valid());
+    EXPECT_EQ(t.problems.size(), c.kept);
+    EXPECT_EQ(t.moreProblems, c.more);
+    EXPECT_EQ(t.glyphs.size(), c.glyphs);
+    EXPECT_TRUE(std::is_sorted(t.problems.begin(), t.problems.end(),
+                               [](const fc::ReadProblem& a, const fc::ReadProblem& b) { return a.line < b.line; }));
+    // Eight pixels a byte of the data a 16-bit index reaches, and one more glyph of the largest.
+    std::size_t pixels = 0;
+    for (const auto& g : t.glyphs) pixels += g.pixels.size();
+    EXPECT_LE(pixels, 8u * (65535 + 1786));
+    std::ostringstream all;
+    for (const auto& p : t.problems) all << p.line << ": " << p.message << "\n";
+    EXPECT_TRUE(std::any_of(t.problems.begin(), t.problems.end(), [&](const fc::ReadProblem& p) {
+        return p.line == c.line && p.message.find(c.message) != std::string::npos;
+    })) << "expected line " << c.line << ": " << c.message << "\ngot:\n" << all.str().substr(0, 3000);
+}
+
+const Hostile kHostile[] = {
+    // 2.3 MB: 100,000 glyphs of one element claim 255 x 50 pixels apiece.
+    {"GlyphsClaimingTheWholeCell", [] { return kHead + Repeat("' Code for A\r\n  $FF,_\r\n", 100000) + kFoot; },
+     39, 0, 37, 80,
+     "glyph $41 and the 99962 after it are not decoded: the glyphs before it take 66082 bytes, more than a 16-bit "
+     "index reaches"},
+    // 250,000 names of glyphs without data.
+    {"GlyphsWithoutData", [] { return kHead + Repeat("' Code for A\r\n", 250000) + kFoot; }, 100, 65438, 65536, 4,
+     "the index has 0 entries for 250000 glyphs"},
+    // 800,000 elements, each a glyph of width 0 when no comment names the glyphs.
+    {"ElementsOfWidthZero", [] { return kHead + Repeat("$00,$00,$00,$00,$00,$00,$00,$00,_\r\n", 100000) + kFoot; }, 100,
+     65439, 65536, 4, "the index has 0 entries for 800001 glyphs"},
+    // Four million empty lines.
+    {"EmptyLines", [] { return std::string(4'000'000, '\n'); }, 2, 0, 0, 1, "no font table"},
+    // One line of 900,000 elements is read to its first 16,384 characters: 4,092 elements.
+    {"ALongLine", [] { return "Dim X As Code = $08,$01," + Repeat("$00,", 900'000) + "$00\r\n"; }, 100, 3997, 4090,
+     1, "the line is 3600027 characters long; only its first 16384 are read"},
+    {"MoreThanTheLimit", [] { return std::string(fc::kMaxIncludeFileBytes + 1, ' '); }, 1, 0, 0, 1,
+     "the text is 4194305 bytes long, more than the 4194304 (4 MB) an include file may hold; it is not read"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, HostileText, ::testing::ValuesIn(kHostile),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// The problems kept are the first by line, whenever they were found: the
+// height is found wrong only after 200 stray lines below the table.
+TEST(Reader, KeepsTheFirstProblemsByLine)
+{
+    std::string text = Apply(kColumns, {{"$08,$01,_", "$00,$01,_"}});
+    for (int i = 0; i < 200; ++i) text += "Print " + std::to_string(i) + "\r\n";  // lines 23 to 222
+    const fc::DecodedTable t = fc::ReadIncludeFile(text);
+    ASSERT_EQ(t.problems.size(), fc::kMaxReadProblems);
+    EXPECT_EQ(t.moreProblems, 101u);
+    EXPECT_FALSE(t.Valid());
+    EXPECT_EQ(t.problems[0].line, 4);
+    EXPECT_EQ(t.problems[0].message, "the height 0 is outside 1 to 50");
+    for (std::size_t i = 1; i < t.problems.size(); ++i) {
+        EXPECT_EQ(t.problems[i].line, static_cast<int>(22 + i));
+        EXPECT_EQ(t.problems[i].message, "unexpected line: 'Print " + std::to_string(i - 1) + "'");
+    }
+}
+
+// Text of another kind: a byte order mark is one problem and the rest is
+// read; lines ended by CR alone are one problem and nothing else.
+TEST(Reader, SaysWhatKindOfTextItIs)
+{
+    const fc::DecodedTable bom = fc::ReadIncludeFile("\xEF\xBB\xBF" + kColumns);
+    ASSERT_EQ(bom.problems.size(), 1u);
+    EXPECT_EQ(bom.problems[0].line, 1);
+    EXPECT_EQ(bom.problems[0].message, "UTF-8 byte order mark at the start: the file must be 8-bit text");
+    ASSERT_EQ(bom.glyphs.size(), 3u);
+    EXPECT_EQ(bom.glyphs[2].pixels, fc::ReadIncludeFile(kColumns).glyphs[2].pixels);
+
+    std::string crOnly = kColumns;
+    crOnly.erase(std::remove(crOnly.begin(), crOnly.end(), '\n'), crOnly.end());
+    std::string utf16 = "\xFF\xFE";
+    for (char ch : kColumns) utf16 += std::string{ch, '\0'};
+    for (const auto& [text, message] : {std::pair{crOnly, "lines end with CR alone: the file's lines must end with CR LF"},
+                                        std::pair{utf16, "UTF-16 byte order mark at the start: the file must be 8-bit text"}}) {
+        const fc::DecodedTable t = fc::ReadIncludeFile(text);
+        ASSERT_EQ(t.problems.size(), 1u) << message;
+        EXPECT_EQ(t.problems[0].line, 1);
+        EXPECT_EQ(t.problems[0].message, message);
+        EXPECT_TRUE(t.glyphs.empty());
     }
 }
 

@@ -1,52 +1,11 @@
-// The parts of the canvas that need no font library: styles, the em size
-// and the bitmap.
-#include "core/Canvas.h"
+// The glyph bitmap the fonts draw into: one byte a pixel and the box of the
+// ink drawn since the last fill.
+#include "core/font/Font.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 
 namespace fc {
-
-bool StyleFromName(std::string_view name, FontStyle& style)
-{
-    if (name == "Regular") style = FontStyle::Regular;
-    else if (name == "Italic") style = FontStyle::Italic;
-    else if (name == "Bold") style = FontStyle::Bold;
-    else if (name == "Bold Italic") style = FontStyle::BoldItalic;
-    else return false;
-    return true;
-}
-
-std::string StyleName(FontStyle style)
-{
-    switch (style) {
-    case FontStyle::Regular: return "Regular";
-    case FontStyle::Italic: return "Italic";
-    case FontStyle::Bold: return "Bold";
-    case FontStyle::BoldItalic: return "Bold Italic";
-    }
-    return "Regular";
-}
-
-std::string StyleWord(FontStyle style)
-{
-    switch (style) {
-    case FontStyle::Regular: return "";
-    case FontStyle::Italic: return "Italic";
-    case FontStyle::Bold: return "Bold";
-    case FontStyle::BoldItalic: return "BoldItalic";
-    }
-    return "";
-}
-
-int PixelsPerEm(int points, int dpi)
-{
-    const std::int64_t product = static_cast<std::int64_t>(points) * dpi;
-    // MulDiv rounds half away from zero.
-    const std::int64_t ppem = product >= 0 ? (product + 36) / 72 : -((-product + 36) / 72);
-    return static_cast<int>(std::clamp<std::int64_t>(ppem, INT32_MIN, INT32_MAX));
-}
 
 void GlyphBitmap::SetSize(int width, int height)
 {

@@ -1,45 +1,50 @@
-// The glyph canvas: a black-and-white bitmap and the font that draws into it.
-// This is our stand-in for drawing text with GDI into a 16-colour bitmap: the
-// measurement and the encoders only ever see this interface, so tests can
-// run them on fonts made in memory. FreeType and fontconfig live behind
-// OpenFont(), FontList(), ServedFamily() and FontFileFamily() alone.
+// The font backend: the one door through which fonts reach the converter.
+// A font is asked for by family name or by file, style, size and the code
+// page its 8-bit codes stand in; what comes back draws black-and-white
+// glyphs into a GlyphBitmap the way Windows GDI draws bilevel text. FreeType
+// draws font files on every platform; a family name is looked up through
+// fontconfig (or through GDI on Windows, or not at all in a build without a
+// font list). Nothing above this header knows which.
 #pragma once
 
-#include "core/Text.h"
+#include "core/font/Basics.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace fc {
 
 enum class FontStyle { Regular, Bold, Italic, BoldItalic };
 
-// Exact, case-sensitive look-up of a style box text: "Regular", "Bold",
-// "Italic", "Bold Italic". Anything else has no style.
-bool StyleFromName(std::string_view name, FontStyle& style);
-// "Regular", "Italic", "Bold", "Bold Italic".
-std::string StyleName(FontStyle style);
-// The style word of table names and the font line: "", "Italic", "Bold", "BoldItalic".
-std::string StyleWord(FontStyle style);
+inline bool IsBold(FontStyle s) { return s == FontStyle::Bold || s == FontStyle::BoldItalic; }
+inline bool IsItalic(FontStyle s) { return s == FontStyle::Italic || s == FontStyle::BoldItalic; }
 
 // The font as the converter asks for it.
 struct FontRequest {
-    std::string name;      // family, looked up through fontconfig (substitutes, never fails)
-    std::string file;      // when not empty: this font file instead of name
+    std::string name;  // family (UTF-8), looked up in the system's font list
+    std::string file;  // when not empty: this font file instead of name
     FontStyle style = FontStyle::Regular;
     int points = 10;
     int dpi = 96;
-    // The Windows code page whose characters codes 128 to 255 draw.
-    int codePage = kDefaultCodePage;
+    // The Windows code page the 8-bit codes stand in; the characters
+    // themselves come with each call (FontChar), this tells fonts apart.
+    int codePage = 1252;
     bool operator==(const FontRequest&) const = default;
 };
 
-// The em height in pixels: MulDiv(points, dpi, 72), half rounding up.
-int PixelsPerEm(int points, int dpi);
+// An 8-bit code of the table and the character it stands for in the
+// request's code page. Fonts with a Unicode map draw the character; a
+// symbol font draws its own glyph for the code.
+struct FontChar {
+    std::uint8_t code = 0;
+    char32_t unicode = 0;
+};
+
+// The em height in pixels: MulDiv(points, dpi, 72).
+inline int PixelsPerEm(int points, int dpi) { return MulDiv(points, dpi, 72); }
 // Largest em we agree to rasterise; beyond it the extent box would be absurd.
 inline constexpr int kMaxPixelsPerEm = 1000;
 
@@ -55,7 +60,8 @@ public:
     // While on, drawing grows the ink box and changes no pixel: for a
     // measurement that needs nothing but the box. Switching clears the bitmap.
     void SetBoxOnly(bool on);
-    void SetInk(int x, int y) {
+    void SetInk(int x, int y)
+    {
         if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
         if (!boxOnly_) pixels_[static_cast<std::size_t>(y) * width_ + x] = 1;
         if (x < inkLeft_) inkLeft_ = x;
@@ -63,9 +69,9 @@ public:
         if (y < inkTop_) inkTop_ = y;
         if (y > inkBottom_) inkBottom_ = y;
     }
-    bool IsInk(int x, int y) const {
-        return x >= 0 && y >= 0 && x < width_ && y < height_ &&
-               pixels_[static_cast<std::size_t>(y) * width_ + x] != 0;
+    bool IsInk(int x, int y) const
+    {
+        return x >= 0 && y >= 0 && x < width_ && y < height_ && pixels_[static_cast<std::size_t>(y) * width_ + x] != 0;
     }
     // Inks row y wherever mask[i] is non-zero for pixel x + i, i < n; clipped.
     void InkRow(int x, int y, const std::uint8_t* mask, int n);
@@ -85,7 +91,13 @@ private:
     // ORs mask[first..last] into row y from x; the span is inside the bitmap
     // and its ends are ink.
     void OrSpan(int x, int y, const std::uint8_t* mask, int first, int last);
-    void ResetInkBox() { inkLeft_ = width_; inkRight_ = -1; inkTop_ = height_; inkBottom_ = -1; }
+    void ResetInkBox()
+    {
+        inkLeft_ = width_;
+        inkRight_ = -1;
+        inkTop_ = height_;
+        inkBottom_ = -1;
+    }
 
     int width_ = 0;
     int height_ = 0;
@@ -107,51 +119,62 @@ public:
     virtual std::string Name() const = 0;
     virtual int Ascent() const = 0;
     virtual int Descent() const = 0;
-    // Extent of the one-character text with this 8-bit code (a character of
-    // the request's code page; a symbol font's own code).
-    virtual TextExtent Extent(std::uint8_t code) = 0;
+    // Extent of the one-character text of this code.
+    virtual TextExtent Extent(FontChar c) = 0;
     // Draws the character in black with the top-left corner of its cell at (x, y).
-    virtual void Draw(GlyphBitmap& bitmap, int x, int y, std::uint8_t code) = 0;
+    virtual void Draw(GlyphBitmap& bitmap, int x, int y, FontChar c) = 0;
+    // Whether the font has a glyph of its own for the character; a code it
+    // has none for draws the face's missing-glyph shape.
+    virtual bool HasGlyph(FontChar c) = 0;
 };
 
-// Opens the font a request names, through a process-wide cache, so that the
-// measurement and the run after it share one face and its rendered glyphs.
+// Opens the font a request names. Fonts recently opened are kept, so that
+// a measurement and the run after it share one face and its rendered
+// glyphs; a font file is read into memory, and is read again when it has
+// changed on disk since (another file, size or modification time).
 // Throws Error for a missing or unreadable file, a bitmap font without the
-// asked pixel size, or a size out of bounds.
+// asked pixel size, a size out of bounds, or a family name in a build
+// without a font list.
 std::shared_ptr<CanvasFont> OpenFont(const FontRequest& request);
 // The same without the cache: a fresh face that renders every glyph anew
 // (for measuring the cold cost).
 std::shared_ptr<CanvasFont> OpenFontUncached(const FontRequest& request);
 
+// How the converter obtains fonts; tests substitute their own.
+using FontOpener = std::function<std::shared_ptr<CanvasFont>(const FontRequest&)>;
+
+// Whether this build looks family names up (a build without fontconfig
+// converts font files only).
+bool HasFontList();
+// The message for a family name in a build without a font list.
+std::string NoFontListMessage();
+
 // "Default", every installed scalable family, and the Windows core names
-// (Arial, Times New Roman, Courier New, ...) that fontconfig serves with a
-// metric-compatible installed family; sorted without regard to case,
-// case-insensitive repeats dropped.
+// (Arial, Times New Roman, Courier New, ...) served by a metric-compatible
+// installed family; sorted without regard to case, repeats dropped. Throws
+// Error in a build without a font list.
 std::vector<std::string> FontList();
 
-// Which family really draws a font name, as the canvas will open it.
+// Which family really draws a font name, as OpenFont will open it.
 struct ServedFont {
     enum class Kind {
         Installed,    // a family of that very name (ignoring case) is installed
         MetricAlias,  // drawn by a family with the same advances (Arial by Liberation Sans)
         DefaultFace,  // "Default" or an empty name: whatever the system's default face is
-        Substitute,   // not installed: fontconfig's best guess, with other metrics
+        Substitute,   // not installed: the system's best guess, with other metrics
     };
     std::string family;  // the family that draws the name
     Kind kind = Kind::Installed;
 };
-// Asks fontconfig, as OpenFont does, which installed family serves the name
-// in this style. Throws Error when no installed font can stand in at all.
+// Throws Error when no installed font can stand in at all, or in a build
+// without a font list.
 ServedFont ServedFamily(const std::string& name, FontStyle style);
 // The metric-compatible families of a Windows core font name (empty for any
-// other name), after fontconfig's own metric aliases.
+// other name).
 const std::vector<std::string>& MetricCompatibleFamilies(const std::string& windowsName);
 
 // The family name a font file carries (its file name without extension when
 // it carries none). Throws Error when the file cannot be read as a font.
 std::string FontFileFamily(const std::string& path);
-
-// How the converter obtains fonts; tests substitute their own.
-using FontOpener = std::function<std::shared_ptr<CanvasFont>(const FontRequest&)>;
 
 } // namespace fc

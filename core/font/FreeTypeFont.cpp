@@ -1,8 +1,9 @@
-// The canvas font on FreeType and fontconfig, drawing the way GDI draws
-// text into a 16-colour bitmap: hinted for bilevel output, no smoothing,
-// GDI's ascent and descent, GDI's simulated bold and italic.
-#include "core/Canvas.h"
-#include "core/Text.h"
+// The canvas font on FreeType, drawing the way GDI draws text into a
+// 16-colour bitmap: hinted for bilevel output, no smoothing, GDI's ascent
+// and descent, GDI's simulated bold and italic. Font files are read into
+// memory and opened from there, so a file that changes or shrinks on disk
+// while it is in use cannot pull pages from under a face.
+#include "core/font/FontFiles.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -13,25 +14,28 @@
 #include FT_SIZES_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
-#include <cctype>
+#include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <array>
 #include <filesystem>
+#include <limits>
 #include <list>
-#include <map>
 #include <mutex>
-#include <optional>
+
+#ifdef _WIN32
+#include <fstream>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace fc {
 
 namespace {
-
-bool WantsBold(FontStyle s) { return s == FontStyle::Bold || s == FontStyle::BoldItalic; }
-bool WantsItalic(FontStyle s) { return s == FontStyle::Italic || s == FontStyle::BoldItalic; }
 
 // One FreeType library for the process; faces keep it alive.
 class Library {
@@ -41,7 +45,10 @@ public:
         if (FT_Init_FreeType(&lib_) != 0) throw Error("FreeType could not be initialised");
         // Pin the bytecode interpreter so FREETYPE_PROPERTIES cannot change the output.
         FT_UInt version = TT_INTERPRETER_VERSION_35;
-        FT_Property_Set(lib_, "truetype", "interpreter-version", &version);
+        if (FT_Property_Set(lib_, "truetype", "interpreter-version", &version) != 0) {
+            FT_Done_FreeType(lib_);
+            throw Error("FreeType's TrueType interpreter cannot be set to version 35, which the glyphs are drawn with");
+        }
     }
     ~Library() { FT_Done_FreeType(lib_); }
     Library(const Library&) = delete;
@@ -57,11 +64,130 @@ private:
     std::mutex mutex_;
 };
 
-struct Located {
-    std::string file;
-    int index = 0;
-    std::vector<std::string> families;  // the matched font's family names, main one first
+// A file as it stood when it was read: the same key means the same bytes.
+struct FileKey {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modified = 0;  // nanoseconds
+    bool operator==(const FileKey&) const = default;
 };
+
+// A font file's bytes, read once and shared by every face opened on them.
+struct FontBytes {
+    std::string path;
+    FileKey key;
+    std::unique_ptr<unsigned char[]> data;
+    std::size_t size = 0;
+    const unsigned char* Data() const { return data.get(); }
+    FT_Long Size() const { return static_cast<FT_Long>(size); }
+};
+
+// Font files larger than this are refused rather than read: the largest
+// real fonts (CJK collections) are a few tens of megabytes.
+constexpr std::int64_t kMaxFontFileBytes = std::int64_t{512} * 1024 * 1024;
+
+std::string NotAFile(const std::string& path)
+{
+    return "Font file " + Quoted(path) + " does not exist or is not a file";
+}
+
+#ifdef _WIN32
+// Windows: no inode; the size and the time of the last write tell a rebuilt file.
+FileKey KeyOf(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path p = fs::u8path(path);
+    if (!fs::is_regular_file(p, ec)) throw Error(NotAFile(path));
+    FileKey key;
+    key.size = static_cast<std::int64_t>(fs::file_size(p, ec));
+    key.modified = static_cast<std::int64_t>(fs::last_write_time(p, ec).time_since_epoch().count());
+    return key;
+}
+
+std::shared_ptr<const FontBytes> ReadFontFile(const std::string& path)
+{
+    auto bytes = std::make_shared<FontBytes>();
+    bytes->path = path;
+    bytes->key = KeyOf(path);
+    if (bytes->key.size > kMaxFontFileBytes) throw Error("Font file " + Quoted(path) + " is too large to be a font");
+    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
+    if (!in) throw Error("Font file " + Quoted(path) + " cannot be read");
+    const std::vector<char> all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    bytes->size = all.size();
+    bytes->data = std::make_unique_for_overwrite<unsigned char[]>(std::max<std::size_t>(1, all.size()));
+    std::memcpy(bytes->data.get(), all.data(), all.size());
+    return bytes;
+}
+#else
+FileKey KeyOf(const struct stat& st)
+{
+    FileKey key;
+    key.device = static_cast<std::uint64_t>(st.st_dev);
+    key.inode = static_cast<std::uint64_t>(st.st_ino);
+    key.size = static_cast<std::int64_t>(st.st_size);
+    key.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return key;
+}
+
+FileKey KeyOf(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) throw Error(NotAFile(path));
+    return KeyOf(st);
+}
+
+// The key is taken from the descriptor the bytes are read through, so it
+// names exactly the file read, whatever happens to the path meanwhile.
+std::shared_ptr<const FontBytes> ReadFontFile(const std::string& path)
+{
+    int fd;
+    do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) throw Error(NotAFile(path));
+        throw Error("Font file " + Quoted(path) + " cannot be read: " + std::strerror(errno));
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw Error(NotAFile(path));
+    if (st.st_size > kMaxFontFileBytes) throw Error("Font file " + Quoted(path) + " is too large to be a font");
+    auto bytes = std::make_shared<FontBytes>();
+    bytes->path = path;
+    bytes->key = KeyOf(st);
+    // Straight into a buffer one byte larger than the file, left unfilled:
+    // the read that finds the end needs no room of its own, and a file that
+    // grew since fstat still fits as it grows.
+    std::size_t capacity = static_cast<std::size_t>(st.st_size) + 1;
+    auto buffer = std::make_unique_for_overwrite<unsigned char[]>(capacity);
+    std::size_t have = 0;
+    while (true) {
+        if (have == capacity) {
+            if (static_cast<std::int64_t>(capacity) > kMaxFontFileBytes)
+                throw Error("Font file " + Quoted(path) + " is too large to be a font");
+            auto grown = std::make_unique_for_overwrite<unsigned char[]>(capacity * 2);
+            std::memcpy(grown.get(), buffer.get(), have);
+            buffer = std::move(grown);
+            capacity *= 2;
+        }
+        const ssize_t n = ::read(fd, buffer.get() + have, capacity - have);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw Error("Font file " + Quoted(path) + " cannot be read: " + std::strerror(errno));
+        }
+        have += static_cast<std::size_t>(n);
+    }
+    bytes->data = std::move(buffer);
+    bytes->size = have;
+    // A file cut short while it was read gives fewer bytes: FreeType judges them.
+    return bytes;
+}
+#endif
 
 // One opened face, shared by the canvas fonts of its sizes in one style: a
 // batch of sizes reads and parses the font file once per style. Each canvas
@@ -69,11 +195,13 @@ struct Located {
 // loads a glyph.
 class SharedFace {
 public:
-    SharedFace(std::shared_ptr<Library> lib, const Located& where) : lib_(std::move(lib))
+    SharedFace(std::shared_ptr<Library> lib, std::shared_ptr<const FontBytes> bytes, int index)
+        : lib_(std::move(lib)), bytes_(std::move(bytes))
     {
         std::lock_guard<std::mutex> lock(lib_->Lock());
-        if (FT_New_Face(lib_->Get(), where.file.c_str(), where.index, &face_) != 0 || !face_)
-            throw Error("Font file '" + where.file + "' could not be read as a font");
+        if (FT_New_Memory_Face(lib_->Get(), bytes_->Data(), bytes_->Size(), index, &face_) != 0 ||
+            !face_)
+            throw Error("Font file " + Quoted(bytes_->path) + " could not be read as a font");
     }
     ~SharedFace()
     {
@@ -83,103 +211,15 @@ public:
     SharedFace(const SharedFace&) = delete;
     SharedFace& operator=(const SharedFace&) = delete;
     FT_Face Get() const { return face_; }
+    const std::shared_ptr<const FontBytes>& Bytes() const { return bytes_; }
     std::mutex& Lock() { return mutex_; }
 
 private:
     std::shared_ptr<Library> lib_;
+    std::shared_ptr<const FontBytes> bytes_;  // FreeType reads the face from them
     FT_Face face_ = nullptr;
     std::mutex mutex_;
 };
-
-void InitFontconfig()
-{
-    static const bool ok = FcInit() == FcTrue;
-    if (!ok) throw Error("fontconfig could not be initialised");
-}
-
-// The name fontconfig is asked for: "Default" stands for the framework's default face.
-std::string FamilyAskedFor(const std::string& name)
-{
-    return name == "Default" ? "MS Sans Serif" : name;
-}
-
-// fontconfig always answers with its best substitute, as GDI does for a
-// name that is not installed.
-Located MatchFont(const std::string& name, FontStyle style)
-{
-    InitFontconfig();
-    const std::string family = FamilyAskedFor(name);
-    FcPattern* pattern = FcPatternCreate();
-    if (!family.empty())
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, WantsBold(style) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, WantsItalic(style) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-
-    Located found;
-    FcChar8* file = nullptr;
-    if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
-        found.file = reinterpret_cast<const char*>(file);
-        int index = 0;
-        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) found.index = index;
-        FcChar8* value = nullptr;
-        for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &value) == FcResultMatch; ++i)
-            if (value) found.families.emplace_back(reinterpret_cast<const char*>(value));
-    }
-    if (match) FcPatternDestroy(match);
-    if (found.file.empty()) throw Error("No installed font can stand in for '" + name + "'");
-    return found;
-}
-
-int CompareNoCase(const std::string& a, const std::string& b)
-{
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const int ca = std::tolower(static_cast<unsigned char>(a[i]));
-        const int cb = std::tolower(static_cast<unsigned char>(b[i]));
-        if (ca != cb) return ca < cb ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-// The Windows core families and the families drawn with the same advance
-// widths, after fontconfig's 30-metric-aliases.conf: the Liberation, Google
-// CrOS, StarOffice and AMT families made to match the Microsoft ones, and the
-// PostScript/URW/TeX Gyre families of the same design class (Arial was made
-// on Helvetica's widths, Times New Roman on Times', Courier New on Courier's).
-struct MetricGroup {
-    const char* windowsName;
-    std::vector<std::string> families;
-};
-const std::vector<MetricGroup>& MetricGroups()
-{
-    static const std::vector<MetricGroup> groups{
-        {"Arial", {"Liberation Sans", "Arimo", "Albany", "Albany AMT", "Helvetica", "Nimbus Sans",
-                   "Nimbus Sans L", "TeX Gyre Heros"}},
-        {"Arial Narrow", {"Liberation Sans Narrow", "Helvetica Narrow", "Nimbus Sans Narrow", "TeX Gyre Heros Cn"}},
-        {"Times New Roman", {"Liberation Serif", "Tinos", "Thorndale", "Thorndale AMT", "Times", "Nimbus Roman",
-                             "Nimbus Roman No9 L", "TeX Gyre Termes"}},
-        {"Courier New", {"Liberation Mono", "Cousine", "Cumberland", "Cumberland AMT", "Courier",
-                         "Nimbus Mono PS", "Nimbus Mono L", "TeX Gyre Cursor"}},
-        {"Cambria", {"Caladea"}},
-        {"Calibri", {"Carlito"}},
-        {"Georgia", {"Gelasio"}},
-        {"Bookman Old Style", {"URW Bookman", "URW Bookman L", "TeX Gyre Bonum", "ITC Bookman"}},
-        {"Palatino Linotype", {"P052", "URW Palladio L", "TeX Gyre Pagella", "Palatino"}},
-        {"Century Schoolbook", {"C059", "Century Schoolbook L", "TeX Gyre Schola", "New Century Schoolbook"}},
-    };
-    return groups;
-}
-
-bool ContainsNoCase(const std::vector<std::string>& names, const std::string& name)
-{
-    return std::any_of(names.begin(), names.end(),
-                       [&](const std::string& n) { return CompareNoCase(n, name) == 0; });
-}
 
 std::uint16_t U16(const std::vector<FT_Byte>& t, std::size_t at)
 {
@@ -274,13 +314,13 @@ constexpr std::int64_t kCachePixelBudget = 16 * 1024 * 1024;
 
 class FtCanvasFont final : public CanvasFont {
 public:
-    FtCanvasFont(std::shared_ptr<SharedFace> face, const FontRequest& request, const Located& where)
+    FtCanvasFont(std::shared_ptr<SharedFace> face, const FontRequest& request, const detail::Located& where)
         : shared_(std::move(face)), face_(shared_->Get())
     {
         std::lock_guard<std::mutex> lock(shared_->Lock());
-        if (FT_New_Size(face_, &size_) != 0) throw Error("Font file '" + where.file + "' could not be sized");
+        if (FT_New_Size(face_, &size_) != 0) throw Error("Font file " + Quoted(where.file) + " could not be sized");
         try {
-            FT_Activate_Size(size_);
+            Activate();
             Setup(request, where, PixelsPerEm(request.points, request.dpi));
         } catch (...) {
             FT_Done_Size(size_);
@@ -300,27 +340,33 @@ public:
     int Ascent() const override { return ascent_; }
     int Descent() const override { return descent_; }
 
-    TextExtent Extent(std::uint8_t code) override
+    TextExtent Extent(FontChar c) override
     {
         std::lock_guard<std::mutex> lock(shared_->Lock());
-        return {Load(code)->advance + (simBold_ ? 1 : 0), ascent_ + descent_};
+        return {Load(c)->advance + (simBold_ ? 1 : 0), ascent_ + descent_};
     }
 
-    void Draw(GlyphBitmap& bitmap, int x, int y, std::uint8_t code) override
+    bool HasGlyph(FontChar c) override
+    {
+        std::lock_guard<std::mutex> lock(shared_->Lock());
+        return GlyphIndex(c) != 0;
+    }
+
+    void Draw(GlyphBitmap& bitmap, int x, int y, FontChar c) override
     {
         // The part of the cell this draw can show; simulated bold also
         // draws every pixel one column further right.
         const CellBox reach{-x - (simBold_ ? 1 : 0), -y, bitmap.Width() - x, bitmap.Height() - y};
         std::lock_guard<std::mutex> lock(shared_->Lock());
-        std::shared_ptr<const Glyph> g = Load(code);
+        std::shared_ptr<const Glyph> g = Load(c);
         if (!g->rendered || !(g->whole || g->kept.Contains(reach))) {
             // A glyph clipped for this draw keeps one more cell height
             // below, so that the run's draw, shifted up by the top row,
             // finds it ready.
             CellBox want = reach;
             want.bottom += std::max(0, reach.bottom - reach.top);
-            FT_Activate_Size(size_);
-            auto fresh = std::make_shared<const Glyph>(Render(GlyphIndex(code), &want));
+            Activate();
+            auto fresh = std::make_shared<const Glyph>(Render(GlyphIndex(c), &want));
             const auto size = static_cast<std::int64_t>(fresh->ink.size());
             const auto old = static_cast<std::int64_t>(g->ink.size());
             if (cachedPixels_ - old + size <= kCachePixelBudget) {
@@ -346,11 +392,18 @@ public:
     }
 
 private:
-    void Setup(const FontRequest& request, const Located& where, int ppem)
+    // The face's size is per canvas font; the face is shared by the sizes of
+    // a style, so each font makes its own size current before it loads.
+    void Activate()
+    {
+        if (FT_Activate_Size(size_) != 0) throw Error("Font file could not be set to its size");
+    }
+
+    void Setup(const FontRequest& request, const detail::Located& where, int ppem)
     {
         if (FT_IS_SCALABLE(face_)) {
             if (FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(ppem)) != 0)
-                throw Error("Font '" + where.file + "' cannot be scaled to " + std::to_string(ppem) + " pixels");
+                throw Error("Font " + Quoted(where.file) + " cannot be scaled to " + std::to_string(ppem) + " pixels");
         } else {
             int strike = -1;
             std::string sizes;
@@ -360,15 +413,14 @@ private:
                 sizes += (sizes.empty() ? "" : ", ") + std::to_string(px);
             }
             if (strike < 0)
-                throw Error("Font '" + where.file + "' has no " + std::to_string(ppem) + "-pixel size (" +
+                throw Error("Font " + Quoted(where.file) + " has no " + std::to_string(ppem) + "-pixel size (" +
                             std::to_string(request.points) + " points at " + std::to_string(request.dpi) +
                             " dpi); its sizes are " + (sizes.empty() ? "none" : sizes) + " pixels");
             if (FT_Select_Size(face_, strike) != 0)
-                throw Error("Font '" + where.file + "': its " + std::to_string(ppem) + "-pixel size cannot be read");
+                throw Error("Font " + Quoted(where.file) + ": its " + std::to_string(ppem) + "-pixel size cannot be read");
         }
 
-        SelectCharmap();
-        codePage_ = request.codePage;
+        SelectCharmap(where);
 
         const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face_, FT_SFNT_OS2));
         const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face_, FT_SFNT_HHEA));
@@ -378,8 +430,8 @@ private:
             faceBold = (os2->fsSelection & (1u << 5)) != 0;
             faceItalic = (os2->fsSelection & 1u) != 0;
         }
-        simBold_ = WantsBold(request.style) && !faceBold;
-        simItalic_ = WantsItalic(request.style) && !faceItalic;
+        simBold_ = IsBold(request.style) && !faceBold;
+        simItalic_ = IsItalic(request.style) && !faceItalic;
 
         if (FT_IS_SCALABLE(face_) && (os2 || hhea) && face_->units_per_EM != 0) {
             if (!VdmxMetrics(face_, ppem, ascent_, descent_)) {
@@ -401,16 +453,14 @@ private:
             descent_ = static_cast<int>((-face_->size->metrics.descender + 32) >> 6);
         }
 
+        // A file's own family names the table; a looked-up family keeps the
+        // name the person asked for (Arial, even when Liberation Sans draws it).
         if (!request.file.empty()) {
             name_ = face_->family_name ? face_->family_name
                                        : std::filesystem::path(request.file).stem().string();
         } else {
             name_ = request.name;
         }
-        // The name goes into the guard and table lines: a line feed or any
-        // other control character there would break the text's CR LF lines.
-        for (char& c : name_)
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
     }
 
     // The cmap Windows draws 8-bit text through: Unicode (through the code
@@ -418,7 +468,7 @@ private:
     // characters sit at 0xF000 + code or at the code itself; only then any
     // other cmap. FreeType's first cmap may be a Macintosh one that maps the
     // same codes to other glyphs.
-    void SelectCharmap()
+    void SelectCharmap(const detail::Located& where)
     {
         if (FT_Select_Charmap(face_, FT_ENCODING_UNICODE) == 0) {
             mapping_ = Mapping::Unicode;
@@ -426,20 +476,24 @@ private:
         }
         for (int i = 0; i < face_->num_charmaps; ++i) {
             const FT_CharMap map = face_->charmaps[i];
-            if (map->platform_id == 3 && map->encoding_id == 0 && FT_Set_Charmap(face_, map) == 0) {
+            if (map->platform_id == 3 && map->encoding_id == 0) {
+                if (FT_Set_Charmap(face_, map) != 0)
+                    throw Error("Font " + Quoted(where.file) + ": its symbol character map cannot be used");
                 mapping_ = Mapping::Symbol;
                 return;
             }
         }
-        if (face_->num_charmaps > 0) FT_Set_Charmap(face_, face_->charmaps[0]);
+        if (face_->num_charmaps > 0 && FT_Set_Charmap(face_, face_->charmaps[0]) != 0)
+            throw Error("Font " + Quoted(where.file) + ": its character map cannot be used");
         mapping_ = Mapping::Other;
     }
 
-    FT_UInt GlyphIndex(std::uint8_t code) const
+    FT_UInt GlyphIndex(FontChar c) const
     {
+        const std::uint8_t code = c.code;
         switch (mapping_) {
         case Mapping::Unicode:
-            return FT_Get_Char_Index(face_, CodePageToUnicode(code, codePage_));
+            return FT_Get_Char_Index(face_, c.unicode);
         case Mapping::Symbol:
             if (const FT_UInt index = FT_Get_Char_Index(face_, 0xF000u + code)) return index;
             return FT_Get_Char_Index(face_, code);
@@ -454,18 +508,19 @@ private:
     // The glyph of a code, rendered once for every code that maps to it.
     // The caller holds the face's lock: two threads may share this font (a
     // batch that names a style twice) or its face (the other sizes of the style).
-    std::shared_ptr<const Glyph> Load(std::uint8_t code)
+    std::shared_ptr<const Glyph> Load(FontChar c)
     {
+        const std::uint8_t code = c.code;
         std::shared_ptr<const Glyph>& slot = cache_[code];
         if (slot) return slot;
-        const FT_UInt index = GlyphIndex(code);
+        const FT_UInt index = GlyphIndex(c);
         for (std::size_t other = 0; other < cache_.size(); ++other) {
             if (cache_[other] && indices_[other] == index) {
                 indices_[code] = index;
                 return slot = cache_[other];
             }
         }
-        FT_Activate_Size(size_);
+        Activate();
         slot = std::make_shared<const Glyph>(Render(index, nullptr));
         indices_[code] = index;
         cachedPixels_ += static_cast<std::int64_t>(slot->ink.size());
@@ -662,7 +717,10 @@ private:
         }
     }
 
-    static constexpr FT_Pos kFar = FT_Pos{1} << 36;  // keeps pixel coordinates well inside int
+    // Keeps pixel coordinates well inside int, wherever FT_Pos (a long) is
+    // 32 or 64 bits wide.
+    static constexpr FT_Pos kFar =
+        static_cast<FT_Pos>(std::min<long long>(1LL << 36, std::numeric_limits<FT_Pos>::max() / 128));
 
     std::shared_ptr<SharedFace> shared_;
     FT_Face face_ = nullptr;
@@ -674,7 +732,6 @@ private:
     bool simItalic_ = false;
     enum class Mapping { Unicode, Symbol, Other };
     Mapping mapping_ = Mapping::Other;
-    int codePage_ = kDefaultCodePage;
     // Per code; codes that share a glyph share its entry.
     std::array<std::shared_ptr<const Glyph>, 256> cache_;
     std::array<FT_UInt, 256> indices_{};  // the glyph index of each cached code
@@ -682,7 +739,88 @@ private:
 };
 
 // Recently used fonts: re-applying the same settings (as Convert does)
-// finds the face and its rendered glyphs ready.
+// finds the face and its rendered glyphs ready. Faces are shared by sizes;
+// a file's bytes are read again only when the file changed on disk.
+class FontCache {
+public:
+    std::shared_ptr<CanvasFont> Get(const FontRequest& request, const detail::Located& where)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const FileKey now = KeyOf(where.file);
+        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+            if (it->request == request && it->file == where.file && it->index == where.index && it->key == now) {
+                entries_.splice(entries_.begin(), entries_, it);
+                return entries_.front().font;
+            }
+        }
+        std::shared_ptr<SharedFace> face;
+        std::shared_ptr<const FontBytes> bytes;
+        for (auto it = faces_.begin(); it != faces_.end();) {
+            const std::shared_ptr<SharedFace> held = it->face.lock();
+            if (!held) {
+                it = faces_.erase(it);
+                continue;
+            }
+            const auto& heldBytes = held->Bytes();
+            if (heldBytes->path == where.file && heldBytes->key == now) {
+                bytes = heldBytes;
+                if (it->index == where.index && it->style == request.style) face = held;
+            }
+            ++it;
+        }
+        if (!face) {
+            if (!bytes) bytes = ReadFontFile(where.file);
+            face = std::make_shared<SharedFace>(Lib(), bytes, where.index);
+            faces_.push_back({where.index, request.style, face});
+        }
+        auto font = std::make_shared<FtCanvasFont>(face, request, where);
+        entries_.push_front({request, where.file, where.index, face->Bytes()->key, font});
+        if (entries_.size() > kCapacity) entries_.pop_back();
+        return font;
+    }
+
+    std::shared_ptr<CanvasFont> Fresh(const FontRequest& request, const detail::Located& where)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto face = std::make_shared<SharedFace>(Lib(), ReadFontFile(where.file), where.index);
+        return std::make_shared<FtCanvasFont>(std::move(face), request, where);
+    }
+
+    const std::shared_ptr<Library>& Lib() const { return lib_; }
+
+private:
+    struct Entry {
+        FontRequest request;
+        std::string file;
+        int index;
+        FileKey key;
+        std::shared_ptr<CanvasFont> font;
+    };
+    // One face a file and style, so that the styles of a batch, simulated
+    // from one file or not, can be converted side by side.
+    struct Face {
+        int index;
+        FontStyle style;
+        std::weak_ptr<SharedFace> face;
+    };
+
+    static constexpr std::size_t kCapacity = 8;
+    std::mutex mutex_;
+    const std::shared_ptr<Library> lib_ = std::make_shared<Library>();
+    std::list<Entry> entries_;
+    std::vector<Face> faces_;
+};
+
+FontCache& Cache()
+{
+    static FontCache cache;
+    return cache;
+}
+
+} // namespace
+
+namespace detail {
+
 void CheckSize(const FontRequest& request)
 {
     const int ppem = PixelsPerEm(request.points, request.dpi);
@@ -692,221 +830,27 @@ void CheckSize(const FontRequest& request)
                     " dpi; it must be 1 to " + std::to_string(kMaxPixelsPerEm) + " pixels");
 }
 
-// Where a request's font is: the file it names (checked), or fontconfig's
-// match for its family and style.
-Located Locate(const FontRequest& request)
+std::shared_ptr<CanvasFont> OpenFileFont(const FontRequest& request, const Located& where, bool fresh)
 {
     CheckSize(request);
-    if (request.file.empty()) return MatchFont(request.name, request.style);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(request.file, ec))
-        throw Error("Font file '" + request.file + "' does not exist or is not a file");
-    Located where;
-    where.file = request.file;
-    return where;
+    return fresh ? Cache().Fresh(request, where) : Cache().Get(request, where);
 }
 
-// Recently used fonts: re-applying the same settings (as Convert does)
-// finds the face and its rendered glyphs ready. Faces are shared by sizes,
-// and a family's fontconfig match is made once per style.
-class FontCache {
-public:
-    std::shared_ptr<CanvasFont> Get(const FontRequest& request)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-            if (it->first == request) {
-                entries_.splice(entries_.begin(), entries_, it);
-                return entries_.front().second;
-            }
-        }
-        const Located where = Find(request);
-        std::shared_ptr<SharedFace> face;
-        for (auto it = faces_.begin(); it != faces_.end();) {
-            if (it->second.expired()) {
-                it = faces_.erase(it);
-            } else {
-                const FaceKey& key = it->first;
-                if (key.file == where.file && key.index == where.index && key.style == request.style)
-                    face = it->second.lock();
-                ++it;
-            }
-        }
-        if (!face) {
-            face = std::make_shared<SharedFace>(Lib(), where);
-            faces_.emplace_back(FaceKey{where.file, where.index, request.style}, face);
-        }
-        auto font = std::make_shared<FtCanvasFont>(std::move(face), request, where);
-        entries_.emplace_front(request, font);
-        if (entries_.size() > kCapacity) entries_.pop_back();
-        return font;
-    }
-
-    std::shared_ptr<CanvasFont> Fresh(const FontRequest& request)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        const Located where = Locate(request);
-        return std::make_shared<FtCanvasFont>(std::make_shared<SharedFace>(Lib(), where), request, where);
-    }
-
-private:
-    std::shared_ptr<Library> Lib()
-    {
-        if (!lib_) lib_ = std::make_shared<Library>();
-        return lib_;
-    }
-
-    // A file is checked each time (it may come or go); a family's match is kept.
-    Located Find(const FontRequest& request)
-    {
-        if (!request.file.empty()) return Locate(request);
-        for (const auto& [name, style, where] : matches_)
-            if (name == request.name && style == request.style) {
-                CheckSize(request);
-                return where;
-            }
-        const Located where = Locate(request);
-        matches_.push_back({request.name, request.style, where});
-        return where;
-    }
-
-    struct Match {
-        std::string name;
-        FontStyle style;
-        Located where;
-    };
-
-    static constexpr std::size_t kCapacity = 8;
-    std::mutex mutex_;
-    std::shared_ptr<Library> lib_;
-    std::list<std::pair<FontRequest, std::shared_ptr<CanvasFont>>> entries_;
-    // One face a file and style, so that the styles of a batch, simulated
-    // from one file or not, can be converted side by side.
-    struct FaceKey {
-        std::string file;
-        int index;
-        FontStyle style;
-    };
-    std::list<std::pair<FaceKey, std::weak_ptr<SharedFace>>> faces_;
-    std::vector<Match> matches_;
-};
-
-} // namespace
-
-static FontCache& Cache()
-{
-    static FontCache cache;
-    return cache;
-}
-
-std::shared_ptr<CanvasFont> OpenFont(const FontRequest& request)
-{
-    return Cache().Get(request);
-}
-
-std::shared_ptr<CanvasFont> OpenFontUncached(const FontRequest& request)
-{
-    return Cache().Fresh(request);
-}
-
-std::vector<std::string> FontList()
-{
-    InitFontconfig();
-    std::vector<std::string> names{"Default"};
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
-    if (FcFontSet* set = FcFontList(nullptr, pattern, objects)) {
-        for (int i = 0; i < set->nfont; ++i) {
-            FcChar8* family = nullptr;
-            if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch && family)
-                names.emplace_back(reinterpret_cast<const char*>(family));
-        }
-        FcFontSetDestroy(set);
-    }
-    FcObjectSetDestroy(objects);
-    FcPatternDestroy(pattern);
-
-    // The Windows core names a Windows user expects, where fontconfig would
-    // draw them with a family of the same advance widths (and no family of
-    // that name is installed: then the list has it already).
-    for (const MetricGroup& group : MetricGroups()) {
-        // Asking fontconfig costs a match; without a family of the group there is no point.
-        const bool any = std::any_of(group.families.begin(), group.families.end(),
-                                     [&](const std::string& f) { return ContainsNoCase(names, f); });
-        if (!any) continue;
-        try {
-            if (ServedFamily(group.windowsName, FontStyle::Regular).kind == ServedFont::Kind::MetricAlias)
-                names.emplace_back(group.windowsName);
-        } catch (const Error&) {
-            // nothing installed at all: nothing to offer either
-        }
-    }
-
-    std::stable_sort(names.begin(), names.end(),
-                     [](const std::string& a, const std::string& b) { return CompareNoCase(a, b) < 0; });
-    std::vector<std::string> unique;
-    for (auto& name : names)
-        if (unique.empty() || CompareNoCase(unique.back(), name) != 0) unique.push_back(std::move(name));
-    return unique;
-}
-
-const std::vector<std::string>& MetricCompatibleFamilies(const std::string& windowsName)
-{
-    static const std::vector<std::string> none;
-    for (const MetricGroup& group : MetricGroups())
-        if (CompareNoCase(group.windowsName, windowsName) == 0) return group.families;
-    return none;
-}
-
-ServedFont ServedFamily(const std::string& name, FontStyle style)
-{
-    // fontconfig's answer does not change while the program runs, and a
-    // match costs milliseconds: the desktop program asks at every apply.
-    static std::mutex mutex;
-    static std::map<std::pair<std::string, FontStyle>, ServedFont> answers;
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        const auto known = answers.find({name, style});
-        if (known != answers.end()) return known->second;
-    }
-    const Located found = MatchFont(name, style);
-    ServedFont served;
-    served.family = found.families.empty() ? std::filesystem::path(found.file).stem().string() : found.families.front();
-    const std::string asked = FamilyAskedFor(name);
-    if (!asked.empty() && ContainsNoCase(found.families, asked)) {
-        for (const std::string& f : found.families)
-            if (CompareNoCase(f, asked) == 0) served.family = f;
-        served.kind = ServedFont::Kind::Installed;
-    } else if (name.empty() || name == "Default") {
-        served.kind = ServedFont::Kind::DefaultFace;
-    } else {
-        // Any two names of one metric group stand for each other (Arial,
-        // Helvetica, Liberation Sans, ...), as fontconfig's aliases have it.
-        bool alias = false;
-        for (const MetricGroup& group : MetricGroups()) {
-            if (CompareNoCase(group.windowsName, name) != 0 && !ContainsNoCase(group.families, name)) continue;
-            for (const std::string& f : found.families)
-                alias = alias || CompareNoCase(group.windowsName, f) == 0 || ContainsNoCase(group.families, f);
-        }
-        served.kind = alias ? ServedFont::Kind::MetricAlias : ServedFont::Kind::Substitute;
-    }
-    const std::lock_guard<std::mutex> lock(mutex);
-    answers.emplace(std::make_pair(name, style), served);
-    return served;
-}
+} // namespace detail
 
 std::string FontFileFamily(const std::string& path)
 {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        throw Error("Font file '" + path + "' does not exist or is not a file");
-    const Library lib;
-    FT_Face face = nullptr;
-    if (FT_New_Face(lib.Get(), path.c_str(), 0, &face) != 0 || !face)
-        throw Error("Font file '" + path + "' could not be read as a font");
-    std::string family = face->family_name ? face->family_name : "";
-    FT_Done_Face(face);
+    const std::shared_ptr<const FontBytes> bytes = ReadFontFile(path);
+    const std::shared_ptr<Library>& lib = Cache().Lib();
+    std::string family;
+    {
+        std::lock_guard<std::mutex> lock(lib->Lock());
+        FT_Face face = nullptr;
+        if (FT_New_Memory_Face(lib->Get(), bytes->Data(), bytes->Size(), 0, &face) != 0 || !face)
+            throw Error("Font file " + Quoted(path) + " could not be read as a font");
+        family = face->family_name ? face->family_name : "";
+        FT_Done_Face(face);
+    }
     // The same name the canvas font gives the file.
     if (family.empty()) family = std::filesystem::path(path).stem().string();
     return family;

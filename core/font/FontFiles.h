@@ -1,0 +1,29 @@
+// Inside the font backend: where a font file is, and the FreeType side that
+// opens it, for the family look-ups (fontconfig, GDI, none) to share.
+#pragma once
+
+#include "core/font/Font.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fc::detail {
+
+// A face of a font file: the file and the face's index in it.
+struct Located {
+    std::string file;
+    int index = 0;
+    std::vector<std::string> families;  // the matched font's family names, main one first
+};
+
+// Opens the face with FreeType at the request's size and style. Through a
+// cache of recent fonts unless `fresh`: the file's bytes are read once and
+// kept while its identity on disk (device, inode, size, modification time)
+// stays the same. Throws Error like OpenFont.
+std::shared_ptr<CanvasFont> OpenFileFont(const FontRequest& request, const Located& where, bool fresh = false);
+
+// The size check every request passes before a font is looked for.
+void CheckSize(const FontRequest& request);
+
+} // namespace fc::detail

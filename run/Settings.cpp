@@ -1,0 +1,96 @@
+#include "run/Settings.h"
+
+#include "core/Style.h"
+
+namespace fc {
+namespace {
+
+bool HasControl(std::string_view text)
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+    return false;
+}
+
+// An integer setting: trimmed, then the program's conversion.
+std::optional<int> Number(std::string_view text, const char* label, SettingField field, ParsedSettings& out)
+{
+    const std::string_view trimmed = TrimView(text);
+    if (const auto value = TryStrToInt(trimmed)) return *value;
+    out.errors.push_back({field, std::string(label) + ": " + Quoted(trimmed, 60) + " is not a valid integer value"});
+    return std::nullopt;
+}
+
+} // namespace
+
+int ParseSize(std::string_view text)
+{
+    const std::string_view trimmed = TrimView(text);
+    if (const auto value = TryStrToInt(trimmed)) return *value;
+    throw ConvertError("Size: " + Quoted(trimmed, 60) + " is not a valid integer value");
+}
+
+ParsedSettings ParseSettings(const TypedSettings& typed)
+{
+    ParsedSettings out;
+    ConversionRequest request;
+    request.options = typed.options;
+
+    // The font: a file names itself; a family name goes into the table's
+    // names and must be one line of text.
+    if (!typed.fontFile.empty()) {
+        request.font.file = typed.fontFile;
+        request.font.name = typed.font;
+    } else if (TrimView(typed.font).empty()) {
+        out.errors.push_back({SettingField::Font, "No font name given: choose a font, or a font file"});
+    } else if (HasControl(typed.font)) {
+        out.errors.push_back({SettingField::Font, "The font name " + Quoted(typed.font, 60) + " holds a control character"});
+    } else {
+        request.font.name = typed.font;
+    }
+
+    if (const auto style = ParseStyle(typed.style))
+        request.font.style = *style;
+    else
+        out.errors.push_back({SettingField::Style, "Style " + Quoted(typed.style, 60) + " is not one of " + StyleList()});
+
+    const auto codePage = Number(typed.codePage, "Code page", SettingField::CodePage, out);
+    if (codePage && !IsCodePage(*codePage))
+        out.errors.push_back({SettingField::CodePage,
+                              "Code page " + std::to_string(*codePage) + " is not one of " + CodePageList()});
+    else if (codePage)
+        request.font.codePage = *codePage;
+
+    const auto dpi = Number(typed.dpi, "Dpi", SettingField::Dpi, out);
+    if (dpi && (*dpi < kMinDpi || *dpi > kMaxDpi))
+        out.errors.push_back({SettingField::Dpi, "Dpi " + std::to_string(*dpi) + " is out of range (" +
+                                                     std::to_string(kMinDpi) + " to " + std::to_string(kMaxDpi) + ")"});
+    else if (dpi)
+        request.font.dpi = *dpi;
+
+    // The size last: its limit depends on the dpi.
+    if (const auto points = Number(typed.size, "Size", SettingField::Size, out)) {
+        const int ppem = PixelsPerEm(*points, request.font.dpi);
+        if (*points < 1)
+            out.errors.push_back({SettingField::Size, "Font size " + std::to_string(*points) +
+                                                          " is not a size: it must be at least 1 point"});
+        else if (ppem > kMaxPixelsPerEm)
+            out.errors.push_back({SettingField::Size, "Font size " + std::to_string(*points) +
+                                                          " points is out of range: at " +
+                                                          std::to_string(request.font.dpi) + " dpi its em is " +
+                                                          std::to_string(ppem) + " pixels, and it must be 1 to " +
+                                                          std::to_string(kMaxPixelsPerEm)});
+        else
+            request.font.points = *points;
+    }
+
+    request.rangeText = typed.range;
+    request.codes = RangeCodes(typed.range);
+    for (std::string& warning : RangeWarnings(typed.range))
+        out.warnings.push_back({SettingField::Range, std::move(warning)});
+
+    if (out.errors.empty()) out.request = std::move(request);
+    return out;
+}
+
+} // namespace fc

@@ -1,0 +1,76 @@
+// The one settings parser: what a person typed or chose, in any front end,
+// made into a validated conversion request, or into messages they can act
+// on. The desktop program, the command line and the web page all call it;
+// none of them validates on its own.
+#pragma once
+
+#include "core/Converter.h"
+#include "core/Range.h"
+#include "core/Text.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fc {
+
+// A dots-per-inch value outside this range is a typing error, not a screen.
+inline constexpr int kMinDpi = 36;
+inline constexpr int kMaxDpi = 1200;
+
+// The settings as typed or chosen: texts as the boxes and the command line
+// hold them (UTF-8).
+struct TypedSettings {
+    std::string font = "Arial";  // family name
+    std::string fontFile;        // a font file to convert instead of the family
+    std::string style = "Regular";
+    std::string size = "10";
+    std::string range = kDefaultRangeText;
+    std::string codePage = std::to_string(kDefaultCodePage);
+    std::string dpi = "96";
+    Options options;
+};
+
+// A validated request: everything a conversion needs, nothing to check again.
+struct ConversionRequest {
+    FontRequest font;        // name or file, style, points, dpi, code page
+    std::string rangeText;   // as typed
+    CodeSet codes{};         // the codes the range selects
+    Options options;
+    bool operator==(const ConversionRequest&) const = default;
+};
+
+// Which setting a message is about, so a window can point at its box.
+enum class SettingField { Font, Style, Size, Range, CodePage, Dpi };
+
+struct SettingMessage {
+    SettingField field;
+    std::string text;
+};
+
+struct ParsedSettings {
+    std::optional<ConversionRequest> request;  // set exactly when there is no error
+    std::vector<SettingMessage> errors;
+    std::vector<SettingMessage> warnings;      // the request stands, but may not be what was meant
+    bool Ok() const { return errors.empty(); }
+    // The first error's text ("" when none).
+    std::string FirstError() const { return errors.empty() ? std::string() : errors.front().text; }
+};
+
+// Reads every setting; collects every error rather than stopping at the
+// first, so a form can show them all.
+// - Font: a family name without control characters (empty only when a font
+//   file is given: the file's family names the table then).
+// - Style: the list's words in any case, blanks trimmed.
+// - Size: the program's integer conversion of the trimmed text, 1 point up
+//   to an em of 1,000 pixels at the dpi.
+// - Range: any text (the range never refuses one), with warnings for shapes
+//   that do not select what they seem to.
+// - Code page: 874 or 1250 to 1258; dpi: 36 to 1200.
+ParsedSettings ParseSettings(const TypedSettings& typed);
+
+// The size text read as the program reads it: blanks trimmed, then the
+// integer conversion. Throws ConvertError with the message of the size box.
+int ParseSize(std::string_view text);
+
+} // namespace fc

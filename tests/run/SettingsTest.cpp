@@ -1,0 +1,168 @@
+// The one settings parser: texts as a person types them, and the request
+// or the messages that come back. Both programs show these words as they stand.
+#include "run/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Field = fc::SettingField;
+
+struct SettingCase {
+    const char* label;
+    Field field;           // the setting typed; every other one keeps its default
+    std::string text;
+    std::string error;     // the message; empty when the settings stand
+    std::optional<int> value = {};  // what the request holds: points, code page, dpi, style, codes selected
+    std::vector<std::string> warnings = {};
+    std::string fontFile = {};
+};
+
+void PrintTo(const SettingCase& c, std::ostream* os) { *os << c.label; }
+
+int Selected(const fc::CodeSet& codes)
+{
+    int n = 0;
+    for (int code = 32; code <= 255; ++code) n += codes[static_cast<std::size_t>(code)] ? 1 : 0;
+    return n;
+}
+
+class ParseSettingsCase : public ::testing::TestWithParam<SettingCase> {};
+
+TEST_P(ParseSettingsCase, GivesTheRequestOrTheMessage)
+{
+    const SettingCase& c = GetParam();
+    fc::TypedSettings typed;
+    typed.fontFile = c.fontFile;
+    switch (c.field) {
+    case Field::Font: typed.font = c.text; break;
+    case Field::Style: typed.style = c.text; break;
+    case Field::Size: typed.size = c.text; break;
+    case Field::Range: typed.range = c.text; break;
+    case Field::CodePage: typed.codePage = c.text; break;
+    case Field::Dpi: typed.dpi = c.text; break;
+    }
+    const fc::ParsedSettings parsed = fc::ParseSettings(typed);
+
+    std::vector<std::string> warnings;
+    for (const fc::SettingMessage& w : parsed.warnings) {
+        EXPECT_EQ(w.field, Field::Range) << w.text;
+        warnings.push_back(w.text);
+    }
+    EXPECT_EQ(warnings, c.warnings);
+
+    if (!c.error.empty()) {
+        EXPECT_FALSE(parsed.Ok());
+        EXPECT_FALSE(parsed.request.has_value());
+        ASSERT_EQ(parsed.errors.size(), 1u);
+        EXPECT_EQ(parsed.errors[0].field, c.field);
+        EXPECT_EQ(parsed.FirstError(), c.error);
+        return;
+    }
+    ASSERT_TRUE(parsed.Ok()) << parsed.FirstError();
+    ASSERT_TRUE(parsed.request.has_value());
+    const fc::ConversionRequest& r = *parsed.request;
+    EXPECT_EQ(r.font.file, c.fontFile);
+    EXPECT_EQ(r.rangeText, typed.range);
+    ASSERT_TRUE(c.value.has_value()) << "a case that stands says what it gives";
+    switch (c.field) {
+    case Field::Font: EXPECT_EQ(r.font.name, c.text); break;
+    case Field::Style: EXPECT_EQ(static_cast<int>(r.font.style), *c.value); break;
+    case Field::Size: EXPECT_EQ(r.font.points, *c.value); break;
+    case Field::Range: EXPECT_EQ(Selected(r.codes), *c.value); break;
+    case Field::CodePage: EXPECT_EQ(r.font.codePage, *c.value); break;
+    case Field::Dpi: EXPECT_EQ(r.font.dpi, *c.value); break;
+    }
+}
+
+constexpr int kBold = static_cast<int>(fc::FontStyle::Bold);
+constexpr int kBoldItalic = static_cast<int>(fc::FontStyle::BoldItalic);
+const std::string kStyleList = " is not one of Regular, Bold, Italic, Bold Italic";
+const std::string kFixture = std::string(FC_TEST_FONTS) + "/fixture.bdf";
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, ParseSettingsCase,
+    ::testing::Values(
+        SettingCase{"StyleInAnyCase", Field::Style, "bold", "", kBold},
+        SettingCase{"StyleWithBlanksAround", Field::Style, " Bold Italic ", "", kBoldItalic},
+        SettingCase{"StyleWithBlanksBetween", Field::Style, "bold  ITALIC", "", kBoldItalic},
+        SettingCase{"StyleMisspelt", Field::Style, "Bolt", "Style 'Bolt'" + kStyleList},
+        SettingCase{"StyleWordsRunTogether", Field::Style, "BoldItalic", "Style 'BoldItalic'" + kStyleList},
+        SettingCase{"SizeWithALeadingBlank", Field::Size, " 12", "", 12},
+        SettingCase{"SizeInHex", Field::Size, "$0C", "", 12},
+        SettingCase{"SizeNotANumber", Field::Size, "abc", "Size: 'abc' is not a valid integer value"},
+        SettingCase{"SizeZero", Field::Size, "0", "Font size 0 is not a size: it must be at least 1 point"},
+        SettingCase{"SizeNegative", Field::Size, "-5", "Font size -5 is not a size: it must be at least 1 point"},
+        SettingCase{"SizeOneEmPixelTooMany", Field::Size, "751",
+                    "Font size 751 points is out of range: at 96 dpi its em is 1001 pixels, and it must be 1 to 1000"},
+        SettingCase{"SizeFarTooLarge", Field::Size, "2000",
+                    "Font size 2000 points is out of range: at 96 dpi its em is 2667 pixels, and it must be 1 to 1000"},
+        SettingCase{"CodePageCyrillic", Field::CodePage, "1251", "", 1251},
+        SettingCase{"CodePageUnknown", Field::CodePage, "7",
+                    "Code page 7 is not one of 874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258"},
+        SettingCase{"CodePageNotANumber", Field::CodePage, "x", "Code page: 'x' is not a valid integer value"},
+        SettingCase{"DpiLowestBound", Field::Dpi, "36", "", 36},
+        SettingCase{"DpiHighestBound", Field::Dpi, "1200", "", 1200},
+        SettingCase{"DpiBeyondTheBound", Field::Dpi, "1300", "Dpi 1300 is out of range (36 to 1200)"},
+        SettingCase{"FontEmpty", Field::Font, "", "No font name given: choose a font, or a font file"},
+        SettingCase{"FontBlank", Field::Font, "   ", "No font name given: choose a font, or a font file"},
+        SettingCase{"FontWithALineBreak", Field::Font, "A\nB", "The font name 'A\\x0AB' holds a control character"},
+        SettingCase{"FontWithDelete", Field::Font, "x\x7F", "The font name 'x\\x7F' holds a control character"},
+        SettingCase{"FontNamePunctuation", Field::Font, "O'Reilly = A:B", "", 0},
+        // A font file names the table itself: no family name is needed.
+        SettingCase{"FontFileWithoutAName", Field::Font, "", "", 0, {}, kFixture},
+        SettingCase{"RangeAsMeant", Field::Range, "32 - 126", "", 95},
+        SettingCase{"RangeWithoutBlanks", Field::Range, "32-126", "", 0,
+                    {"'32-126' is read as one number and selects nothing: write '32 - 126', with blanks around the dash"}},
+        SettingCase{"RangeHighToLow", Field::Range, "126 - 32", "", 2,
+                    {"'126 - 32' selects only 32 and 126: write '32 - 126' for the codes between"}},
+        SettingCase{"RangeWithAnEnDash", Field::Range, "32 \xE2\x80\x93 126", "", 2,
+                    {"'32 \xE2\x80\x93 126' selects only 32 and 126: '\xE2\x80\x93' is not the range's dash; write '32 - 126'"}},
+        SettingCase{"RangeWithDots", Field::Range, "32 .. 126", "", 2,
+                    {"'32 .. 126' selects only 32 and 126: '..' is not the range's dash; write '32 - 126'"}},
+        SettingCase{"RangeBeyondTheCodes", Field::Range, "0 - 300", "", 224,
+                    {"'0 - 300' reaches beyond the codes 32 to 255: only the codes from 32 to 255 in it are converted"}},
+        SettingCase{"RangeAWord", Field::Range, "abc", "", 0, {"'abc' is not a number: it selects nothing"}},
+        SettingCase{"RangeEmpty", Field::Range, "", "", 224,
+                    {"The range is empty: it selects every code from 32 to 255"}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(ParseSettings, CollectsEveryErrorAndJudgesTheSizeAtTheDpiGiven)
+{
+    fc::TypedSettings typed;
+    typed.style = "Bolt";
+    typed.size = "abc";
+    typed.dpi = "1300";
+    typed.font = "";
+    const fc::ParsedSettings all = fc::ParseSettings(typed);
+    std::vector<Field> fields;
+    for (const auto& e : all.errors) fields.push_back(e.field);
+    EXPECT_EQ(fields, (std::vector<Field>{Field::Font, Field::Style, Field::Dpi, Field::Size}));
+    EXPECT_EQ(all.FirstError(), "No font name given: choose a font, or a font file");
+
+    // 300 points is a 400-pixel em at 96 dpi and a 1250-pixel one at 300.
+    fc::TypedSettings large;
+    large.size = "300";
+    ASSERT_TRUE(fc::ParseSettings(large).Ok());
+    large.dpi = "300";
+    EXPECT_EQ(fc::ParseSettings(large).FirstError(),
+              "Font size 300 points is out of range: at 300 dpi its em is 1250 pixels, and it must be 1 to 1000");
+}
+
+TEST(ParseSize, TrimsThenConvertsWithTheSizeBoxMessage)
+{
+    EXPECT_EQ(fc::ParseSize(" 12 "), 12);
+    EXPECT_EQ(fc::ParseSize("$0C"), 12);
+    try {
+        fc::ParseSize(" 10pt ");
+        FAIL() << "10pt was read as a size";
+    } catch (const fc::ConvertError& e) {
+        EXPECT_STREQ(e.what(), "Size: '10pt' is not a valid integer value");
+    }
+}
+
+} // namespace

@@ -1,0 +1,248 @@
+// The main window's model without a widget: what the boxes' texts, the
+// range and the options do to the measurement, a run tick by tick up to
+// the delivery, and the settings a session stores.
+#include "ui/model/MainModel.h"
+
+#include "core/Style.h"
+#include "run/Run.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kFixture = std::string(FC_TEST_FONTS) + "/fixture.bdf";  // 12 px: 9 pt at 96 dpi
+const std::string kTall = std::string(FC_TEST_FONTS) + "/tall.bdf";        // 48 px: 36 pt at 96 dpi
+
+struct FakeHost : fc::HostLink {
+    bool connected = false;
+    std::vector<std::string> pages, texts;
+    bool IsConnected() override { return connected; }
+    void SetPageNew(const std::string& name) override { pages.push_back(name); }
+    void SetPageText(const std::string& text) override { texts.push_back(text); }
+};
+
+struct FakeClipboard : fc::Clipboard {
+    std::string text;
+    int codePage = 0;
+    void SetText(const std::string& t, int page) override
+    {
+        text = t;
+        codePage = page;
+    }
+};
+
+struct RecordingView : fc::ui::MainView {
+    fc::ui::MainModel* model = nullptr;
+    std::vector<std::string> statuses;
+    std::vector<bool> busy;
+    void StatusChanged() override { statuses.push_back(model->Status()); }
+    void SetBusy(bool on) override { busy.push_back(on); }
+};
+
+// A model with fakes for the host and the clipboard, the fixture font opened.
+struct Session {
+    Session() : model(host, clipboard)
+    {
+        view.model = &model;
+        model.SetView(&view);
+        model.OpenFontFile(kFixture);
+    }
+    // The fixture's entry in the font box, at its one size.
+    static fc::ui::BoxTexts Boxes(std::string style = "Regular", std::string size = "9")
+    {
+        return {"Fc Fixture", std::move(style), std::move(size)};
+    }
+
+    FakeHost host;
+    FakeClipboard clipboard;
+    fc::ui::MainModel model;
+    RecordingView view;
+};
+
+class MainModelTest : public ::testing::Test, public Session {};
+
+struct Typed {
+    const char* style;
+    const char* size;
+    const char* range;
+    // What comes of it: the error, or the style applied and the glyphs measured.
+    const char* error;
+    fc::FontStyle style_applied;
+    std::size_t glyphs;
+    fc::MeasureOutcome outcome;
+};
+
+TEST_F(MainModelTest, TypedTextsAreReadByTheOneParser)
+{
+    const Typed cases[] = {
+        {"bold", "9", "32 - 126", nullptr, fc::FontStyle::Bold, 95, fc::MeasureOutcome::Fits},
+        {" Bold  Italic ", " 9 ", "32 - 126", nullptr, fc::FontStyle::BoldItalic, 95, fc::MeasureOutcome::Fits},
+        {"Regular", "$09", "65 - 90", nullptr, fc::FontStyle::Regular, 26, fc::MeasureOutcome::Fits},
+        {"Regular", "9", "32-126", nullptr, fc::FontStyle::Regular, 0, fc::MeasureOutcome::NoCharacters},
+        {"Bolt", "9", "32 - 126", "Style 'Bolt' is not one of Regular, Bold, Italic, Bold Italic", {}, 0, {}},
+        {"Regular", "abc", "32 - 126", "Size: 'abc' is not a valid integer value", {}, 0, {}},
+        {"Regular", "10", "32 - 126", "has no 13-pixel size", {}, 0, {}},
+    };
+    for (const Typed& c : cases) {
+        SCOPED_TRACE(std::string(c.style) + " / " + c.size + " / " + c.range);
+        Session fresh;
+        fc::ui::MainModel& m = fresh.model;
+        m.SetRangeText(c.range);
+        if (c.error) {
+            try {
+                m.ApplyAndMeasure(fresh.Boxes(c.style, c.size));
+                FAIL() << "applied";
+            } catch (const fc::Error& e) {
+                EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+            }
+            // Nothing of refused settings is taken.
+            EXPECT_EQ(m.Measured(), nullptr);
+            EXPECT_FALSE(m.SizeOk());
+            continue;
+        }
+        m.ApplyAndMeasure(fresh.Boxes(c.style, c.size));
+        EXPECT_EQ(m.CanvasStyle(), c.style_applied);
+        EXPECT_EQ(m.CanvasPoints(), 9);
+        ASSERT_NE(m.Set(), nullptr);
+        EXPECT_EQ(m.Set()->Items.size(), c.glyphs);
+        EXPECT_EQ(m.Set()->Outcome, c.outcome);
+        EXPECT_EQ(m.SizeOk(), c.outcome == fc::MeasureOutcome::Fits);
+        EXPECT_EQ(m.SizeLineIsError(), c.outcome != fc::MeasureOutcome::Fits);
+        // The same request as the command line's: a measurement of the same cell.
+        const fc::Measurement reference = fc::Measure(*fc::ParseSettings(m.Typed(fresh.Boxes(c.style, c.size))).request);
+        EXPECT_EQ(m.Set()->CellWidth, reference.set.CellWidth);
+        EXPECT_EQ(m.Set()->CellHeight, reference.set.CellHeight);
+    }
+}
+
+TEST_F(MainModelTest, TheLinesSayWhatWasMeasured)
+{
+    model.ApplyAndMeasure(Boxes("bold"));
+    EXPECT_EQ(model.FontLine("Fc Fixture"), "Fc Fixture (Bold)");
+    EXPECT_EQ(model.SizeLine(), "9 point, maximum size will be " + std::to_string(model.Set()->CellWidth) + " x " +
+                                    std::to_string(model.Set()->CellHeight) + " pixels");
+    EXPECT_EQ(model.ServedNote("Fc Fixture"), "Fc Fixture - from " + kFixture);
+    // "Working..." shows under a busy cursor while the set is measured, then the window says "Ready".
+    ASSERT_FALSE(view.statuses.empty());
+    EXPECT_EQ(view.statuses.back(), "Working...");
+    EXPECT_EQ(view.busy, (std::vector<bool>{true, false}));
+
+    // A range that selects nothing: the size line says so, and why the range does not.
+    model.SetRangeText("32-126");
+    model.ApplyAndMeasure(Boxes());
+    EXPECT_EQ(model.SizeLine(), " The character range selects no character");
+    ASSERT_EQ(model.Warnings().size(), 1u);
+    EXPECT_EQ(model.Warnings()[0].field, fc::SettingField::Range);
+    EXPECT_NE(model.Warnings()[0].text.find("write '32 - 126'"), std::string::npos) << model.Warnings()[0].text;
+}
+
+TEST_F(MainModelTest, ARunConvertsOneGlyphATickAndDeliversTheCommandLinesBytes)
+{
+    model.SetRangeText("32, 33, 65");
+    model.SetTableForm(fc::TableForm::Cdata);
+    model.ApplyAndMeasure(Boxes("Italic"));
+    model.StartRun();
+    view.statuses.clear();
+    std::vector<fc::ui::MainModel::Tick> ticks;
+    while (model.Running() && ticks.size() < 10) {
+        ticks.push_back(model.ConvertNextGlyph());
+        if (ticks.back() == fc::ui::MainModel::Tick::Completed) break;
+    }
+    using Tick = fc::ui::MainModel::Tick;
+    EXPECT_EQ(ticks, (std::vector<Tick>{Tick::Converted, Tick::Converted, Tick::Completed}));
+    EXPECT_EQ(view.statuses, (std::vector<std::string>{"Converting - character $20 (1 of 3)",
+                                                       "Converting - character $21 (2 of 3)",
+                                                       "Converting - character $41 (3 of 3)"}));
+    // The grid shows the last glyph as encoded: 'A' has ink.
+    bool ink = false;
+    for (int r = 0; r < model.Set()->CellHeight; ++r)
+        for (int c = 0; c < model.Set()->CellWidth; ++c) ink = ink || model.Preview().At(c, r) == fc::ui::Mark::Ink;
+    EXPECT_TRUE(ink);
+
+    const std::string expected = fc::Convert(*fc::ParseSettings(model.Typed(Boxes("Italic"))).request).text;
+    EXPECT_EQ(model.RunText(), expected);
+    model.Deliver(model.RunText());
+    EXPECT_FALSE(model.Running());
+    EXPECT_EQ(clipboard.text, expected);
+    EXPECT_EQ(model.Status(), "Font data copied to clipboard");
+    // The run's last step: the canvas style back at regular, the grid unscanned.
+    EXPECT_EQ(model.CanvasStyle(), fc::FontStyle::Regular);
+    EXPECT_EQ(model.Preview().At(0, 0), fc::ui::Mark::Unscanned);
+
+    // With a host connected, a new page named after the font takes the text instead.
+    host.connected = true;
+    model.ApplyAndMeasure(Boxes());
+    model.StartRun();
+    while (model.ConvertNextGlyph() != Tick::Completed) {
+    }
+    model.Deliver("edited");
+    EXPECT_EQ(host.pages, std::vector<std::string>{"FcFixtureFont.inc"});
+    EXPECT_EQ(host.texts, std::vector<std::string>{"edited"});
+    EXPECT_EQ(clipboard.text, expected);
+}
+
+TEST_F(MainModelTest, ACellThatDoesNotFitAbortsAtTheFirstTick)
+{
+    model.OpenFontFile(kTall);
+    model.SetRangeText("73");  // 51 rows
+    model.ApplyAndMeasure({"Fc Tall", "Regular", "36"});
+    ASSERT_FALSE(model.SizeOk());
+    EXPECT_EQ(model.SizeLine(), " Font size is too large, maximum pixels is 50 x 50");
+    model.StartRun();
+    EXPECT_EQ(model.ConvertNextGlyph(), fc::ui::MainModel::Tick::Aborted);
+    EXPECT_FALSE(model.Running());
+    EXPECT_EQ(model.Status(), "Conversion aborted");
+    EXPECT_TRUE(clipboard.text.empty());
+}
+
+struct MapStore : fc::ui::SettingsStore {
+    std::map<std::string, std::string> values;
+    std::optional<std::string> Get(const char* key) const override
+    {
+        const auto it = values.find(key);
+        return it == values.end() ? std::nullopt : std::optional<std::string>(it->second);
+    }
+    void Set(const char* key, const std::string& value) override { values[key] = value; }
+    void Remove(const char* key) override { values.erase(key); }
+};
+
+TEST_F(MainModelTest, StoredSettingsComeBackAsTheyWereLeft)
+{
+    model.SetRangeText("65 - 90");
+    model.SetTableForm(fc::TableForm::Cdata);
+    model.SetFixedWidth(true);
+    model.SetCodePage(1251);
+    MapStore store;
+    fc::ui::SaveSettings(store, model.ToStore(Boxes("Bold", "9")));
+    EXPECT_EQ(store.values.at(fc::ui::keys::kFontFile), kFixture);
+
+    FakeHost otherHost;
+    FakeClipboard otherClipboard;
+    fc::ui::MainModel next(otherHost, otherClipboard);
+    const fc::ui::StoredSettings stored = fc::ui::LoadSettings(store);
+    next.Restore(stored);
+    EXPECT_EQ(next.RangeText(), "65 - 90");
+    EXPECT_EQ(next.Opt(), (fc::Options{fc::TableForm::Cdata, fc::Scan::Columns, true}));
+    EXPECT_EQ(next.CodePage(), 1251);
+    EXPECT_EQ(next.FontFile(), kFixture);
+    EXPECT_EQ(next.FontFileFamily(), "Fc Fixture");
+    EXPECT_EQ(stored.fontName, std::optional<std::string>("Fc Fixture"));
+    EXPECT_EQ(stored.style, std::optional<std::string>("Bold"));
+
+    // Another entry of the list: the file is not stored, and a stored one is removed.
+    fc::ui::SaveSettings(store, next.ToStore({"DejaVu Sans", "Regular", "10"}));
+    EXPECT_EQ(store.values.count(fc::ui::keys::kFontFile), 0u);
+    // A file gone since is forgotten quietly; a code page that is none is ignored.
+    store.values[fc::ui::keys::kFontFile] = "/no/such/font.ttf";
+    store.values[fc::ui::keys::kCodePage] = "1234";
+    fc::ui::MainModel third(otherHost, otherClipboard);
+    third.Restore(fc::ui::LoadSettings(store));
+    EXPECT_TRUE(third.FontFile().empty());
+    EXPECT_EQ(third.CodePage(), fc::kDefaultCodePage);
+}
+
+} // namespace

@@ -1,0 +1,34 @@
+// The font-name preview: the chosen family's name shown in its own face on
+// the white band beside the two lines, for two seconds after each apply.
+#pragma once
+
+#include <QLabel>
+
+class QTimer;
+
+class TFontNamePreview : public QLabel {
+public:
+    // `band` is the white band the name shows on; `lines` the two lines it
+    // stays clear of; `designLeft` where the layout puts it at the latest.
+    TFontNamePreview(QWidget* parent, QWidget* band, QLabel* fontLine, QLabel* sizeLine, int designPixels,
+                     int designLeft);
+
+    // Shows the name in its face (an empty name leaves the face as it was)
+    // and hides it again TimerHint's two seconds later.
+    void ShowFontPreview(const QString& name);
+    // Places the shown name right of the longer line, shrinking its face
+    // to fit the band and cutting it with an ellipsis when even that is too long.
+    void Place();
+    // TimerHint's tick: the preview goes.
+    void TimerHintTimer();
+
+    QTimer* TimerHint;
+
+private:
+    QWidget* band_;
+    QLabel* fontLine_;
+    QLabel* sizeLine_;
+    int designPixels_;
+    int designLeft_;
+    QString name_;  // the name as shown, before any cut
+};

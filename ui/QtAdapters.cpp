@@ -1,0 +1,56 @@
+#include "ui/QtAdapters.h"
+
+#include "core/Text.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QSettings>
+
+void TClipboard::SetText(const std::string& text, int codePage)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) throw fc::Error("Cannot open clipboard");
+    clipboard->setText(QString::fromStdString(fc::CodePageToUtf8(text, codePage)));
+}
+
+TSettingsStore::TSettingsStore()
+    : settings_(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                            QStringLiteral("font-converter"), QStringLiteral("font-converter")))
+{
+}
+
+TSettingsStore::~TSettingsStore() = default;
+
+std::optional<std::string> TSettingsStore::Get(const char* key) const
+{
+    const QString name = QString::fromLatin1(key);
+    if (!settings_->contains(name)) return std::nullopt;
+    return settings_->value(name).toString().toStdString();
+}
+
+void TSettingsStore::Set(const char* key, const std::string& value)
+{
+    settings_->setValue(QString::fromLatin1(key), QString::fromStdString(value));
+}
+
+void TSettingsStore::Remove(const char* key)
+{
+    settings_->remove(QString::fromLatin1(key));
+}
+
+std::optional<QPoint> TSettingsStore::WindowCorner() const
+{
+    const QString name = QString::fromLatin1(fc::ui::keys::kWindowCorner);
+    if (!settings_->contains(name)) return std::nullopt;
+    return settings_->value(name).toPoint();
+}
+
+void TSettingsStore::SetWindowCorner(const QPoint& corner)
+{
+    settings_->setValue(QString::fromLatin1(fc::ui::keys::kWindowCorner), corner);
+}
+
+void TSettingsStore::Sync()
+{
+    settings_->sync();
+}

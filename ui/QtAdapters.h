@@ -1,0 +1,36 @@
+// What the model reaches through interfaces, on Qt: the system clipboard
+// and the stored settings (QSettings in the user's configuration folder).
+#pragma once
+
+#include "run/Delivery.h"
+#include "ui/model/StoredSettings.h"
+
+#include <QPoint>
+
+#include <memory>
+#include <optional>
+
+class QSettings;
+
+// Puts the delivered text on the system clipboard (8-bit text read in its code page).
+class TClipboard : public fc::Clipboard {
+public:
+    void SetText(const std::string& text, int codePage) override;
+};
+
+// The stored settings of "font-converter", in the platform's own format.
+class TSettingsStore : public fc::ui::SettingsStore {
+public:
+    TSettingsStore();
+    ~TSettingsStore() override;
+    std::optional<std::string> Get(const char* key) const override;
+    void Set(const char* key, const std::string& value) override;
+    void Remove(const char* key) override;
+    // Where the main window's client area was.
+    std::optional<QPoint> WindowCorner() const;
+    void SetWindowCorner(const QPoint& corner);
+    void Sync();
+
+private:
+    std::unique_ptr<QSettings> settings_;
+};
