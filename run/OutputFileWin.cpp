@@ -47,7 +47,7 @@ public:
 
     // Tries names `prefix` + six random letters until one is free; false
     // with the system's error code otherwise.
-    bool Create(const std::wstring& prefix, DWORD& error)
+    bool Create(const std::wstring& prefix, DWORD& error, DWORD flags = 0)
     {
         static constexpr wchar_t kLetters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
         // The process id and the clock make the seed differ between processes
@@ -59,8 +59,8 @@ public:
         for (int attempt = 0; attempt < 100; ++attempt) {
             std::wstring name = prefix;
             for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters / sizeof kLetters[0] - 1)];
-            HANDLE h = ::CreateFileW(win::ApiPath(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+            HANDLE h = ::CreateFileW(win::ApiPath(name).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL | flags, nullptr);
             if (h != INVALID_HANDLE_VALUE) {
                 handle_.Reset(h);
                 name_ = std::move(name);
@@ -134,6 +134,10 @@ std::string ShownFolder(const std::string& path)
     return path.substr(0, end == 0 || path[end - 1] == ':' ? end + 1 : end);
 }
 
+// The longest name the system takes, in UTF-16 units; messages show no more
+// of a path than that.
+constexpr std::size_t kLongestPath = 32767;
+
 } // namespace
 
 void WriteAll(int fd, std::string_view bytes, const std::string& what)
@@ -148,22 +152,57 @@ void WriteAll(int fd, std::string_view bytes, const std::string& what)
     WriteAllTo(h, bytes, what);
 }
 
+SourceFile SourceFile::AtPath(const std::string& path, std::string_view kind)
+{
+    SourceFile source;
+    const auto id = path.empty() ? std::nullopt : IdentifyFile(path);
+    if (!id) return source;
+    source.known_ = true;
+    source.device_ = id->volume;
+    source.inode_ = id->file;
+    source.kind_ = std::string(kind);
+    source.shown_ = QuotePath(path);
+    return source;
+}
+
+SourceFile SourceFile::StandardInput(std::string_view kind)
+{
+    SourceFile source;
+    const auto id = IdentifyStdin();
+    if (!id) return source;
+    source.known_ = true;
+    source.device_ = id->volume;
+    source.inode_ = id->file;
+    source.kind_ = std::string(kind);
+    source.shown_ = "(standard input)";
+    return source;
+}
+
+// Backslashes stay single in UTF-8 text on Windows (core/font/Basics.h).
+std::string QuotePath(std::string_view path)
+{
+    return QuoteExcerpt(path, kLongestPath, TextKind::Utf8);
+}
+
+std::string VisiblePath(std::string_view path)
+{
+    return VisibleText(path, kLongestPath, TextKind::Utf8);
+}
+
 void ReplaceFile(const std::string& path, std::string_view bytes, const std::string& inputFont,
                  std::string_view inputKind)
 {
-    const std::string shown = "'" + path + "'";
+    ReplaceFile(path, bytes, SourceFile::AtPath(inputFont, inputKind));
+}
+
+void ReplaceFile(const std::string& path, std::string_view bytes, const SourceFile& source)
+{
+    const std::string shown = QuotePath(path);
     const auto fail = [&](const std::string& reason) { return Error("cannot write " + shown + ": " + reason); };
-    const std::string refusal = "cannot write " + shown + ": it is the " + std::string(inputKind) + " '" + inputFont + "'";
+    const std::string refusal = "cannot write " + shown + ": " + source.What();
+    const auto isSource = [&](const FileIdentity& id) { return source.Is(id.volume, id.file); };
     const auto wide = win::Widen(path);
     if (!wide) throw fail("the name is not valid UTF-8");
-    // Compared field by field below: an empty std::optional compared at -O3
-    // draws GCC's false "may be used uninitialized".
-    FileIdentity input{};
-    bool haveInput = false;
-    if (const auto id = inputFont.empty() ? std::nullopt : IdentifyFile(inputFont)) {
-        input = *id;
-        haveInput = true;
-    }
 
     // What the name reaches now: nothing, a device, a folder or a file.
     std::wstring target = win::FullPath(*wide);
@@ -184,7 +223,7 @@ void ReplaceFile(const std::string& path, std::string_view bytes, const std::str
             }
         } else if (::GetFileType(h.Get()) != FILE_TYPE_DISK) {
             const auto id = win::IdentifyHandle(h.Get());
-            if (haveInput && id && *id == input) throw Error(refusal);
+            if (id && isSource(*id)) throw Error(refusal);
             h.Close();
             if (WriteIntoDevice(*wide, bytes, shown)) return;
         } else {
@@ -192,7 +231,7 @@ void ReplaceFile(const std::string& path, std::string_view bytes, const std::str
             if (!::GetFileInformationByHandle(h.Get(), &info)) throw fail(win::SystemMessage(::GetLastError()));
             const FileIdentity id{info.dwVolumeSerialNumber,
                                   static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
-            if (haveInput && id == input) throw Error(refusal);
+            if (isSource(id)) throw Error(refusal);
             if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) throw fail("it is a folder");
             keptAttributes =
                 info.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
@@ -222,7 +261,7 @@ void ReplaceFile(const std::string& path, std::string_view bytes, const std::str
     if (!temp.Create(TempPrefix(dir, fileName), err)) {
         // The folder as the user named it, unless a link led elsewhere.
         const std::string shownDir = linked ? win::Narrow(dir) : ShownFolder(path);
-        throw fail("cannot create a file in '" + shownDir + "': " + win::SystemMessage(err));
+        throw fail("cannot create a file in " + QuotePath(shownDir) + ": " + win::SystemMessage(err));
     }
     // No flush to disk: like a compiler's output, the file is as durable as
     // the file system makes it; the replacement alone keeps a partial file
@@ -245,6 +284,35 @@ void ReplaceFile(const std::string& path, std::string_view bytes, const std::str
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         throw fail(win::SystemMessage(::GetLastError()));
     temp.Keep();
+}
+
+void PrepareOutputFolder(const std::string& dir)
+{
+    const std::string shown = QuotePath(dir);
+    const auto wide = win::Widen(dir);
+    if (!wide || wide->empty()) throw Error("cannot use the folder " + shown + ": not a valid folder name");
+    const std::wstring name = win::ApiPath(*wide);
+    DWORD attributes = ::GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD err = ::GetLastError();
+        if (err != ERROR_FILE_NOT_FOUND && err != ERROR_PATH_NOT_FOUND)
+            throw Error("cannot use the folder " + shown + ": " + win::SystemMessage(err));
+        // As mkdir does without -p: the folder it would be in must exist.
+        if (!::CreateDirectoryW(name.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+            throw Error("cannot create the folder " + shown + ": " + win::SystemMessage(::GetLastError()));
+        attributes = ::GetFileAttributesW(name.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            throw Error("cannot use the folder " + shown + ": " + win::SystemMessage(::GetLastError()));
+    }
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) throw Error("cannot use the folder " + shown + ": not a folder");
+    // Whether a file may be made there is up to the folder's access list,
+    // which only the attempt answers: a file of our own, gone when closed.
+    std::wstring folder = win::FullPath(*wide);
+    if (folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
+    TempFile probe;
+    DWORD err = 0;
+    if (!probe.Create(TempPrefix(folder, L"probe"), err, FILE_FLAG_DELETE_ON_CLOSE))
+        throw Error("cannot write into the folder " + shown + ": " + win::SystemMessage(err));
 }
 
 } // namespace fc

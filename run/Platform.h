@@ -25,9 +25,11 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 void SetBinaryStdio();
 
 // The whole file at `path`, or standard input for "-", as bytes. More than
-// `limit` bytes is refused before they are all in memory. Throws fc::Error
-// "cannot read PATH: reason".
-std::string ReadWholeFile(const std::string& path, std::size_t limit);
+// `limit` bytes is refused before they are all in memory (a file that says
+// it is larger, unread). Throws fc::Error "cannot read 'PATH': reason" (or
+// "cannot read standard input: ..."); past the limit the reason is "it is
+// larger than LIMIT bytes" followed by `limitNote`.
+std::string ReadWholeFile(const std::string& path, std::size_t limit, const std::string& limitNote = {});
 
 // Which file a name reaches, whatever name and links lead there: device and
 // inode on POSIX systems, volume serial number and file index on Windows
@@ -50,5 +52,10 @@ std::optional<FileIdentity> IdentifyStdin();
 bool IsSameFile(const std::string& a, const std::string& b);
 // Whether standard input reads from the file at `path`.
 bool StdinIsFile(const std::string& path);
+
+// Whether two output names reach one file, or would once it is made: the
+// same existing file, or the same name in one folder (on Windows without
+// regard to case, as its file systems compare names).
+bool SameOutputTarget(const std::string& a, const std::string& b);
 
 } // namespace fc

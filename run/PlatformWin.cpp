@@ -2,6 +2,7 @@
 #include "run/WinFiles.h"
 
 #include "core/Text.h"
+#include "run/OutputFile.h"
 
 #include <climits>
 #include <cstdio>
@@ -129,10 +130,12 @@ void SetBinaryStdio()
     _setmode(_fileno(stderr), _O_BINARY);
 }
 
-std::string ReadWholeFile(const std::string& path, std::size_t limit)
+std::string ReadWholeFile(const std::string& path, std::size_t limit, const std::string& limitNote)
 {
     const bool stdinput = path == "-";
-    const auto fail = [&](const std::string& reason) { return Error("cannot read " + path + ": " + reason); };
+    const std::string shown = stdinput ? std::string("standard input") : QuotePath(path);
+    const auto fail = [&](const std::string& reason) { return Error("cannot read " + shown + ": " + reason); };
+    const std::string tooLarge = "it is larger than " + std::to_string(limit) + " bytes" + limitNote;
     Handle own;
     HANDLE h = ::GetStdHandle(STD_INPUT_HANDLE);
     if (!stdinput) {
@@ -150,7 +153,7 @@ std::string ReadWholeFile(const std::string& path, std::size_t limit)
     LARGE_INTEGER size {};
     if (::GetFileType(h) == FILE_TYPE_DISK && ::GetFileSizeEx(h, &size) &&
         static_cast<unsigned long long>(size.QuadPart) > limit)
-        throw fail("larger than " + std::to_string(limit) + " bytes");
+        throw fail(tooLarge);
     std::string bytes;
     std::vector<char> buffer(65536);
     while (true) {
@@ -162,7 +165,7 @@ std::string ReadWholeFile(const std::string& path, std::size_t limit)
             throw fail(win::SystemMessage(err));
         }
         if (n == 0) break;
-        if (n > limit - bytes.size()) throw fail("larger than " + std::to_string(limit) + " bytes");
+        if (n > limit - bytes.size()) throw fail(tooLarge);
         bytes.append(buffer.data(), n);
     }
     return bytes;
@@ -194,6 +197,31 @@ bool StdinIsFile(const std::string& path)
 {
     const auto in = IdentifyStdin();
     return in && in == IdentifyFile(path);
+}
+
+bool SameOutputTarget(const std::string& a, const std::string& b)
+{
+    if (IsSameFile(a, b)) return true;
+    const auto wa = win::Widen(a), wb = win::Widen(b);
+    if (!wa || !wb || wa->empty() || wb->empty()) return false;
+    // A file yet to be made: the same name (case aside) in the same folder,
+    // the folder known by its identity where it exists ("out" and ".\OUT"),
+    // else by its full name.
+    const std::wstring fa = win::FullPath(*wa), fb = win::FullPath(*wb);
+    const std::size_t sa = fa.find_last_of(L"\\/"), sb = fb.find_last_of(L"\\/");
+    if (sa == std::wstring::npos || sb == std::wstring::npos) return false;
+    const auto sameText = [](std::wstring_view x, std::wstring_view y) {
+        return ::CompareStringOrdinal(x.data(), static_cast<int>(x.size()), y.data(), static_cast<int>(y.size()),
+                                      TRUE) == CSTR_EQUAL;
+    };
+    if (!sameText(std::wstring_view(fa).substr(sa + 1), std::wstring_view(fb).substr(sb + 1))) return false;
+    const std::wstring da = fa.substr(0, sa + 1), db = fb.substr(0, sb + 1);
+    const Handle ha(win::OpenToLookAt(da)), hb(win::OpenToLookAt(db));
+    if (ha.Valid() && hb.Valid()) {
+        const auto ia = win::IdentifyHandle(ha.Get()), ib = win::IdentifyHandle(hb.Get());
+        if (ia && ib) return *ia == *ib;
+    }
+    return sameText(da, db);
 }
 
 } // namespace fc

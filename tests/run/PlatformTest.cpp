@@ -3,6 +3,7 @@
 // through hard links, symbolic links and standard input. Written against the
 // portable interface so that the same tests run on Windows.
 #include "run/Platform.h"
+#include "run/OutputFile.h"
 
 #include "core/Text.h"
 
@@ -136,12 +137,19 @@ TEST_F(Platform, TheLimitIsExact)
         fc::ReadWholeFile(Utf8(file), bytes.size() - 1);
         ADD_FAILURE() << "read past the limit";
     } catch (const fc::Error& e) {
-        EXPECT_THAT(e.what(), HasSubstr("cannot read " + Utf8(file) + ": larger than " + std::to_string(bytes.size() - 1)));
+        EXPECT_EQ(e.what(), "cannot read " + fc::QuotePath(Utf8(file)) + ": it is larger than " +
+                                std::to_string(bytes.size() - 1) + " bytes");
     }
 
     StdinFrom in(file);
     ASSERT_TRUE(in.Ok());
-    EXPECT_THROW(fc::ReadWholeFile("-", bytes.size() - 1), fc::Error);
+    try {
+        fc::ReadWholeFile("-", bytes.size() - 1, ", the most it may hold");
+        ADD_FAILURE() << "read past the limit";
+    } catch (const fc::Error& e) {
+        EXPECT_EQ(e.what(), "cannot read standard input: it is larger than " + std::to_string(bytes.size() - 1) +
+                                " bytes, the most it may hold");
+    }
 }
 
 TEST_F(Platform, StandardInputIsReadWhole)
@@ -160,7 +168,7 @@ TEST_F(Platform, AMissingFileOrAFolderIsAnError)
         fc::ReadWholeFile(missing, 100);
         ADD_FAILURE() << "a missing file was read";
     } catch (const fc::Error& e) {
-        EXPECT_THAT(e.what(), HasSubstr("cannot read " + missing + ": "));
+        EXPECT_THAT(e.what(), HasSubstr("cannot read " + fc::QuotePath(missing) + ": "));
     }
     EXPECT_THROW(fc::ReadWholeFile(Utf8(dir), 100), fc::Error);
 }
