@@ -26,4 +26,15 @@ std::shared_ptr<CanvasFont> OpenFileFont(const FontRequest& request, const Locat
 // The size check every request passes before a font is looked for.
 void CheckSize(const FontRequest& request);
 
+// The Windows core families (Arial, Times New Roman, ...) and the families
+// drawn with the same advance widths (MetricGroups.cpp), for the font lists
+// that look names up.
+struct MetricGroup {
+    const char* windowsName;
+    std::vector<std::string> families;
+};
+const std::vector<MetricGroup>& MetricGroups();
+// Whether `names` holds `name`, ASCII letters compared without regard to case.
+bool ContainsNoCase(const std::vector<std::string>& names, const std::string& name);
+
 } // namespace fc::detail
