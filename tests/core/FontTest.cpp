@@ -20,6 +20,18 @@ fc::FontChar Ch(char c) { return {static_cast<std::uint8_t>(c), fc::Cp1252ToUnic
 #define SKIP_WITHOUT_FONT_LIST() \
     if (!fc::HasFontList()) GTEST_SKIP() << "this build has no font list: family names are not looked up"
 
+// fontconfig draws a missing Windows core name with a family of the same
+// advance widths (Times New Roman by Liberation Serif). GDI substitutes as
+// the system does, which GdiFontTest.cpp covers: Windows has the core fonts,
+// and Wine draws every name it lacks with its default face.
+#ifdef _WIN32
+constexpr bool kMetricAliases = false;
+#else
+constexpr bool kMetricAliases = true;
+#endif
+#define SKIP_WITHOUT_METRIC_ALIASES() \
+    if (!kMetricAliases) GTEST_SKIP() << "family names are looked up through GDI, which has no metric aliases"
+
 std::string ErrorOf(const std::function<void()>& f)
 {
     try {
@@ -159,6 +171,7 @@ TEST_P(ServedFamilyOf, TellsInstalledMetricAliasDefaultAndSubstitute)
     SKIP_WITHOUT_FONT_LIST();
     const ServedCase& c = GetParam();
     if (!std::filesystem::exists(c.needs)) GTEST_SKIP() << c.needs << " is not installed";
+    if (c.kind == fc::ServedFont::Kind::MetricAlias) SKIP_WITHOUT_METRIC_ALIASES();
     const fc::ServedFont served = fc::ServedFamily(c.name, c.style);
     if (std::string(c.name) == "Arial" && served.kind == fc::ServedFont::Kind::Installed)
         GTEST_SKIP() << "a real Arial is installed";
@@ -188,6 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FontList, OffersTheWindowsCoreNamesThatAMetricAliasServes)
 {
     SKIP_WITHOUT_FONT_LIST();
+    SKIP_WITHOUT_METRIC_ALIASES();
     if (!std::filesystem::exists(kLiberation)) GTEST_SKIP() << "Liberation is not installed";
     const auto names = fc::FontList();
     for (const char* windows : {"Arial", "Times New Roman", "Courier New"})

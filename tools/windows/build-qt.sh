@@ -14,9 +14,12 @@ FC_ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 source "$FC_ROOT/tools/windows/setup.sh"
 
 # Static, and only what the desktop program and its tests use. Debian's
-# +dfsg tarball lacks src/3rdparty/wintab, which tablet events need. The
-# third-party libraries are Qt's bundled copies, so nothing is looked for
-# in the sysroot.
+# +dfsg tarball lacks src/3rdparty/wintab, which tablet events need.
+# FreeType, libpng and zlib are the sysroot's, the very libraries the
+# converter draws and writes pictures with: Qt's bundled copies would put a
+# second FreeType and libpng into the program, and the linker would take
+# the converter's FT_ and png_ calls from whichever archive it met first.
+# HarfBuzz, PCRE2 and double-conversion stay Qt's own (the converter uses none).
 qt_options=(
   -DBUILD_SHARED_LIBS=OFF
   -DCMAKE_BUILD_TYPE=Release
@@ -30,16 +33,20 @@ qt_options=(
   -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF
   -DFEATURE_tabletevent=OFF
   -DFEATURE_zstd=OFF -DFEATURE_jpeg=OFF
-  -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_freetype=OFF
+  -DFEATURE_system_zlib=ON -DFEATURE_system_png=ON -DFEATURE_system_freetype=ON
+  -DFEATURE_freetype=ON -DFEATURE_png=ON
   -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF
   -DFEATURE_system_doubleconversion=OFF
 )
 
-fc_win_install_packages
-fc_win_enable_deb_src
+fc_win_setup
 
 host_version=$(fc_win_host_version qt6-base-dev)
-stamp="qt6-base $host_version $(printf '%s\n' "${qt_options[@]}" | sha256sum | cut -c1-16)"
+# Qt is rebuilt for other versions of the libraries it takes from the
+# sysroot (their headers are compiled into it); the libraries themselves
+# are linked only into the program.
+sysroot_versions=$(cut -d' ' -f1-3 "$FC_WIN_SYSROOT/.fc-stamp")
+stamp="qt6-base $host_version $(printf '%s\n' "${qt_options[@]}" | sha256sum | cut -c1-16) $sysroot_versions"
 if [ -f "$FC_WIN_QT/.fc-stamp" ] && [ "$(cat "$FC_WIN_QT/.fc-stamp")" = "$stamp" ]; then
   echo "Qt for Windows is ready in $FC_WIN_QT"
   exit 0

@@ -39,6 +39,9 @@ fc_win_packages=(
   qt6-base-dev qt6-base-dev-tools
   # the host build of the converter, whose bytes the Windows build must match
   g++ libfreetype-dev libfontconfig-dev libpng-dev fonts-dejavu-core
+  # fonts Wine's GDI finds by name (it reads the system's fonts through
+  # fontconfig), and the symbol font the tests build with fontTools
+  fonts-liberation2 python3 python3-fonttools
   # running the programs
   wine
 )
@@ -189,8 +192,12 @@ fc_win_build_sysroot() {
   pngsrc=$(fc_win_fetch_source libpng1.6 "$(fc_win_host_version libpng-dev)") || return 1
   ftsrc=$(fc_win_fetch_source freetype "$(fc_win_host_version libfreetype-dev)") || return 1
   gtsrc=$(fc_win_fetch_source googletest "$(fc_win_host_version googletest)") || return 1
-  local stamp
-  stamp="$(basename "$zsrc") $(basename "$pngsrc") $(basename "$ftsrc") $(basename "$gtsrc") $(sha256sum "${BASH_SOURCE[0]}" "$FC_WIN_TOOLCHAIN" | cut -c1-16 | tr '\n' ' ')"
+  # The stamp holds what the libraries are made from: the source versions,
+  # the steps below and the toolchain file; other edits to this script
+  # leave the sysroot (and the Qt built against it) as it is.
+  local stamp recipe
+  recipe=$(declare -f fc_win_build_sysroot fc_win_cmake_install fc_win_cmake_configure; cat "$FC_WIN_TOOLCHAIN")
+  stamp="$(basename "$zsrc") $(basename "$pngsrc") $(basename "$ftsrc") $(basename "$gtsrc") $(sha256sum <<<"$recipe" | cut -c1-16)"
   if [ -f "$FC_WIN_SYSROOT/.fc-stamp" ] && [ "$(cat "$FC_WIN_SYSROOT/.fc-stamp")" = "$stamp" ]; then
     return 0
   fi
@@ -223,6 +230,41 @@ fc_win_build_sysroot() {
   echo "$stamp" >"$FC_WIN_SYSROOT/.fc-stamp"
 }
 
+# The code page tables are read from iconv while the converter is built,
+# by a program that must run on this machine (mingw has no iconv): built
+# natively once, and again when its source changes. Prints its path.
+fc_win_host_codepage_tool() {
+  local src=$FC_ROOT/core/codepages/MakeCodePageTables.cpp
+  local tool=$FC_WIN_DIR/host/make-codepage-tables
+  if [ ! -x "$tool" ] || [ "$src" -nt "$tool" ]; then
+    mkdir -p "$(dirname "$tool")"
+    g++ -std=c++20 -O2 -Wall -Wextra -o "$tool.new" "$src" && mv "$tool.new" "$tool" || return 1
+  fi
+  echo "$tool"
+}
+
+# fc_win_build_converter BUILD [CMAKE OPTIONS...] -- [TARGETS...]: configures
+# (once) and builds the converter for Windows in BUILD, at the lowest
+# priority with at most FC_WIN_JOBS jobs.
+fc_win_build_converter() {
+  local build=$1
+  shift
+  local options=() targets=()
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do options+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  targets=("$@")
+  local tool
+  tool=$(fc_win_host_codepage_tool) || return 1
+  # -O2 as the Linux build has it: GCC 12's -O3 warns falsely of overlapping
+  # copies (-Wrestrict) inside libstdc++'s string concatenation.
+  cmake -S "$FC_ROOT" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$FC_WIN_TOOLCHAIN" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+    -DFC_BUILD_BENCH=OFF -DFC_HOST_CODEPAGE_TOOL="$tool" "${options[@]}" >/dev/null
+  local target_args=()
+  [ ${#targets[@]} -gt 0 ] && target_args=(--target "${targets[@]}")
+  nice -n 19 cmake --build "$build" -j "$FC_WIN_JOBS" "${target_args[@]}"
+}
+
 # Everything the cross build needs, in order.
 fc_win_setup() {
   fc_win_install_packages "$@"
@@ -232,11 +274,21 @@ fc_win_setup() {
 
 # fc_win_wine PROGRAM.exe [ARGS...]: the prefix is made on first use (about
 # 25 s), without Wine's dialogs.
+# Two test programs may start at once (ctest -j2): the prefix is made under a
+# lock, by the first of them.
 fc_win_wine() {
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    mkdir -p "$WINEPREFIX"
-    WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1
-    wineserver -w
+  if [ ! -f "$WINEPREFIX/.fc-ready" ]; then
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    (
+      flock 9
+      if [ ! -f "$WINEPREFIX/.fc-ready" ]; then
+        rm -rf "$WINEPREFIX"
+        mkdir -p "$WINEPREFIX"
+        WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1
+        wineserver -w
+        touch "$WINEPREFIX/.fc-ready"
+      fi
+    ) 9>"$WINEPREFIX.lock"
   fi
   wine "$@"
 }

@@ -57,3 +57,7 @@ set(ENV{PKG_CONFIG_LIBDIR} "${FC_WIN_SYSROOT}/lib/pkgconfig:${FC_WIN_SYSROOT}/sh
 set(ENV{PKG_CONFIG_PATH} "")
 set(PKG_CONFIG_EXECUTABLE pkg-config CACHE FILEPATH "")
 set(PKG_CONFIG_ARGN --static CACHE STRING "")
+
+# Test programs run under Wine, in the build's own prefix (ctest, and the
+# listing of a test program's tests).
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)
