@@ -2,6 +2,7 @@
 
 #include "core/Text.h"
 #include "run/OutputFile.h"
+#include "ui/QtAdapters.h"
 #include "ui/Controls.h"
 #include "ui/ErrorReport.h"
 #include "ui/UnitPreview.h"
@@ -9,7 +10,6 @@
 #include "writer/Writer.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -183,7 +183,7 @@ bool TFormData::SaveAs()
     if (path.isEmpty()) return false;
     try {
         // The font file the text was made from is never written over.
-        fc::ReplaceFile(QFile::encodeName(path).toStdString(), Memo->Text(), model_.FontFile());
+        fc::ReplaceFile(FileNameToStd(path), Memo->Text(), model_.FontFile());
     } catch (const std::exception& e) {
         ShowErrorReport(e.what(), this);
         return false;

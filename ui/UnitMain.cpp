@@ -13,7 +13,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -204,7 +203,7 @@ void TMainForm::RestoreBoxes(const fc::ui::StoredSettings& stored)
             ComboFont->addItem(family);
             addedFontEntry_ = family;
         }
-        QFontDatabase::addApplicationFont(QFile::decodeName(QByteArray::fromStdString(model_.FontFile())));
+        QFontDatabase::addApplicationFont(FileNameFromStd(model_.FontFile()));
     }
     if (stored.fontName) RestoreBox(ComboFont, FromUtf8(*stored.fontName));
     if (stored.style) RestoreBox(ComboStyle, FromUtf8(*stored.style));
@@ -459,7 +458,7 @@ void TMainForm::OpenFontFileClick()
     if (model_.Running()) return;
     const QString folder =
         model_.FontFile().empty() ? QString()
-                                  : QFileInfo(QFile::decodeName(QByteArray::fromStdString(model_.FontFile()))).path();
+                                  : QFileInfo(FileNameFromStd(model_.FontFile())).path();
     const QString path =
         OpenHook() ? OpenHook()()
                    : QFileDialog::getOpenFileName(
@@ -472,7 +471,7 @@ bool TMainForm::OpenFontFile(const QString& path)
 {
     QString family;
     try {
-        family = FromUtf8(model_.OpenFontFile(QFile::encodeName(path).toStdString()));
+        family = FromUtf8(model_.OpenFontFile(FileNameToStd(path)));
     } catch (const std::exception& e) {
         ShowErrorReport(e.what(), this);
         return false;

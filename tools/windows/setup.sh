@@ -265,6 +265,22 @@ fc_win_build_converter() {
   nice -n 19 cmake --build "$build" -j "$FC_WIN_JOBS" "${target_args[@]}"
 }
 
+# fc_win_qt_licences QT_SOURCE DEST: the licence texts of Qt and of the
+# third-party code in its Core, Gui and Widgets, and Debian's copyright file
+# of the source package, for the release zip (the static program carries
+# them all).
+fc_win_qt_licences() {
+  local src=$1 dest=$2 d
+  mkdir -p "$dest/3rdparty"
+  cp -r "$src/LICENSES" "$dest/"
+  cp "$src/debian/copyright" "$dest/debian-copyright"
+  for d in harfbuzz-ng pcre2 double-conversion md4c easing forkfd sha3 tinycbor rfc6234 blake2 icc; do
+    [ -d "$src/src/3rdparty/$d" ] || continue
+    mkdir -p "$dest/3rdparty/$d"
+    find "$src/src/3rdparty/$d" -maxdepth 1 \( -iname '*licen*' -o -iname 'copying*' \) -exec cp {} "$dest/3rdparty/$d/" \;
+  done
+}
+
 # Everything the cross build needs, in order.
 fc_win_setup() {
   fc_win_install_packages "$@"
