@@ -103,6 +103,20 @@ std::array<bool, 256> RangeCodes(std::string_view rangeText)
     return codes;
 }
 
+std::string CodeRangesText(const std::vector<int>& codes)
+{
+    std::string out;
+    for (std::size_t i = 0; i < codes.size();) {
+        std::size_t j = i;
+        while (j + 1 < codes.size() && codes[j + 1] == codes[j] + 1) ++j;
+        if (!out.empty()) out += ", ";
+        out += std::to_string(codes[i]);
+        if (j > i) out += "-" + std::to_string(codes[j]);
+        i = j + 1;
+    }
+    return out;
+}
+
 namespace {
 
 // "32-126", "$20-$7E": two numbers joined by a dash, with no blanks between.

@@ -23,6 +23,10 @@ bool InRange(std::string_view rangeText, int code);
 // InRange for every code 0 to 255 at once: the text is tokenised one time.
 std::array<bool, 256> RangeCodes(std::string_view rangeText);
 
+// Codes in ascending order as the summary lines write them: "32-126",
+// "127, 129, 141, 143-144".
+std::string CodeRangesText(const std::vector<int>& codes);
+
 // What a range text does that a person may not mean, in plain words with a
 // way to write it instead: a span written without blanks ("32-126" is read
 // as one number), a span from high to low, a dash of another kind, a word,

@@ -1,29 +1,12 @@
 #include "run/Run.h"
 
+#include "core/Range.h"
 #include "core/Style.h"
 #include "core/Text.h"
 
 #include <algorithm>
 
 namespace fc {
-namespace {
-
-// "129, 141, 143-144, 157": codes as the summary lines write them.
-std::string CodeRanges(const std::vector<std::uint8_t>& codes)
-{
-    std::string out;
-    for (std::size_t i = 0; i < codes.size();) {
-        std::size_t j = i;
-        while (j + 1 < codes.size() && codes[j + 1] == codes[j] + 1) ++j;
-        if (!out.empty()) out += ", ";
-        out += std::to_string(codes[i]);
-        if (j > i) out += "-" + std::to_string(codes[j]);
-        i = j + 1;
-    }
-    return out;
-}
-
-} // namespace
 
 Measurement Measure(const ConversionRequest& request, const FontOpener& opener)
 {
@@ -79,7 +62,7 @@ std::vector<std::string> MeasureWarnings(const Measurement& measurement)
     }
     const std::size_t missing = measurement.missing.size();
     if (missing > 0) {
-        std::string codes = CodeRanges(measurement.missing);
+        std::string codes = CodeRangesText(std::vector<int>(measurement.missing.begin(), measurement.missing.end()));
         if (codes.size() > 80) codes = codes.substr(0, codes.rfind(", ", 80)) + ", ...";
         warnings.push_back(std::to_string(missing) + (missing == 1 ? " code" : " codes") + " of the range " +
                            (missing == 1 ? "has" : "have") + " no glyph in this font (" + codes +

@@ -1,6 +1,7 @@
 #include "writer/Reader.h"
 
 #include "core/Converter.h"  // kMaxCell
+#include "core/Range.h"
 #include "core/Text.h"
 
 #include <algorithm>
@@ -573,6 +574,14 @@ void Parser::Interpret()
     }
     const std::size_t indexBytes = indexEnd >= 2 ? indexEnd - 2 : 0;
     const int indexLine = indexEnd > 2 ? elements_[2].Line() : tableLine_;
+    table_.tableLine = tableLine_;
+    table_.dataBytes = elements_.size();
+    if (indexEnd > 2) {
+        table_.indexFirstLine = elements_[2].Line();
+        table_.indexLastLine = elements_[indexEnd - 1].Line();
+    }
+    table_.ownLayout = elements_[1].Line() == tableLine_ && indexEnd > 2 && indexEnd < elements_.size() &&
+                       table_.indexFirstLine > tableLine_ && elements_[indexEnd].Line() > table_.indexLastLine;
 
     // Widths: equal everywhere in a fixed-width table, where they may reach
     // the widest advance; a proportional glyph stays within the cell and its blank column.
@@ -580,6 +589,7 @@ void Parser::Interpret()
     for (const auto& span : spans)
         if (span.first < span.second && elements_[span.first].Value() != elements_[spans.front().first].Value())
             allEqual = false;
+    table_.fixedWidth = allEqual && spans.size() > 1;
 
     // The bytes the glyphs decoded so far take by their widths. A glyph
     // whose data would start past what a 16-bit offset reaches cannot be in
@@ -609,6 +619,8 @@ void Parser::Interpret()
             continue;
         }
         g.line = line;
+        g.lastLine = elements_[end - 1].Line();
+        g.elements = count;
         g.width = elements_[begin].Value();
         if (g.width < 1)
             Problem(g.line, "glyph " + Code(g.code) + " has the width 0");
@@ -668,20 +680,6 @@ void Parser::Interpret()
     }
 }
 
-std::string Ranges(const std::vector<int>& codes)
-{
-    std::string out;
-    for (std::size_t i = 0; i < codes.size();) {
-        std::size_t j = i;
-        while (j + 1 < codes.size() && codes[j + 1] == codes[j] + 1) ++j;
-        if (!out.empty()) out += ", ";
-        out += std::to_string(codes[i]);
-        if (j > i) out += "-" + std::to_string(codes[j]);
-        i = j + 1;
-    }
-    return out;
-}
-
 } // namespace
 
 bool DecodedTable::Valid() const
@@ -719,11 +717,23 @@ std::string Summary(const DecodedTable& table)
         else codes.push_back(g.code);
     }
     std::string s = std::to_string(table.glyphs.size()) + (table.glyphs.size() == 1 ? " glyph" : " glyphs");
-    s += unknown || codes.empty() ? ", codes unknown" : ", codes " + Ranges(codes);
+    s += unknown || codes.empty() ? ", codes unknown" : ", codes " + CodeRangesText(codes);
     s += ", height " + std::to_string(table.height);
     s += table.rowScan ? ", row scan" : ", column scan";
     s += table.cdata ? ", Cdata table" : ", Code table";
+    s += ", " + GroupedNumber(table.dataBytes) + (table.dataBytes == 1 ? " byte" : " bytes");
     return s;
+}
+
+std::string GroupedNumber(std::size_t n)
+{
+    const std::string digits = std::to_string(n);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
 }
 
 } // namespace fc

@@ -34,6 +34,8 @@ struct DecodedGlyph {
     int width = 0;      // the width element
     int height = 0;     // the table's height
     int line = 0;       // the line of its first data element
+    int lastLine = 0;   // the line of its last data element
+    int elements = 0;   // its data elements, the width included
     // width x height pixels, row by row from the top; 1 for ink.
     std::vector<std::uint8_t> pixels;
     bool Ink(int x, int y) const {
@@ -53,6 +55,19 @@ struct DecodedTable {
     std::vector<ReadProblem> problems;  // by line, at most kMaxReadProblems
     std::size_t moreProblems = 0;       // found after those, not kept
 
+    // Where the table stands in the text (1-based lines; 0: not found).
+    int tableLine = 0;                  // "Dim ... As Code =" or "...: Cdata"
+    int indexFirstLine = 0;             // the index's first and last element
+    int indexLastLine = 0;
+    // The bytes the compiler stores: the two header bytes, the index and
+    // every glyph's elements.
+    std::size_t dataBytes = 0;
+    // The header bytes alone on the first line, and the index on lines of
+    // its own before the first glyph: the layout this program writes.
+    bool ownLayout = false;
+    // Every glyph as wide as the first: a fixed-width table.
+    bool fixedWidth = false;
+
     bool Valid() const;  // no problem of kind Error, none beyond those kept
     // A glyph's index by code, or -1.
     int Find(int code) const;
@@ -67,7 +82,11 @@ struct DecodedTable {
 // quoted, escaped and cut (QuoteExcerpt).
 DecodedTable ReadIncludeFile(std::string_view text);
 
-// "95 glyphs, codes 32-126, height 14, column scan, Code table".
+// "95 glyphs, codes 32-126, height 14, column scan, Code table, 1,718 bytes":
+// the last figure is the table's size in flash.
 std::string Summary(const DecodedTable& table);
+
+// A count with a comma between thousands: "1,718".
+std::string GroupedNumber(std::size_t n);
 
 } // namespace fc

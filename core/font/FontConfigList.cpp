@@ -97,27 +97,11 @@ using detail::ContainsNoCase;
 using detail::MetricGroup;
 using detail::MetricGroups;
 
-std::shared_ptr<CanvasFont> Open(const FontRequest& request, bool fresh)
-{
-    detail::CheckSize(request);
-    if (!request.file.empty()) {
-        detail::Located where;
-        where.file = request.file;
-        return detail::OpenFileFont(request, where, fresh);
-    }
-    return detail::OpenFileFont(request, Locate(request.name, request.style), fresh);
-}
-
 } // namespace
 
-std::shared_ptr<CanvasFont> OpenFont(const FontRequest& request)
+std::shared_ptr<CanvasFont> detail::OpenFamilyFont(const FontRequest& request, bool fresh)
 {
-    return Open(request, false);
-}
-
-std::shared_ptr<CanvasFont> OpenFontUncached(const FontRequest& request)
-{
-    return Open(request, true);
+    return OpenFileFont(request, Locate(request.name, request.style), fresh);
 }
 
 bool HasFontList()

@@ -26,6 +26,11 @@ std::shared_ptr<CanvasFont> OpenFileFont(const FontRequest& request, const Locat
 // The size check every request passes before a font is looked for.
 void CheckSize(const FontRequest& request);
 
+// A family name's font, from the font list this build has (fontconfig,
+// GDI, or none: then it throws NoFontListMessage()). `fresh` as for
+// OpenFileFont.
+std::shared_ptr<CanvasFont> OpenFamilyFont(const FontRequest& request, bool fresh);
+
 // The Windows core families (Arial, Times New Roman, ...) and the families
 // drawn with the same advance widths (MetricGroups.cpp), for the font lists
 // that look names up.

@@ -942,6 +942,29 @@ std::shared_ptr<CanvasFont> OpenFileFont(const FontRequest& request, const Locat
 
 } // namespace detail
 
+namespace {
+
+std::shared_ptr<CanvasFont> Open(const FontRequest& request, bool fresh)
+{
+    detail::CheckSize(request);
+    if (request.file.empty()) return detail::OpenFamilyFont(request, fresh);
+    detail::Located where;
+    where.file = request.file;
+    return detail::OpenFileFont(request, where, fresh);
+}
+
+} // namespace
+
+std::shared_ptr<CanvasFont> OpenFont(const FontRequest& request)
+{
+    return Open(request, false);
+}
+
+std::shared_ptr<CanvasFont> OpenFontUncached(const FontRequest& request)
+{
+    return Open(request, true);
+}
+
 std::string FontFileFamily(const std::string& path)
 {
     const std::shared_ptr<const FontBytes> bytes = ReadFontFile(path);

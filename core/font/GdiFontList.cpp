@@ -283,17 +283,6 @@ GdiFontCache& Cache()
     return cache;
 }
 
-std::shared_ptr<CanvasFont> Open(const FontRequest& request, bool fresh)
-{
-    detail::CheckSize(request);
-    if (!request.file.empty()) {
-        detail::Located where;
-        where.file = request.file;
-        return detail::OpenFileFont(request, where, fresh);
-    }
-    return fresh ? std::make_shared<GdiCanvasFont>(request) : Cache().Get(request);
-}
-
 int CALLBACK CollectFamily(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM names)
 {
     // "@Name" is the same family turned for vertical text.
@@ -304,14 +293,9 @@ int CALLBACK CollectFamily(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPAR
 
 } // namespace
 
-std::shared_ptr<CanvasFont> OpenFont(const FontRequest& request)
+std::shared_ptr<CanvasFont> detail::OpenFamilyFont(const FontRequest& request, bool fresh)
 {
-    return Open(request, false);
-}
-
-std::shared_ptr<CanvasFont> OpenFontUncached(const FontRequest& request)
-{
-    return Open(request, true);
+    return fresh ? std::make_shared<GdiCanvasFont>(request) : Cache().Get(request);
 }
 
 bool HasFontList()

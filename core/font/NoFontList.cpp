@@ -4,27 +4,9 @@
 
 namespace fc {
 
-namespace {
-
-std::shared_ptr<CanvasFont> Open(const FontRequest& request, bool fresh)
+std::shared_ptr<CanvasFont> detail::OpenFamilyFont(const FontRequest&, bool)
 {
-    detail::CheckSize(request);
-    if (request.file.empty()) throw Error(NoFontListMessage());
-    detail::Located where;
-    where.file = request.file;
-    return detail::OpenFileFont(request, where, fresh);
-}
-
-} // namespace
-
-std::shared_ptr<CanvasFont> OpenFont(const FontRequest& request)
-{
-    return Open(request, false);
-}
-
-std::shared_ptr<CanvasFont> OpenFontUncached(const FontRequest& request)
-{
-    return Open(request, true);
+    throw Error(NoFontListMessage());
 }
 
 bool HasFontList()

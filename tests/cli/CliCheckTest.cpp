@@ -38,7 +38,7 @@ TEST(CliCheck, EveryGoldenFilePassesWithItsSummary) {
     }
     const CliResult r = RunCli({"--check", std::string(FC_CLI_GOLDEN) + "/code-columns-proportional.inc"});
     EXPECT_EQ(r.out, std::string(FC_CLI_GOLDEN) +
-                         "/code-columns-proportional.inc: 95 glyphs, codes 32-126, height 12, column scan, Code table\n");
+                         "/code-columns-proportional.inc: 95 glyphs, codes 32-126, height 12, column scan, Code table, 739 bytes\n");
 }
 
 TEST(CliCheck, ProblemsGoToStandardErrorAsFileLineMessageAndExitOne) {
@@ -63,7 +63,7 @@ TEST(CliCheck, ReadsStandardInputAndWarnsOfLfLineEnds) {
         if (c != '\r') lf += c;
     const CliResult r = RunCli({"--check", "-"}, lf);
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, "<stdin>: 1 glyph, codes 65, height 7, row scan, Cdata table\n");
+    EXPECT_EQ(r.out, "<stdin>: 1 glyph, codes 65, height 7, row scan, Cdata table, 12 bytes\n");
     EXPECT_EQ(r.err, "<stdin>:1: warning: line ends with LF alone; the program writes CR LF line ends\n");
 }
 

@@ -63,7 +63,7 @@ private slots:
         p.main->PreviewItem->trigger();
         TFormPreview& preview = *p.data->Preview;
         QVERIFY(preview.isVisible());
-        QCOMPARE(preview.SummaryLabel->text(), QStringLiteral("3 glyphs, codes 32-33, 65, height 8, column scan, Code table"));
+        QCOMPARE(preview.SummaryLabel->text(), QStringLiteral("3 glyphs, codes 32-33, 65, height 8, column scan, Code table, 21 bytes"));
         QCOMPARE(preview.ProblemList->count(), 0);
 
         // At 4x each glyph cell is 26 wide and 6 apart after an 8-pixel

@@ -291,7 +291,7 @@ TEST(Reader, ReadsTheExampleTablesWithoutAProblem)
         EXPECT_TRUE(t.problems.empty()) << t.problems.front().line << ": " << t.problems.front().message;
     }
     const fc::DecodedTable rows = fc::ReadIncludeFile(kRows);
-    EXPECT_EQ(fc::Summary(rows), "2 glyphs, codes 33, 65, height 8, row scan, Cdata table");
+    EXPECT_EQ(fc::Summary(rows), "2 glyphs, codes 33, 65, height 8, row scan, Cdata table, 24 bytes");
     EXPECT_EQ(rows.guard, "_FcFixture_9_inc_");
     EXPECT_EQ(rows.name, "FcFixture_9");
     // "A": $70 is columns 1-3 of row 1, $F8 columns 0-4 of row 4.
@@ -304,7 +304,7 @@ TEST(Reader, ReadsTheExampleTablesWithoutAProblem)
     EXPECT_FALSE(a.Ink(5, 4));
     // "_" of the two-band table: row 9 is bit 1 of each column's second byte.
     const fc::DecodedTable two = fc::ReadIncludeFile(kTwoBands);
-    EXPECT_EQ(fc::Summary(two), "2 glyphs, codes 33, 95, height 10, column scan, Code table");
+    EXPECT_EQ(fc::Summary(two), "2 glyphs, codes 33, 95, height 10, column scan, Code table, 24 bytes");
     for (int x = 0; x < 5; ++x) EXPECT_TRUE(two.glyphs[1].Ink(x, 9));
     EXPECT_FALSE(two.glyphs[1].Ink(0, 8));
 }
@@ -342,7 +342,7 @@ TEST(Reader, AcceptsHandWrappingBlanksLowerCaseAndLfWithAWarning)
         EXPECT_EQ(edited.glyphs[i].code, original.glyphs[i].code);
         EXPECT_EQ(edited.glyphs[i].pixels, original.glyphs[i].pixels);
     }
-    EXPECT_EQ(fc::Summary(edited), "3 glyphs, codes 32-33, 65, height 8, column scan, Code table");
+    EXPECT_EQ(fc::Summary(edited), "3 glyphs, codes 32-33, 65, height 8, column scan, Code table, 21 bytes");
 }
 
 TEST(Reader, WithoutGlyphCommentsWalksTheWidthsAndWarns)
@@ -355,7 +355,7 @@ TEST(Reader, WithoutGlyphCommentsWalksTheWidthsAndWarns)
     ASSERT_EQ(t.glyphs.size(), 3u);
     EXPECT_EQ(t.glyphs[2].code, -1);
     EXPECT_EQ(t.glyphs[2].pixels, fc::ReadIncludeFile(kColumns).glyphs[2].pixels);
-    EXPECT_EQ(fc::Summary(t), "3 glyphs, codes unknown, height 8, column scan, Code table");
+    EXPECT_EQ(fc::Summary(t), "3 glyphs, codes unknown, height 8, column scan, Code table, 21 bytes");
 }
 
 TEST(Reader, NeverThrowsOnFragments)

@@ -1,0 +1,578 @@
+// The converter as JavaScript sees it: every call from the web page and from
+// converter.js into the C++ code goes through this file. It holds no rule of
+// its own: settings go through the one settings parser (fc::ParseSettings),
+// conversions through fc::Convert and fc::ConversionRun, include files through
+// fc::ReadIncludeText and fc::ReadIncludeFile, so every message is the one the
+// command line and the desktop program give.
+//
+// Bytes (fonts, include files) arrive as std::string from a Uint8Array, which
+// embind copies byte for byte, and are written into the in-memory file
+// system, so that they are read as the command line reads a file. Settings
+// arrive as a plain object of texts and flags (size, style, range, codePage,
+// dpi, cdata, fixedWidth, scanX); a text left out is the parser's default.
+#include "core/Converter.h"
+#include "core/Style.h"
+#include "core/Text.h"
+#include "preview/Picture.h"
+#include "run/InputFile.h"
+#include "run/Run.h"
+#include "run/Settings.h"
+#include "writer/Reader.h"
+#include "writer/Writer.h"
+
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using emscripten::val;
+
+namespace {
+
+// ---- values for JavaScript ----
+
+val Bytes(const std::string& bytes)
+{
+    // A copy: the view into the wasm memory dies with the string.
+    return val::global("Uint8Array")
+        .new_(emscripten::typed_memory_view(bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data())));
+}
+
+val Bytes(const std::vector<std::uint8_t>& bytes)
+{
+    return val::global("Uint8Array").new_(emscripten::typed_memory_view(bytes.size(), bytes.data()));
+}
+
+val Strings(const std::vector<std::string>& items)
+{
+    val list = val::array();
+    for (const std::string& item : items) list.call<void>("push", val(item));
+    return list;
+}
+
+const char* FieldName(fc::SettingField field)
+{
+    switch (field) {
+    case fc::SettingField::Font: return "font";
+    case fc::SettingField::Style: return "style";
+    case fc::SettingField::Size: return "size";
+    case fc::SettingField::Range: return "range";
+    case fc::SettingField::CodePage: return "codePage";
+    case fc::SettingField::Dpi: return "dpi";
+    }
+    return "";
+}
+
+// [{ field, message }] for the page to put each message by its box.
+val Messages(const std::vector<fc::SettingMessage>& messages)
+{
+    val list = val::array();
+    for (const fc::SettingMessage& m : messages) {
+        val item = val::object();
+        item.set("field", FieldName(m.field));
+        item.set("message", m.text);
+        list.call<void>("push", item);
+    }
+    return list;
+}
+
+// A failure as the command line reports it: `usage` for what it exits 2
+// with (a setting refused), `conversion` for what it exits 1 with.
+val Failure(const std::string& message, bool usage, const std::vector<std::string>& warnings = {})
+{
+    val out = val::object();
+    out.set("ok", false);
+    out.set("error", message);
+    out.set("kind", usage ? "usage" : "conversion");
+    out.set("errors", val::array());
+    out.set("warnings", Strings(warnings));
+    return out;
+}
+
+// ---- fonts handed over as bytes ----
+
+// Each distinct font gets a folder of its own under /fonts, kept under its
+// own file name: a font without a family name is named after its file, as
+// with --font-file, and messages name the file as the command line does. The
+// same bytes under the same name come back to the same path, so the font
+// backend's cache (keyed by the file's identity) serves them again.
+class FontFiles {
+public:
+    std::string Place(const std::string& bytes, const std::string& fileName)
+    {
+        const std::uint64_t hash = Hash(bytes);
+        for (auto it = files_.begin(); it != files_.end(); ++it) {
+            if (it->name == fileName && it->size == bytes.size() && it->hash == hash && Read(it->path) == bytes) {
+                std::rotate(files_.begin(), it, std::next(it));
+                return files_.front().path;
+            }
+        }
+        namespace fs = std::filesystem;
+        const fs::path dir = fs::path("/fonts") / std::to_string(++serial_);
+        fs::create_directories(dir);
+        const std::string path = (dir / SafeName(fileName)).string();
+        std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        files_.push_front({path, fileName, bytes.size(), hash});
+        // The font backend keeps a file's bytes once read; an old path is
+        // never used again, so its file can go.
+        while (files_.size() > kKept) {
+            std::error_code ec;
+            fs::remove_all(fs::path(files_.back().path).parent_path(), ec);
+            files_.pop_back();
+        }
+        return path;
+    }
+
+    // The message as the command line gives it for the file in its folder:
+    // "Font file 'x.ttf' ..." rather than the in-memory path.
+    std::string Shown(std::string message) const
+    {
+        for (const Placed& f : files_) {
+            const std::string name = std::filesystem::path(f.path).filename().string();
+            for (std::size_t at; (at = message.find(f.path)) != std::string::npos;)
+                message.replace(at, f.path.size(), name);
+        }
+        return message;
+    }
+
+private:
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
+        std::string bytes(static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
+        in.seekg(0);
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return bytes;
+    }
+    // FNV-1a: most fonts handed over differ here, without reading a file back.
+    static std::uint64_t Hash(const std::string& bytes)
+    {
+        std::uint64_t h = 14695981039346656037ull;
+        for (const char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        return h;
+    }
+    // A browser's file name holds no '/', a script's might.
+    static std::string SafeName(std::string name)
+    {
+        for (char& c : name)
+            if (c == '/') c = '_';
+        if (name.empty() || name == "." || name == "..") name = "font";
+        return name;
+    }
+
+    struct Placed {
+        std::string path;
+        std::string name;
+        std::size_t size;
+        std::uint64_t hash;
+    };
+    static constexpr std::size_t kKept = 4;
+    std::deque<Placed> files_;
+    int serial_ = 0;
+};
+
+FontFiles& Fonts()
+{
+    static FontFiles files;
+    return files;
+}
+
+// ---- settings ----
+
+std::optional<std::string> Text(const val& options, const char* key)
+{
+    const val v = options[key];
+    if (v.isUndefined() || v.isNull()) return std::nullopt;
+    return v.as<std::string>();
+}
+
+bool Flag(const val& options, const char* key)
+{
+    const val v = options[key];
+    return !v.isUndefined() && !v.isNull() && v.as<bool>();
+}
+
+// The settings object as the boxes' texts: whatever is left out keeps the
+// parser's default. A size or style list ("8,10") is one text here, as in
+// the desktop program's box: the command line's batches have no place on
+// the page.
+fc::TypedSettings Typed(const std::string& fontPath, const val& options)
+{
+    fc::TypedSettings typed;
+    typed.fontFile = fontPath;
+    if (auto v = Text(options, "size")) typed.size = *v;
+    if (auto v = Text(options, "style")) typed.style = *v;
+    if (auto v = Text(options, "range")) typed.range = *v;
+    if (auto v = Text(options, "codePage")) typed.codePage = *v;
+    if (auto v = Text(options, "dpi")) typed.dpi = *v;
+    if (Flag(options, "cdata")) typed.options.form = fc::TableForm::Cdata;
+    if (Flag(options, "fixedWidth")) typed.options.fixedWidth = true;
+    if (Flag(options, "scanX")) typed.options.scan = fc::Scan::Rows;
+    return typed;
+}
+
+// Thrown with the parser's first error, as the command line exits with it.
+struct Refused {
+    fc::ParsedSettings parsed;
+};
+
+fc::ParsedSettings ParseOrThrow(const std::string& fontPath, const val& options)
+{
+    fc::ParsedSettings parsed = fc::ParseSettings(Typed(fontPath, options));
+    if (!parsed.Ok()) throw Refused{std::move(parsed)};
+    return parsed;
+}
+
+val RefusedFailure(const Refused& r)
+{
+    val out = Failure(r.parsed.FirstError(), true);
+    out.set("errors", Messages(r.parsed.errors));
+    return out;
+}
+
+// settings(options): what the parser says of the boxes as they stand, for
+// the page to show while a person types (a font file stands in for the font).
+val CheckSettings(const val& options)
+{
+    const fc::ParsedSettings parsed = fc::ParseSettings(Typed("font", options));
+    val out = val::object();
+    out.set("ok", parsed.Ok());
+    out.set("errors", Messages(parsed.errors));
+    out.set("warnings", Messages(parsed.warnings));
+    return out;
+}
+
+std::vector<std::string> Texts(const std::vector<fc::SettingMessage>& messages)
+{
+    std::vector<std::string> out;
+    for (const fc::SettingMessage& m : messages) out.push_back(m.text);
+    return out;
+}
+
+// The command line's warning lines: the settings' first, then the table's.
+std::vector<std::string> Warnings(const fc::ParsedSettings& parsed, const std::vector<std::string>& table)
+{
+    std::vector<std::string> all = Texts(parsed.warnings);
+    all.insert(all.end(), table.begin(), table.end());
+    return all;
+}
+
+val Converted(const std::string& text, const fc::TableNames& names, const std::string& fontName,
+              const std::vector<std::string>& warnings)
+{
+    val out = val::object();
+    out.set("ok", true);
+    out.set("bytes", Bytes(text));
+    // Letters, digits and "_" only: a file name as it stands.
+    out.set("tableName", fc::TableName(names));
+    out.set("fontName", fontName);
+    out.set("warnings", Strings(warnings));
+    return out;
+}
+
+// convert(fontBytes, fileName, options): the whole table at once, as
+// font-converter-cli --font-file writes it.
+val Convert(const std::string& font, const std::string& fileName, const val& options)
+{
+    FontFiles& fonts = Fonts();
+    // The settings' warnings stand beside a failed conversion too, as the
+    // command line prints them before its error.
+    std::vector<std::string> settingWarnings;
+    try {
+        const std::string path = fonts.Place(font, fileName);
+        const fc::ParsedSettings parsed = ParseOrThrow(path, options);
+        settingWarnings = Texts(parsed.warnings);
+        const fc::Conversion conversion = fc::Convert(*parsed.request);
+        return Converted(conversion.text, conversion.names, conversion.fontName,
+                         Warnings(parsed, conversion.warnings));
+    } catch (const Refused& r) {
+        return RefusedFailure(r);
+    } catch (const std::exception& e) {
+        return Failure(fonts.Shown(e.what()), false, settingWarnings);
+    }
+}
+
+// ---- a conversion the page watches, glyph by glyph ----
+
+// Marks of the enlarged grid, as the desktop program's preview has them.
+enum Mark : std::uint8_t { kEmpty = 0, kInk = 1, kUnscanned = 2 };
+
+// The desktop program's run: measure, then one glyph per step with the
+// enlarged grid showing the glyph just converted; the table is written after
+// the last one.
+class Conversion {
+public:
+    val Begin(const std::string& font, const std::string& fileName, const val& options)
+    {
+        FontFiles& fonts = Fonts();
+        run_.reset();
+        warnings_.clear();
+        try {
+            const std::string path = fonts.Place(font, fileName);
+            const fc::ParsedSettings parsed = ParseOrThrow(path, options);
+            warnings_ = Texts(parsed.warnings);
+            fc::Measurement measured = fc::Measure(*parsed.request);
+            if (!measured.set.SizeOk()) throw fc::Error(fc::MeasureProblem(measured.set.Outcome));
+            warnings_ = Warnings(parsed, fc::MeasureWarnings(measured));
+            run_ = std::make_unique<fc::ConversionRun>(std::move(measured));
+            done_ = false;
+            val out = State();
+            out.set("ok", true);
+            return out;
+        } catch (const Refused& r) {
+            return RefusedFailure(r);
+        } catch (const std::exception& e) {
+            return Failure(fonts.Shown(e.what()), false, warnings_);
+        }
+    }
+
+    // Converts up to `count` glyphs; the state after the last of them.
+    val Step(int count)
+    {
+        if (!run_) return Failure("No conversion has begun", false);
+        try {
+            for (int i = 0; i < count && !done_; ++i) {
+                switch (run_->ConvertNextGlyph()) {
+                case fc::ConversionRun::Tick::Converted: break;
+                case fc::ConversionRun::Tick::Completed: done_ = true; break;
+                case fc::ConversionRun::Tick::Aborted: throw fc::Error("Conversion aborted");
+                }
+            }
+            val out = State();
+            out.set("ok", true);
+            return out;
+        } catch (const std::exception& e) {
+            return Failure(Fonts().Shown(e.what()), false, warnings_);
+        }
+    }
+
+    // The enlarged grid: the cell's cols x rows marks, row by row. The glyph
+    // just converted fills its width (blank or ink); the rest of the cell is
+    // not scanned.
+    val Grid() const
+    {
+        val out = val::object();
+        if (!run_) {
+            out.set("cols", 0);
+            out.set("rows", 0);
+            out.set("marks", Bytes(std::vector<std::uint8_t>()));
+            return out;
+        }
+        const fc::GlyphSet& set = run_->Measured().set;
+        const int cols = std::max(0, set.CellWidth), rows = std::max(0, set.CellHeight);
+        std::vector<std::uint8_t> marks(static_cast<std::size_t>(cols) * rows, kUnscanned);
+        const fc::GlyphProgress progress = run_->Progress();
+        if (progress.index >= 0 && progress.drawn) {
+            const fc::TItem& item = set.Items[static_cast<std::size_t>(progress.index)];
+            const fc::GlyphBitmap& drawn = *progress.drawn;
+            const int width = std::min(std::max(0, item.Width), cols);
+            const int inside = std::min(width, drawn.Width());
+            for (int y = 0; y < rows; ++y) {
+                std::uint8_t* row = marks.data() + static_cast<std::size_t>(y) * cols;
+                std::fill(row, row + width, kEmpty);
+                if (y < drawn.Height())
+                    for (int x = 0; x < inside; ++x) row[x] = drawn.Row(y)[x] ? kInk : kEmpty;
+            }
+        }
+        out.set("cols", cols);
+        out.set("rows", rows);
+        out.set("marks", Bytes(marks));
+        return out;
+    }
+
+    val Result() const
+    {
+        if (!run_ || !done_) return Failure("The conversion has not finished", false);
+        return Converted(run_->Text(), run_->Names(), run_->Measured().fontName, warnings_);
+    }
+
+private:
+    val State() const
+    {
+        val out = val::object();
+        out.set("done", done_);
+        out.set("index", run_->CurrentIndex());
+        out.set("count", run_->Count());
+        const fc::GlyphProgress progress = run_->Progress();
+        out.set("code", progress.index >= 0 ? static_cast<int>(progress.code) : -1);
+        // The desktop program's status line for the glyph just converted.
+        out.set("status", progress.index >= 0 ? "Converting - character $" + fc::Hex2(progress.code) + " (" +
+                                                    std::to_string(progress.index + 1) + " of " +
+                                                    std::to_string(progress.count) + ")"
+                                              : std::string());
+        out.set("warnings", Strings(warnings_));
+        return out;
+    }
+
+    std::unique_ptr<fc::ConversionRun> run_;
+    std::vector<std::string> warnings_;
+    bool done_ = false;
+};
+
+// ---- reading a table back ----
+
+// check(bytes, fileName, codePage): as --check reports it. The text is read
+// through the command line's own reader, from a file of the in-memory file
+// system, so that its limit refuses it with the same words; a script hands
+// over at most one byte past the limit (converter.js does), enough for the
+// refusal. Messages quote the file's 8-bit text, shown in the code page.
+val Check(const std::string& bytes, const std::string& fileName, int codePage)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = "/check";
+    fs::create_directories(dir);
+    // Read from the folder as the command line reads a name in the current
+    // folder; "-" would be standard input there, and a name with "/" is none.
+    std::string name = fileName;
+    std::replace(name.begin(), name.end(), '/', '_');
+    if (name.empty() || name == "." || name == "..") name = "include";
+    const std::string shown = name == "-" ? "./-" : name;
+    std::error_code ec;
+    fs::remove_all(dir / name, ec);
+    std::ofstream(dir / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::string text;
+    std::string error;
+    const std::string cwd = fs::current_path().string();
+    fs::current_path(dir);
+    try {
+        text = fc::ReadIncludeText(shown);
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    fs::current_path(cwd);
+    fs::remove(dir / name, ec);
+
+    val out = val::object();
+    if (!error.empty()) {
+        out.set("ok", false);
+        out.set("error", error);
+        out.set("summary", std::string());
+        out.set("problems", val::array());
+        out.set("moreProblems", 0);
+        out.set("glyphs", 0);
+        out.set("tableName", std::string());
+        return out;
+    }
+    const fc::DecodedTable table = fc::ReadIncludeFile(text);
+    val problems = val::array();
+    for (const fc::ReadProblem& p : table.problems) {
+        val problem = val::object();
+        problem.set("line", p.line);
+        problem.set("kind", p.kind == fc::ReadProblem::Kind::Warning ? "warning" : "error");
+        problem.set("message", fc::CodePageToUtf8(p.message, codePage));
+        problems.call<void>("push", problem);
+    }
+    out.set("ok", table.Valid());
+    out.set("error", std::string());
+    out.set("summary", table.Valid() ? fc::Summary(table) : std::string());
+    out.set("problems", problems);
+    out.set("moreProblems", static_cast<double>(table.moreProblems));
+    out.set("glyphs", static_cast<int>(table.glyphs.size()));
+    out.set("tableName", fc::CodePageToUtf8(table.name, codePage));
+    return out;
+}
+
+val Image(const fc::Picture& picture)
+{
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(picture.width) * picture.height * 4);
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+        rgba[4 * i] = picture.pixels[i].r;
+        rgba[4 * i + 1] = picture.pixels[i].g;
+        rgba[4 * i + 2] = picture.pixels[i].b;
+        rgba[4 * i + 3] = 255;
+    }
+    val out = val::object();
+    out.set("width", picture.width);
+    out.set("height", picture.height);
+    out.set("data", Bytes(rgba));
+    return out;
+}
+
+// The --preview picture of whatever the text decodes to.
+val Preview(const std::string& bytes)
+{
+    const fc::DecodedTable table = fc::ReadIncludeFile(bytes);
+    if (table.glyphs.empty()) return val::null();
+    return Image(fc::DrawPreview(table));
+}
+
+// Text (UTF-8, written in the code page) as the display draws it, in a
+// frame of frameWidth x frameHeight display pixels.
+val DisplayText(const std::string& bytes, const std::string& text, int codePage, int magnification, int frameWidth,
+                int frameHeight)
+{
+    const fc::DecodedTable table = fc::ReadIncludeFile(bytes);
+    return Image(fc::DrawText(table, fc::Utf8ToCodePage(text, codePage), std::clamp(magnification, 1, 8),
+                              std::max(frameWidth, 1), std::max(frameHeight, 1)));
+}
+
+// ---- the text box ----
+
+std::string DecodeText(const std::string& bytes, int codePage)
+{
+    return fc::CodePageToUtf8(bytes, codePage);
+}
+
+val EncodeText(const std::string& text, int codePage)
+{
+    return Bytes(fc::Utf8ToCodePage(text, codePage));
+}
+
+// ---- what the page offers ----
+
+val Defaults()
+{
+    const fc::TypedSettings typed;
+    val out = val::object();
+    out.set("size", typed.size);
+    out.set("style", typed.style);
+    out.set("range", typed.range);
+    out.set("codePage", typed.codePage);
+    out.set("dpi", typed.dpi);
+    out.set("cdata", typed.options.form == fc::TableForm::Cdata);
+    out.set("fixedWidth", typed.options.fixedWidth);
+    out.set("scanX", typed.options.scan == fc::Scan::Rows);
+    out.set("minDpi", fc::kMinDpi);
+    out.set("maxDpi", fc::kMaxDpi);
+    std::vector<std::string> styles;
+    for (const fc::FontStyle s : fc::kStyles) styles.push_back(fc::StyleName(s));
+    out.set("styles", Strings(styles));
+    val pages = val::array();
+    for (const int cp : fc::kCodePages) pages.call<void>("push", cp);
+    out.set("codePages", pages);
+    out.set("sampleText", std::string(fc::kSampleText));
+    out.set("maxIncludeFileBytes", static_cast<double>(fc::kMaxIncludeFileBytes));
+    out.set("version", std::string(FC_VERSION));
+    return out;
+}
+
+} // namespace
+
+EMSCRIPTEN_BINDINGS(font_converter)
+{
+    emscripten::function("convert", &Convert);
+    emscripten::function("settings", &CheckSettings);
+    emscripten::function("check", &Check);
+    emscripten::function("preview", &Preview);
+    emscripten::function("displayText", &DisplayText);
+    emscripten::function("decodeText", &DecodeText);
+    emscripten::function("encodeText", &EncodeText);
+    emscripten::function("defaults", &Defaults);
+    emscripten::class_<Conversion>("Conversion")
+        .constructor<>()
+        .function("begin", &Conversion::Begin)
+        .function("step", &Conversion::Step)
+        .function("grid", &Conversion::Grid)
+        .function("result", &Conversion::Result);
+}

@@ -1,0 +1,516 @@
+// The page in headless Chromium (Debian's, driven by puppeteer-core), used as
+// a person uses it: choose a font, set the boxes, Convert, Download; drop an
+// include file to check it. What it delivers is compared with the native
+// command line.
+//
+//   node web/tests/browser.test.mjs     (after web/build.sh and a native build)
+import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
+import { cpSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import puppeteer from 'puppeteer-core';
+
+import {
+  cliArgs, installedFontFiles, launchChromium, requireBuilt, root, runCli, serveSite, site, tempDir, testFonts,
+} from './lib/common.mjs';
+
+requireBuilt();
+
+// A wait that never ends (a download that never starts) fails its test rather
+// than holding up the whole run.
+const limit = { timeout: 90000 };
+
+let server;
+let browser;
+let cdp;
+let downloads;
+
+before(async () => {
+  server = await serveSite();
+  browser = await launchChromium(puppeteer, tempDir('fc-web-profile-'));
+  cdp = await browser.target().createCDPSession();
+  downloads = tempDir('fc-web-downloads-');
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, eventsEnabled: true });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) await server.close();
+});
+
+// A fresh page with the defaults: the stored settings of earlier tests cleared.
+async function openPage() {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  page.errors = errors;
+  await page.setViewport({ width: 1280, height: 900 });
+  await page.goto(server.url);
+  await page.evaluate(() => localStorage.clear());
+  await page.reload();
+  await page.waitForSelector('body[data-ready]');
+  return page;
+}
+
+async function typeInto(page, selector, text) {
+  await page.click(selector, { clickCount: 3 });
+  await page.keyboard.press('Backspace');
+  await page.type(selector, text);
+}
+
+// Sets the boxes as a person would: typing, choosing, clicking.
+async function setSettings(page, s) {
+  await typeInto(page, '#size', String(s.size ?? 10));
+  await page.select('#style', s.style ?? 'Regular');
+  await typeInto(page, '#range', s.range ?? '32 - 126');
+  await page.select('#codepage', String(s.codePage ?? 1252));
+  await typeInto(page, '#dpi', String(s.dpi ?? 96));
+  await page.click(s.cdata ? 'label[for="cdata"]' : 'label[for="table-code"]');
+  await page.click(s.scanX ? 'label[for="scan-x"]' : 'label[for="scan-columns"]');
+  if (await page.$eval('#fixed-width', (e) => e.checked) !== Boolean(s.fixedWidth)) await page.click('#fixed-width');
+}
+
+async function convert(page) {
+  const runs = await page.$eval('body', (b) => Number(b.dataset.runs || 0));
+  await page.click('#convert');
+  await page.waitForFunction((n) => Number(document.body.dataset.runs || 0) > n, { timeout: 60000 }, runs);
+  return page.$eval('body', (b) => b.dataset.outcome);
+}
+
+// Clicks the button and waits for the browser to finish saving the file.
+// Both listeners are in place before the click: a small file may be saved
+// before the start of its download has been handled here.
+async function download(page, selector = '#download') {
+  let name = null;
+  const states = new Map();
+  const saved = new Promise((resolve, reject) => {
+    const settle = () => {
+      for (const [guid, state] of states) {
+        if (name === null || !name.has(guid) || state === 'inProgress') continue;
+        cdp.off('Browser.downloadWillBegin', onBegin);
+        cdp.off('Browser.downloadProgress', onProgress);
+        if (state === 'completed') resolve(name.get(guid));
+        else reject(new Error(`download ${state}`));
+      }
+    };
+    const onBegin = (e) => {
+      name = new Map([[e.guid, e.suggestedFilename]]);
+      settle();
+    };
+    const onProgress = (e) => {
+      states.set(e.guid, e.state);
+      settle();
+    };
+    cdp.on('Browser.downloadWillBegin', onBegin);
+    cdp.on('Browser.downloadProgress', onProgress);
+  });
+  await page.click(selector);
+  const fileName = await saved;
+  return { name: fileName, bytes: readFileSync(path.join(downloads, fileName)) };
+}
+
+// The command line's table for the settings, and its file name (a batch of one).
+function cliTable(fontFile, settings) {
+  const dir = tempDir('fc-web-cli-');
+  const r = runCli([...cliArgs(path.basename(fontFile), settings), '--output-dir', dir],
+    { cwd: path.dirname(fontFile) });
+  assert.equal(r.status, 0, r.err);
+  const [name] = readdirSync(dir);
+  return { name, bytes: readFileSync(path.join(dir, name)) };
+}
+
+// Whether a canvas of the page holds exactly the pixels of a PNG file: the
+// browser decodes the PNG, so both sides are compared as RGBA.
+async function canvasEqualsPng(page, selector, png) {
+  return page.evaluate(async (sel, base64) => {
+    const canvas = document.querySelector(sel);
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const image = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+    if (image.width !== canvas.width || image.height !== canvas.height) {
+      return `size ${canvas.width} x ${canvas.height}, the PNG's ${image.width} x ${image.height}`;
+    }
+    const other = new OffscreenCanvas(image.width, image.height).getContext('2d');
+    other.drawImage(image, 0, 0);
+    const a = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const b = other.getImageData(0, 0, image.width, image.height).data;
+    for (let i = 0; i < a.length; i++) {
+      if (a[i] !== b[i]) return `pixel ${(i >> 2) % canvas.width}, ${Math.floor((i >> 2) / canvas.width)} differs`;
+    }
+    return 'same';
+  }, selector, png.toString('base64'));
+}
+
+const dejavu = '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf';
+
+// The command line's stderr without the program's name: warnings and errors apart.
+function cliMessages(err) {
+  const lines = err.split('\n').filter(Boolean);
+  const warning = 'font-converter-cli: warning: ';
+  return {
+    warnings: lines.filter((l) => l.startsWith(warning)).map((l) => l.slice(warning.length)),
+    errors: lines.filter((l) => !l.startsWith(warning) && l.startsWith('font-converter-cli: '))
+      .map((l) => l.slice('font-converter-cli: '.length)),
+  };
+}
+
+// The texts of a list on the page ([] while it is hidden).
+function listed(page, selector) {
+  return page.$eval(selector, (list) => (list.hidden ? [] : [...list.querySelectorAll('li')].map((li) => li.textContent)));
+}
+
+describe('a font file chosen through font-file', () => {
+  const cases = [
+    { font: dejavu, settings: { size: 14, style: 'Bold', cdata: true, scanX: true } },
+    { font: path.join(testFonts, 'fixture.bdf'), settings: { size: 9, fixedWidth: true, range: '32 - 33, 65, 87' } },
+    { font: '/usr/share/fonts/X11/misc/6x13.pcf.gz', settings: { size: 10, codePage: 1251, range: '32 - 255', style: 'Italic' } },
+    // Written with warnings: a range span without blanks, codes without a glyph.
+    { font: path.join(testFonts, 'fixture.bdf'), settings: { size: 9, range: '32 - 40, 65-70, 87' } },
+  ];
+  for (const c of cases) {
+    test(`${path.basename(c.font)} ${JSON.stringify(c.settings)}: Download gives the command line's file, the preview its picture`, limit, async () => {
+      const page = await openPage();
+      await (await page.$('#font-file')).uploadFile(c.font);
+      assert.equal(await page.$eval('#font-name', (e) => e.textContent), path.basename(c.font));
+      await setSettings(page, c.settings);
+      assert.equal(await convert(page), 'converted', await page.$eval('#status', (e) => e.textContent));
+
+      const got = await download(page);
+      const work = tempDir('fc-web-preview-');
+      const expected = cliTable(c.font, c.settings);
+      const drawn = runCli([...cliArgs(c.font, c.settings), '-o', path.join(work, 'table.inc'), '--preview', path.join(work, 'preview.png')]);
+      assert.equal(drawn.status, 0, drawn.err);
+      assert.equal(got.name, expected.name);
+      assert.ok(got.bytes.equals(expected.bytes), `${got.bytes.length} bytes downloaded, ${expected.bytes.length} expected`);
+
+      // The text box shows the same text read in the code page, line ends aside.
+      const text = await page.$eval('#output', (e) => e.value);
+      const codePage = c.settings.codePage ?? 1252;
+      assert.equal(text, new TextDecoder(`windows-${codePage}`).decode(expected.bytes).replace(/\r\n/g, '\n'));
+      assert.equal(await canvasEqualsPng(page, '#preview-sheet', readFileSync(path.join(work, 'preview.png'))), 'same');
+      // The command line's warning lines, shown with the table.
+      assert.deepEqual(await listed(page, '#warnings'), cliMessages(drawn.err).warnings);
+      // The display frame is drawn: 128 x 64 display pixels at the chosen zoom, in a one-pixel outline.
+      const zoom = Number(await page.$eval('#display-zoom', (e) => e.value));
+      assert.deepEqual(await page.$eval('#display', (e) => [e.width, e.height]), [128 * zoom + 2, 64 * zoom + 2]);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+
+  test('an edited text downloads as edited: in the code page, with CR LF line ends', limit, async () => {
+    const page = await openPage();
+    await (await page.$('#font-file')).uploadFile(dejavu);
+    await setSettings(page, { size: 10, codePage: 1251, range: '192 - 195' });
+    assert.equal(await convert(page), 'converted');
+    const before = await download(page);
+    await page.click('#output');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('End');
+    await page.keyboard.up('Control');
+    await page.type('#output', "' \u0416\u0443\u043a\n");
+    const edited = await download(page);
+    const added = Buffer.from("' \xC6\xF3\xEA\r\n", 'latin1');
+    assert.ok(edited.bytes.equals(Buffer.concat([before.bytes, added])), edited.bytes.subarray(-20).toString('latin1'));
+    assert.equal(edited.name, before.name);
+    await page.close();
+  });
+
+  test('a setting the command line refuses shows its message and converts nothing', limit, async () => {
+    const page = await openPage();
+    await (await page.$('#font-file')).uploadFile(dejavu);
+    const cases = [
+      { size: 'abc' }, { size: 10, style: 'Regular', range: '300 - 400' }, { size: 10, dpi: 20 },
+      { size: 10, range: '32-126' }, { size: 0 },
+    ];
+    for (const settings of cases) {
+      await setSettings(page, settings);
+      assert.equal(await convert(page), 'failed');
+      const cli = runCli(cliArgs(dejavu, settings));
+      assert.notEqual(cli.status, 0);
+      const said = cliMessages(cli.err);
+      assert.equal(await page.$eval('#status', (e) => e.textContent), said.errors[0]);
+      // Warnings the command line prints before its error stand beside it.
+      assert.deepEqual(await listed(page, '#warnings'), said.warnings);
+    }
+    assert.equal(await page.$eval('#download', (e) => e.disabled), true);
+    await page.close();
+  });
+
+  test('a size or style list is one value on the page: the settings parser\'s own message', limit, async () => {
+    const page = await openPage();
+    await (await page.$('#font-file')).uploadFile(dejavu);
+    await setSettings(page, { size: '8,10' });
+    const message = "Size: '8,10' is not a valid integer value";
+    // While typing, by the boxes; on Convert, as the status.
+    assert.deepEqual(await listed(page, '#setting-errors'), [message]);
+    assert.equal(await page.$eval('#size', (e) => e.getAttribute('aria-invalid')), 'true');
+    assert.equal(await convert(page), 'failed');
+    assert.equal(await page.$eval('#status', (e) => e.textContent), message);
+    await page.close();
+  });
+
+  test('the settings are kept for the next visit', limit, async () => {
+    const page = await openPage();
+    const settings = { size: '$0C', style: 'Bold Italic', range: '48 - 57', codePage: 1257, dpi: 120, cdata: true, scanX: true, fixedWidth: true };
+    await setSettings(page, settings);
+    await page.reload();
+    await page.waitForSelector('body[data-ready]');
+    const shown = await page.evaluate(() => ({
+      size: document.getElementById('size').value,
+      style: document.getElementById('style').value,
+      range: document.getElementById('range').value,
+      codePage: Number(document.getElementById('codepage').value),
+      dpi: Number(document.getElementById('dpi').value),
+      cdata: document.getElementById('cdata').checked,
+      scanX: document.getElementById('scan-x').checked,
+      fixedWidth: document.getElementById('fixed-width').checked,
+    }));
+    assert.deepEqual(shown, settings);
+    await page.close();
+  });
+
+  test('Copy puts the text on the clipboard with CR LF line ends', limit, async () => {
+    const page = await openPage();
+    await cdp.send('Browser.grantPermissions', {
+      origin: new URL(server.url).origin, permissions: ['clipboardReadWrite', 'clipboardSanitizedWrite'],
+    });
+    await (await page.$('#font-file')).uploadFile(path.join(testFonts, 'fixture.bdf'));
+    await setSettings(page, { size: 9 });
+    assert.equal(await convert(page), 'converted');
+    const got = await download(page);
+    await page.click('#copy');
+    await page.waitForFunction(() => document.getElementById('status').textContent.includes('clipboard'));
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), got.bytes.toString('latin1'));
+    await page.close();
+  });
+});
+
+describe('the boxes as they are typed in', () => {
+  // What the settings parser says while a person types, before any font is
+  // chosen: the command line's words for the same settings. DejaVu Sans has
+  // a glyph for each code these ranges select, so all its warnings are the
+  // range's.
+  // box: the one box a refused setting marks.
+  const cases = [
+    { settings: { range: '32-126' } },
+    { settings: { range: '32 - 126, 160-255' } },
+    { settings: { range: '126 - 32' } },
+    { settings: { range: '0 - 40' } },
+    { settings: { range: '65, 300' } },
+    { settings: { range: '32 - 126' } },
+    { settings: { size: 'abc' }, box: 'size' },
+    { settings: { size: 10, dpi: 5000 }, box: 'dpi' },
+    { settings: { size: 800 }, box: 'size' },
+  ];
+  test(cases.map((c) => JSON.stringify(c.settings)).join(' '), limit, async () => {
+    const page = await openPage();
+    for (const { settings, box } of cases) {
+      const label = JSON.stringify(settings);
+      await setSettings(page, settings);
+      const cli = runCli(cliArgs(dejavu, settings));
+      const said = cliMessages(cli.err);
+      assert.equal(cli.status === 2, box !== undefined, label);
+      assert.deepEqual(await listed(page, '#range-warnings'), box ? [] : said.warnings, label);
+      assert.deepEqual(await listed(page, '#setting-errors'), box ? said.errors : [], label);
+      const marked = await page.$$eval('[aria-invalid="true"]', (boxes) => boxes.map((b) => b.id));
+      assert.deepEqual(marked, box ? [box] : [], label);
+    }
+    await page.close();
+  });
+});
+
+// The installed files by size, to find the one a face's bytes came from.
+function fileWithBytes(size, sha256) {
+  for (const file of installedFontFiles()) {
+    if (statSync(file).size !== size) continue;
+    if (createHash('sha256').update(readFileSync(file)).digest('hex') === sha256) return file;
+  }
+  return null;
+}
+
+describe('an installed font through Local Font Access', () => {
+  const cases = [
+    { family: 'DejaVu Sans', settings: { size: 14, style: 'Bold' } },
+    { family: 'Liberation Serif', settings: { size: 12, style: 'Italic', cdata: true } },
+    { family: 'FreeSans', settings: { size: 16, style: 'Bold Italic', scanX: true, range: '32 - 255' } },
+  ];
+  for (const c of cases) {
+    test(`${c.family} ${JSON.stringify(c.settings)} equals --font-file on the face's file`, limit, async () => {
+      const page = await openPage();
+      await cdp.send('Browser.grantPermissions', { origin: new URL(server.url).origin, permissions: ['localFonts'] });
+      await page.click('#installed-fonts-button');
+      await page.waitForFunction(() => !document.getElementById('installed-font').disabled);
+      await setSettings(page, c.settings);
+      await page.select('#installed-font', c.family);
+      const face = await page.$eval('#installed-face', (e) => e.value);
+      assert.notEqual(face, '');
+      assert.match(await page.$eval('#font-name', (e) => e.textContent), /\(installed\)$/);
+      assert.equal(await convert(page), 'converted', await page.$eval('#status', (e) => e.textContent));
+      const got = await download(page);
+
+      // The face's bytes, as the page had them, lead to the installed file.
+      const { size, sha256 } = await page.evaluate(async (postscriptName) => {
+        const [font] = await window.queryLocalFonts({ postscriptNames: [postscriptName] });
+        const bytes = await (await font.blob()).arrayBuffer();
+        const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+        return { size: bytes.byteLength, sha256: [...digest].map((b) => b.toString(16).padStart(2, '0')).join('') };
+      }, face);
+      const file = fileWithBytes(size, sha256);
+      assert.ok(file, `no installed file holds the bytes of ${face}`);
+      const expected = cliTable(file, c.settings);
+      assert.equal(got.name, expected.name);
+      assert.ok(got.bytes.equals(expected.bytes), `${got.bytes.length} bytes downloaded, ${expected.bytes.length} from ${file}`);
+      await page.close();
+    });
+  }
+});
+
+describe('an include file dropped on the check area', () => {
+  const golden = readFileSync(path.join(root, 'tests/cli/golden/code-rows-proportional.inc'));
+  const text = golden.toString('latin1');
+  const cases = [
+    { name: 'sound.inc', bytes: golden },
+    { name: 'bad-hex.inc', bytes: Buffer.from(text.replace('$0C', '$0G'), 'latin1') },
+    { name: 'lf-and-no-footer.inc', bytes: Buffer.from(text.split('\r\n').slice(0, -4).join('\n'), 'latin1') },
+  ];
+  for (const c of cases) {
+    test(`${c.name}: the summary or each problem with its line, as --check gives them, and the preview`, limit, async () => {
+      const page = await openPage();
+      await page.evaluate(async (name, base64) => {
+        const bytes = Uint8Array.from(atob(base64), (ch) => ch.charCodeAt(0));
+        const data = new DataTransfer();
+        data.items.add(new File([bytes], name));
+        const zone = document.getElementById('check-drop');
+        zone.dispatchEvent(new DragEvent('dragover', { dataTransfer: data, bubbles: true, cancelable: true }));
+        zone.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+      }, c.name, c.bytes.toString('base64'));
+      await page.waitForSelector('#check-result[data-checks]');
+
+      const dir = tempDir('fc-web-check-');
+      writeFileSync(path.join(dir, c.name), c.bytes);
+      const cli = runCli(['--check', c.name, '--preview', 'preview.png'], { cwd: dir });
+      const shown = await page.$eval('#check-result', (box) => ({
+        ok: box.dataset.ok === 'true',
+        head: box.querySelector('p').textContent,
+        problems: [...box.querySelectorAll('li')].map((li) => {
+          const line = li.querySelector('.line').textContent;
+          return `${line.replace('line ', '')}: ${li.textContent.slice(line.length)}`;
+        }),
+      }));
+      assert.equal(shown.ok, cli.status === 0);
+      assert.deepEqual(shown.problems, cli.err.split('\n').filter(Boolean).map((l) => l.slice(c.name.length + 1)));
+      if (shown.ok) assert.equal(`${shown.head}\n`, cli.out.toString('latin1'));
+      if (!shown.ok) assert.ok(shown.problems.length > 0, 'a refused file with no problem listed');
+      // Whatever decodes is drawn; the command line draws only a sound table.
+      if (cli.status === 0) {
+        assert.equal(await canvasEqualsPng(page, '#check-preview', readFileSync(path.join(dir, 'preview.png'))), 'same');
+      }
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+});
+
+describe('an include file too large to be one', () => {
+  test('dropped, it is refused unread with --check\'s message', limit, async () => {
+    const page = await openPage();
+    const limitBytes = 4 * 1024 * 1024;
+    const name = 'huge.inc';
+    // Made in the page: a file one byte past the reader's limit.
+    await page.evaluate((fileName, size) => {
+      const data = new DataTransfer();
+      data.items.add(new File([new Uint8Array(size).fill(0x41)], fileName));
+      const zone = document.getElementById('check-drop');
+      zone.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+    }, name, limitBytes + 1);
+    await page.waitForSelector('#check-result[data-checks]');
+    const dir = tempDir('fc-web-huge-');
+    writeFileSync(path.join(dir, name), Buffer.alloc(limitBytes + 1, 0x41));
+    const cli = runCli(['--check', name], { cwd: dir });
+    assert.equal(cli.status, 1);
+    assert.equal(await page.$eval('#check-result', (b) => b.dataset.ok), 'false');
+    assert.deepEqual(await listed(page, '#check-result ul'), cliMessages(cli.err).errors);
+    assert.equal(await page.$eval('#check-picture', (e) => e.hidden), true);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
+describe('offline once loaded', () => {
+  test('the service worker keeps every file of the site, under a version of the build', () => {
+    const worker = readFileSync(path.join(site, 'sw.js'), 'utf8');
+    const version = worker.match(/^const VERSION = '([^']*)';$/m);
+    assert.ok(version && /^[0-9a-f]{16}$/.test(version[1]), 'no build version in sw.js');
+    const files = worker.match(/^const FILES = \[(.*)\];$/m);
+    assert.ok(files, 'no file list in sw.js');
+    const kept = files[1].split(', ').map((f) => f.replace(/^'|'$/g, '')).sort();
+    const served = readdirSync(site).filter((f) => f !== 'sw.js');
+    assert.deepEqual(kept, ['./', ...served].sort());
+  });
+
+  // The page once served, then the network off (the server closed as well):
+  // a reload still shows the page, and it converts.
+  test('a reload without the network shows the page, and it converts', limit, async () => {
+    const own = await serveSite();
+    const page = await browser.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(own.url);
+    await page.waitForSelector('body[data-ready]');
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 60000 });
+    await page.waitForSelector('#offline-note:not([hidden])');
+    await own.close();
+    const client = await page.createCDPSession();
+    await client.send('Network.enable');
+    await client.send('Network.emulateNetworkConditions', {
+      offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1,
+    });
+    await page.reload();
+    await page.waitForSelector('body[data-ready]');
+    // Nothing is reachable: a file the worker has not kept fails.
+    assert.equal(await page.evaluate(() => fetch('not-kept.txt').then(() => 'fetched', () => 'failed')), 'failed');
+
+    const font = path.join(testFonts, 'fixture.bdf');
+    await (await page.$('#font-file')).uploadFile(font);
+    const settings = { size: 9, range: '32 - 33, 65, 87' };
+    await setSettings(page, settings);
+    assert.equal(await convert(page), 'converted', await page.$eval('#status', (e) => e.textContent));
+    const cli = runCli(cliArgs(font, settings));
+    assert.equal(cli.status, 0, cli.err);
+    assert.equal(await page.$eval('#output', (e) => e.value), cli.out.toString('latin1').replace(/\r\n/g, '\n'));
+    assert.deepEqual(errors, []);
+    await client.send('Network.emulateNetworkConditions', {
+      offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1,
+    });
+    await page.close();
+  });
+
+  // A copy of the site served; then a new build of it (another version): the
+  // next visit installs the new worker, which keeps the new files only.
+  test('a new build replaces the kept files', limit, async () => {
+    const copy = tempDir('fc-web-site-');
+    cpSync(site, copy, { recursive: true });
+    const own = await serveSite(copy);
+    const page = await browser.newPage();
+    await page.goto(own.url);
+    await page.waitForSelector('body[data-ready]');
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 60000 });
+    const first = await page.evaluate(async () => (await caches.keys()).filter((k) => k.startsWith('font-converter-')));
+    assert.equal(first.length, 1);
+
+    const worker = readFileSync(path.join(copy, 'sw.js'), 'utf8');
+    writeFileSync(path.join(copy, 'sw.js'), worker.replace(/^const VERSION = '[^']*';$/m, "const VERSION = 'next-build';"));
+    const index = readFileSync(path.join(copy, 'index.html'), 'utf8');
+    writeFileSync(path.join(copy, 'index.html'), index.replace('<h1>Font Converter</h1>', '<h1>Font Converter next</h1>'));
+    await page.reload();
+    await page.waitForFunction(async () =>
+      JSON.stringify((await caches.keys()).filter((k) => k.startsWith('font-converter-'))) === '["font-converter-next-build"]',
+    { timeout: 60000, polling: 200 });
+    await page.reload();
+    await page.waitForSelector('body[data-ready]');
+    assert.equal(await page.$eval('h1', (e) => e.textContent), 'Font Converter next');
+    await page.close();
+    await own.close();
+  });
+});

@@ -1,0 +1,109 @@
+// What the web page's tests share: where things are, the native command
+// line, a static file server for the site, and Chromium started through
+// puppeteer-core.
+import { execFileSync, spawnSync } from 'node:child_process';
+import { createReadStream, existsSync, mkdtempSync, rmSync, statSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
+export const site = process.env.FC_WEB_SITE || path.join(root, 'build-web/site');
+export const cli = process.env.FC_CLI || path.join(root, 'build/cli/font-converter-cli');
+export const testFonts = path.join(root, 'tests/fonts');
+
+export function requireBuilt() {
+  for (const file of [path.join(site, 'converter.js'), path.join(site, 'converter-wasm.wasm'), cli]) {
+    if (!existsSync(file)) throw new Error(`${file} is missing: run web/build.sh and build the command line first`);
+  }
+}
+
+// The command line's answer: its exit status, standard output as bytes,
+// standard error as text.
+export function runCli(args, options = {}) {
+  const r = spawnSync(cli, args, { cwd: options.cwd, maxBuffer: 64 << 20 });
+  if (r.error) throw r.error;
+  return { status: r.status, out: r.stdout, err: r.stderr.toString('utf8') };
+}
+
+// The command line's arguments for the options convert() takes.
+export function cliArgs(fontFile, options) {
+  const args = ['--font-file', fontFile];
+  const text = { size: '--size', style: '--style', range: '--range', codePage: '--codepage', dpi: '--dpi' };
+  for (const [key, flag] of Object.entries(text)) {
+    if (options[key] !== undefined) args.push(flag, String(options[key]));
+  }
+  if (options.cdata) args.push('--cdata');
+  if (options.fixedWidth) args.push('--fixed-width');
+  if (options.scanX) args.push('--scan-x');
+  return args;
+}
+
+// Folders made for one run of the tests, removed when the process ends
+// (FC_WEB_KEEP_TEMP=1 keeps them for a look after a failure).
+const made = [];
+process.on('exit', () => {
+  if (process.env.FC_WEB_KEEP_TEMP === '1') return;
+  for (const dir of made) rmSync(dir, { recursive: true, force: true });
+});
+
+export function tempDir(prefix) {
+  const dir = mkdtempSync(path.join(tmpdir(), prefix));
+  made.push(dir);
+  return dir;
+}
+
+// The installed font files, as fontconfig lists them.
+export function installedFontFiles() {
+  return execFileSync('fc-list', ['--format', '%{file}\n'], { encoding: 'utf8' })
+    .split('\n').filter((f) => f && existsSync(f) && statSync(f).isFile());
+}
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.png': 'image/png',
+};
+
+// A plain static server for the site, as any web server would serve it;
+// resolves to { url, close }.
+export function serveSite(dir = site) {
+  const server = createServer((req, res) => {
+    const url = new URL(req.url, 'http://localhost');
+    const name = decodeURIComponent(url.pathname === '/' ? '/index.html' : url.pathname);
+    const file = path.join(dir, path.normalize(name));
+    if (!file.startsWith(dir) || !existsSync(file) || !statSync(file).isFile()) {
+      res.writeHead(404).end('not found');
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+    createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => {
+      resolve({
+        url: `http://localhost:${server.address().port}/`,
+        close: () => new Promise((done) => server.close(done)),
+      });
+    });
+  });
+}
+
+export const chromiumPath = process.env.FC_CHROMIUM || '/usr/bin/chromium';
+
+// Debian's chromium, headless, with a fresh profile and no network of its own.
+export async function launchChromium(puppeteer, profileDir) {
+  return puppeteer.launch({
+    executablePath: chromiumPath,
+    headless: true,
+    userDataDir: profileDir,
+    args: [
+      '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      '--disable-dev-shm-usage',
+    ],
+  });
+}

@@ -1,0 +1,377 @@
+// converter.js in Node against the native command line: the same settings
+// must give the same bytes (and table name) and the same warning lines, the
+// same refusals the same message, and reading a table back the same summary
+// or the same problems.
+//
+//   node web/tests/same-bytes.test.mjs     (after web/build.sh and a native build)
+import assert from 'node:assert/strict';
+import { existsSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { before, describe, test } from 'node:test';
+import { execFileSync } from 'node:child_process';
+
+import { cliArgs, requireBuilt, root, runCli, site, tempDir, testFonts } from './lib/common.mjs';
+
+requireBuilt();
+const { createConverter } = await import(path.join(site, 'converter.js'));
+
+const dejavu = '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf';
+const dejavuBold = '/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf';
+const dejavuMono = '/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf';
+const liberationSerif = '/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf';
+const freeSansCff = '/usr/share/fonts/opentype/freefont/FreeSans.otf';
+const pcf = '/usr/share/fonts/X11/misc/6x13.pcf.gz';
+const fixture = path.join(testFonts, 'fixture.bdf');
+const codePages = path.join(testFonts, 'codepages.bdf');
+const work = tempDir('fc-web-same-bytes-');
+// Made at test time like the native tests make it: no Unicode cmap, a
+// Microsoft Symbol one and a Macintosh one that disagrees.
+const symbolFont = path.join(work, 'symbol.ttf');
+
+const STYLES = ['Regular', 'Bold', 'Italic', 'Bold Italic'];
+const fixtureGlyphs = '32 - 33, 65, 87, 95, 106, 124';
+
+const conversions = [
+  // Every style on an outline font, in both scans: bold and italic simulated.
+  ...STYLES.flatMap((style) => [false, true].map((scanX) => ({ font: dejavu, options: { size: 12, style, scanX } }))),
+  // A real bold face, Cdata.
+  { font: dejavuBold, options: { size: 11, style: 'Bold', cdata: true } },
+  // Fixed width in both scans, and with the other table form.
+  { font: dejavuMono, options: { size: 10, fixedWidth: true } },
+  { font: dejavuMono, options: { size: 10, fixedWidth: true, scanX: true, cdata: true } },
+  { font: liberationSerif, options: { size: 14, style: 'Italic', fixedWidth: true, range: '32 - 255' }, warned: true },
+  // OpenType with CFF outlines, every code.
+  { font: freeSansCff, options: { size: 16, style: 'Bold Italic', range: '32 - 255' }, warned: true },
+  // A gzip-compressed PCF bitmap font at its one size (13 pixels).
+  { font: pcf, options: { size: 10, range: '32 - 255', scanX: true }, warned: true },
+  // Code pages: the characters drawn for 128-255, and the 8-bit text. Codes
+  // a code page leaves undefined, or the font has no glyph for, are warned of.
+  { font: dejavu, options: { size: 10, codePage: 1251, range: '32 - 255' }, warned: true },
+  { font: dejavu, options: { size: 10, codePage: 1250, range: '$A0 - $FF', cdata: true } },
+  { font: codePages, options: { size: 6, codePage: 874, range: '32 - 255' }, warned: true },
+  { font: codePages, options: { size: 6, codePage: 1258, range: '128 - 255', scanX: true }, warned: true },
+  // The hand-made fixtures: every table form of the golden files, pixel depths,
+  // a family name with control characters, a blank far wider than its ink
+  // (each has glyphs for a few codes only: the default range warns).
+  { font: fixture, options: { size: 9 }, warned: true },
+  { font: fixture, options: { size: 9, cdata: true, range: fixtureGlyphs } },
+  { font: fixture, options: { size: 9, scanX: true, range: fixtureGlyphs } },
+  { font: fixture, options: { size: 9, fixedWidth: true, range: fixtureGlyphs } },
+  { font: fixture, options: { size: 9, cdata: true, scanX: true, fixedWidth: true, range: fixtureGlyphs } },
+  ...['depth-1.bdf', 'depth-2.bdf', 'depth-4.bdf', 'depth-8.bdf', 'control-name.bdf', 'wide-blank.bdf']
+    .map((name) => ({ font: path.join(testFonts, name), options: { size: 9 }, warned: true })),
+  // Texts as typed: a hex size (the table's name repeats it), another dpi.
+  { font: dejavu, options: { size: '$0C', dpi: 120 } },
+  { font: dejavu, options: { size: 7, dpi: 72, range: '48 - 57' } },
+  // A symbol font draws its own glyphs for the codes, whatever the code page.
+  { font: symbolFont, options: { size: 20, range: '65 - 66', codePage: 1253 } },
+  // Tables written with warnings: codes the font has no glyph for, and
+  // ranges that may not select what was meant.
+  { font: fixture, options: { size: 9, range: '32 - 126' }, warned: true },
+  { font: fixture, options: { size: 9, range: '65, 87, 200-210' }, warned: true },
+  { font: dejavu, options: { size: 8, range: '0 - 40' }, warned: true },
+  { font: dejavu, options: { size: 8, range: '65, 300', scanX: true }, warned: true },
+  { font: dejavu, options: { size: 8, range: '126 - 32' }, warned: true },
+];
+
+const refusals = [
+  // Usage errors (the command line exits with 2).
+  { font: dejavu, options: { size: 'abc' } },
+  { font: dejavu, options: { style: 'Bolt' } },
+  { font: dejavu, options: { codePage: 437 } },
+  { font: dejavu, options: { codePage: 'abc' } },
+  { font: dejavu, options: { dpi: 20 } },
+  { font: dejavu, options: { size: 0 } },
+  { font: dejavu, options: { size: 800 } },
+  { font: dejavu, options: { size: 'abc', dpi: 20, style: 'Bolt' } },
+  // Conversions that fail (exit 1), some after warnings.
+  { font: dejavu, options: { size: 72 } },
+  { font: dejavu, options: { range: '300 - 400' } },
+  { font: dejavu, options: { range: '32-126' } },
+  { font: fixture, options: { size: 9, range: '126 - 32' } },
+  { font: path.join(testFonts, 'not-a-font.ttf'), options: {} },
+  { font: dejavu, options: { range: '32' } },
+  { font: fixture, options: { size: 12 } },
+  { font: path.join(testFonts, 'tall.bdf'), options: { size: 36, fixedWidth: true, range: '32 - 72, 74 - 76, 78 - 255' } },
+];
+
+// The command line's stderr as lines, without the program's name: warnings
+// and the error (and its usage hint) apart.
+function cliMessages(err) {
+  const lines = err.split('\n').filter(Boolean);
+  const warning = 'font-converter-cli: warning: ';
+  return {
+    warnings: lines.filter((l) => l.startsWith(warning)).map((l) => l.slice(warning.length)),
+    errors: lines.filter((l) => !l.startsWith(warning) && l.startsWith('font-converter-cli: '))
+      .map((l) => l.slice('font-converter-cli: '.length)),
+  };
+}
+
+function label({ font, options }) {
+  return `${path.basename(font)} ${JSON.stringify(options)}`;
+}
+
+let converter;
+before(async () => {
+  // Debian's interpreter, where python3-fonttools is installed.
+  const python = existsSync('/usr/bin/python3') ? '/usr/bin/python3' : 'python3';
+  execFileSync(python, [path.join(testFonts, 'make-symbol-font.py'), symbolFont]);
+  converter = await createConverter();
+});
+
+describe('convert() gives the command line\'s bytes and warnings', () => {
+  for (const c of conversions) {
+    test(label(c), () => {
+      const fontBytes = readFileSync(c.font);
+      const got = converter.convert(fontBytes, { ...c.options, fileName: path.basename(c.font) });
+
+      const cli = runCli(cliArgs(path.basename(c.font), c.options), { cwd: path.dirname(c.font) });
+      assert.equal(cli.status, 0, cli.err);
+      assert.ok(got.bytes instanceof Uint8Array);
+      assert.ok(Buffer.from(got.bytes).equals(cli.out),
+        `bytes differ from the command line's (${got.bytes.length} vs ${cli.out.length} bytes)`);
+      // Every line of its standard error is a warning, word for word.
+      assert.equal(got.warnings.map((w) => `font-converter-cli: warning: ${w}\n`).join(''), cli.err);
+      assert.equal(got.warnings.length > 0, Boolean(c.warned), JSON.stringify(got.warnings));
+
+      // A batch of one names its file after the table, as Download does.
+      const dir = tempDir('fc-web-cli-');
+      const batch = runCli([...cliArgs(path.basename(c.font), c.options), '--output-dir', dir], { cwd: path.dirname(c.font) });
+      assert.equal(batch.status, 0, batch.err);
+      assert.deepEqual(readdirSync(dir), [`${got.tableName}.inc`]);
+      assert.match(got.tableName, /^[A-Za-z0-9_]+$/);
+    });
+  }
+});
+
+describe('convert() refuses what the command line refuses, in its words', () => {
+  for (const c of refusals) {
+    test(label(c), () => {
+      const cli = runCli(cliArgs(path.basename(c.font), c.options), { cwd: path.dirname(c.font) });
+      assert.notEqual(cli.status, 0, 'the command line accepted it');
+      assert.equal(cli.out.length, 0);
+      const said = cliMessages(cli.err);
+      const fontBytes = readFileSync(c.font);
+      assert.throws(
+        () => converter.convert(fontBytes, { ...c.options, fileName: path.basename(c.font) }),
+        (e) => {
+          assert.ok(e instanceof Error);
+          assert.equal(e.message, said.errors[0]);
+          assert.equal(e.kind, cli.status === 2 ? 'usage' : 'conversion');
+          assert.deepEqual(e.warnings, said.warnings);
+          // A refused setting lists every error, the command line's first.
+          if (e.kind === 'usage') assert.equal(e.errors[0].message, e.message);
+          return true;
+        });
+    });
+  }
+
+  test('options the command line has no word for', () => {
+    assert.throws(() => converter.convert(readFileSync(fixture), { size: 9, colour: 'red' }),
+      { message: "unknown option 'colour'" });
+    assert.throws(() => converter.convert('not bytes', {}), TypeError);
+  });
+});
+
+describe('conversion(), glyph by glyph as the page shows it', () => {
+  const cases = [
+    { font: fixture, options: { size: 9, range: fixtureGlyphs } },
+    { font: dejavu, options: { size: 12, style: 'Bold', range: '48 - 57, 65-70', scanX: true } },
+    { font: pcf, options: { size: 10, range: '32 - 126', fixedWidth: true } },
+  ];
+  for (const c of cases) {
+    test(label(c), () => {
+      const bytes = readFileSync(c.font);
+      const options = { ...c.options, fileName: path.basename(c.font) };
+      const whole = converter.convert(bytes, options);
+      const run = converter.conversion();
+      try {
+        let state = run.begin(bytes, options);
+        assert.equal(state.index, 0);
+        assert.equal(state.done, false);
+        assert.deepEqual(state.warnings, whole.warnings);
+        const codes = [];
+        while (!state.done) {
+          state = run.step(1);
+          // The desktop program's status line names the glyph just converted.
+          const hex = state.code.toString(16).toUpperCase().padStart(2, '0');
+          assert.equal(state.status, `Converting - character $${hex} (${codes.length + 1} of ${state.count})`);
+          codes.push(state.code);
+          const grid = run.grid();
+          assert.equal(grid.marks.length, grid.cols * grid.rows);
+          assert.ok(grid.marks.every((m) => m <= 2));
+          // Every row alike: the glyph's width scanned (blank or ink), the rest of the cell not.
+          const scanned = (r) => grid.marks.subarray(r * grid.cols, (r + 1) * grid.cols).findIndex((m) => m === 2);
+          for (let r = 1; r < grid.rows; r++) assert.equal(scanned(r), scanned(0));
+        }
+        assert.equal(codes.length, state.count);
+        assert.deepEqual(codes, [...codes].sort((x, y) => x - y));
+        assert.deepEqual(run.result(), whole);
+      } finally {
+        run.dispose();
+      }
+    });
+  }
+
+  test('the grid holds the ink of the glyph just converted', () => {
+    const run = converter.conversion();
+    try {
+      // Only the blank (32) and '|' (124): a blank grid, then one with ink.
+      run.begin(readFileSync(fixture), { size: 9, range: '32, 124', fileName: 'fixture.bdf' });
+      run.step(1);
+      assert.ok(!run.grid().marks.includes(1), 'ink in the blank');
+      run.step(1);
+      assert.ok(run.grid().marks.includes(1), 'no ink in |');
+    } finally {
+      run.dispose();
+    }
+  });
+});
+
+describe('a size or style list is one text on the page', () => {
+  // The command line reads '8,10' as a batch of two tables, which needs
+  // --output-dir; the page makes one table, so the settings parser reads the
+  // box's whole text and gives its own message for it.
+  const cases = [
+    { options: { size: '8,10' }, field: 'size', message: "Size: '8,10' is not a valid integer value" },
+    { options: { size: '8, 10' }, field: 'size', message: "Size: '8, 10' is not a valid integer value" },
+    {
+      options: { style: 'Regular,Bold' }, field: 'style',
+      message: "Style 'Regular,Bold' is not one of Regular, Bold, Italic, Bold Italic",
+    },
+  ];
+  for (const c of cases) {
+    test(JSON.stringify(c.options), () => {
+      const cli = runCli(cliArgs(path.basename(dejavu), c.options), { cwd: path.dirname(dejavu) });
+      assert.equal(cli.status, 2, 'the command line takes the list without --output-dir');
+      assert.throws(() => converter.convert(readFileSync(dejavu), { ...c.options, fileName: 'DejaVuSans.ttf' }),
+        (e) => e.kind === 'usage' && e.message === c.message);
+      assert.deepEqual(converter.settings(c.options).errors, [{ field: c.field, message: c.message }]);
+    });
+  }
+});
+
+describe('settings() says what the command line says of the settings, before any font', () => {
+  // DejaVu Sans has a glyph for each code these ranges select, so every
+  // warning the command line prints is about the settings.
+  const cases = [
+    { range: '32 - 126' },
+    { range: '32-126' },
+    { range: '300 - 400' },
+    { range: '126 - 32' },
+    { range: '65, 300' },
+    { range: '0 - 40' },
+    { range: '48-57, 65 - 70, 97-102' },
+    { size: 'abc' },
+    { size: '8,10' },
+    { dpi: 'x', codePage: 999 },
+    { style: 'Bolt', range: '32-126' },
+  ];
+  for (const options of cases) {
+    test(JSON.stringify(options), () => {
+      const got = converter.settings(options);
+      const cli = runCli(cliArgs(path.basename(dejavu), options), { cwd: path.dirname(dejavu) });
+      const said = cliMessages(cli.err);
+      assert.equal(got.ok, got.errors.length === 0);
+      if (cli.status === 2) {
+        // Refused before any warning: the command line names the first error.
+        assert.equal(got.ok, false);
+        if (options.size !== '8,10') assert.equal(got.errors[0].message, said.errors[0]);
+      } else {
+        assert.deepEqual(got.errors, []);
+        assert.deepEqual(got.warnings.map((w) => w.message), said.warnings);
+        for (const w of got.warnings) assert.equal(w.field, 'range');
+      }
+    });
+  }
+
+  test('every refused setting at once, each with its box', () => {
+    const got = converter.settings({ size: 'abc', style: 'Bolt', dpi: 20, codePage: 437, range: '32-126' });
+    assert.deepEqual(got.errors.map((e) => e.field).sort(), ['codePage', 'dpi', 'size', 'style']);
+    assert.deepEqual(got.warnings.map((w) => w.field), ['range']);
+    for (const [key, value] of [['size', 'abc'], ['style', 'Bolt'], ['dpi', 20], ['codePage', 437]]) {
+      const cli = runCli(cliArgs(path.basename(dejavu), { [key]: value }), { cwd: path.dirname(dejavu) });
+      assert.equal(got.errors.find((e) => e.field === key).message, cliMessages(cli.err).errors[0]);
+    }
+  });
+});
+
+describe('the same bytes again, after other fonts', () => {
+  // The in-memory files are reused for the same bytes and replaced for new
+  // ones: a font converted again after several others is still itself.
+  test('fixture, DejaVu, FreeSans, the PCF, then the fixture and DejaVu again', () => {
+    const first = converter.convert(readFileSync(fixture), { size: 9, fileName: 'fixture.bdf' });
+    const firstDejaVu = converter.convert(readFileSync(dejavu), { size: 9, fileName: 'DejaVuSans.ttf' });
+    for (const font of [freeSansCff, pcf, dejavuMono, dejavuBold, liberationSerif]) {
+      converter.convert(readFileSync(font), { size: 10, fileName: path.basename(font) });
+    }
+    // Other bytes under a name used before are another font.
+    const renamed = converter.convert(readFileSync(dejavuBold), { size: 9, fileName: 'DejaVuSans.ttf' });
+    const bold = runCli(cliArgs(dejavuBold, { size: 9 }));
+    assert.equal(bold.status, 0, bold.err);
+    assert.ok(Buffer.from(renamed.bytes).equals(bold.out), 'the bold face under the regular face\'s name');
+    assert.deepEqual(converter.convert(readFileSync(fixture), { size: 9, fileName: 'fixture.bdf' }), first);
+    assert.deepEqual(converter.convert(readFileSync(dejavu), { size: 9, fileName: 'DejaVuSans.ttf' }), firstDejaVu);
+  });
+});
+
+// Include files to read back: the golden files, and damaged copies.
+function includeFiles() {
+  const goldenDir = path.join(root, 'tests/cli/golden');
+  const files = readdirSync(goldenDir).sort().map((name) => ({ name, bytes: readFileSync(path.join(goldenDir, name)) }));
+  const text = readFileSync(path.join(goldenDir, 'code-columns-proportional.inc')).toString('latin1');
+  const lines = text.split('\r\n');
+  const damaged = (name, t) => files.push({ name, bytes: Buffer.from(t, 'latin1') });
+  damaged('lf-line-ends.inc', text.replace(/\r\n/g, '\n'));
+  damaged('bad-hex.inc', text.replace('$0C', '$0G'));
+  damaged('no-footer.inc', lines.slice(0, -4).join('\r\n'));
+  damaged('index-line-missing.inc', lines.filter((_, i) => i !== 6).join('\r\n'));
+  damaged('short-glyph.inc', text.replace(/,\$00,_\r\n/, ',_\r\n'));
+  damaged('empty.inc', '');
+  // More problems than are kept: the rest are counted.
+  files.push({ name: 'many-problems.inc', bytes: readFileSync(path.join(root, 'tests/fuzz/corpus/fuzz_reader/many-problems.inc')) });
+  const many = lines.slice(0, 8).join('\r\n') + '\r\n' + Array.from({ length: 150 }, () => '$ZZ,_').join('\r\n');
+  damaged('more-than-kept.inc', many);
+  return files;
+}
+
+describe('check() reports what --check reports', () => {
+  for (const file of includeFiles()) {
+    test(file.name, () => {
+      const dir = tempDir('fc-web-check-');
+      writeFileSync(path.join(dir, file.name), file.bytes);
+      const cli = runCli(['--check', file.name], { cwd: dir });
+      const got = converter.check(new Uint8Array(file.bytes), { fileName: file.name });
+
+      assert.equal(got.ok, cli.status === 0, cli.err);
+      const lines = got.problems.map((p) => `${file.name}:${p.line}: ${p.kind === 'warning' ? 'warning: ' : ''}${p.message}\n`);
+      if (got.moreProblems > 0) lines.push(`${file.name}: ... and ${got.moreProblems} more problem${got.moreProblems === 1 ? '' : 's'}\n`);
+      assert.equal(lines.join(''), cli.err);
+      assert.equal(got.ok ? `${file.name}: ${got.summary}\n` : '', cli.out.toString('latin1'));
+      for (const p of got.problems) assert.ok(Number.isInteger(p.line) && p.line >= 1, JSON.stringify(p));
+    });
+  }
+});
+
+describe('check() refuses a text too large for an include file, as --check does', () => {
+  // The limit and one byte past it; the larger one is refused unread.
+  const limit = 4 * 1024 * 1024;
+  for (const size of [limit, limit + 1, limit + 4096]) {
+    test(`${size} bytes`, () => {
+      const dir = tempDir('fc-web-large-');
+      const name = 'large table.inc';
+      const bytes = Buffer.alloc(size, 0x41);
+      writeFileSync(path.join(dir, name), bytes);
+      const cli = runCli(['--check', name], { cwd: dir });
+      if (size <= limit) {
+        const got = converter.check(bytes, { fileName: name });
+        assert.equal(got.ok, cli.status === 0);
+        assert.ok(!cli.err.includes('larger than'), cli.err);
+        return;
+      }
+      assert.equal(cli.status, 1);
+      assert.throws(() => converter.check(bytes, { fileName: name }),
+        (e) => `font-converter-cli: ${e.message}\n` === cli.err && e.kind === 'conversion');
+    });
+  }
+});

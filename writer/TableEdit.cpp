@@ -1,0 +1,154 @@
+#include "writer/TableEdit.h"
+
+#include "core/Converter.h"
+#include "core/Text.h"
+#include "writer/Writer.h"
+
+#include <algorithm>
+
+namespace fc {
+namespace {
+
+// The text's lines without their line ends; a text that ends with a line
+// end has an empty last line, as the writer leaves it.
+std::vector<std::string> Lines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = text.find('\n', start);
+        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.emplace_back(line);
+        if (end == std::string_view::npos) return lines;
+        start = end + 1;
+    }
+}
+
+// The glyph's data string through the same encoders a conversion uses.
+std::string Encode(const GlyphPixels& glyph, const DecodedTable& table)
+{
+    GlyphBitmap bitmap;
+    bitmap.SetSize(glyph.width, glyph.height);
+    for (int y = 0; y < glyph.height; ++y)
+        for (int x = 0; x < glyph.width; ++x)
+            if (glyph.Ink(x, y)) bitmap.SetInk(x, y);
+    return table.rowScan ? EncodeRows(bitmap, glyph.width, glyph.height)
+                         : EncodeColumns(bitmap, glyph.width, glyph.height);
+}
+
+int ElementsOf(const GlyphPixels& glyph, const DecodedTable& table)
+{
+    return 1 + (table.rowScan ? glyph.height * ((glyph.width + 7) / 8) : glyph.width * ((glyph.height + 7) / 8));
+}
+
+} // namespace
+
+GlyphPixels GlyphPixels::Of(const DecodedGlyph& glyph)
+{
+    GlyphPixels g;
+    g.width = glyph.width;
+    g.height = glyph.height;
+    g.pixels = glyph.pixels;
+    return g;
+}
+
+std::string EditRefusal(const DecodedTable& table)
+{
+    if (!table.Valid()) return "the table has problems: mend them in the text first";
+    if (table.glyphs.empty()) return "the table has no glyph";
+    for (const DecodedGlyph& g : table.glyphs)
+        if (g.code < 0) return "a glyph has no \"' Code for\" comment before its data, so its lines are not known";
+    if (!table.ownLayout)
+        return "the header bytes and the index do not stand on lines of their own, as this program writes them";
+    return "";
+}
+
+int MinGlyphWidth(const DecodedTable& table)
+{
+    return table.fixedWidth ? table.glyphs.front().width : 1;
+}
+
+int MaxGlyphWidth(const DecodedTable& table)
+{
+    if (table.fixedWidth) return table.glyphs.front().width;
+    return table.rowScan ? table.second + 1 : kMaxCell + 1;
+}
+
+std::string RewriteGlyph(std::string_view text, const DecodedTable& table, std::size_t index,
+                         const GlyphPixels& pixels)
+{
+    if (const std::string refusal = EditRefusal(table); !refusal.empty()) throw Error("The glyphs cannot be edited: " + refusal);
+    if (index >= table.glyphs.size()) throw Error("There is no glyph " + std::to_string(index + 1) + " to edit");
+    const DecodedGlyph& glyph = table.glyphs[index];
+    if (pixels.height != table.height)
+        throw Error("A glyph of this table is " + std::to_string(table.height) + " pixels high");
+    if (pixels.width < MinGlyphWidth(table) || pixels.width > MaxGlyphWidth(table))
+        throw Error(table.fixedWidth ? "Every glyph of a fixed-width table is " + std::to_string(MinGlyphWidth(table)) +
+                                           " pixels wide"
+                                     : "A glyph of this table is 1 to " + std::to_string(MaxGlyphWidth(table)) +
+                                           " pixels wide");
+    if (static_cast<int>(pixels.pixels.size()) != pixels.width * pixels.height)
+        throw Error("The glyph's pixels do not fill its box");
+
+    std::vector<std::string> lines = Lines(text);
+    const auto at = [](int line) { return static_cast<std::ptrdiff_t>(line - 1); };
+
+    // The glyph's lines, below the index: replaced first, so the index's
+    // line numbers still hold.
+    std::string data = WrapData(Encode(pixels, table));
+    // The last glyph ends the table: no continuation after it.
+    if (index + 1 == table.glyphs.size() && data.size() >= 2) data.resize(data.size() - 2);
+    const std::vector<std::string> dataLines = SplitCrLf(data);
+    lines.erase(lines.begin() + at(glyph.line), lines.begin() + at(glyph.lastLine) + 1);
+    lines.insert(lines.begin() + at(glyph.line), dataLines.begin(), dataLines.end());
+
+    const int elements = ElementsOf(pixels, table);
+    if (elements != glyph.elements) {
+        std::vector<EncodedGlyph> sizes(table.glyphs.size());
+        for (std::size_t k = 0; k < sizes.size(); ++k) {
+            sizes[k].Code = static_cast<std::uint8_t>(table.glyphs[k].code);
+            sizes[k].Width = k == index ? pixels.width : table.glyphs[k].width;
+            sizes[k].DataCount = k == index ? elements : table.glyphs[k].elements;
+        }
+        const std::vector<std::string> indexLines = BuildIndex(sizes);
+        lines.erase(lines.begin() + at(table.indexFirstLine), lines.begin() + at(table.indexLastLine) + 1);
+        lines.insert(lines.begin() + at(table.indexFirstLine), indexLines.begin(), indexLines.end());
+    }
+    return JoinCrLf(lines);
+}
+
+GlyphPixels WithWidth(const GlyphPixels& glyph, int width)
+{
+    GlyphPixels out(std::max(0, width), glyph.height);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < std::min(out.width, glyph.width); ++x) out.Set(x, y, glyph.Ink(x, y));
+    return out;
+}
+
+GlyphPixels Shifted(const GlyphPixels& glyph, int dx, int dy)
+{
+    GlyphPixels out(glyph.width, glyph.height);
+    for (int y = 0; y < glyph.height; ++y)
+        for (int x = 0; x < glyph.width; ++x)
+            if (glyph.Ink(x, y)) out.Set(x + dx, y + dy, true);
+    return out;
+}
+
+GlyphPixels Cleared(const GlyphPixels& glyph)
+{
+    return GlyphPixels(glyph.width, glyph.height);
+}
+
+GlyphPixels Pasted(const GlyphPixels& source, const GlyphPixels& target, bool takeWidth)
+{
+    GlyphPixels out = WithWidth(source, takeWidth ? source.width : target.width);
+    if (out.height == target.height) return out;
+    // Tables of one height only: a source of another is cut or padded below.
+    GlyphPixels fitted(out.width, target.height);
+    for (int y = 0; y < std::min(out.height, fitted.height); ++y)
+        for (int x = 0; x < out.width; ++x) fitted.Set(x, y, out.Ink(x, y));
+    return fitted;
+}
+
+} // namespace fc

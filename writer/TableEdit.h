@@ -1,0 +1,69 @@
+// Editing a table's glyphs in its own text: the include file stays the
+// document. An edit rewrites the glyph's data lines with the writer's own
+// encoders and, when the glyph's byte count changes, the index lines after
+// it; the comments, names and layout stand as they were.
+#pragma once
+
+#include "writer/Reader.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fc {
+
+// A glyph's pixels as an edit leaves them: width x height, row by row, 1 for ink.
+struct GlyphPixels {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;
+
+    GlyphPixels() = default;
+    GlyphPixels(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h, 0) {}
+    static GlyphPixels Of(const DecodedGlyph& glyph);
+    bool Ink(int x, int y) const
+    {
+        return x >= 0 && y >= 0 && x < width && y < height && pixels[static_cast<std::size_t>(y) * width + x] != 0;
+    }
+    void Set(int x, int y, bool ink)
+    {
+        if (x >= 0 && y >= 0 && x < width && y < height) pixels[static_cast<std::size_t>(y) * width + x] = ink ? 1 : 0;
+    }
+    bool operator==(const GlyphPixels&) const = default;
+};
+
+// Why the glyphs of a table read from its text cannot be edited there, or
+// "" when they can: the table reads back without errors, every glyph names
+// its code in its "' Code for" comment, and the header bytes and the index
+// stand on lines of their own, as this program writes them.
+std::string EditRefusal(const DecodedTable& table);
+
+// The widths a glyph of the table may take: a fixed-width table's glyphs
+// keep the table's width; a proportional glyph is 1 column up to the cell
+// and its blank column (or, in a row-scan table, up to the maximum width
+// and its blank column).
+int MinGlyphWidth(const DecodedTable& table);
+int MaxGlyphWidth(const DecodedTable& table);
+
+// The text with glyph `index` holding these pixels: its data lines written
+// anew, in the table's scan, and when its byte count changed every index
+// line too. Lines are read up to LF (a CR before it dropped) and written
+// with CR LF. Throws Error when the edit cannot be made: the table is one
+// EditRefusal refuses, the pixels' height is not the table's, their width
+// one the table does not take, or the offsets would pass the 16-bit index.
+std::string RewriteGlyph(std::string_view text, const DecodedTable& table, std::size_t index,
+                         const GlyphPixels& pixels);
+
+// ---- edits of a glyph's pixels ----
+// Columns added blank at the right, or taken away from it.
+GlyphPixels WithWidth(const GlyphPixels& glyph, int width);
+// Every pixel moved by (dx, dy); what leaves the box is gone, what comes in is blank.
+GlyphPixels Shifted(const GlyphPixels& glyph, int dx, int dy);
+GlyphPixels Cleared(const GlyphPixels& glyph);
+// Another glyph's pixels in this glyph's box: with `takeWidth` (a
+// proportional table) the box takes the source's width, else the source is
+// cut or padded at the right to the target's.
+GlyphPixels Pasted(const GlyphPixels& source, const GlyphPixels& target, bool takeWidth);
+
+} // namespace fc
