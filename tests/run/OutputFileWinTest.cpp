@@ -236,6 +236,84 @@ TEST_F(WinOutputTarget, WriteAllIgnoresTextMode)
     EXPECT_THROW(fc::WriteAll(-1, kText, "nothing"), fc::Error);
 }
 
+// A batch's folder: an existing one is used as it is and left as it was, a
+// missing one is made when the folder it would be in exists; a file, or a
+// folder under a missing one, is one message naming the folder as given.
+TEST_F(WinOutputTarget, TheBatchFolderIsReadiedOnce)
+{
+    const std::string existing = Utf8(dir / "existing");
+    fs::create_directories(dir / "existing");
+    fc::PrepareOutputFolder(existing);
+    EXPECT_TRUE(Entries(dir / "existing").empty());  // nothing left of the check
+
+    const fs::path made = dir / fs::path(u8"Ordner-字体");
+    fc::PrepareOutputFolder(Utf8(made));
+    EXPECT_TRUE(fs::is_directory(made));
+    EXPECT_TRUE(Entries(made).empty());
+
+    Write(dir / "plain", "text");
+    struct Case {
+        std::string folder;
+        std::string message;
+    };
+    const std::string plain = Utf8(dir / "plain"), nested = Utf8(dir / "a" / "b");
+    for (const Case& c : {Case{plain, "cannot use the folder " + fc::QuotePath(plain) + ": not a folder"},
+                          Case{nested, "cannot create the folder " + fc::QuotePath(nested) + ": "}}) {
+        SCOPED_TRACE(c.folder);
+        try {
+            fc::PrepareOutputFolder(c.folder);
+            ADD_FAILURE() << "readied";
+        } catch (const fc::Error& e) {
+            EXPECT_THAT(e.what(), ::testing::StartsWith(c.message));
+        }
+    }
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{Utf8(made.filename()), "existing", "plain"}));  // sorted by byte
+}
+
+// Paths in messages keep their backslashes single, as Windows writes them;
+// what cannot be in a name is still escaped.
+TEST(WinQuotePath, BackslashesStaySingle)
+{
+    EXPECT_EQ(fc::QuotePath(R"(C:\Fonts\out.inc)"), R"('C:\Fonts\out.inc')");
+    EXPECT_EQ(fc::VisiblePath(R"(out\a.inc)"), R"(out\a.inc)");
+    EXPECT_EQ(fc::QuotePath("a\\x\x1b.inc"), R"('a\x\x1B.inc')");
+}
+
+// Standard input read from a file: that file is the checked file, under any
+// name, and is not written over; standard input that is no file guards nothing.
+TEST_F(WinOutputTarget, StandardInputsFileIsNotWrittenOver)
+{
+    const fs::path checked = dir / "checked.inc";
+    Write(checked, "old");
+    const HANDLE saved = ::GetStdHandle(STD_INPUT_HANDLE);
+    const HANDLE file = ::CreateFileW(checked.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(::SetStdHandle(STD_INPUT_HANDLE, file));
+    const fc::SourceFile source = fc::SourceFile::StandardInput("checked file");
+    std::string message;
+    try {
+        fc::ReplaceFile(Utf8(dir / "CHECKED.INC"), kText, source);
+    } catch (const fc::Error& e) {
+        message = e.what();
+    }
+    ::SetStdHandle(STD_INPUT_HANDLE, saved);
+    ::CloseHandle(file);
+    EXPECT_EQ(message, "cannot write " + fc::QuotePath(Utf8(dir / "CHECKED.INC")) +
+                           ": it is the checked file (standard input)");
+    EXPECT_EQ(Read(checked), "old");
+
+    const HANDLE none = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(none, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(::SetStdHandle(STD_INPUT_HANDLE, none));
+    const fc::SourceFile nothing = fc::SourceFile::StandardInput("checked file");
+    ::SetStdHandle(STD_INPUT_HANDLE, saved);
+    ::CloseHandle(none);
+    fc::ReplaceFile(Utf8(checked), kText, nothing);
+    EXPECT_EQ(Read(checked), kText);
+}
+
 // Standard streams start in text mode; afterwards they are binary.
 TEST(WinStdio, SetBinaryStdioLeavesTheStandardStreamsBinary)
 {
