@@ -5,7 +5,7 @@
 # once. The version is the host's own Qt, whose moc, rcc and uic the cross
 # build runs (QT_HOST_PATH).
 #
-# About 40 to 70 CPU-minutes (51 minutes on two shared cores) and 2.2 GB of
+# About 40 to 70 CPU-minutes (51 to 84 minutes on two shared cores) and 2.2 GB of
 # build folder, removed afterwards with the source; the installed prefix is
 # about 106 MB. The compile runs at the lowest priority
 # with at most FC_WIN_JOBS (2) jobs; its output goes to build-windows/qt-build.log.
@@ -76,6 +76,9 @@ start=$(date +%s)
     DESTDIR="$stage" cmake --install "$build"
 } >"$log" 2>&1 || { tail -n 40 "$log" >&2; echo "the Qt build failed; see $log" >&2; exit 1; }
 
+# The licence texts go with the prefix (the release zip carries them); the
+# source they come from is removed below.
+fc_win_qt_licences "$src" "$stage$FC_WIN_QT/share/fc-licences"
 # The prefix is put in place whole, so an interrupted build never looks like
 # a finished one.
 rm -rf "$FC_WIN_QT"
