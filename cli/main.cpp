@@ -4,6 +4,7 @@
 #include "cli/CliOptions.h"
 #include "run/InputFile.h"
 #include "run/OutputFile.h"
+#include "run/Platform.h"
 
 #include "core/Style.h"
 #include "core/Text.h"
@@ -43,22 +44,10 @@ void WritePreview(const std::string& path, const fc::DecodedTable& table, const 
     fc::ReplaceFile(path, fc::EncodePng(fc::DrawPreview(table)), source);
 }
 
-// Whether two output names reach one file: the picture would otherwise
-// replace the table just written.
-bool SameTarget(const std::string& a, const std::string& b) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (fs::equivalent(a, b, ec) && !ec) return true;
-    std::error_code ea, eb;
-    const fs::path ca = fs::weakly_canonical(a, ea), cb = fs::weakly_canonical(b, eb);
-    return !ea && !eb && ca == cb;
-}
-
 // --check: a summary when the table is sound, every problem otherwise.
 int Check(const fc::cli::CliOptions& opt) {
     const std::string text = fc::ReadIncludeText(opt.checkPath);
-    const std::string shown =
-        opt.checkPath == "-" ? "<stdin>" : fc::VisibleText(opt.checkPath, std::string_view::npos, fc::TextKind::Utf8);
+    const std::string shown = opt.checkPath == "-" ? "<stdin>" : fc::VisiblePath(opt.checkPath);
     const fc::DecodedTable table = fc::ReadIncludeFile(text);
     std::string report;
     for (const auto& p : table.problems)
@@ -93,7 +82,12 @@ std::string WriteTable(const fc::cli::CliOptions& opt, const fc::ConversionReque
         warnings = conversion.warnings;
         // The table name holds letters, digits and "_" only.
         const std::string name = fc::TableName(conversion.names);
-        fc::ReplaceFile((std::filesystem::path(opt.outputDir) / (name + ".inc")).string(), conversion.text);
+        // Joined as UTF-8: a path made from a narrow string is read in the
+        // ANSI code page on Windows, which loses the folder's other letters.
+        const std::u8string dir(opt.outputDir.begin(), opt.outputDir.end());
+        const std::u8string file(name.begin(), name.end());
+        const std::u8string joined = (std::filesystem::path(dir) / (file + u8".inc")).u8string();
+        fc::ReplaceFile(std::string(joined.begin(), joined.end()), conversion.text);
         return "";
     } catch (const std::exception& e) {
         return TableLabel(request) + ": " + e.what();
@@ -164,7 +158,8 @@ int Run(const fc::cli::CliOptions& opt) {
     case Action::Convert:
         break;
     }
-    if (!opt.outputPath.empty() && !opt.previewPath.empty() && SameTarget(opt.outputPath, opt.previewPath))
+    // The picture would otherwise replace the table just written.
+    if (!opt.outputPath.empty() && !opt.previewPath.empty() && fc::SameOutputTarget(opt.outputPath, opt.previewPath))
         throw fc::Error("-o and --preview name the same file " + fc::QuotePath(opt.outputPath));
     for (const std::string& warning : opt.warnings) Warn(warning);
     const fc::ConversionRequest& request = opt.tables.front();
@@ -194,7 +189,11 @@ int Run(const fc::cli::CliOptions& opt) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    // The table's CR LF and a PNG on standard output as they are, and
+    // arguments as UTF-8 whatever the ANSI code page holds (Windows).
+    fc::SetBinaryStdio();
+    const std::vector<std::string> utf8Args = fc::CommandLineArguments(argc, argv);
+    const std::vector<std::string_view> args(utf8Args.begin(), utf8Args.end());
     fc::cli::CliOptions opt;
     try {
         opt = fc::cli::ParseCommandLine(args);

@@ -301,6 +301,10 @@ std::string QuotePath(std::string_view path) {
     return QuoteExcerpt(path, PATH_MAX, TextKind::Utf8);
 }
 
+std::string VisiblePath(std::string_view path) {
+    return VisibleText(path, std::string_view::npos, TextKind::Utf8);
+}
+
 void ReplaceFile(const std::string& path, std::string_view bytes, const std::string& inputFont,
                  std::string_view inputKind) {
     ReplaceFile(path, bytes, SourceFile::AtPath(inputFont, inputKind));

@@ -66,5 +66,8 @@ void PrepareOutputFolder(const std::string& dir);
 
 // A path as messages show it: quoted, its control characters escaped.
 std::string QuotePath(std::string_view path);
+// The same without the quotes (FILE:LINE: in --check's report). On Windows
+// a backslash, the separator there, is shown as it is.
+std::string VisiblePath(std::string_view path);
 
 } // namespace fc

@@ -11,6 +11,14 @@
 #include <optional>
 
 class QSettings;
+class QString;
+
+// A file name as the converter's functions take it: UTF-8 on Windows, where
+// they reach the system through UTF-16 (QFile::encodeName would give the
+// ANSI code page there, which loses letters), the system's own bytes
+// elsewhere. And back.
+std::string FileNameToStd(const QString& path);
+QString FileNameFromStd(const std::string& path);
 
 // Puts the delivered text on the system clipboard (8-bit text read in its code page).
 class TClipboard : public fc::Clipboard {

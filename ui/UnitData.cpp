@@ -2,6 +2,7 @@
 
 #include "core/Text.h"
 #include "run/OutputFile.h"
+#include "ui/QtAdapters.h"
 #include "ui/Controls.h"
 #include "ui/ErrorReport.h"
 #include "ui/UnitPreview.h"
@@ -10,7 +11,6 @@
 #include "writer/Writer.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -331,7 +331,7 @@ bool TFormData::SaveAs(QWidget* over)
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".inc");
     try {
         // The font file the text was made from is never written over.
-        fc::ReplaceFile(QFile::encodeName(path).toStdString(), Memo->Text(), model_.FontFile());
+        fc::ReplaceFile(FileNameToStd(path), Memo->Text(), model_.FontFile());
     } catch (const std::exception& e) {
         ShowErrorReport(e.what(), owner);
         return false;

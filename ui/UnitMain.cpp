@@ -14,7 +14,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -304,7 +303,7 @@ void TMainForm::RestoreBoxes(const fc::ui::StoredSettings& stored)
             ComboFont->addItem(family);
             addedFontEntry_ = family;
         }
-        QFontDatabase::addApplicationFont(QFile::decodeName(QByteArray::fromStdString(model_.FontFile())));
+        QFontDatabase::addApplicationFont(FileNameFromStd(model_.FontFile()));
     }
     if (stored.fontName) RestoreBox(ComboFont, FromUtf8(*stored.fontName));
     if (stored.style) RestoreBox(ComboStyle, FromUtf8(*stored.style));
@@ -635,7 +634,7 @@ bool TMainForm::OpenIncludeFile(const QString& path)
     if (model_.Running()) return false;
     std::optional<std::string> text;
     try {
-        text = model_.OpenIncludeFile(QFile::encodeName(path).toStdString());
+        text = model_.OpenIncludeFile(FileNameToStd(path));
     } catch (const std::exception& e) {
         ShowErrorReport(e.what(), this);
         return false;
@@ -660,7 +659,7 @@ void TMainForm::OpenFontFileClick()
     const FocusKeeper focus(this);
     const QString folder =
         model_.FontFile().empty() ? QString()
-                                  : QFileInfo(QFile::decodeName(QByteArray::fromStdString(model_.FontFile()))).path();
+                                  : QFileInfo(FileNameFromStd(model_.FontFile())).path();
     const QString path =
         OpenHook() ? OpenHook()()
                    : QFileDialog::getOpenFileName(
@@ -674,7 +673,7 @@ bool TMainForm::OpenFontFile(const QString& path)
     if (model_.Running()) return false;
     fc::ui::Choices choices = model_.Chosen();
     try {
-        fc::ui::MainModel::ChooseFontFile(choices, QFile::encodeName(path).toStdString());
+        fc::ui::MainModel::ChooseFontFile(choices, FileNameToStd(path));
     } catch (const std::exception& e) {
         ShowErrorReport(e.what(), this);
         return false;

@@ -4,6 +4,7 @@
 #include "run/OutputFile.h"
 #include "ui/Controls.h"
 #include "ui/ErrorReport.h"
+#include "ui/QtAdapters.h"
 #include "ui/UnitData.h"
 
 #include <QDir>
@@ -1014,7 +1015,7 @@ void TFormPreview::SavePictureClick()
         if (path.isEmpty()) return;
         // A name typed without an extension is a PNG picture.
         if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".png");
-        SavePictureTo(QFile::encodeName(path).toStdString());
+        SavePictureTo(FileNameToStd(path));
         lastFolder_ = QFileInfo(path).path();
         emit Saved(QStringLiteral("Picture saved to %1").arg(QDir::toNativeSeparators(path)));
     });

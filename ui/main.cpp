@@ -10,6 +10,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
 
 #ifndef FC_VERSION
 #define FC_VERSION "unknown"
@@ -43,16 +51,49 @@ bool Asked(int argc, char** argv, const char* longName, const char* shortName)
     return false;
 }
 
+// The text of --help or --version on standard output. A Windows GUI
+// program has no console of its own: its standard output works when it
+// was redirected (font-converter --help > help.txt); else the text goes to
+// the console of the command prompt it was started from, and without one
+// into a message box.
+void Say(const std::string& text)
+{
+#ifdef _WIN32
+    const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    if (out == nullptr || out == INVALID_HANDLE_VALUE || ::GetFileType(out) == FILE_TYPE_UNKNOWN) {
+        const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+        std::wstring wide(static_cast<std::size_t>(n), L'\0');
+        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+        if (::AttachConsole(ATTACH_PARENT_PROCESS)) {
+            const HANDLE console = ::CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+            DWORD written = 0;
+            // The prompt came back when the program started: a line break first.
+            const std::wstring shown = L"\r\n" + wide;
+            if (console != INVALID_HANDLE_VALUE &&
+                ::WriteConsoleW(console, shown.c_str(), static_cast<DWORD>(shown.size()), &written, nullptr)) {
+                ::CloseHandle(console);
+                return;
+            }
+            if (console != INVALID_HANDLE_VALUE) ::CloseHandle(console);
+        }
+        ::MessageBoxW(nullptr, wide.c_str(), L"Font Converter", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+#endif
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (Asked(argc, argv, "--help", "-h")) {
-        std::fputs(kUsageText, stdout);
+        Say(kUsageText);
         return 0;
     }
     if (Asked(argc, argv, "--version", nullptr)) {
-        std::printf("%s %s\n", kProgramName, FC_VERSION);
+        Say(std::string(kProgramName) + " " + FC_VERSION + "\n");
         return 0;
     }
 

@@ -46,12 +46,21 @@ bool HiddenCharacter(char32_t cp)
 
 // Appends the first `limit` characters of the text as VisibleText shows
 // them; returns whether any were left over.
+// On Windows the backslash separates the parts of every path a message
+// shows; there it stays single in names and paths (no Windows file name
+// holds a control character for an escape to be mistaken for).
+#ifdef _WIN32
+constexpr bool kDoubledBackslashInNames = false;
+#else
+constexpr bool kDoubledBackslashInNames = true;
+#endif
+
 bool AppendVisible(std::string& out, std::string_view text, std::size_t limit, TextKind kind)
 {
     std::size_t at = 0;
     for (std::size_t shown = 0; at < text.size() && shown < limit; ++shown) {
         const auto byte = static_cast<unsigned char>(text[at]);
-        if (byte == '\\') {
+        if (byte == '\\' && (kind == TextKind::EightBit || kDoubledBackslashInNames)) {
             out += "\\\\";
             ++at;
         } else if (byte < 0x20 || byte == 0x7F || (kind == TextKind::EightBit && byte >= 0x80 && byte <= 0x9F)) {

@@ -56,7 +56,8 @@ inline bool EqualNoCase(std::string_view a, std::string_view b)
 
 // Text from a file or from the command line shown in a message, safe for a
 // terminal and one line long. Bytes below 0x20, 0x7F and a backslash become
-// \xNN and \\; the rest depends on what the text is:
+// \xNN and \\ (on Windows a backslash in Utf8 text, the separator of its
+// paths, stays single); the rest depends on what the text is:
 // - EightBit (a code page, as include files are): 0x80-0x9F become \xNN too.
 //   They are C1 control codes to an 8-bit terminal (0x9B starts a sequence
 //   as ESC [ does), and with them gone no raw bytes can form a UTF-8

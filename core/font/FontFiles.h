@@ -31,4 +31,15 @@ void CheckSize(const FontRequest& request);
 // OpenFileFont.
 std::shared_ptr<CanvasFont> OpenFamilyFont(const FontRequest& request, bool fresh);
 
+// The Windows core families (Arial, Times New Roman, ...) and the families
+// drawn with the same advance widths (MetricGroups.cpp), for the font lists
+// that look names up.
+struct MetricGroup {
+    const char* windowsName;
+    std::vector<std::string> families;
+};
+const std::vector<MetricGroup>& MetricGroups();
+// Whether `names` holds `name`, ASCII letters compared without regard to case.
+bool ContainsNoCase(const std::vector<std::string>& names, const std::string& name);
+
 } // namespace fc::detail

@@ -27,7 +27,14 @@
 #include <mutex>
 
 #ifdef _WIN32
-#include <fstream>
+#include <system_error>
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -93,32 +100,130 @@ std::string NotAFile(const std::string& path)
     return "Font file " + Quoted(path) + " does not exist or is not a file";
 }
 
+// The file name without its extension, as UTF-8: a path made from a narrow
+// string would be read in the ANSI code page on Windows.
+std::string FileStem(const std::string& path)
+{
+    const std::u8string stem = std::filesystem::path(std::u8string(path.begin(), path.end())).stem().u8string();
+    return std::string(stem.begin(), stem.end());
+}
+
 #ifdef _WIN32
-// Windows: no inode; the size and the time of the last write tell a rebuilt file.
+// Windows: the file's volume serial number and file index stand for device
+// and inode; names are UTF-8 and reach the system as UTF-16, so a font in a
+// folder whose name the ANSI code page cannot hold opens too.
+class FileHandle {
+public:
+    explicit FileHandle(HANDLE h) : h_(h) {}
+    ~FileHandle()
+    {
+        if (Valid()) ::CloseHandle(h_);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    bool Valid() const { return h_ != INVALID_HANDLE_VALUE; }
+    HANDLE Get() const { return h_; }
+
+private:
+    HANDLE h_;
+};
+
+std::string SystemReason(DWORD err)
+{
+    std::string text = std::system_category().message(static_cast<int>(err));
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+// Opens the file for `access`, every kind of sharing allowed (a font the
+// system or another program holds open still reads). A name longer than
+// MAX_PATH goes to the system as an absolute "\\?\" name.
+HANDLE OpenFontFile(const std::string& path, DWORD access)
+{
+    std::wstring wide;
+    try {
+        wide = std::filesystem::path(std::u8string(path.begin(), path.end())).native();
+    } catch (const std::exception&) {
+        throw Error(NotAFile(path));  // not UTF-8: no file has that name
+    }
+    if (wide.empty() || wide.find(L'\0') != std::wstring::npos) throw Error(NotAFile(path));
+    if (wide.size() >= MAX_PATH && wide.rfind(LR"(\\)", 0) != 0) {
+        const DWORD n = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+        std::wstring full(n, L'\0');
+        if (n > 0 && ::GetFullPathNameW(wide.c_str(), n, full.data(), nullptr) == n - 1) {
+            full.resize(n - 1);
+            wide = LR"(\\?\)" + full;
+        }
+    }
+    return ::CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// The key of an open file; false for a folder, a device or a pipe.
+bool KeyOf(HANDLE h, FileKey& key)
+{
+    BY_HANDLE_FILE_INFORMATION info {};
+    if (::GetFileType(h) != FILE_TYPE_DISK || !::GetFileInformationByHandle(h, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    key.device = info.dwVolumeSerialNumber;
+    key.inode = static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+    key.size = static_cast<std::int64_t>(static_cast<std::uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow);
+    key.modified = static_cast<std::int64_t>(static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32 |
+                                             info.ftLastWriteTime.dwLowDateTime);  // 100 ns steps
+    return true;
+}
+
 FileKey KeyOf(const std::string& path)
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path p = fs::u8path(path);
-    if (!fs::is_regular_file(p, ec)) throw Error(NotAFile(path));
+    const FileHandle h(OpenFontFile(path, FILE_READ_ATTRIBUTES));
     FileKey key;
-    key.size = static_cast<std::int64_t>(fs::file_size(p, ec));
-    key.modified = static_cast<std::int64_t>(fs::last_write_time(p, ec).time_since_epoch().count());
+    if (!h.Valid() || !KeyOf(h.Get(), key)) throw Error(NotAFile(path));
     return key;
 }
 
+// The key is taken from the handle the bytes are read through, so it names
+// exactly the file read, whatever happens to the name meanwhile.
 std::shared_ptr<const FontBytes> ReadFontFile(const std::string& path)
 {
+    const FileHandle h(OpenFontFile(path, GENERIC_READ));
+    if (!h.Valid()) {
+        const DWORD err = ::GetLastError();
+        if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND || err == ERROR_INVALID_NAME)
+            throw Error(NotAFile(path));
+        throw Error("Font file " + Quoted(path) + " cannot be read: " + SystemReason(err));
+    }
     auto bytes = std::make_shared<FontBytes>();
     bytes->path = path;
-    bytes->key = KeyOf(path);
+    if (!KeyOf(h.Get(), bytes->key)) throw Error(NotAFile(path));
     if (bytes->key.size > kMaxFontFileBytes) throw Error("Font file " + Quoted(path) + " is too large to be a font");
-    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
-    if (!in) throw Error("Font file " + Quoted(path) + " cannot be read");
-    const std::vector<char> all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    bytes->size = all.size();
-    bytes->data = std::make_unique_for_overwrite<unsigned char[]>(std::max<std::size_t>(1, all.size()));
-    std::memcpy(bytes->data.get(), all.data(), all.size());
+    // One byte of room past the size: a file that grew since it was looked
+    // at still fits as it grows.
+    std::size_t capacity = static_cast<std::size_t>(bytes->key.size) + 1;
+    auto buffer = std::make_unique_for_overwrite<unsigned char[]>(capacity);
+    std::size_t have = 0;
+    while (true) {
+        if (have == capacity) {
+            if (static_cast<std::int64_t>(capacity) > kMaxFontFileBytes)
+                throw Error("Font file " + Quoted(path) + " is too large to be a font");
+            auto grown = std::make_unique_for_overwrite<unsigned char[]>(capacity * 2);
+            std::memcpy(grown.get(), buffer.get(), have);
+            buffer = std::move(grown);
+            capacity *= 2;
+        }
+        DWORD n = 0;
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(capacity - have, 1u << 30));
+        if (!::ReadFile(h.Get(), buffer.get() + have, want, &n, nullptr)) {
+            const DWORD err = ::GetLastError();
+            if (err == ERROR_HANDLE_EOF) break;
+            throw Error("Font file " + Quoted(path) + " cannot be read: " + SystemReason(err));
+        }
+        if (n == 0) break;
+        have += n;
+    }
+    bytes->data = std::move(buffer);
+    bytes->size = have;
     return bytes;
 }
 #else
@@ -452,8 +557,7 @@ private:
         // A file's own family names the table; a looked-up family keeps the
         // name the person asked for (Arial, even when Liberation Sans draws it).
         if (!request.file.empty()) {
-            name_ = face_->family_name ? face_->family_name
-                                       : std::filesystem::path(request.file).stem().string();
+            name_ = face_->family_name ? face_->family_name : FileStem(request.file);
         } else {
             name_ = request.name;
         }
@@ -940,7 +1044,7 @@ std::string FontFileFamily(const std::string& path)
         FT_Done_Face(face);
     }
     // The same name the canvas font gives the file.
-    if (family.empty()) family = std::filesystem::path(path).stem().string();
+    if (family.empty()) family = FileStem(path);
     return family;
 }
 

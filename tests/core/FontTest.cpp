@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
 
 namespace {
 
@@ -19,6 +22,18 @@ fc::FontChar Ch(char c) { return {static_cast<std::uint8_t>(c), fc::Cp1252ToUnic
 // Family names need the font list (fontconfig); a build without one converts files only.
 #define SKIP_WITHOUT_FONT_LIST() \
     if (!fc::HasFontList()) GTEST_SKIP() << "this build has no font list: family names are not looked up"
+
+// fontconfig draws a missing Windows core name with a family of the same
+// advance widths (Times New Roman by Liberation Serif). GDI substitutes as
+// the system does, which GdiFontTest.cpp covers: Windows has the core fonts,
+// and Wine draws every name it lacks with its default face.
+#ifdef _WIN32
+constexpr bool kMetricAliases = false;
+#else
+constexpr bool kMetricAliases = true;
+#endif
+#define SKIP_WITHOUT_METRIC_ALIASES() \
+    if (!kMetricAliases) GTEST_SKIP() << "family names are looked up through GDI, which has no metric aliases"
 
 std::string ErrorOf(const std::function<void()>& f)
 {
@@ -159,6 +174,7 @@ TEST_P(ServedFamilyOf, TellsInstalledMetricAliasDefaultAndSubstitute)
     SKIP_WITHOUT_FONT_LIST();
     const ServedCase& c = GetParam();
     if (!std::filesystem::exists(c.needs)) GTEST_SKIP() << c.needs << " is not installed";
+    if (c.kind == fc::ServedFont::Kind::MetricAlias) SKIP_WITHOUT_METRIC_ALIASES();
     const fc::ServedFont served = fc::ServedFamily(c.name, c.style);
     if (std::string(c.name) == "Arial" && served.kind == fc::ServedFont::Kind::Installed)
         GTEST_SKIP() << "a real Arial is installed";
@@ -188,6 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FontList, OffersTheWindowsCoreNamesThatAMetricAliasServes)
 {
     SKIP_WITHOUT_FONT_LIST();
+    SKIP_WITHOUT_METRIC_ALIASES();
     if (!std::filesystem::exists(kLiberation)) GTEST_SKIP() << "Liberation is not installed";
     const auto names = fc::FontList();
     for (const char* windows : {"Arial", "Times New Roman", "Courier New"})
@@ -215,6 +232,53 @@ TEST(FontFileFamily, IsTheFamilyTheCanvasGivesTheFile)
     EXPECT_EQ(ErrorOf([&] { fc::FontFileFamily(junk); }), "Font file '" + junk + "' could not be read as a font");
     EXPECT_EQ(ErrorOf([&] { fc::FontFileFamily("/nonexistent/x.ttf"); }),
               "Font file '/nonexistent/x.ttf' does not exist or is not a file");
+}
+
+// A font file's name may hold any letters, in a folder past 260 characters
+// (Windows' MAX_PATH): the file opens, and a font that carries no family is
+// named after its file, letters kept (not through the ANSI code page).
+TEST(FontFileFamily, NamesOutsideAsciiAndLongPathsWork)
+{
+    namespace fs = std::filesystem;
+    // For the test's own files: a name Windows takes past MAX_PATH. The
+    // backend is given the plain name.
+    const auto made = [](const fs::path& p) {
+#ifdef _WIN32
+        return fs::path(LR"(\\?\)" + fs::absolute(p).native());
+#else
+        return p;
+#endif
+    };
+    const auto utf8 = [](const fs::path& p) {
+        const std::u8string text = p.u8string();
+        return std::string(text.begin(), text.end());
+    };
+    const fs::path dir = fs::path(::testing::TempDir()) / ("fc-font-names-" + std::to_string(std::random_device{}()));
+    fs::path deep = dir / fs::path(u8"Grüße");
+    while (deep.native().size() < 300) deep /= fs::path(u8"Ordner-字体-0123456789");
+    fs::create_directories(made(deep));
+
+    std::ifstream in(std::string(FC_TEST_FONTS) + "/depth-1.bdf");
+    std::stringstream withoutFamily;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("FAMILY_NAME")) continue;
+        if (line.starts_with("STARTPROPERTIES")) line = "STARTPROPERTIES 6";
+        withoutFamily << line << "\n";
+    }
+    const fs::path nameless = deep / fs::path(u8"Ωμέγα-字体.bdf");
+    std::ofstream(made(nameless), std::ios::binary) << withoutFamily.str();
+    const fs::path fixture = deep / fs::path(u8"Grüße.bdf");
+    fs::copy_file(kFixture, made(fixture));
+
+    EXPECT_EQ(fc::FontFileFamily(utf8(nameless)), "Ωμέγα-字体");
+    EXPECT_EQ(fc::FontFileFamily(utf8(fixture)), "Fc Fixture");
+    fc::FontRequest request;
+    request.file = utf8(nameless);
+    request.points = 9;
+    EXPECT_EQ(fc::OpenFont(request)->Name(), "Ωμέγα-字体");
+    EXPECT_EQ(fc::OpenFontUncached(request)->Name(), "Ωμέγα-字体");
+    std::error_code ec;
+    fs::remove_all(made(dir), ec);
 }
 
 TEST(BadFontInput, NamesTheFileAndTheSizes)

@@ -21,6 +21,13 @@ class SymbolFont : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+#ifdef FC_SYMBOL_FONT
+        // A cross build's test program cannot start the build machine's
+        // Python: the font was built with the test program.
+        file_ = FC_SYMBOL_FONT;
+        built_ = std::filesystem::exists(file_);
+        return;
+#endif
         dir_ = std::filesystem::temp_directory_path() / ("fc-symbol-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_);
         file_ = (dir_ / "symbol.ttf").string();
@@ -28,7 +35,10 @@ protected:
             Python() + " '" + std::string(FC_TEST_FONTS) + "/make-symbol-font.py' '" + file_ + "'";
         built_ = std::system(command.c_str()) == 0 && std::filesystem::exists(file_);
     }
-    static void TearDownTestSuite() { std::filesystem::remove_all(dir_); }
+    static void TearDownTestSuite()
+    {
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    }
 
     // The ink box of one code drawn at 6 points (8 pixels to the em).
     static std::pair<int, int> InkSize(std::uint8_t code)

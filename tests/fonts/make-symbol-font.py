@@ -35,7 +35,9 @@ def main(path):
     fb.setupHorizontalMetrics({".notdef": (500, 0), "wide": (600, 0), "tall": (350, 0)})
     fb.setupHorizontalHeader(ascent=800, descent=-200)
     fb.setupNameTable({"familyName": "Fc Symbol", "styleName": "Regular"})
-    fb.setupOS2(usWinAscent=800, usWinDescent=200, sTypoAscender=800, sTypoDescender=-200)
+    # Bit 31 of the code page ranges: the Symbol character set, as Wingdings says.
+    fb.setupOS2(usWinAscent=800, usWinDescent=200, sTypoAscender=800, sTypoDescender=-200,
+                ulCodePageRange1=1 << 31)
     fb.setupPost()
 
     symbol = cmap_format_4(4)

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 namespace {
 
@@ -39,9 +40,14 @@ class FontFileChange : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = ::testing::TempDir() + "fc-font-change-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        // A fresh folder of a random name (mkdtemp is POSIX's; this runs on Windows too).
+        for (int attempt = 0; attempt < 100 && dir_.empty(); ++attempt) {
+            const fs::path candidate =
+                fs::path(::testing::TempDir()) / ("fc-font-change-" + std::to_string(std::random_device{}()));
+            std::error_code ec;
+            if (fs::create_directory(candidate, ec)) dir_ = candidate;
+        }
+        ASSERT_FALSE(dir_.empty());
     }
     void TearDown() override
     {

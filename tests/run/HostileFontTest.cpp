@@ -102,6 +102,9 @@ INSTANTIATE_TEST_SUITE_P(GrayLevels, BitmapDepth, ::testing::Values(2, 4, 8));
 // of the file name must not reach the text's lines either.
 TEST(HostileFontName, ControlCharactersInAFileNameUsedAsTheFamily)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "no Windows file name holds a control character";
+#endif
     std::ifstream in(Font("depth-1.bdf"));
     std::stringstream withoutFamily;
     for (std::string line; std::getline(in, line);) {

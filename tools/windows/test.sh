@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# The Windows part of ./test.sh: the command line and its test programs
+# cross-built for Windows (tools/windows/build.sh tests), the test programs
+# run under Wine, then the command line under Wine held against the Linux
+# build's (tools/windows/test-cli.sh).
+#   tools/windows/test.sh [LINUX_CLI]    (default build/cli/font-converter-cli)
+# The desktop program is not built here: its static Qt takes about 50 minutes
+# once (tools/windows/build-gui.sh).
+set -euo pipefail
+FC_ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+source "$FC_ROOT/tools/windows/setup.sh"
+linux_cli=${1:-$FC_ROOT/build/cli/font-converter-cli}
+
+echo "== windows =="
+"$FC_ROOT/tools/windows/build.sh" tests
+ctest --test-dir "$FC_WIN_DIR/cli" -j "$(nproc)" --output-on-failure
+"$FC_ROOT/tools/windows/test-cli.sh" "$FC_WIN_DIR/font-converter-cli.exe" "$linux_cli"
