@@ -53,6 +53,7 @@ void TMemo::Written(Write&& write)
     // Switching undo off and on again also forgets the person's steps
     // before: they were about a text that is gone.
     setUndoRedoEnabled(false);
+    ++generation_;
     write();
     setUndoRedoEnabled(true);
     document()->setModified(false);

@@ -63,6 +63,10 @@ public:
 
     // The Windows code page of the 8-bit text appended and read back.
     int CodePage() const { return codePage_; }
+    // Counts the program's own writes (a run's text, an opened file, a
+    // clear): a text of the same generation grew from the same table by
+    // the person's edits and undo steps alone.
+    unsigned long long Generation() const { return generation_; }
     // Empties the box and takes the code page of the text that will be appended.
     void ClearForCodePage(int codePage);
 
@@ -77,6 +81,7 @@ private:
     QString pending_;        // lines appended inside a batch, not yet shown
     bool pendingAny_ = false;
     int codePage_ = fc::kDefaultCodePage;
+    unsigned long long generation_ = 0;
 };
 
 class QAction;

@@ -621,7 +621,7 @@ void TFormPreview::Read(std::shared_ptr<const fc::DecodedTable> table, std::shar
         shown_ = sequence;
         // The text as it stands: the editor works on it.
         if (version == textVersion_) {
-            editor_.SetDocument(std::move(text), table);
+            editor_.SetDocument(std::move(text), table, SameDocument());
             tableVersion_ = version;
         }
         ShowTable(std::move(table));
@@ -633,6 +633,14 @@ void TFormPreview::Read(std::shared_ptr<const fc::DecodedTable> table, std::shar
     }
 }
 
+bool TFormPreview::SameDocument()
+{
+    const unsigned long long generation = data_ ? data_->Memo->Generation() : 0;
+    const bool same = generation == documentGeneration_;
+    documentGeneration_ = generation;
+    return same;
+}
+
 void TFormPreview::RefreshNow()
 {
     RefreshTimer->stop();
@@ -640,7 +648,7 @@ void TFormPreview::RefreshNow()
     auto text = std::make_shared<const std::string>(data_ ? data_->Memo->Text() : std::string());
     auto table = std::make_shared<const fc::DecodedTable>(fc::ReadIncludeFile(*text));
     shown_ = ++sequence_;
-    editor_.SetDocument(std::move(text), table);
+    editor_.SetDocument(std::move(text), table, SameDocument());
     tableVersion_ = textVersion_;
     ShowTable(std::move(table));
 }

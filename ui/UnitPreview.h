@@ -245,6 +245,11 @@ private:
     // of the text at tableVersion_.
     unsigned long long textVersion_ = 0;
     unsigned long long tableVersion_ = ~0ull;
+    // The data window's generation the editor's document came from: the
+    // same one means the text grew from it by edits and undo steps.
+    unsigned long long documentGeneration_ = ~0ull;
+    // Whether the text now taken is of the same generation (and takes it).
+    bool SameDocument();
     bool writing_ = false;                  // an edit is being made in the text
     fc::ui::GlyphEditor editor_;
     int pointerGlyph_ = -1;

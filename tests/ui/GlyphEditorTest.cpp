@@ -308,6 +308,28 @@ TEST(GlyphEditor, WhatCannotBeEditedIsRefused)
         EXPECT_FALSE(editor.Paste(0));  // nothing copied yet
     }
     {
+        // The text cannot say it is proportional once every width is equal:
+        // the editor keeps it so while it edits it, a new reading does not.
+        SCOPED_TRACE("a proportional table edited to one width");
+        GlyphEditor editor = EditorOf(text);
+        const int width = editor.Table().glyphs[2].width;
+        for (int k : {0, 1})
+            while (editor.Table().glyphs[static_cast<std::size_t>(k)].width != width)
+                ASSERT_TRUE(editor.ChangeWidth(k, editor.Table().glyphs[static_cast<std::size_t>(k)].width < width ? 1 : -1));
+        ASSERT_TRUE(fc::ReadIncludeFile(editor.Text()).fixedWidth);
+        EXPECT_TRUE(editor.WidthsChange());
+        ASSERT_TRUE(editor.ChangeWidth(1, -1));
+        EXPECT_EQ(editor.Table().glyphs[1].width, width - 1);
+        ASSERT_TRUE(editor.ChangeWidth(1, 1));
+        // The same text read again, as undo gives it back, stays editable.
+        const auto same = std::make_shared<const std::string>(editor.Text());
+        editor.SetDocument(same, std::make_shared<const fc::DecodedTable>(fc::ReadIncludeFile(*same)), true);
+        EXPECT_TRUE(editor.WidthsChange());
+        // Opened as a new document, it is a fixed-width table.
+        editor.SetDocument(same, std::make_shared<const fc::DecodedTable>(fc::ReadIncludeFile(*same)));
+        EXPECT_FALSE(editor.WidthsChange());
+    }
+    {
         SCOPED_TRACE("a fixed-width table");
         GlyphEditor editor = EditorOf(fc::test::ConvertText(
             fc::test::FileSettings(kDejaVu, "10", "48 - 57", "Regular", With(fc::TableForm::Code, fc::Scan::Columns, true))));

@@ -140,8 +140,14 @@ GlyphEditor::GlyphEditor()
     SetDocument(nullptr, nullptr);
 }
 
-void GlyphEditor::SetDocument(std::shared_ptr<const std::string> text, std::shared_ptr<const DecodedTable> table)
+void GlyphEditor::SetDocument(std::shared_ptr<const std::string> text, std::shared_ptr<const DecodedTable> table,
+                              bool continued)
 {
+    if (continued && table && table->fixedWidth && !table_->fixedWidth && !table_->glyphs.empty()) {
+        auto proportional = std::make_shared<DecodedTable>(*table);
+        proportional->fixedWidth = false;
+        table = std::move(proportional);
+    }
     text_ = text ? std::move(text) : std::make_shared<const std::string>();
     table_ = table ? std::move(table) : std::make_shared<const DecodedTable>();
     refusal_ = EditRefusal(*table_);
@@ -221,7 +227,7 @@ std::optional<GlyphEdit> GlyphEditor::SetPixels(int glyph, const GlyphPixels& gi
         return std::nullopt;
     GlyphEdit edit = EditGlyph(*text_, *table_, static_cast<std::size_t>(glyph), pixels);
     const Cursor cursor = cursor_;
-    SetDocument(edit.text, edit.table);
+    SetDocument(edit.text, edit.table, true);
     Place(cursor.glyph, cursor.x, cursor.y);
     return edit;
 }

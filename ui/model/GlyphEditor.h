@@ -69,7 +69,14 @@ public:
 
     // The document: the table's text (8-bit, CR LF, as the data window
     // gives it) and the table it reads as, in step with each other.
-    void SetDocument(std::shared_ptr<const std::string> text, std::shared_ptr<const DecodedTable> table);
+    // `continued`: the text grew from the document before by edits and
+    // undo steps. A table's text does not say whether it is proportional,
+    // so the reader takes one whose widths are all equal for a fixed-width
+    // table; a proportional table whose glyphs were edited to one width
+    // stays proportional while it is the same document, so the width made
+    // equal can be changed back.
+    void SetDocument(std::shared_ptr<const std::string> text, std::shared_ptr<const DecodedTable> table,
+                     bool continued = false);
     const std::string& Text() const { return *text_; }
     const DecodedTable& Table() const { return *table_; }
     std::shared_ptr<const DecodedTable> SharedTable() const { return table_; }
