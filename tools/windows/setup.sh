@@ -292,7 +292,7 @@ fc_win_setup() {
 # 25 s), without Wine's dialogs.
 # Two test programs may start at once (ctest -j2): the prefix is made under a
 # lock, by the first of them.
-fc_win_wine() {
+fc_win_prefix() {
   if [ ! -f "$WINEPREFIX/.fc-ready" ]; then
     mkdir -p "$(dirname "$WINEPREFIX")"
     (
@@ -306,6 +306,9 @@ fc_win_wine() {
       fi
     ) 9>"$WINEPREFIX.lock"
   fi
+}
+fc_win_wine() {
+  fc_win_prefix
   wine "$@"
 }
 

@@ -13,5 +13,8 @@ linux_cli=${1:-$FC_ROOT/build/cli/font-converter-cli}
 
 echo "== windows =="
 "$FC_ROOT/tools/windows/build.sh" tests
+# The prefix first: ctest lists each program's tests within a few seconds,
+# which a prefix made on the way would overrun.
+fc_win_prefix
 ctest --test-dir "$FC_WIN_DIR/cli" -j "$(nproc)" --output-on-failure
 "$FC_ROOT/tools/windows/test-cli.sh" "$FC_WIN_DIR/font-converter-cli.exe" "$linux_cli"
