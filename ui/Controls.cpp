@@ -53,6 +53,10 @@ void FitWindowToScreen(QWidget* window)
                            .expandedTo(window->minimumSize());
     if (size != window->size()) window->resize(size);
     QRect frame(window->pos(), size + QSize(0, title));
+    // A window never placed would be put by the window manager, which may
+    // put a tall one below another where its foot is off the screen: it
+    // opens in the middle of the room instead.
+    if (!window->testAttribute(Qt::WA_Moved)) frame.moveCenter(room.center());
     if (frame.right() > room.right()) frame.moveRight(room.right());
     if (frame.bottom() > room.bottom()) frame.moveBottom(room.bottom());
     if (frame.left() < room.left()) frame.moveLeft(room.left());
