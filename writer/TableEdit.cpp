@@ -7,22 +7,28 @@
 #include <algorithm>
 
 namespace fc {
-namespace {
 
-// The text's lines without their line ends; a text that ends with a line
-// end has an empty last line, as the writer leaves it.
-std::vector<std::string> Lines(std::string_view text)
+std::vector<std::string_view> TextLines(std::string_view text)
 {
-    std::vector<std::string> lines;
+    std::vector<std::string_view> lines;
     std::size_t start = 0;
     while (true) {
         const std::size_t end = text.find('\n', start);
         std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.emplace_back(line);
+        lines.push_back(line);
         if (end == std::string_view::npos) return lines;
         start = end + 1;
     }
+}
+
+namespace {
+
+// The text's lines without their line ends, as strings to rewrite.
+std::vector<std::string> Lines(std::string_view text)
+{
+    const std::vector<std::string_view> views = TextLines(text);
+    return {views.begin(), views.end()};
 }
 
 // The glyph's data string through the same encoders a conversion uses.

@@ -33,6 +33,10 @@ struct GlyphPixels {
     bool operator==(const GlyphPixels&) const = default;
 };
 
+// Lines of a text as the reader counts them: up to each LF, a CR before it
+// dropped; a text that ends with a line end has an empty last line.
+std::vector<std::string_view> TextLines(std::string_view text);
+
 // Why the glyphs of a table read from its text cannot be edited there, or
 // "" when they can: the table reads back without errors, every glyph names
 // its code in its "' Code for" comment, and the header bytes and the index

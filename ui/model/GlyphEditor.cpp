@@ -43,19 +43,6 @@ std::shared_ptr<const DecodedTable> TableAfter(const DecodedTable& table, std::s
 
 } // namespace
 
-std::vector<std::string_view> TextLines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = text.find('\n', start);
-        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        if (end == std::string_view::npos) return lines;
-        start = end + 1;
-    }
-}
 
 std::vector<LineChange> LineChanges(const std::vector<std::string_view>& before,
                                     const std::vector<std::string_view>& after, int split)

@@ -22,9 +22,8 @@
 
 namespace fc::ui {
 
-// Lines of a text as the reader counts them: up to each LF, a CR before it
-// dropped; a text that ends with a line end has an empty last line.
-std::vector<std::string_view> TextLines(std::string_view text);
+// Lines of a text as the reader counts them (the writer's TextLines).
+using fc::TextLines;
 
 // `removed` lines from line `first` (0-based) replaced by `lines` (8-bit,
 // without line ends).
