@@ -382,7 +382,7 @@ public:
                 std::uint8_t* row = marks.data() + static_cast<std::size_t>(y) * cols;
                 std::fill(row, row + width, kEmpty);
                 if (y < drawn.Height())
-                    for (int x = 0; x < inside; ++x) row[x] = drawn.Row(y)[x] ? kInk : kEmpty;
+                    for (int x = 0; x < inside; ++x) row[x] = drawn.IsInk(x, y) ? kInk : kEmpty;
             }
         }
         out.set("cols", cols);
