@@ -40,9 +40,10 @@ fc_licence FreeType "$(src_of freetype)" LICENSE.TXT docs/FTL.TXT docs/GPLv2.TXT
 fc_licence libpng "$(src_of libpng1.6)" LICENSE
 fc_licence zlib "$(src_of zlib)" LICENSE
 
-# Qt's texts are kept with the Qt build; a Qt built before that was done
-# gets them from its source package once more.
-qt_licences=$FC_WIN_QT/share/fc-licences
+# Qt's texts are kept with the Qt build (the one FC_WIN_QT_PREFIX names, if
+# any); a Qt built before that was done gets them from its source package
+# once more.
+qt_licences=${FC_WIN_QT_PREFIX:-$FC_WIN_QT}/share/fc-licences
 if [ ! -d "$qt_licences" ]; then
   qt_src=$(fc_win_fetch_source qt6-base "$(fc_win_host_version qt6-base-dev)")
   fc_win_qt_licences "$qt_src" "$qt_licences"
