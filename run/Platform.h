@@ -1,7 +1,7 @@
 // What the command line needs from the operating system beyond standard C++:
 // binary standard streams, whole files read into memory, and file identity.
-// One implementation per system (PlatformPosix.cpp, PlatformWin.cpp); paths
-// are UTF-8 on both.
+// One implementation per system (PlatformPosix.cpp, PlatformWin.cpp; what
+// stands on their functions in Platform.cpp); paths are UTF-8 on both.
 #pragma once
 
 #include <cstddef>

@@ -50,7 +50,10 @@ std::string ReadWholeFile(const std::string& path, std::size_t limit, const std:
     std::string bytes;
     char buffer[65536];
     while (true) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        // Never more than one byte past the limit: endless input is read
+        // only as far as it takes to refuse it.
+        const std::size_t room = limit - bytes.size();
+        const ssize_t n = ::read(fd, buffer, room < sizeof buffer ? room + 1 : sizeof buffer);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -75,18 +78,6 @@ std::optional<FileIdentity> IdentifyStdin()
     struct stat st {};
     if (::fstat(STDIN_FILENO, &st) != 0) return std::nullopt;
     return Identity(st);
-}
-
-bool IsSameFile(const std::string& a, const std::string& b)
-{
-    const auto ia = IdentifyFile(a);
-    return ia && ia == IdentifyFile(b);
-}
-
-bool StdinIsFile(const std::string& path)
-{
-    const auto in = IdentifyStdin();
-    return in && in == IdentifyFile(path);
 }
 
 bool SameOutputTarget(const std::string& a, const std::string& b)

@@ -158,7 +158,11 @@ std::string ReadWholeFile(const std::string& path, std::size_t limit, const std:
     std::vector<char> buffer(65536);
     while (true) {
         DWORD n = 0;
-        if (!::ReadFile(h, buffer.data(), static_cast<DWORD>(buffer.size()), &n, nullptr)) {
+        // Never more than one byte past the limit: endless input is read
+        // only as far as it takes to refuse it.
+        const std::size_t room = limit - bytes.size();
+        const std::size_t want = room < buffer.size() ? room + 1 : buffer.size();
+        if (!::ReadFile(h, buffer.data(), static_cast<DWORD>(want), &n, nullptr)) {
             const DWORD err = ::GetLastError();
             // The writing end of a pipe was closed: the end of the input.
             if (err == ERROR_BROKEN_PIPE || err == ERROR_HANDLE_EOF) break;
@@ -185,18 +189,6 @@ std::optional<FileIdentity> IdentifyStdin()
     const HANDLE h = ::GetStdHandle(STD_INPUT_HANDLE);
     if (h == nullptr || h == INVALID_HANDLE_VALUE) return std::nullopt;
     return win::IdentifyHandle(h);
-}
-
-bool IsSameFile(const std::string& a, const std::string& b)
-{
-    const auto ia = IdentifyFile(a);
-    return ia && ia == IdentifyFile(b);
-}
-
-bool StdinIsFile(const std::string& path)
-{
-    const auto in = IdentifyStdin();
-    return in && in == IdentifyFile(path);
 }
 
 bool SameOutputTarget(const std::string& a, const std::string& b)

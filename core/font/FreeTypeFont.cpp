@@ -100,6 +100,35 @@ std::string NotAFile(const std::string& path)
     return "Font file " + Quoted(path) + " does not exist or is not a file";
 }
 
+// The whole file into `bytes`, through the system's read: `read(at, room)`
+// gives how many bytes it put at `at` (at most `room`; 0 at the end) or
+// throws. Straight into a buffer one byte larger than the size the file
+// said it had, left unfilled: the read that finds the end needs no room of
+// its own, and a file that grew since still fits as it grows.
+template <class Read>
+void ReadAll(FontBytes& bytes, std::int64_t expected, Read&& read)
+{
+    std::size_t capacity = static_cast<std::size_t>(expected) + 1;
+    auto buffer = std::make_unique_for_overwrite<unsigned char[]>(capacity);
+    std::size_t have = 0;
+    while (true) {
+        if (have == capacity) {
+            if (static_cast<std::int64_t>(capacity) > kMaxFontFileBytes)
+                throw Error("Font file " + Quoted(bytes.path) + " is too large to be a font");
+            auto grown = std::make_unique_for_overwrite<unsigned char[]>(capacity * 2);
+            std::memcpy(grown.get(), buffer.get(), have);
+            buffer = std::move(grown);
+            capacity *= 2;
+        }
+        const std::size_t n = read(buffer.get() + have, capacity - have);
+        if (n == 0) break;
+        have += n;
+    }
+    // A file cut short while it was read gives fewer bytes: FreeType judges them.
+    bytes.data = std::move(buffer);
+    bytes.size = have;
+}
+
 // The file name without its extension, as UTF-8: a path made from a narrow
 // string would be read in the ANSI code page on Windows.
 std::string FileStem(const std::string& path)
@@ -198,32 +227,15 @@ std::shared_ptr<const FontBytes> ReadFontFile(const std::string& path)
     bytes->path = path;
     if (!KeyOf(h.Get(), bytes->key)) throw Error(NotAFile(path));
     if (bytes->key.size > kMaxFontFileBytes) throw Error("Font file " + Quoted(path) + " is too large to be a font");
-    // One byte of room past the size: a file that grew since it was looked
-    // at still fits as it grows.
-    std::size_t capacity = static_cast<std::size_t>(bytes->key.size) + 1;
-    auto buffer = std::make_unique_for_overwrite<unsigned char[]>(capacity);
-    std::size_t have = 0;
-    while (true) {
-        if (have == capacity) {
-            if (static_cast<std::int64_t>(capacity) > kMaxFontFileBytes)
-                throw Error("Font file " + Quoted(path) + " is too large to be a font");
-            auto grown = std::make_unique_for_overwrite<unsigned char[]>(capacity * 2);
-            std::memcpy(grown.get(), buffer.get(), have);
-            buffer = std::move(grown);
-            capacity *= 2;
-        }
+    ReadAll(*bytes, bytes->key.size, [&](unsigned char* at, std::size_t room) -> std::size_t {
         DWORD n = 0;
-        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(capacity - have, 1u << 30));
-        if (!::ReadFile(h.Get(), buffer.get() + have, want, &n, nullptr)) {
+        if (!::ReadFile(h.Get(), at, static_cast<DWORD>(std::min<std::size_t>(room, 1u << 30)), &n, nullptr)) {
             const DWORD err = ::GetLastError();
-            if (err == ERROR_HANDLE_EOF) break;
+            if (err == ERROR_HANDLE_EOF) return 0;
             throw Error("Font file " + Quoted(path) + " cannot be read: " + SystemReason(err));
         }
-        if (n == 0) break;
-        have += n;
-    }
-    bytes->data = std::move(buffer);
-    bytes->size = have;
+        return n;
+    });
     return bytes;
 }
 #else
@@ -265,32 +277,13 @@ std::shared_ptr<const FontBytes> ReadFontFile(const std::string& path)
     auto bytes = std::make_shared<FontBytes>();
     bytes->path = path;
     bytes->key = KeyOf(st);
-    // Straight into a buffer one byte larger than the file, left unfilled:
-    // the read that finds the end needs no room of its own, and a file that
-    // grew since fstat still fits as it grows.
-    std::size_t capacity = static_cast<std::size_t>(st.st_size) + 1;
-    auto buffer = std::make_unique_for_overwrite<unsigned char[]>(capacity);
-    std::size_t have = 0;
-    while (true) {
-        if (have == capacity) {
-            if (static_cast<std::int64_t>(capacity) > kMaxFontFileBytes)
-                throw Error("Font file " + Quoted(path) + " is too large to be a font");
-            auto grown = std::make_unique_for_overwrite<unsigned char[]>(capacity * 2);
-            std::memcpy(grown.get(), buffer.get(), have);
-            buffer = std::move(grown);
-            capacity *= 2;
+    ReadAll(*bytes, st.st_size, [&](unsigned char* at, std::size_t room) -> std::size_t {
+        while (true) {
+            const ssize_t n = ::read(fd, at, room);
+            if (n >= 0) return static_cast<std::size_t>(n);
+            if (errno != EINTR) throw Error("Font file " + Quoted(path) + " cannot be read: " + std::strerror(errno));
         }
-        const ssize_t n = ::read(fd, buffer.get() + have, capacity - have);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw Error("Font file " + Quoted(path) + " cannot be read: " + std::strerror(errno));
-        }
-        have += static_cast<std::size_t>(n);
-    }
-    bytes->data = std::move(buffer);
-    bytes->size = have;
-    // A file cut short while it was read gives fewer bytes: FreeType judges them.
+    });
     return bytes;
 }
 #endif
