@@ -32,6 +32,18 @@ inline TypedSettings FileSettings(std::string file, std::string size, std::strin
     return typed;
 }
 
+// Table options in one call, for the tables of case lists.
+inline Options With(TableForm form, Scan scan, bool fixed)
+{
+    return Options{form, scan, fixed};
+}
+
+// A named table of a data-driven test.
+struct TableCase {
+    const char* label;
+    TypedSettings typed;
+};
+
 // The include text the settings convert to.
 inline std::string ConvertText(const TypedSettings& typed, const FontOpener& opener = OpenFont)
 {

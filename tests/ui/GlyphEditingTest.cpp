@@ -52,11 +52,6 @@ std::vector<fc::GlyphPixels> PixelsOf(const fc::DecodedTable& table)
     return all;
 }
 
-fc::Options With(fc::TableForm form, fc::Scan scan, bool fixed)
-{
-    return fc::Options{form, scan, fixed};
-}
-
 // The data window holding a table as a run leaves it, the Preview shown on it and read.
 TFormPreview& ShowTable(Program& p, const std::string& text)
 {
@@ -91,14 +86,10 @@ QRgb SheetPixel(TFormPreview& preview, QPoint at)
 
 const QRgb kInk = qRgb(0, 0, 0);
 
-struct TableCase {
-    const char* label;
-    fc::TypedSettings typed;
-};
-
-std::vector<TableCase> Tables()
+std::vector<fc::test::TableCase> Tables()
 {
     using fc::Scan;
+    using fc::test::With;
     using fc::TableForm;
     return {
         {"fixture columns", fc::test::FileSettings(kFonts + "/fixture.bdf", "9", "32 - 126")},
@@ -126,7 +117,7 @@ private slots:
     void randomEditsUndoAndRedoInBothWindows_data()
     {
         QTest::addColumn<int>("table");
-        const std::vector<TableCase> tables = Tables();
+        const std::vector<fc::test::TableCase> tables = Tables();
         for (std::size_t i = 0; i < tables.size(); ++i) QTest::newRow(tables[i].label) << int(i);
     }
 

@@ -59,19 +59,10 @@ void ExpectSameTable(const fc::DecodedTable& made, const fc::DecodedTable& read)
     }
 }
 
-struct TableCase {
-    const char* label;
-    fc::TypedSettings typed;
-};
-
-fc::Options With(fc::TableForm form, fc::Scan scan, bool fixed)
-{
-    return fc::Options{form, scan, fixed};
-}
-
-std::vector<TableCase> Tables()
+std::vector<fc::test::TableCase> Tables()
 {
     using fc::Scan;
+    using fc::test::With;
     using fc::TableForm;
     return {
         {"fixture columns", fc::test::FileSettings(kFonts + "/fixture.bdf", "9", "32 - 126")},
@@ -96,7 +87,7 @@ GlyphEditor EditorOf(const std::string& text)
 
 TEST(GlyphEditor, RandomEditsKeepASoundTableWithTheExpectedPixels)
 {
-    for (const TableCase& c : Tables()) {
+    for (const fc::test::TableCase& c : Tables()) {
         SCOPED_TRACE(c.label);
         const std::string original = fc::test::ConvertText(c.typed);
         GlyphEditor editor = EditorOf(original);
@@ -332,7 +323,7 @@ TEST(GlyphEditor, WhatCannotBeEditedIsRefused)
     {
         SCOPED_TRACE("a fixed-width table");
         GlyphEditor editor = EditorOf(fc::test::ConvertText(
-            fc::test::FileSettings(kDejaVu, "10", "48 - 57", "Regular", With(fc::TableForm::Code, fc::Scan::Columns, true))));
+            fc::test::FileSettings(kDejaVu, "10", "48 - 57", "Regular", fc::test::With(fc::TableForm::Code, fc::Scan::Columns, true))));
         ASSERT_TRUE(editor.Editable());
         EXPECT_FALSE(editor.WidthsChange());
         EXPECT_FALSE(editor.ChangeWidth(3, 1));

@@ -33,19 +33,10 @@ std::vector<fc::GlyphPixels> PixelsOf(const fc::DecodedTable& table)
     return all;
 }
 
-struct TableCase {
-    const char* label;
-    fc::TypedSettings typed;
-};
-
-fc::Options With(fc::TableForm form, fc::Scan scan, bool fixed)
-{
-    return fc::Options{form, scan, fixed};
-}
-
-std::vector<TableCase> Tables()
+std::vector<fc::test::TableCase> Tables()
 {
     using fc::Scan;
+    using fc::test::With;
     using fc::TableForm;
     const std::string dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     return {
@@ -100,7 +91,7 @@ fc::GlyphPixels RandomEdit(std::mt19937& random, const fc::DecodedTable& table, 
 
 TEST(TableEdit, RandomEditsKeepASoundTableAndUndoGivesTheTextBack)
 {
-    for (const TableCase& c : Tables()) {
+    for (const fc::test::TableCase& c : Tables()) {
         SCOPED_TRACE(c.label);
         const std::string original = fc::test::ConvertText(c.typed);
         std::mt19937 random(1234);
