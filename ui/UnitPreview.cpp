@@ -932,9 +932,14 @@ void TFormPreview::SheetPress(QMouseEvent* event)
     const QPoint pixel = Sheet->PixelAt(k, point);
     PlaceCursor(k, pixel.x(), pixel.y());
     if (!Editing() || !editor_.BeginStroke(k, pixel.x(), pixel.y())) return;
+    ShowStroke();
+}
+
+void TFormPreview::ShowStroke()
+{
     // The stroke shows as it is painted; it becomes one edit when it ends.
     auto painted = std::make_shared<fc::DecodedTable>(*table_);
-    painted->glyphs[static_cast<std::size_t>(k)].pixels = editor_.StrokePixels().pixels;
+    painted->glyphs[static_cast<std::size_t>(editor_.StrokeGlyph())].pixels = editor_.StrokePixels().pixels;
     Sheet->SetTable(std::move(painted));
 }
 
@@ -951,9 +956,7 @@ void TFormPreview::SheetMove(QMouseEvent* event)
     const QPoint pixel = Sheet->PixelAt(glyph, point);
     if (!editor_.StrokeTo(pixel.x(), pixel.y())) return;
     PlaceCursor(glyph, pixel.x(), pixel.y());
-    auto painted = std::make_shared<fc::DecodedTable>(*table_);
-    painted->glyphs[static_cast<std::size_t>(glyph)].pixels = editor_.StrokePixels().pixels;
-    Sheet->SetTable(std::move(painted));
+    ShowStroke();
 }
 
 void TFormPreview::SheetRelease(QMouseEvent* event)

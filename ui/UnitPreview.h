@@ -227,6 +227,8 @@ private:
     void SheetPress(QMouseEvent* event);
     void SheetMove(QMouseEvent* event);
     void SheetRelease(QMouseEvent* event);
+    // The sheet with the stroke under way painted into its glyph.
+    void ShowStroke();
     bool SheetKey(QKeyEvent* event);
     // The sample as 8-bit text in the table's code page.
     std::string Sample() const;

@@ -31,8 +31,9 @@ std::vector<std::string> Lines(std::string_view text)
     return {views.begin(), views.end()};
 }
 
-// The glyph's data string through the same encoders a conversion uses.
-std::string Encode(const GlyphPixels& glyph, const DecodedTable& table)
+} // namespace
+
+std::string EncodeGlyphPixels(const GlyphPixels& glyph, const DecodedTable& table)
 {
     GlyphBitmap bitmap;
     bitmap.SetSize(glyph.width, glyph.height);
@@ -43,12 +44,11 @@ std::string Encode(const GlyphPixels& glyph, const DecodedTable& table)
                          : EncodeColumns(bitmap, glyph.width, glyph.height);
 }
 
-int ElementsOf(const GlyphPixels& glyph, const DecodedTable& table)
+int GlyphElements(const DecodedTable& table, int width)
 {
-    return 1 + (table.rowScan ? glyph.height * ((glyph.width + 7) / 8) : glyph.width * ((glyph.height + 7) / 8));
+    const int h = table.height;
+    return 1 + (table.rowScan ? h * ((width + 7) / 8) : width * ((h + 7) / 8));
 }
-
-} // namespace
 
 GlyphPixels GlyphPixels::Of(const DecodedGlyph& glyph)
 {
@@ -107,14 +107,14 @@ std::string RewriteGlyph(std::string_view text, const DecodedTable& table, std::
 
     // The glyph's lines, below the index: replaced first, so the index's
     // line numbers still hold.
-    std::string data = WrapData(Encode(pixels, table));
+    std::string data = WrapData(EncodeGlyphPixels(pixels, table));
     // The last glyph ends the table: no continuation after it.
     if (index + 1 == table.glyphs.size() && data.size() >= 2) data.resize(data.size() - 2);
     const std::vector<std::string> dataLines = SplitCrLf(data);
     lines.erase(lines.begin() + at(glyph.line), lines.begin() + at(glyph.lastLine) + 1);
     lines.insert(lines.begin() + at(glyph.line), dataLines.begin(), dataLines.end());
 
-    const int elements = ElementsOf(pixels, table);
+    const int elements = GlyphElements(table, pixels.width);
     if (elements != glyph.elements) {
         std::vector<EncodedGlyph> sizes(table.glyphs.size());
         for (std::size_t k = 0; k < sizes.size(); ++k) {

@@ -64,6 +64,12 @@ int InkColumns(const DecodedTable& table);
 std::string RewriteGlyph(std::string_view text, const DecodedTable& table, std::size_t index,
                          const GlyphPixels& pixels);
 
+// A glyph's bytes as the table stores them, through the encoders a
+// conversion uses, in the table's scan: "$06,$7E,$09,...", its width first.
+std::string EncodeGlyphPixels(const GlyphPixels& glyph, const DecodedTable& table);
+// How many bytes a glyph `width` columns wide takes in the table, its width byte included.
+int GlyphElements(const DecodedTable& table, int width);
+
 // ---- edits of a glyph's pixels ----
 // Columns added blank at the right, or taken away from it.
 GlyphPixels WithWidth(const GlyphPixels& glyph, int width);

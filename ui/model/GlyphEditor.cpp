@@ -1,18 +1,9 @@
 #include "ui/model/GlyphEditor.h"
 
-#include "core/Converter.h"
-
 #include <algorithm>
 
 namespace fc::ui {
 namespace {
-
-// The bytes a glyph of this width takes in the table, its width element included.
-int ElementsOf(const DecodedTable& table, int width)
-{
-    const int h = table.height;
-    return 1 + (table.rowScan ? h * ((width + 7) / 8) : width * ((h + 7) / 8));
-}
 
 // The table the rewritten text reads as: the glyph's pixels, width and
 // bytes, its lines (`dataLines` of them now) and every later glyph's lines
@@ -24,7 +15,7 @@ std::shared_ptr<const DecodedTable> TableAfter(const DecodedTable& table, std::s
     auto next = std::make_shared<DecodedTable>(table);
     DecodedGlyph& g = next->glyphs[glyph];
     const int moved = dataLines - (g.lastLine - g.line + 1);
-    const int elements = ElementsOf(table, pixels.width);
+    const int elements = GlyphElements(table, pixels.width);
     next->dataBytes = next->dataBytes - static_cast<std::size_t>(g.elements) + static_cast<std::size_t>(elements);
     g.width = pixels.width;
     g.pixels = pixels.pixels;
@@ -42,7 +33,6 @@ std::shared_ptr<const DecodedTable> TableAfter(const DecodedTable& table, std::s
 }
 
 } // namespace
-
 
 std::vector<LineChange> LineChanges(const std::vector<std::string_view>& before,
                                     const std::vector<std::string_view>& after, int split)
@@ -111,13 +101,7 @@ GlyphEdit EditGlyph(const std::string& text, const DecodedTable& table, std::siz
 
 std::string GlyphData(const DecodedTable& table, std::size_t glyph)
 {
-    const DecodedGlyph& g = table.glyphs.at(glyph);
-    GlyphBitmap bitmap;
-    bitmap.SetSize(g.width, table.height);
-    for (int y = 0; y < table.height; ++y)
-        for (int x = 0; x < g.width; ++x)
-            if (g.Ink(x, y)) bitmap.SetInk(x, y);
-    return table.rowScan ? EncodeRows(bitmap, g.width, table.height) : EncodeColumns(bitmap, g.width, table.height);
+    return EncodeGlyphPixels(GlyphPixels::Of(table.glyphs.at(glyph)), table);
 }
 
 // ---- GlyphEditor ----
