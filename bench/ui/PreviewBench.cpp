@@ -7,12 +7,7 @@
 // Work done on other threads is not counted; waiting for it is not either
 // (the main thread sleeps in the event loop meanwhile). Target: one frame at
 // 60 Hz, 16 ms, for every interaction.
-#include "ui/QtAdapters.h"
-#include "ui/UnitData.h"
-#include "ui/UnitMain.h"
-#include "ui/UnitPreview.h"
-#include "ui/UnitSetRange.h"
-#include "ui/model/MainModel.h"
+#include "bench/ui/BenchForms.h"
 #include "writer/Writer.h"
 
 #include <QApplication>
@@ -63,22 +58,6 @@ double ThreadSeconds()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
-
-struct Forms {
-    TClipboard clipboard;
-    std::unique_ptr<fc::ui::MainModel> model = std::make_unique<fc::ui::MainModel>(fc::LibraryHostLink(), clipboard);
-    std::unique_ptr<TFormSetRange> range = std::make_unique<TFormSetRange>();
-    std::unique_ptr<TFormData> data = std::make_unique<TFormData>(*model);
-    std::unique_ptr<TMainForm> main = std::make_unique<TMainForm>(*model, *range, *data);
-    ~Forms()
-    {
-        main.reset();
-        data.reset();
-        range.reset();
-        model.reset();
-    }
-    TFormPreview& Preview() { return *data->Preview; }
-};
 
 // Lets every pending event run, sleeping (not spinning) while the preview
 // waits for work of its own, then paints the window.

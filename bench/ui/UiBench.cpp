@@ -2,12 +2,8 @@
 // re-measure) with the range 32 to 255 at the largest size that fits, one
 // tick of a run with the grid repainted, and start-up to the first shown
 // window. Targets: a frame at 60 Hz (16 ms) for the first, 300 ms for start-up.
+#include "bench/ui/BenchForms.h"
 #include "ui/Controls.h"
-#include "ui/QtAdapters.h"
-#include "ui/UnitData.h"
-#include "ui/UnitMain.h"
-#include "ui/UnitSetRange.h"
-#include "ui/model/MainModel.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -25,21 +21,6 @@ namespace {
 
 constexpr const char* kFont = "DejaVu Sans";
 constexpr const char* kWideRange = "32 - 255";
-
-struct Forms {
-    TClipboard clipboard;
-    std::unique_ptr<fc::ui::MainModel> model = std::make_unique<fc::ui::MainModel>(fc::LibraryHostLink(), clipboard);
-    std::unique_ptr<TFormSetRange> range = std::make_unique<TFormSetRange>();
-    std::unique_ptr<TFormData> data = std::make_unique<TFormData>(*model);
-    std::unique_ptr<TMainForm> main = std::make_unique<TMainForm>(*model, *range, *data);
-    ~Forms()
-    {
-        main.reset();
-        data.reset();
-        range.reset();
-        model.reset();
-    }
-};
 
 void ShowAndWait(TMainForm& main)
 {
