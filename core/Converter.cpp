@@ -48,7 +48,7 @@ GlyphSet MeasureGlyphs(CanvasFont& font, const CodeSet& codes, int codePage, boo
     // First pass: extents.
     for (int code = 32; code <= 255; ++code) {
         if (!codes[static_cast<std::size_t>(code)]) continue;
-        TItem item;
+        MeasuredGlyph item;
         item.Code = static_cast<std::uint8_t>(code);
         item.Char = CodePageToUnicode(item.Code, codePage);
         const TextExtent extent = font.Extent(item.Drawn());
@@ -79,7 +79,7 @@ GlyphSet MeasureGlyphs(CanvasFont& font, const CodeSet& codes, int codePage, boo
     bitmap.SetSize(set.CellWidth, set.CellHeight);
     {
         BoxOnly boxOnly(bitmap);
-        for (TItem& item : set.Items) {
+        for (MeasuredGlyph& item : set.Items) {
             item.Width = fixedWidth ? set.CellWidth - 1 : 0;
             bitmap.FillWhite();
             font.Draw(bitmap, 0, 0, item.Drawn());
@@ -105,7 +105,7 @@ GlyphSet MeasureGlyphs(CanvasFont& font, const CodeSet& codes, int codePage, boo
     }
 
     const int h = maxY + 1 - set.TopRow;
-    for (TItem& item : set.Items) item.Height = h;
+    for (MeasuredGlyph& item : set.Items) item.Height = h;
     set.CellWidth = maxX + 1;
     set.CellHeight = h;
 
@@ -122,13 +122,13 @@ GlyphSet MeasureGlyphs(CanvasFont& font, const CodeSet& codes, int codePage, boo
     // the ink cell does not bound: a glyph wider than the table takes is
     // refused like a cell that is too large.
     if (fixedWidth)
-        for (const TItem& item : set.Items)
+        for (const MeasuredGlyph& item : set.Items)
             if (item.Width > kMaxCell) fits = false;
     set.Outcome = fits ? MeasureOutcome::Fits : MeasureOutcome::TooLarge;
     return set;
 }
 
-void DrawGlyph(CanvasFont& font, const GlyphSet& set, const TItem& item, GlyphBitmap& bitmap)
+void DrawGlyph(CanvasFont& font, const GlyphSet& set, const MeasuredGlyph& item, GlyphBitmap& bitmap)
 {
     bitmap.FillWhite();
     font.Draw(bitmap, 0, -set.TopRow, item.Drawn());
@@ -249,7 +249,7 @@ std::string EncodeColumns(const GlyphBitmap& bitmap, int width, int cellHeight)
     return text.Take();
 }
 
-EncodedGlyph EncodeGlyph(const GlyphBitmap& drawn, const TItem& item, std::int32_t cellHeight, Scan scan)
+EncodedGlyph EncodeGlyph(const GlyphBitmap& drawn, const MeasuredGlyph& item, std::int32_t cellHeight, Scan scan)
 {
     EncodedGlyph g;
     g.Code = item.Code;

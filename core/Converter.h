@@ -32,7 +32,7 @@ struct Options {
 };
 
 // One character of the glyph set, as measured.
-struct TItem {
+struct MeasuredGlyph {
     std::uint8_t Code = 0;
     char32_t Char = 0;        // the character of Code in the code page
     std::int32_t Width = 0;   // encoded pixel columns
@@ -52,7 +52,7 @@ enum class MeasureOutcome {
 // encoded in: rows above TopRow and below the lowest ink row of the whole
 // set are dropped from every glyph.
 struct GlyphSet {
-    std::vector<TItem> Items;  // ascending codes
+    std::vector<MeasuredGlyph> Items;  // ascending codes
     std::int32_t CellWidth = 0;
     std::int32_t CellHeight = 0;
     std::int32_t TopRow = 0;
@@ -71,7 +71,7 @@ GlyphSet MeasureGlyphs(CanvasFont& font, const CodeSet& codes, int codePage, boo
 
 // Draws a glyph of the set into the bitmap (the measurement's size) shifted
 // up by the top row, so that bitmap row 0 is the cell's top row.
-void DrawGlyph(CanvasFont& font, const GlyphSet& set, const TItem& item, GlyphBitmap& bitmap);
+void DrawGlyph(CanvasFont& font, const GlyphSet& set, const MeasuredGlyph& item, GlyphBitmap& bitmap);
 
 // A glyph's bytes as the table writes them.
 struct EncodedGlyph {
@@ -83,7 +83,7 @@ struct EncodedGlyph {
 
 // The bytes of the glyph drawn in the bitmap, in the scan given: a pure
 // function of the pixels.
-EncodedGlyph EncodeGlyph(const GlyphBitmap& drawn, const TItem& item, std::int32_t cellHeight, Scan scan);
+EncodedGlyph EncodeGlyph(const GlyphBitmap& drawn, const MeasuredGlyph& item, std::int32_t cellHeight, Scan scan);
 
 // Column scan of `width` columns and `cellHeight` rows of the bitmap: the
 // data string ("$ww,$..") with the top row of each 8-row band in bit 0.

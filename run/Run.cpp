@@ -17,7 +17,7 @@ Measurement Measure(const ConversionRequest& request, const FontOpener& opener)
     GlyphBitmap scratch;
     m.set = MeasureGlyphs(*m.font, request.codes, request.font.codePage, request.options.fixedWidth, scratch);
     m.fontName = request.font.file.empty() ? request.font.name : m.font->Name();
-    for (const TItem& item : m.set.Items)
+    for (const MeasuredGlyph& item : m.set.Items)
         if (!m.font->HasGlyph(item.Drawn())) m.missing.push_back(item.Code);
     return m;
 }
@@ -87,7 +87,7 @@ ConversionRun::Tick ConversionRun::ConvertNextGlyph()
     const GlyphSet& set = measurement_.set;
     if (!set.SizeOk() || set.Items.empty()) return Tick::Aborted;
     if (currentIndex_ < Count()) {
-        const TItem& item = set.Items[static_cast<std::size_t>(currentIndex_)];
+        const MeasuredGlyph& item = set.Items[static_cast<std::size_t>(currentIndex_)];
         // Drawn into a bitmap of the cell, shifted up by the top row: every
         // ink pixel of the set lies inside it, and what lies beyond reads white.
         DrawGlyph(*measurement_.font, set, item, bitmap_);

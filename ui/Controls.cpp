@@ -64,36 +64,36 @@ void FitWindowToScreen(QWidget* window)
     if (frame.topLeft() != window->pos()) window->move(frame.topLeft());
 }
 
-// ---- TElidedLabel ----
+// ---- ElidedLabel ----
 
-QString TElidedLabel::ShownText() const
+QString ElidedLabel::ShownText() const
 {
     return QFontMetrics(font()).elidedText(text(), Qt::ElideRight, std::max(0, contentsRect().width()));
 }
 
-bool TElidedLabel::Elided() const
+bool ElidedLabel::Elided() const
 {
     return ShownText() != text();
 }
 
-QSize TElidedLabel::minimumSizeHint() const
+QSize ElidedLabel::minimumSizeHint() const
 {
     return {0, QLabel::minimumSizeHint().height()};
 }
 
-QSize TElidedLabel::sizeHint() const
+QSize ElidedLabel::sizeHint() const
 {
     return {QLabel::sizeHint().width(), QLabel::minimumSizeHint().height()};
 }
 
-void TElidedLabel::paintEvent(QPaintEvent*)
+void ElidedLabel::paintEvent(QPaintEvent*)
 {
     QPainter canvas(this);
     style()->drawItemText(&canvas, contentsRect(), static_cast<int>(alignment()), palette(), isEnabled(), ShownText(),
                           foregroundRole());
 }
 
-bool TElidedLabel::event(QEvent* event)
+bool ElidedLabel::event(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
         if (Elided()) QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
@@ -103,9 +103,9 @@ bool TElidedLabel::event(QEvent* event)
     return QLabel::event(event);
 }
 
-// ---- TAutoComboBox ----
+// ---- AutoComboBox ----
 
-TAutoComboBox::TAutoComboBox(QWidget* parent) : QComboBox(parent), pause_(new QTimer(this))
+AutoComboBox::AutoComboBox(QWidget* parent) : QComboBox(parent), pause_(new QTimer(this))
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
@@ -114,8 +114,8 @@ TAutoComboBox::TAutoComboBox(QWidget* parent) : QComboBox(parent), pause_(new QT
     setCompleter(nullptr);
     pause_->setSingleShot(true);
     pause_->setInterval(kTypingPause);
-    connect(pause_, &QTimer::timeout, this, &TAutoComboBox::PauseElapsed);
-    connect(lineEdit(), &QLineEdit::textEdited, this, &TAutoComboBox::TextEdited);
+    connect(pause_, &QTimer::timeout, this, &AutoComboBox::PauseElapsed);
+    connect(lineEdit(), &QLineEdit::textEdited, this, &AutoComboBox::TextEdited);
     connect(this, qOverload<int>(&QComboBox::activated), this, [this](int index) {
         // A pick from the list is complete by itself.
         pause_->stop();
@@ -125,7 +125,7 @@ TAutoComboBox::TAutoComboBox(QWidget* parent) : QComboBox(parent), pause_(new QT
     });
 }
 
-void TAutoComboBox::SetItemIndex(int index)
+void AutoComboBox::SetItemIndex(int index)
 {
     const QSignalBlocker block(this);
     setCurrentIndex(index);
@@ -133,14 +133,14 @@ void TAutoComboBox::SetItemIndex(int index)
     itemIndex_ = currentIndex();
 }
 
-int TAutoComboBox::IndexOfNoCase(const QString& text) const
+int AutoComboBox::IndexOfNoCase(const QString& text) const
 {
     for (int i = 0; i < count(); ++i)
         if (itemText(i).compare(text, Qt::CaseInsensitive) == 0) return i;
     return -1;
 }
 
-void TAutoComboBox::Commit()
+void AutoComboBox::Commit()
 {
     pause_->stop();
     if (!pending_) return;
@@ -151,13 +151,13 @@ void TAutoComboBox::Commit()
     emit Change();
 }
 
-void TAutoComboBox::Settle()
+void AutoComboBox::Settle()
 {
     pause_->stop();
     pending_ = false;
 }
 
-void TAutoComboBox::PauseElapsed()
+void AutoComboBox::PauseElapsed()
 {
     // A completed remainder is the box's guess, not the user's typing: it waits
     // for Enter, for the focus to leave, or for more keys.
@@ -166,7 +166,7 @@ void TAutoComboBox::PauseElapsed()
     Commit();
 }
 
-void TAutoComboBox::keyPressEvent(QKeyEvent* event)
+void AutoComboBox::keyPressEvent(QKeyEvent* event)
 {
     // Enter completes the typing; it never picks an entry of another case.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -184,7 +184,7 @@ void TAutoComboBox::keyPressEvent(QKeyEvent* event)
     typing_ = false;
 }
 
-void TAutoComboBox::focusOutEvent(QFocusEvent* event)
+void AutoComboBox::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit* edit = lineEdit();
     const int start = edit->selectionStart();
@@ -203,7 +203,7 @@ void TAutoComboBox::focusOutEvent(QFocusEvent* event)
     if (event->reason() != Qt::PopupFocusReason) Commit();
 }
 
-void TAutoComboBox::TextEdited(const QString& text)
+void AutoComboBox::TextEdited(const QString& text)
 {
     QLineEdit* edit = lineEdit();
     int found = -1;
@@ -234,21 +234,21 @@ void TAutoComboBox::TextEdited(const QString& text)
     pause_->start();
 }
 
-// ---- TPreviewGrid ----
+// ---- PreviewGrid ----
 
-TPreviewGrid::TPreviewGrid(QWidget* parent) : QWidget(parent)
+PreviewGrid::PreviewGrid(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-TPreviewGrid::Pitch TPreviewGrid::DevicePitch() const
+PreviewGrid::Pitch PreviewGrid::DevicePitch() const
 {
     const qreal ratio = devicePixelRatioF();
     return {std::max(1, static_cast<int>(cellSize_ * ratio + 1e-9)), std::max(1, static_cast<int>(lineWidth_ * ratio + 1e-9))};
 }
 
-int TPreviewGrid::ExtentOf(int cells, int cellSize) const
+int PreviewGrid::ExtentOf(int cells, int cellSize) const
 {
     if (cells <= 0) return 0;
     // Whole pixels rounded down: the grid is never larger than at scale 1.
@@ -258,7 +258,7 @@ int TPreviewGrid::ExtentOf(int cells, int cellSize) const
     return static_cast<int>(std::ceil((cells * (cell + line) - line) / ratio - 1e-9));
 }
 
-void TPreviewGrid::SetCells(int cols, int rows, int cellSize)
+void PreviewGrid::SetCells(int cols, int rows, int cellSize)
 {
     cols_ = std::max(0, cols);
     rows_ = std::max(0, rows);
@@ -269,7 +269,7 @@ void TPreviewGrid::SetCells(int cols, int rows, int cellSize)
     update();
 }
 
-void TPreviewGrid::paintEvent(QPaintEvent* event)
+void PreviewGrid::paintEvent(QPaintEvent* event)
 {
     // Painted in screen pixels, then shown one to one: at a scale factor of
     // 1.5 logical lines would come out 1 and 2 pixels wide in turn. Here a
@@ -307,19 +307,19 @@ void TPreviewGrid::paintEvent(QPaintEvent* event)
     canvas.drawImage(QPoint(0, 0), canvas_);
 }
 
-void TPreviewGrid::focusInEvent(QFocusEvent* event)
+void PreviewGrid::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
     emit FocusChanged(true);
 }
 
-void TPreviewGrid::focusOutEvent(QFocusEvent* event)
+void PreviewGrid::focusOutEvent(QFocusEvent* event)
 {
     QWidget::focusOutEvent(event);
     emit FocusChanged(false);
 }
 
-void TPreviewGrid::mousePressEvent(QMouseEvent* event)
+void PreviewGrid::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) {
         QWidget::mousePressEvent(event);
@@ -336,7 +336,7 @@ void TPreviewGrid::mousePressEvent(QMouseEvent* event)
     emit Click();
 }
 
-void TPreviewGrid::MoveTo(int col, int row)
+void PreviewGrid::MoveTo(int col, int row)
 {
     if (cols_ <= 0 || rows_ <= 0) return;
     col = std::clamp(col, 0, cols_ - 1);
@@ -347,7 +347,7 @@ void TPreviewGrid::MoveTo(int col, int row)
     emit Click();
 }
 
-void TPreviewGrid::keyPressEvent(QKeyEvent* event)
+void PreviewGrid::keyPressEvent(QKeyEvent* event)
 {
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     switch (event->key()) {
@@ -364,21 +364,21 @@ void TPreviewGrid::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
-// ---- TShape ----
+// ---- OutlineBox ----
 
-TShape::TShape(QWidget* parent, QColor fill) : QWidget(parent), fill_(fill)
+OutlineBox::OutlineBox(QWidget* parent, QColor fill) : QWidget(parent), fill_(fill)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void TShape::SetEdge(QColor colour, int width)
+void OutlineBox::SetEdge(QColor colour, int width)
 {
     edge_ = colour;
     edgeWidth_ = std::max(1, width);
     update();
 }
 
-void TShape::paintEvent(QPaintEvent*)
+void OutlineBox::paintEvent(QPaintEvent*)
 {
     QPainter canvas(this);
     if (fill_.isValid()) canvas.fillRect(rect(), fill_);

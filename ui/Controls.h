@@ -49,7 +49,7 @@ void FitWindowToScreen(QWidget* window);
 // ("Some Very Long Fam...") rather than mid-letter; its tooltip then holds
 // the whole text, unless the label has a tooltip of its own. text() is
 // always the whole text.
-class TElidedLabel : public QLabel {
+class ElidedLabel : public QLabel {
 public:
     using QLabel::QLabel;
     // Whether the text is cut at the label's present width.
@@ -74,12 +74,12 @@ protected:
 // part the user has not typed; Enter or leaving the box accepts it).
 // Setting the text or the entry from code is silent. Like a Windows edit,
 // the box keeps its selection when it loses the focus.
-class TAutoComboBox : public QComboBox {
+class AutoComboBox : public QComboBox {
     Q_OBJECT
 public:
     static constexpr int kTypingPause = 500;
 
-    explicit TAutoComboBox(QWidget* parent = nullptr);
+    explicit AutoComboBox(QWidget* parent = nullptr);
 
     // The selected entry, -1 when the text matches none that was chosen or completed.
     int ItemIndex() const { return itemIndex_; }
@@ -120,10 +120,10 @@ private:
 // (at 1.5 a cell of 8 is 12 pixels and a line 1), so every line is as wide
 // as the next and the grid is never larger than at scale 1; the widget's
 // size follows from them.
-class TPreviewGrid : public QWidget {
+class PreviewGrid : public QWidget {
     Q_OBJECT
 public:
-    explicit TPreviewGrid(QWidget* parent = nullptr);
+    explicit PreviewGrid(QWidget* parent = nullptr);
 
     int ColCount() const { return cols_; }
     int RowCount() const { return rows_; }
@@ -174,9 +174,9 @@ private:
 // A rectangle outline (and optionally a filled inside) drawn with a grey
 // pen, or another colour and width. The outline is whole screen pixels along
 // the widget's edges at any scale factor.
-class TShape : public QWidget {
+class OutlineBox : public QWidget {
 public:
-    explicit TShape(QWidget* parent = nullptr, QColor fill = QColor());
+    explicit OutlineBox(QWidget* parent = nullptr, QColor fill = QColor());
     void SetEdge(QColor colour, int width);
     QColor EdgeColour() const { return edge_; }
 

@@ -3,7 +3,7 @@
 #include "core/Converter.h"
 #include "core/Text.h"
 #include "ui/Controls.h"
-#include "ui/FontNamePreview.h"
+#include "ui/FontNameLabel.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -119,9 +119,9 @@ void BuildMenus(QMainWindow* window, MainWidgets& w, int codePage)
 }
 
 // The client area: lays its parts out again whenever its size changes.
-class TMainClient : public QWidget {
+class MainClientArea : public QWidget {
 public:
-    TMainClient(QWidget* parent, MainWidgets& w, const LayoutScale& s)
+    MainClientArea(QWidget* parent, MainWidgets& w, const LayoutScale& s)
         : QWidget(parent), w_(w), boxHeight_(s(40)), statusHeight_(s(19)), buttonPanelHeight_(s(45)),
           bandHeight_(s(44)), margin_(s(6)), lineTop_(s(3)), previewTop_(s(2)), previewLeft_(s(293)),
           buttonTop_(s(9)), buttonWidth_(s(81)), buttonHeight_(s(27)), convertRight_(s(509 - 387)),
@@ -176,7 +176,7 @@ void BuildMainLayout(QMainWindow* window, MainWidgets& w, const LayoutScale& s, 
 {
     BuildMenus(window, w, codePage);
 
-    auto* client = new TMainClient(window, w, s);
+    auto* client = new MainClientArea(window, w, s);
     w.Client = client;
     w.Client->setObjectName(QStringLiteral("Client"));
     w.Client->setAutoFillBackground(true);
@@ -189,7 +189,7 @@ void BuildMainLayout(QMainWindow* window, MainWidgets& w, const LayoutScale& s, 
     // ---- top: the three boxes, named for screen readers as the person reads them ----
     w.BoxPanel = MakePanel(w.Client, "BoxPanel");
     auto combo = [&](const char* name, const char* label, int x, int cx, int rows) {
-        auto* box = new TAutoComboBox(w.BoxPanel);
+        auto* box = new AutoComboBox(w.BoxPanel);
         box->setObjectName(QLatin1String(name));
         box->setAccessibleName(QLatin1String(label));
         box->lineEdit()->setAccessibleName(QLatin1String(label));
@@ -211,7 +211,7 @@ void BuildMainLayout(QMainWindow* window, MainWidgets& w, const LayoutScale& s, 
     w.StatusBar = new QStatusBar(w.Client);
     w.StatusBar->setObjectName(QStringLiteral("StatusBar"));
     w.StatusBar->setSizeGripEnabled(false);
-    w.StatusPanel = new TElidedLabel(w.StatusBar);
+    w.StatusPanel = new ElidedLabel(w.StatusBar);
     w.StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
     w.StatusBar->addWidget(w.StatusPanel, 1);
 
@@ -224,7 +224,7 @@ void BuildMainLayout(QMainWindow* window, MainWidgets& w, const LayoutScale& s, 
     w.ConvertButton->setAutoDefault(true);
     w.CloseButton->setAutoDefault(true);
 
-    w.LabelBand = new TShape(w.Client, Qt::white);
+    w.LabelBand = new OutlineBox(w.Client, Qt::white);
     w.LabelBand->setObjectName(QStringLiteral("LabelBand"));
 
     // ---- the preview: frame of the largest cell, frame of this cell, grid, in an area that can scroll ----
@@ -238,11 +238,11 @@ void BuildMainLayout(QMainWindow* window, MainWidgets& w, const LayoutScale& s, 
     w.GridHost = new QWidget;
     w.GridHost->setObjectName(QStringLiteral("GridHost"));
     const QPoint gridAt(s(10), s(61) - s(40));
-    w.LargestCellFrame = new TShape(w.GridHost);
+    w.LargestCellFrame = new OutlineBox(w.GridHost);
     w.LargestCellFrame->setObjectName(QStringLiteral("LargestCellFrame"));
-    w.CellFrame = new TShape(w.GridHost);
+    w.CellFrame = new OutlineBox(w.GridHost);
     w.CellFrame->setObjectName(QStringLiteral("CellFrame"));
-    w.Grid = new TPreviewGrid(w.GridHost);
+    w.Grid = new PreviewGrid(w.GridHost);
     w.Grid->setObjectName(QStringLiteral("Grid"));
     w.Grid->move(gridAt);
     w.LargestCellFrame->move(gridAt - QPoint(1, 1));
@@ -257,18 +257,18 @@ void BuildMainLayout(QMainWindow* window, MainWidgets& w, const LayoutScale& s, 
     w.Grid->setContextMenuPolicy(Qt::CustomContextMenu);
 
     // ---- the lines under the grid, and the font-name preview beside them ----
-    w.LabelFont = new TElidedLabel(w.Client);
+    w.LabelFont = new ElidedLabel(w.Client);
     w.LabelFont->setObjectName(QStringLiteral("LabelFont"));
     w.LabelFont->setFont(s.ControlFont(QStringLiteral("Tahoma"), 13));
     w.LabelFont->resize(1, QFontMetrics(w.LabelFont->font()).height());
-    w.LabelSize = new TElidedLabel(w.Client);
+    w.LabelSize = new ElidedLabel(w.Client);
     w.LabelSize->setObjectName(QStringLiteral("LabelSize"));
     w.LabelSize->setFont(s.ControlFont(QStringLiteral("Tahoma"), 13));
     w.LabelSize->resize(1, QFontMetrics(w.LabelSize->font()).height());
     client->SetLineGap(std::max(0, s(586) - s(571) - w.LabelFont->height()));
     const QFont previewFace = s.ControlFont(QStringLiteral("Tahoma"), 21, true);
     w.FontNamePreview =
-        new TFontNamePreview(w.Client, w.LabelBand, w.LabelFont, w.LabelSize, previewFace.pixelSize(), s(293));
+        new FontNameLabel(w.Client, w.LabelBand, w.LabelFont, w.LabelSize, previewFace.pixelSize(), s(293));
     w.FontNamePreview->setObjectName(QStringLiteral("FontNamePreview"));
     w.FontNamePreview->setFont(previewFace);
 

@@ -24,33 +24,33 @@ class QScrollArea;
 class QStatusBar;
 class QTimer;
 class QWidget;
-class TAutoComboBox;
-class TElidedLabel;
-class TFontNamePreview;
-class TPreviewGrid;
-class TShape;
+class AutoComboBox;
+class ElidedLabel;
+class FontNameLabel;
+class PreviewGrid;
+class OutlineBox;
 
 // The controls, created by BuildMainLayout; the window wires them.
 struct MainWidgets {
     QWidget* Client = nullptr;  // the client area below the menu
     QFrame* BoxPanel = nullptr;
-    TAutoComboBox* ComboFont = nullptr;
-    TAutoComboBox* ComboStyle = nullptr;
-    TAutoComboBox* ComboPoint = nullptr;
+    AutoComboBox* ComboFont = nullptr;
+    AutoComboBox* ComboStyle = nullptr;
+    AutoComboBox* ComboPoint = nullptr;
     QScrollArea* GridArea = nullptr;     // between the boxes and the lines; scrolls when the window is short
     QWidget* GridHost = nullptr;         // the area's content: the frames and the grid
-    TShape* LargestCellFrame = nullptr;  // outlines a full 50 x 50 cell
-    TShape* CellFrame = nullptr;         // outlines the current cell
-    TPreviewGrid* Grid = nullptr;
-    TShape* LabelBand = nullptr;         // the white band behind the lines
-    TElidedLabel* LabelFont = nullptr;
-    TElidedLabel* LabelSize = nullptr;
-    TFontNamePreview* FontNamePreview = nullptr;
+    OutlineBox* LargestCellFrame = nullptr;  // outlines a full 50 x 50 cell
+    OutlineBox* CellFrame = nullptr;         // outlines the current cell
+    PreviewGrid* Grid = nullptr;
+    OutlineBox* LabelBand = nullptr;         // the white band behind the lines
+    ElidedLabel* LabelFont = nullptr;
+    ElidedLabel* LabelSize = nullptr;
+    FontNameLabel* FontNamePreview = nullptr;
     QFrame* ButtonPanel = nullptr;
     QPushButton* ConvertButton = nullptr;
     QPushButton* CloseButton = nullptr;
     QStatusBar* StatusBar = nullptr;
-    TElidedLabel* StatusPanel = nullptr;  // the status bar's one panel
+    ElidedLabel* StatusPanel = nullptr;  // the status bar's one panel
     QTimer* ConvertTimer = nullptr;
 
     QMenuBar* MainMenu = nullptr;

@@ -25,51 +25,51 @@ QString FileNameFromStd(const std::string& path)
 #endif
 }
 
-void TClipboard::SetText(const std::string& text, int codePage)
+void QtClipboard::SetText(const std::string& text, int codePage)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard) throw fc::Error("Cannot open clipboard");
     clipboard->setText(QString::fromStdString(fc::CodePageToUtf8(text, codePage)));
 }
 
-TSettingsStore::TSettingsStore()
+QtSettingsStore::QtSettingsStore()
     : settings_(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                             QStringLiteral("font-converter"), QStringLiteral("font-converter")))
 {
 }
 
-TSettingsStore::~TSettingsStore() = default;
+QtSettingsStore::~QtSettingsStore() = default;
 
-std::optional<std::string> TSettingsStore::Get(const char* key) const
+std::optional<std::string> QtSettingsStore::Get(const char* key) const
 {
     const QString name = QString::fromLatin1(key);
     if (!settings_->contains(name)) return std::nullopt;
     return settings_->value(name).toString().toStdString();
 }
 
-void TSettingsStore::Set(const char* key, const std::string& value)
+void QtSettingsStore::Set(const char* key, const std::string& value)
 {
     settings_->setValue(QString::fromLatin1(key), QString::fromStdString(value));
 }
 
-void TSettingsStore::Remove(const char* key)
+void QtSettingsStore::Remove(const char* key)
 {
     settings_->remove(QString::fromLatin1(key));
 }
 
-std::optional<QPoint> TSettingsStore::WindowCorner() const
+std::optional<QPoint> QtSettingsStore::WindowCorner() const
 {
     const QString name = QString::fromLatin1(fc::ui::keys::kWindowCorner);
     if (!settings_->contains(name)) return std::nullopt;
     return settings_->value(name).toPoint();
 }
 
-void TSettingsStore::SetWindowCorner(const QPoint& corner)
+void QtSettingsStore::SetWindowCorner(const QPoint& corner)
 {
     settings_->setValue(QString::fromLatin1(fc::ui::keys::kWindowCorner), corner);
 }
 
-void TSettingsStore::Sync()
+void QtSettingsStore::Sync()
 {
     settings_->sync();
 }

@@ -21,16 +21,16 @@ std::string FileNameToStd(const QString& path);
 QString FileNameFromStd(const std::string& path);
 
 // Puts the delivered text on the system clipboard (8-bit text read in its code page).
-class TClipboard : public fc::Clipboard {
+class QtClipboard : public fc::Clipboard {
 public:
     void SetText(const std::string& text, int codePage) override;
 };
 
 // The stored settings of "font-converter", in the platform's own format.
-class TSettingsStore : public fc::ui::SettingsStore {
+class QtSettingsStore : public fc::ui::SettingsStore {
 public:
-    TSettingsStore();
-    ~TSettingsStore() override;
+    QtSettingsStore();
+    ~QtSettingsStore() override;
     std::optional<std::string> Get(const char* key) const override;
     void Set(const char* key, const std::string& value) override;
     void Remove(const char* key) override;

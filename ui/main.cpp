@@ -1,9 +1,9 @@
 // Font Converter: the desktop program.
 #include "ui/ErrorReport.h"
 #include "ui/QtAdapters.h"
-#include "ui/UnitData.h"
-#include "ui/UnitMain.h"
-#include "ui/UnitSetRange.h"
+#include "ui/DataWindow.h"
+#include "ui/MainWindow.h"
+#include "ui/RangeDialog.h"
 #include "ui/model/MainModel.h"
 
 #include <QApplication>
@@ -105,11 +105,11 @@ int main(int argc, char** argv)
 
     // The model first, then the windows over it; the main window is given
     // the range dialog and the data window it works with.
-    TClipboard clipboard;
+    QtClipboard clipboard;
     fc::ui::MainModel model(fc::LibraryHostLink(), clipboard);
-    TFormSetRange formSetRange;
-    TFormData formData(model);
-    TMainForm mainForm(model, formSetRange, formData);
+    RangeDialog formSetRange;
+    DataWindow formData(model);
+    MainWindow mainForm(model, formSetRange, formData);
     QApplication::setWindowIcon(mainForm.windowIcon());
 
     mainForm.show();

@@ -374,7 +374,7 @@ public:
         std::vector<std::uint8_t> marks(static_cast<std::size_t>(cols) * rows, kUnscanned);
         const fc::GlyphProgress progress = run_->Progress();
         if (progress.index >= 0 && progress.drawn) {
-            const fc::TItem& item = set.Items[static_cast<std::size_t>(progress.index)];
+            const fc::MeasuredGlyph& item = set.Items[static_cast<std::size_t>(progress.index)];
             const fc::GlyphBitmap& drawn = *progress.drawn;
             const int width = std::min(std::max(0, item.Width), cols);
             const int inside = std::min(width, drawn.Width());

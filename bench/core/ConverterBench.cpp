@@ -44,7 +44,7 @@ std::size_t ConvertAll(int points, const fc::FontOpener& opener) {
     const fc::GlyphSet set = fc::MeasureGlyphs(*font, fc::RangeCodes("32 - 255"), fc::kDefaultCodePage, false, bitmap);
     if (!set.SizeOk()) throw std::runtime_error("the glyph set does not fit");
     std::size_t bytes = 0;
-    for (const fc::TItem& item : set.Items) {
+    for (const fc::MeasuredGlyph& item : set.Items) {
         fc::DrawGlyph(*font, set, item, bitmap);
         bytes += fc::EncodeGlyph(bitmap, item, set.CellHeight, fc::Scan::Columns).Data.size();
     }

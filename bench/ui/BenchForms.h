@@ -5,20 +5,20 @@
 
 #include "run/Delivery.h"
 #include "ui/QtAdapters.h"
-#include "ui/UnitData.h"
-#include "ui/UnitMain.h"
-#include "ui/UnitPreview.h"
-#include "ui/UnitSetRange.h"
+#include "ui/DataWindow.h"
+#include "ui/MainWindow.h"
+#include "ui/PreviewWindow.h"
+#include "ui/RangeDialog.h"
 #include "ui/model/MainModel.h"
 
 #include <memory>
 
 struct Forms {
-    TClipboard clipboard;
+    QtClipboard clipboard;
     std::unique_ptr<fc::ui::MainModel> model = std::make_unique<fc::ui::MainModel>(fc::LibraryHostLink(), clipboard);
-    std::unique_ptr<TFormSetRange> range = std::make_unique<TFormSetRange>();
-    std::unique_ptr<TFormData> data = std::make_unique<TFormData>(*model);
-    std::unique_ptr<TMainForm> main = std::make_unique<TMainForm>(*model, *range, *data);
+    std::unique_ptr<RangeDialog> range = std::make_unique<RangeDialog>();
+    std::unique_ptr<DataWindow> data = std::make_unique<DataWindow>(*model);
+    std::unique_ptr<MainWindow> main = std::make_unique<MainWindow>(*model, *range, *data);
     ~Forms()
     {
         main.reset();
@@ -26,5 +26,5 @@ struct Forms {
         range.reset();
         model.reset();
     }
-    TFormPreview& Preview() { return *data->Preview; }
+    PreviewWindow& Preview() { return *data->Preview; }
 };

@@ -61,7 +61,7 @@ double ThreadSeconds()
 
 // Lets every pending event run, sleeping (not spinning) while the preview
 // waits for work of its own, then paints the window.
-void Settle(TFormPreview& preview)
+void Settle(PreviewWindow& preview)
 {
     QCoreApplication::processEvents();
     while (preview.Pending()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -75,7 +75,7 @@ void Open(Forms& forms)
     const std::string text = LargeTable();
     forms.data->Memo->Clear();
     forms.data->Memo->Append(text);
-    TFormPreview& preview = forms.Preview();
+    PreviewWindow& preview = forms.Preview();
     preview.show();
     while (!preview.windowHandle() || !preview.windowHandle()->isExposed()) QCoreApplication::processEvents();
     Settle(preview);
@@ -84,7 +84,7 @@ void Open(Forms& forms)
 
 // Times one interaction, from the event to the window painted again.
 template <class Action>
-void Time(benchmark::State& state, TFormPreview& preview, Action&& action)
+void Time(benchmark::State& state, PreviewWindow& preview, Action&& action)
 {
     for (auto _ : state) {
         const double begin = ThreadSeconds();
@@ -134,7 +134,7 @@ void BM_Preview_WindowNarrower(benchmark::State& state)
 {
     Forms forms;
     Open(forms);
-    TFormPreview& preview = forms.Preview();
+    PreviewWindow& preview = forms.Preview();
     const QSize size = preview.size();
     int i = 0;
     Time(state, preview, [&] { preview.resize(size - QSize(i++ % 2 ? 0 : 120, 0)); });

@@ -22,14 +22,14 @@ namespace {
 constexpr const char* kFont = "DejaVu Sans";
 constexpr const char* kWideRange = "32 - 255";
 
-void ShowAndWait(TMainForm& main)
+void ShowAndWait(MainWindow& main)
 {
     main.show();
     while (!main.windowHandle() || !main.windowHandle()->isExposed()) QCoreApplication::processEvents();
     QCoreApplication::processEvents();  // the first paint
 }
 
-void SetSize(TMainForm& main, int points)
+void SetSize(MainWindow& main, int points)
 {
     main.ComboPoint->SetItemIndex(-1);
     main.ComboPoint->setEditText(QString::number(points));
@@ -37,7 +37,7 @@ void SetSize(TMainForm& main, int points)
 }
 
 // The largest point size at which the wide range still fits the 50 x 50 cell.
-int LargestFitting(TMainForm& main)
+int LargestFitting(MainWindow& main)
 {
     for (int points = 72; points > 1; --points) {
         SetSize(main, points);
@@ -53,7 +53,7 @@ void Prepare(Forms& forms)
     forms.main->ComboFont->SetItemIndex(forms.main->ComboFont->IndexOfNoCase(QString::fromLatin1(kFont)));
 }
 
-void Report(benchmark::State& state, TMainForm& main, int points)
+void Report(benchmark::State& state, MainWindow& main, int points)
 {
     state.counters["points"] = points;
     const fc::GlyphSet* set = main.Model().Set();
@@ -98,7 +98,7 @@ void BM_ConvertTick_LargestCell(benchmark::State& state)
     Forms forms;
     Prepare(forms);
     const int points = LargestFitting(*forms.main);
-    TMainForm& main = *forms.main;
+    MainWindow& main = *forms.main;
     for (auto _ : state) {
         if (!main.ConvertTimer->isActive()) {
             state.PauseTiming();

@@ -27,7 +27,7 @@ struct Encoding {
 
 Encoding Encoded(const fc::GlyphBitmap& b, int width, int height)
 {
-    fc::TItem item;
+    fc::MeasuredGlyph item;
     item.Width = width;
     item.Height = height;
     const fc::EncodedGlyph columns = fc::EncodeGlyph(b, item, height, fc::Scan::Columns);

@@ -47,7 +47,7 @@ Measured Measure(const Setup& s)
 std::map<int, std::string> ConvertAll(Measured& m, fc::Scan scan = fc::Scan::Columns)
 {
     std::map<int, std::string> out;
-    for (const fc::TItem& item : m.set.Items) {
+    for (const fc::MeasuredGlyph& item : m.set.Items) {
         fc::DrawGlyph(*m.font, m.set, item, m.bitmap);
         out[item.Code] = fc::EncodeGlyph(m.bitmap, item, m.set.CellHeight, scan).Data;
     }
@@ -131,7 +131,7 @@ TEST(Measure, WideGlyphDataSpansManyElements)
     ASSERT_EQ(m.set.Outcome, fc::MeasureOutcome::Fits);
     EXPECT_EQ(m.set.CellWidth, 26);
     EXPECT_EQ(m.set.CellHeight, 7);
-    const fc::TItem& w = m.set.Items[0];
+    const fc::MeasuredGlyph& w = m.set.Items[0];
     EXPECT_EQ(w.Width, 27);
     fc::DrawGlyph(*m.font, m.set, w, m.bitmap);
     EXPECT_EQ(fc::EncodeGlyph(m.bitmap, w, m.set.CellHeight, fc::Scan::Columns).DataCount, 28);

@@ -37,7 +37,7 @@ std::string Rewrite(const fc::DecodedTable& table)
         for (int y = 0; y < g.height; ++y)
             for (int x = 0; x < g.width; ++x)
                 if (g.Ink(x, y)) bitmap.SetInk(x, y);
-        fc::TItem item;
+        fc::MeasuredGlyph item;
         item.Code = static_cast<std::uint8_t>(g.code < 0 ? 32 : g.code);
         item.Width = g.width;
         item.Height = g.height;

@@ -21,7 +21,7 @@ namespace {
 const std::string kFixture = std::string(FC_TEST_FONTS) + "/fixture.bdf";  // 12 px: 9 pt at 96 dpi
 const QString kKept = QStringLiteral(" Settings not applied: your changes to the table are kept");
 
-QAction* CodePage(TMainForm& w, int page)
+QAction* CodePage(MainWindow& w, int page)
 {
     return w.CodePageMenu->findChild<QAction*>(QStringLiteral("CodePage%1").arg(page));
 }
@@ -37,7 +37,7 @@ struct State {
     QString font, styleBox, size;
     bool operator==(const State&) const = default;
 };
-State StateOf(TMainForm& w)
+State StateOf(MainWindow& w)
 {
     const fc::ui::MainModel& m = w.Model();
     return {m.CanvasPoints(),   m.CanvasStyle(), m.CodePage(),
@@ -77,7 +77,7 @@ private slots:
         QFETCH(bool, discard);
         Program p;
         QVERIFY(p.Start());
-        TMainForm& w = *p.main;
+        MainWindow& w = *p.main;
         p.model->SetRangeText("65, 66");
         p.Convert();
         p.EditTable(QStringLiteral("' mine"));
@@ -95,7 +95,7 @@ private slots:
         } else if (step == "font box") {
             Program::Type(w.ComboFont, QStringLiteral("DejaVu Serif"));
         } else if (step == "range dialog") {
-            TFormSetRange::SetShowModalHook([](TFormSetRange& dialog) {
+            RangeDialog::SetShowModalHook([](RangeDialog& dialog) {
                 dialog.EditRange->setText(QStringLiteral("65 - 90"));
                 QTest::mouseClick(dialog.Ok, Qt::LeftButton);
                 return dialog.result();
@@ -108,13 +108,13 @@ private slots:
         } else if (step == "font file") {
             // The fixture has one size; the box shows it before the file is opened.
             p.Choose(w.ComboPoint, QStringLiteral("9"));
-            TMainForm::SetOpenFileHook([] { return QString::fromStdString(kFixture); });
+            MainWindow::SetOpenFileHook([] { return QString::fromStdString(kFixture); });
             w.OpenFontFileItem->trigger();
         } else {
             QTest::keyClick(&w, Qt::Key_F5);
         }
 
-        QCOMPARE(p.questions, QStringList{QString::fromLatin1(TMainForm::kDiscardQuestion)});
+        QCOMPARE(p.questions, QStringList{QString::fromLatin1(MainWindow::kDiscardQuestion)});
         QVERIFY(p.reports.isEmpty());
         if (discard) {
             // Gone, and replaced by what the step makes: nothing, or the new run's table.
@@ -143,7 +143,7 @@ private slots:
     {
         Program p;
         QVERIFY(p.Start());
-        TMainForm& w = *p.main;
+        MainWindow& w = *p.main;
         p.model->SetRangeText("65");
         p.Convert();
         QVERIFY(!p.model->TableEdited());
@@ -177,7 +177,7 @@ private slots:
 
         // Saved, the edits are kept in the file: nothing to ask about.
         QTemporaryDir folder;
-        TFormData::SetSaveFileHook([&](const QString&) { return folder.filePath(QStringLiteral("t.inc")); });
+        DataWindow::SetSaveFileHook([&](const QString&) { return folder.filePath(QStringLiteral("t.inc")); });
         QVERIFY(p.data->SaveAs());
         QVERIFY(!p.model->TableEdited());
         Program::Type(w.ComboPoint, QStringLiteral("12"));
@@ -203,21 +203,21 @@ private slots:
         QFETCH(QString, command);
         Program p;
         QVERIFY(p.Start());
-        TMainForm& w = *p.main;
+        MainWindow& w = *p.main;
         QWidget* target = where == "size box"    ? static_cast<QWidget*>(w.ComboPoint)
                           : where == "style box" ? static_cast<QWidget*>(w.ComboStyle)
                           : where == "grid"      ? static_cast<QWidget*>(w.Grid)
                                                  : static_cast<QWidget*>(w.ConvertButton);
         target->setFocus(Qt::TabFocusReason);
         QVERIFY(target->hasFocus());
-        TFormSetRange::SetShowModalHook([&](TFormSetRange& dialog) {
+        RangeDialog::SetShowModalHook([&](RangeDialog& dialog) {
             dialog.activateWindow();
             if (!QTest::qWaitForWindowActive(&dialog)) return int(QDialog::Rejected);
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("65 - 90"));
             QTest::keyClick(QApplication::focusWidget(), command.endsWith("Ok") ? Qt::Key_Return : Qt::Key_Escape);
             return dialog.result();
         });
-        TMainForm::SetOpenFileHook([] { return QString(); });
+        MainWindow::SetOpenFileHook([] { return QString(); });
 
         if (command.startsWith("Ctrl+R")) QTest::keyClick(&w, Qt::Key_R, Qt::ControlModifier);
         else if (command == "Ctrl+O, Cancel") QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
@@ -239,10 +239,10 @@ private slots:
     {
         Program p;
         QVERIFY(p.Start());
-        TMainForm& w = *p.main;
+        MainWindow& w = *p.main;
         w.ComboPoint->setFocus(Qt::TabFocusReason);
         QCOMPARE(w.ComboPoint->lineEdit()->selectedText(), QStringLiteral("10"));
-        TFormSetRange::SetShowModalHook([](TFormSetRange& dialog) {
+        RangeDialog::SetShowModalHook([](RangeDialog& dialog) {
             QTest::mouseClick(dialog.Ok, Qt::LeftButton);
             return dialog.result();
         });
@@ -262,7 +262,7 @@ private slots:
     {
         Program p;
         QVERIFY(p.Start());
-        TMainForm& w = *p.main;
+        MainWindow& w = *p.main;
         const QColor grey(0x80, 0x80, 0x80);
         QCOMPARE(w.CellFrame->EdgeColour(), w.palette().color(QPalette::Highlight));  // the grid has it at the start
         w.ComboFont->setFocus(Qt::TabFocusReason);
@@ -312,13 +312,13 @@ private slots:
         QFETCH(QString, effect);
         Program p;
         QVERIFY(p.Start());
-        TMainForm& w = *p.main;
+        MainWindow& w = *p.main;
         bool opened = false, ranged = false;
-        TMainForm::SetOpenFileHook([&] {
+        MainWindow::SetOpenFileHook([&] {
             opened = true;
             return QString();
         });
-        TFormSetRange::SetShowModalHook([&](TFormSetRange&) {
+        RangeDialog::SetShowModalHook([&](RangeDialog&) {
             ranged = true;
             return int(QDialog::Rejected);
         });
@@ -348,7 +348,7 @@ private slots:
     {
         Program p;
         QVERIFY(p.Start());
-        TMainForm& w = *p.main;
+        MainWindow& w = *p.main;
         p.Choose(w.ComboFont, QStringLiteral("DejaVu Sans"));
         p.model->SetRangeText("161 - 251");
         CodePage(w, 874)->trigger();
@@ -377,7 +377,7 @@ private slots:
         // What a session left that opened a font file deleted since.
         IsolateSettings();
         {
-            TSettingsStore store;
+            QtSettingsStore store;
             fc::ui::StoredSettings left;
             left.fontName = "Fc Gone Fixture";
             left.fontFile = "/no/such/folder/fixture.bdf";
@@ -388,7 +388,7 @@ private slots:
         }
         Program p(true);
         QVERIFY(p.Start());
-        TMainForm& w = *p.main;
+        MainWindow& w = *p.main;
         // The stored name stands, drawn by a substitute: the font line and the status bar say so.
         QCOMPARE(w.ComboFont->currentText(), QStringLiteral("Fc Gone Fixture"));
         QVERIFY(p.model->FontFile().empty());
@@ -424,11 +424,11 @@ private slots:
         QFETCH(bool, warning);
         Program p;
         QVERIFY(p.Start());
-        TMainForm& w = *p.main;
+        MainWindow& w = *p.main;
         QStringList notes;
         QColor colour;
         bool labelClear = false;
-        TFormSetRange::SetShowModalHook([&](TFormSetRange& dialog) {
+        RangeDialog::SetShowModalHook([&](RangeDialog& dialog) {
             // Nothing of the label hides under the box.
             labelClear = dialog.RangeLabel->geometry().right() < dialog.EditRange->geometry().left() &&
                          QFontMetrics(dialog.RangeLabel->font()).horizontalAdvance(dialog.RangeLabel->text().remove('&')) <=
@@ -465,7 +465,7 @@ private slots:
     {
         Program p;
         QVERIFY(p.Start());
-        TMainForm& w = *p.main;
+        MainWindow& w = *p.main;
         p.Choose(w.ComboFont, QStringLiteral("DejaVu Sans"));
         CodePage(w, 1251)->trigger();
         p.model->SetRangeText("192 - 193");
@@ -501,7 +501,7 @@ private slots:
     {
         Program p;
         QVERIFY(p.Start());
-        TMainForm& w = *p.main;
+        MainWindow& w = *p.main;
         QCOMPARE(w.ComboFont->accessibleName(), QStringLiteral("Font"));
         QCOMPARE(w.ComboStyle->accessibleName(), QStringLiteral("Style"));
         QCOMPARE(w.ComboPoint->accessibleName(), QStringLiteral("Size"));

@@ -5,7 +5,7 @@
 #include "UiTestSupport.h"
 
 #include "../support/Conversions.h"
-#include "ui/UnitPreview.h"
+#include "ui/PreviewWindow.h"
 #include "ui/model/GlyphEditor.h"
 #include "writer/TableEdit.h"
 
@@ -53,19 +53,19 @@ std::vector<fc::GlyphPixels> PixelsOf(const fc::DecodedTable& table)
 }
 
 // The data window holding a table as a run leaves it, the Preview shown on it and read.
-TFormPreview& ShowTable(Program& p, const std::string& text)
+PreviewWindow& ShowTable(Program& p, const std::string& text)
 {
     p.data->Memo->ClearForCodePage(fc::kDefaultCodePage);
     p.data->Memo->Append(text);
     p.data->PreviewButtonClick();
-    TFormPreview& preview = *p.data->Preview;
+    PreviewWindow& preview = *p.data->Preview;
     // The caller's QVERIFY(!preview.Pending()) reports a table never read.
     static_cast<void>(QTest::qWaitFor([&] { return !preview.Pending(); }, 10000));
     return preview;
 }
 
 // Where a glyph's pixel is on screen, the glyph scrolled into view.
-QPoint PixelPoint(TFormPreview& preview, int glyph, int x, int y)
+QPoint PixelPoint(PreviewWindow& preview, int glyph, int x, int y)
 {
     preview.Sheet->ShowGlyph(glyph);
     return preview.Sheet->PixelRect(glyph, x, y).center();
@@ -79,7 +79,7 @@ void DragTo(QWidget* viewport, QPoint point)
     QApplication::sendEvent(viewport, &move);
 }
 
-QRgb SheetPixel(TFormPreview& preview, QPoint at)
+QRgb SheetPixel(PreviewWindow& preview, QPoint at)
 {
     return preview.Sheet->viewport()->grab().toImage().pixel(at);
 }
@@ -127,9 +127,9 @@ private slots:
         const std::string original = fc::test::ConvertText(Tables()[static_cast<std::size_t>(table)].typed);
         Program p;
         QVERIFY(p.Start());
-        TFormPreview& preview = ShowTable(p, original);
+        PreviewWindow& preview = ShowTable(p, original);
         QVERIFY(!preview.Pending());
-        TMemo* memo = p.data->Memo;
+        TableTextBox* memo = p.data->Memo;
         QWidget* sheet = preview.Sheet;
         QWidget* viewport = preview.Sheet->viewport();
         QVERIFY2(preview.Editing(), qPrintable(QString::fromStdString(preview.Editor().Refusal())));
@@ -282,10 +282,10 @@ private slots:
         QVERIFY(p.Start());
         const std::string original =
             fc::test::ConvertText(fc::test::FileSettings(kFonts + "/fixture.bdf", "9", "32, 33, 65"));
-        TFormPreview& preview = ShowTable(p, original);
+        PreviewWindow& preview = ShowTable(p, original);
         QVERIFY(!preview.Pending());
         QWidget* viewport = preview.Sheet->viewport();
-        TMemo* memo = p.data->Memo;
+        TableTextBox* memo = p.data->Memo;
         // Across the top row of "A" (glyph 2), with the first pixel's new state.
         const fc::GlyphPixels before = fc::GlyphPixels::Of(preview.Table().glyphs[2]);
         const bool ink = !before.Ink(0, 0);
@@ -325,7 +325,7 @@ private slots:
         QVERIFY(p.Start());
         const std::string original =
             fc::test::ConvertText(fc::test::FileSettings(kFonts + "/fixture.bdf", "9", "32, 33, 65"));
-        TFormPreview& preview = ShowTable(p, original);
+        PreviewWindow& preview = ShowTable(p, original);
         QVERIFY(!preview.Pending());
         QWidget* viewport = preview.Sheet->viewport();
         QVERIFY(preview.Editing());
@@ -365,7 +365,7 @@ private slots:
         QVERIFY(p.Start());
         const std::string text =
             fc::test::ConvertText(fc::test::FileSettings(kFonts + "/fixture.bdf", "9", "32, 33, 65"));
-        TFormPreview& preview = ShowTable(p, text);
+        PreviewWindow& preview = ShowTable(p, text);
         QVERIFY(!preview.Pending());
         QWidget* viewport = preview.Sheet->viewport();
         QTest::mouseMove(viewport, PixelPoint(preview, 2, 1, 1));
@@ -416,7 +416,7 @@ private slots:
         const QString golden = QString::fromStdString(kGolden) + QLatin1Char('/') + name;
         const std::string bytes = ReadFile(golden);
         QVERIFY(!bytes.empty());
-        TMainForm::SetOpenIncludeHook([&] { return golden; });
+        MainWindow::SetOpenIncludeHook([&] { return golden; });
         p.main->OpenIncludeFileItem->trigger();
         QVERIFY(p.reports.isEmpty());
         QCOMPARE(p.data->Memo->Text(), bytes);
@@ -424,7 +424,7 @@ private slots:
         // As if a run had just written it: nothing to undo, no edit.
         QVERIFY(!p.data->Memo->document()->isUndoAvailable());
         QVERIFY(!p.model->TableEdited());
-        TFormPreview& preview = *p.data->Preview;
+        PreviewWindow& preview = *p.data->Preview;
         QVERIFY(preview.isVisible());
         QTRY_VERIFY(!preview.Pending());
         QCOMPARE(preview.ProblemList->count(), 0);
@@ -434,7 +434,7 @@ private slots:
 
         QTemporaryDir dir;
         QString proposed;
-        TFormData::SetSaveFileHook([&](const QString& offered) {
+        DataWindow::SetSaveFileHook([&](const QString& offered) {
             proposed = offered;
             return dir.filePath(name);
         });
@@ -458,11 +458,11 @@ private slots:
         const QString lfPath = dir.filePath(QStringLiteral("lf.inc"));
         WriteFile(lfPath, lf);
         QVERIFY(p.main->OpenIncludeFile(lfPath));
-        TFormPreview& preview = *p.data->Preview;
+        PreviewWindow& preview = *p.data->Preview;
         QTRY_VERIFY(!preview.Pending());
         QCOMPARE(preview.ProblemList->count(), 0);
         QVERIFY(preview.Editing());
-        TFormData::SetSaveFileHook([&](const QString&) { return dir.filePath(QStringLiteral("saved.inc")); });
+        DataWindow::SetSaveFileHook([&](const QString&) { return dir.filePath(QStringLiteral("saved.inc")); });
         QVERIFY(p.data->SaveAs());
         QCOMPARE(ReadFile(dir.filePath(QStringLiteral("saved.inc"))), crlf);
 
@@ -517,7 +517,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("Fixture_9.inc"));
         WriteFile(path, fc::test::ConvertText(fc::test::FileSettings(kFonts + "/fixture.bdf", "9", "32, 33, 65")));
         QVERIFY(p.main->OpenIncludeFile(path));
-        TFormPreview& preview = *p.data->Preview;
+        PreviewWindow& preview = *p.data->Preview;
         QTRY_VERIFY(!preview.Pending());
         QVERIFY(preview.Sheet->hasFocus() || !QApplication::activeWindow());
         const fc::GlyphPixels a = fc::GlyphPixels::Of(preview.Table().glyphs[2]);
@@ -540,7 +540,7 @@ private slots:
 
         // Saved where it was opened; read back sound with the pixels edited.
         QString proposed;
-        TFormData::SetSaveFileHook([&](const QString& offered) {
+        DataWindow::SetSaveFileHook([&](const QString& offered) {
             proposed = offered;
             return offered;
         });
@@ -555,7 +555,7 @@ private slots:
         QVERIFY(preview.Toggle());
         p.discard = false;
         QTest::mouseClick(p.main->ConvertButton, Qt::LeftButton);
-        QCOMPARE(p.questions, QStringList{QString::fromLatin1(TMainForm::kDiscardQuestion)});
+        QCOMPARE(p.questions, QStringList{QString::fromLatin1(MainWindow::kDiscardQuestion)});
         QVERIFY(!p.model->Running());
     }
 

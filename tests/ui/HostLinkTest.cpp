@@ -59,7 +59,7 @@ private slots:
         QCOMPARE(calls[0].function, QByteArray("Connect"));
         QCOMPARE(calls[0].argument, QByteArray::number(quint64(p.main->winId())));
         QVERIFY(p.Start());
-        TMainForm& w = *p.main;
+        MainWindow& w = *p.main;
         QGuiApplication::clipboard()->setText(QStringLiteral("before the runs"));
 
         struct Case {

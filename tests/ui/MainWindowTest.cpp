@@ -127,7 +127,7 @@ private slots:
     {
         Program p;
         QVERIFY(p.Start());
-        TMainForm& w = *p.main;
+        MainWindow& w = *p.main;
 
         // The size line reports the cell that the default settings measure to.
         const fc::GlyphSet reference = MeasureOf("Arial", "10").set;
@@ -233,7 +233,7 @@ private slots:
         QFETCH(QString, report);
         Program p;
         QVERIFY(p.Start());
-        TMainForm& w = *p.main;
+        MainWindow& w = *p.main;
         p.Choose(w.ComboFont, QStringLiteral("DejaVu Sans"));
 
         const QString fontLineBefore = w.LabelFont->text();
@@ -275,14 +275,14 @@ private slots:
     {
         Program p;
         QVERIFY(p.Start());
-        TMainForm& w = *p.main;
+        MainWindow& w = *p.main;
         QGuiApplication::clipboard()->setText(QStringLiteral("before the run"));
 
         // "1" is completed to "10" on offer, and a pause does not apply the offer.
         Program::TypeOnly(w.ComboPoint, QStringLiteral("1"));
         QCOMPARE(w.ComboPoint->currentText(), QStringLiteral("10"));
         QCOMPARE(w.ComboPoint->lineEdit()->selectedText(), QStringLiteral("0"));
-        QTest::qWait(TAutoComboBox::kTypingPause + 300);
+        QTest::qWait(AutoComboBox::kTypingPause + 300);
         QCOMPARE(w.Model().CanvasPoints(), 10);
         QVERIFY(w.ComboPoint->hasFocus());
 
@@ -314,7 +314,7 @@ private slots:
     {
         Program p;
         QVERIFY(p.Start());
-        TMainForm& w = *p.main;
+        MainWindow& w = *p.main;
         // A pick from the list applies at once, like the style and size boxes.
         const int index = w.ComboFont->IndexOfNoCase(QStringLiteral("DejaVu Sans Mono"));
         QVERIFY(index >= 0);
@@ -339,7 +339,7 @@ private slots:
     {
         Program p;
         QVERIFY(p.Start());
-        TMainForm& w = *p.main;
+        MainWindow& w = *p.main;
         const fc::ui::MainModel& model = w.Model();
         const QString sizeLine = w.LabelSize->text();
         const QString fontLine = w.LabelFont->text();
@@ -413,7 +413,7 @@ private slots:
         QFETCH(bool, fixed);
         Program p;
         QVERIFY(p.Start());
-        TMainForm& w = *p.main;
+        MainWindow& w = *p.main;
         p.model->SetRangeText(range.toStdString());
         if (cdata) w.AsCdataTableItem->trigger();
         if (fixed) w.FixedWidthItem->trigger();
@@ -468,7 +468,7 @@ private slots:
         // the clipboard and the data window read the text as 1251.
         Program p;
         QVERIFY(p.Start());
-        TMainForm& w = *p.main;
+        MainWindow& w = *p.main;
         QAction* western = w.CodePageMenu->findChild<QAction*>(QStringLiteral("CodePage1252"));
         QAction* cyrillic = w.CodePageMenu->findChild<QAction*>(QStringLiteral("CodePage1251"));
         QVERIFY(western && cyrillic);
@@ -500,7 +500,7 @@ private slots:
     {
         Program p;
         QVERIFY(p.Start());
-        TMainForm& w = *p.main;
+        MainWindow& w = *p.main;
         p.Choose(w.ComboFont, QStringLiteral("DejaVu Sans"));
         p.model->SetRangeText("72, 73");  // "H" and "I"
         QTest::mouseClick(w.ConvertButton, Qt::LeftButton);
@@ -528,7 +528,7 @@ private slots:
     {
         Program p;
         QVERIFY(p.Start());
-        TMainForm& w = *p.main;
+        MainWindow& w = *p.main;
         p.Choose(w.ComboFont, QStringLiteral("DejaVu Sans"));
 
         // A size beyond the cell: red size line, no Convert.
@@ -572,7 +572,7 @@ private slots:
     {
         Program p;
         QVERIFY(p.Start());
-        TMainForm& w = *p.main;
+        MainWindow& w = *p.main;
         p.Choose(w.ComboFont, QStringLiteral("DejaVu Sans"));
         QTest::mouseClick(w.ConvertButton, Qt::LeftButton);
         for (int i = 0; i < 10; ++i) w.ConvertTimerTimer();
@@ -624,7 +624,7 @@ private slots:
         QFETCH(QList<int>, flags);
         Program p;
         QVERIFY(p.Start());
-        TMainForm& w = *p.main;
+        MainWindow& w = *p.main;
         for (const QString& name : clicks) {
             auto* action = w.findChild<QAction*>(name);
             QVERIFY(action);
@@ -640,8 +640,8 @@ private slots:
     {
         Program p;
         QVERIFY(p.Start());
-        TMainForm& w = *p.main;
-        TFormData& data = *p.data;
+        MainWindow& w = *p.main;
+        DataWindow& data = *p.data;
 
         QTest::mouseClick(w.Grid, Qt::LeftButton, {}, QPoint(3, 3));
         QVERIFY(data.isVisible());
@@ -677,7 +677,7 @@ private slots:
     {
         Program p;
         QVERIFY(p.Start());
-        TMainForm& w = *p.main;
+        MainWindow& w = *p.main;
         fc::ui::PreviewMap& map = w.Model().Preview();
         QVERIFY(map.Cols() >= 3 && map.Rows() >= 2);
         map.Set(0, 0, fc::ui::Mark::Ink);
@@ -706,10 +706,10 @@ private slots:
     {
         Program p;
         QVERIFY(p.Start());
-        TMainForm& w = *p.main;
+        MainWindow& w = *p.main;
         p.Choose(w.ComboFont, QStringLiteral("DejaVu Serif"));
         w.ComboFontChange();
-        TFontNamePreview& preview = *w.FontNamePreview;
+        FontNameLabel& preview = *w.FontNamePreview;
         QVERIFY(preview.isVisible());
         QCOMPARE(preview.text(), QStringLiteral("DejaVu Serif"));
         QCOMPARE(preview.font().family(), QStringLiteral("DejaVu Serif"));
@@ -745,10 +745,10 @@ private slots:
         QFETCH(QString, size);
         Program p;
         QVERIFY(p.Start());
-        TMainForm& w = *p.main;
+        MainWindow& w = *p.main;
         p.Choose(w.ComboFont, font);
         Program::Type(w.ComboPoint, size);
-        const TFontNamePreview& preview = *w.FontNamePreview;
+        const FontNameLabel& preview = *w.FontNamePreview;
         QVERIFY(preview.isVisible());
         // The preview starts right of where both lines' text ends, and stays inside the window's white band.
         for (QLabel* line : {w.LabelFont, w.LabelSize}) {
@@ -778,14 +778,14 @@ private slots:
         QFETCH(int, glyphs);
         Program p;
         QVERIFY(p.Start());
-        TMainForm& w = *p.main;
+        MainWindow& w = *p.main;
         QCOMPARE(p.range->windowTitle(), QStringLiteral("Range"));
         QVERIFY(p.range->Ok->isDefault());
         // A table in the data window, as a run leaves it (not edited since).
         p.data->Memo->Append("' a table");
 
         QString shown;
-        TFormSetRange::SetShowModalHook([&](TFormSetRange& dialog) {
+        RangeDialog::SetShowModalHook([&](RangeDialog& dialog) {
             shown = dialog.EditRange->text();
             dialog.EditRange->setText(typed);
             QTest::mouseClick(ok ? dialog.Ok : dialog.Cancel, Qt::LeftButton);
@@ -805,7 +805,7 @@ private slots:
             QCOMPARE(p.data->Memo->Lines(), std::vector<std::string>{"' a table"});
         }
         // The next opening shows the range as it now is.
-        TFormSetRange::SetShowModalHook([&](TFormSetRange& dialog) {
+        RangeDialog::SetShowModalHook([&](RangeDialog& dialog) {
             shown = dialog.EditRange->text();
             QTest::mouseClick(dialog.Cancel, Qt::LeftButton);
             return dialog.result();
@@ -833,10 +833,10 @@ private slots:
         QFETCH(int, glyphs);
         Program p;
         QVERIFY(p.Start());
-        TMainForm& w = *p.main;
+        MainWindow& w = *p.main;
         bool focused = false;
         QString selected;
-        TFormSetRange::SetShowModalHook([&](TFormSetRange& dialog) {
+        RangeDialog::SetShowModalHook([&](RangeDialog& dialog) {
             dialog.activateWindow();
             if (!QTest::qWaitForWindowActive(&dialog)) return int(QDialog::Rejected);
             focused = dialog.EditRange->hasFocus();
@@ -861,9 +861,9 @@ private slots:
     {
         Program p;
         QVERIFY(p.Start());
-        TMainForm& w = *p.main;
+        MainWindow& w = *p.main;
         // Without blanks the range is one token that is no number: no character at all.
-        TFormSetRange::SetShowModalHook([](TFormSetRange& dialog) {
+        RangeDialog::SetShowModalHook([](RangeDialog& dialog) {
             dialog.EditRange->setText(QStringLiteral("32-126"));
             QTest::mouseClick(dialog.Ok, Qt::LeftButton);
             return dialog.result();
@@ -880,7 +880,7 @@ private slots:
         QVERIFY(w.OptionsMenu->actions().contains(w.SetRangeItem));
         QCOMPARE(w.SetRangeItem->text(), QStringLiteral("Set &Range..."));
         QVERIFY(w.SetRangeItem->isEnabled());
-        TFormSetRange::SetShowModalHook([](TFormSetRange& dialog) {
+        RangeDialog::SetShowModalHook([](RangeDialog& dialog) {
             dialog.EditRange->setText(QStringLiteral("32 - 126"));
             QTest::mouseClick(dialog.Ok, Qt::LeftButton);
             return dialog.result();
@@ -899,7 +899,7 @@ private slots:
     {
         Program p;
         QVERIFY(p.Start());
-        TMainForm& w = *p.main;
+        MainWindow& w = *p.main;
         QTest::mouseClick(w.ConvertButton, Qt::LeftButton);
         QVERIFY(!w.PopSetRange->isEnabled());
         QVERIFY(!w.SetRangeItem->isEnabled());
@@ -916,7 +916,7 @@ private slots:
     {
         Program p;
         QVERIFY(p.Start());
-        TMainForm& w = *p.main;
+        MainWindow& w = *p.main;
         // The captions stay as they are; Alt+F and Alt+O open the menus.
         QCOMPARE(w.FileMenu->title(), QStringLiteral("&File"));
         QCOMPARE(w.OptionsMenu->title(), QStringLiteral("&Options"));
@@ -939,10 +939,10 @@ private slots:
     {
         Program p;
         QVERIFY(p.Start());
-        TMainForm& w = *p.main;
+        MainWindow& w = *p.main;
         QTemporaryDir folder;
         int asked = 0;
-        TFormData::SetSaveFileHook([&](const QString&) {
+        DataWindow::SetSaveFileHook([&](const QString&) {
             ++asked;
             return folder.filePath(QStringLiteral("early.inc"));
         });
@@ -966,7 +966,7 @@ private slots:
         // status bar says where.
         QString proposed;
         const QString path = folder.filePath(QStringLiteral("out.inc"));
-        TFormData::SetSaveFileHook([&](const QString& name) {
+        DataWindow::SetSaveFileHook([&](const QString& name) {
             proposed = name;
             return folder.filePath(QStringLiteral("out"));
         });
@@ -974,7 +974,7 @@ private slots:
         QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("DejaVuSansBold_10.inc"));
         QCOMPARE(FileBytes(path), expected);
         QCOMPARE(p.Status(), QStringLiteral(" Table saved to ") + QDir::toNativeSeparators(path));
-        TFormData::SetSaveFileHook([&](const QString&) { return path; });
+        DataWindow::SetSaveFileHook([&](const QString&) { return path; });
 
         // From the data window, with what the user typed into it: replaced as a whole.
         p.data->Memo->appendPlainText(QStringLiteral("' \u00E9dited"));
@@ -982,17 +982,17 @@ private slots:
         QCOMPARE(FileBytes(path), expected + QByteArray("\r\n' \xE9" "dited"));
 
         // A target that cannot be written: reported, the old file untouched, nothing left behind.
-        TFormData::SetSaveFileHook([&](const QString&) { return folder.filePath(QStringLiteral("no/such/dir/x.inc")); });
+        DataWindow::SetSaveFileHook([&](const QString&) { return folder.filePath(QStringLiteral("no/such/dir/x.inc")); });
         QVERIFY(!p.data->SaveAs());
         QCOMPARE(p.reports.size(), 1);
         QVERIFY(p.reports.front().contains(QStringLiteral("no/such/dir")));
         // Cancel writes nothing.
-        TFormData::SetSaveFileHook([&](const QString&) { return QString(); });
+        DataWindow::SetSaveFileHook([&](const QString&) { return QString(); });
         QVERIFY(!p.data->SaveAs());
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"out.inc"});
         QCOMPARE(p.reports.size(), 1);
         // A name with an extension of its own keeps it.
-        TFormData::SetSaveFileHook([&](const QString&) { return folder.filePath(QStringLiteral("font.bas")); });
+        DataWindow::SetSaveFileHook([&](const QString&) { return folder.filePath(QStringLiteral("font.bas")); });
         QVERIFY(p.data->SaveAs());
         QVERIFY(QFile::exists(folder.filePath(QStringLiteral("font.bas"))));
     }
@@ -1001,9 +1001,9 @@ private slots:
     {
         Program p;
         QVERIFY(p.Start());
-        TMainForm& w = *p.main;
+        MainWindow& w = *p.main;
         const QString path = QString::fromStdString(kFixture);
-        TMainForm::SetOpenFileHook([&] { return path; });
+        MainWindow::SetOpenFileHook([&] { return path; });
         // The fixture is a 12-pixel bitmap font: 9 points at 96 dpi.
         p.Choose(w.ComboPoint, QString::number(fc::MulDiv(12, 72, ScreenDpi())));
         w.OpenFontFileItem->trigger();
@@ -1028,7 +1028,7 @@ private slots:
 
         // A file that is no font: reported, the list as it was.
         const int count = w.ComboFont->count();
-        TMainForm::SetOpenFileHook([] { return QString::fromLatin1(FC_TEST_FONTS "/not-a-font.ttf"); });
+        MainWindow::SetOpenFileHook([] { return QString::fromLatin1(FC_TEST_FONTS "/not-a-font.ttf"); });
         w.OpenFontFileItem->trigger();
         QCOMPARE(p.reports.size(), 1);
         QVERIFY(p.reports.front().contains(QStringLiteral("could not be read as a font")));
@@ -1042,7 +1042,7 @@ private slots:
         {
             Program p;
             QVERIFY(p.Start());
-            TMainForm& w = *p.main;
+            MainWindow& w = *p.main;
             p.Choose(w.ComboFont, QStringLiteral("DejaVu Serif"));
             p.Choose(w.ComboStyle, QStringLiteral("Bold"));
             p.Choose(w.ComboPoint, QStringLiteral("12"));
@@ -1055,7 +1055,7 @@ private slots:
         }
         Program p(true);
         QVERIFY(p.Start());
-        TMainForm& w = *p.main;
+        MainWindow& w = *p.main;
         QCOMPARE(w.ComboFont->currentText(), QStringLiteral("DejaVu Serif"));
         QCOMPARE(w.ComboStyle->currentText(), QStringLiteral("Bold"));
         QCOMPARE(w.ComboPoint->currentText(), QStringLiteral("12"));
@@ -1073,7 +1073,7 @@ private slots:
         QCOMPARE(ClipboardText(), CommandLineText("DejaVu Serif", "Bold", "12", CdataOptions(true), "65 - 90"));
 
         // An opened font file is remembered too.
-        TMainForm::SetOpenFileHook([] { return QString::fromStdString(kFixture); });
+        MainWindow::SetOpenFileHook([] { return QString::fromStdString(kFixture); });
         w.OpenFontFileItem->trigger();
         w.close();
         Program again(true);
@@ -1087,10 +1087,10 @@ private slots:
 
     void dataWindowText()
     {
-        TClipboard clipboard;
+        QtClipboard clipboard;
         const fc::ui::MainModel model(fc::LibraryHostLink(), clipboard);
-        TFormData data(model);
-        TMemo& memo = *data.Memo;
+        DataWindow data(model);
+        TableTextBox& memo = *data.Memo;
         QVERIFY(memo.Lines().empty());
         memo.Append("x");
         QCOMPARE(memo.Lines(), std::vector<std::string>{"x"});

@@ -3,7 +3,7 @@
 // picture as the command line's --preview.
 #include "UiTestSupport.h"
 
-#include "ui/UnitPreview.h"
+#include "ui/PreviewWindow.h"
 
 #include <QListWidget>
 #include <QPixmap>
@@ -30,7 +30,7 @@ std::string FixtureText()
 }
 
 // Selects the first occurrence of `what` in the text box and types `with` over it.
-void TypeOver(TMemo* memo, const QString& what, const QString& with)
+void TypeOver(TableTextBox* memo, const QString& what, const QString& with)
 {
     QTextCursor found = memo->document()->find(what);
     QVERIFY(!found.isNull());
@@ -40,7 +40,7 @@ void TypeOver(TMemo* memo, const QString& what, const QString& with)
 }
 
 // A pixel of the glyph sheet as the window shows it, scrolled to the top.
-QRgb SheetPixel(const TFormPreview& preview, int x, int y)
+QRgb SheetPixel(const PreviewWindow& preview, int x, int y)
 {
     return preview.Sheet->viewport()->grab().toImage().pixel(x, y);
 }
@@ -70,12 +70,12 @@ private slots:
     {
         Program p;
         QVERIFY(p.Start());
-        TMemo* memo = p.data->Memo;
+        TableTextBox* memo = p.data->Memo;
         memo->Clear();
         memo->Append(FixtureText());
 
         p.main->PreviewItem->trigger();
-        TFormPreview& preview = *p.data->Preview;
+        PreviewWindow& preview = *p.data->Preview;
         QVERIFY(preview.isVisible());
         // Read on a thread of its own: the window shows the table when it is read.
         QTRY_COMPARE(preview.SummaryLabel->text(), QStringLiteral("3 glyphs, codes 32-33, 65, height 8, column scan, Code table, 21 bytes"));
@@ -126,7 +126,7 @@ private slots:
         p.data->Memo->Clear();
         p.data->Memo->Append(text);
         p.main->PreviewItem->trigger();
-        TFormPreview& preview = *p.data->Preview;
+        PreviewWindow& preview = *p.data->Preview;
         QTRY_COMPARE(preview.ProblemList->count(), 101);
         QCOMPARE(preview.ProblemList->item(99)->text(), QStringLiteral("Line 121: unexpected line: 'Print 99'"));
         QCOMPARE(preview.ProblemList->item(100)->text(), QStringLiteral("... and 50 more"));
@@ -140,7 +140,7 @@ private slots:
         p.data->Memo->Clear();
         p.data->Memo->Append(FixtureText());
         QTest::mouseClick(p.data->PreviewButton, Qt::LeftButton);
-        TFormPreview& preview = *p.data->Preview;
+        PreviewWindow& preview = *p.data->Preview;
         QVERIFY(preview.isVisible());
         QTRY_VERIFY(!preview.Pending());
 
@@ -148,14 +148,14 @@ private slots:
         // without one, and the main window's status bar says where it went.
         QTemporaryDir dir;
         QString proposed;
-        TFormPreview::SetSaveFileHook([&](const QString& name) {
+        PreviewWindow::SetSaveFileHook([&](const QString& name) {
             proposed = name;
             return dir.filePath(QStringLiteral("picture"));
         });
         preview.DisplayWidth->setValue(20);
         preview.DisplayHeight->setValue(10);
         QTest::mouseClick(preview.SavePictureButton, Qt::LeftButton);
-        TFormPreview::SetSaveFileHook(nullptr);
+        PreviewWindow::SetSaveFileHook(nullptr);
         QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("FcFixture_9.png"));
         const QString path = dir.filePath(QStringLiteral("picture.png"));
         QCOMPARE(p.Status(), QStringLiteral(" Picture saved to ") + QDir::toNativeSeparators(path));
@@ -220,7 +220,7 @@ private slots:
         Program p;
         QVERIFY(p.Start());
         ShowTable(p, TableText("DejaVu Sans", range.toStdString(), codePage), codePage);
-        TFormPreview& preview = *p.data->Preview;
+        PreviewWindow& preview = *p.data->Preview;
         QTRY_VERIFY(!preview.Pending());
         QCOMPARE(preview.SampleText->text(), sample);
         QCOMPARE(preview.SampleNote->text(), QString());
@@ -248,9 +248,9 @@ private slots:
         Program p;
         QVERIFY(p.Start());
         ShowTable(p, TableText("DejaVu Sans", "32 - 255"));
-        TFormPreview& preview = *p.data->Preview;
+        PreviewWindow& preview = *p.data->Preview;
         QTRY_VERIFY(!preview.Pending());
-        TGlyphSheet& sheet = *preview.Sheet;
+        GlyphSheet& sheet = *preview.Sheet;
         QCOMPARE(preview.Table().glyphs.size(), std::size_t{224});
         QCOMPARE(sheet.Magnification(), 4);
 
@@ -299,7 +299,7 @@ private slots:
         Program p;
         QVERIFY(p.Start());
         ShowTable(p, FixtureText());
-        TFormPreview& preview = *p.data->Preview;
+        PreviewWindow& preview = *p.data->Preview;
         QTRY_VERIFY(!preview.Pending());
         preview.Sheet->viewport()->repaint();
         QCOMPARE(preview.Sheet->TilesDrawn(), 3);
@@ -315,7 +315,7 @@ private slots:
         Program p;
         QVERIFY(p.Start());
         ShowTable(p, FixtureText());
-        TFormPreview& preview = *p.data->Preview;
+        PreviewWindow& preview = *p.data->Preview;
         QTRY_VERIFY(!preview.Pending());
         QCOMPARE(preview.Table().glyphs.size(), std::size_t{3});
         p.data->Memo->ClearForCodePage(fc::kDefaultCodePage);

@@ -45,7 +45,7 @@ private slots:
     {
         Program p;
         QVERIFY(p.Start());
-        TMainForm& w = *p.main;
+        MainWindow& w = *p.main;
         const qreal ratio = w.devicePixelRatioF();
         const QRect room = w.screen()->availableGeometry();
         // At scale 1 the window has its laid-out size, which fits; larger, it is made to fit.
@@ -87,7 +87,7 @@ private slots:
     {
         Program p;
         QVERIFY(p.Start());
-        TMainForm& w = *p.main;
+        MainWindow& w = *p.main;
         const qreal ratio = w.devicePixelRatioF();
         fc::ui::PreviewMap& map = w.Model().Preview();
         QVERIFY(map.Cols() >= 5 && map.Rows() >= 5);
@@ -103,13 +103,13 @@ private slots:
             QCOMPARE(cell, std::max(1, int(kCellPixels * ratio)));
             QCOMPARE(line, std::max(1, int(ratio)));
             for (int i = 0; i + 1 < runs.size(); ++i) {
-                QCOMPARE(runs[i].first, QColor(i % 2 ? TPreviewGrid::kLineColor : w.palette().color(QPalette::Button)).rgb());
+                QCOMPARE(runs[i].first, QColor(i % 2 ? PreviewGrid::kLineColor : w.palette().color(QPalette::Button)).rgb());
                 QCOMPARE(runs[i].second, i % 2 ? line : cell);
             }
         }
 
         // The frames: all four sides drawn, whole.
-        for (TShape* frame : {w.CellFrame, w.LargestCellFrame}) {
+        for (OutlineBox* frame : {w.CellFrame, w.LargestCellFrame}) {
             const QImage image = frame->grab().toImage();
             const QRgb edge = frame->EdgeColour().rgb();
             const int right = image.width() - 1, bottom = image.height() - 1;

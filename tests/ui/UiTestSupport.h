@@ -7,12 +7,12 @@
 #include "run/Run.h"
 #include "ui/Controls.h"
 #include "ui/ErrorReport.h"
-#include "ui/FontNamePreview.h"
+#include "ui/FontNameLabel.h"
 #include "ui/QtAdapters.h"
-#include "ui/UnitData.h"
-#include "ui/UnitMain.h"
-#include "ui/UnitPreview.h"
-#include "ui/UnitSetRange.h"
+#include "ui/DataWindow.h"
+#include "ui/MainWindow.h"
+#include "ui/PreviewWindow.h"
+#include "ui/RangeDialog.h"
 #include "ui/model/MainModel.h"
 
 #include <QClipboard>
@@ -60,24 +60,24 @@ public:
         IsolateSettings(keepSettings);
         SetErrorReportHook([this](const QString& text) { reports.push_back(text); });
         // The question before an edited table goes: recorded, and answered as `discard` says.
-        TMainForm::SetDiscardQuestionHook([this](const QString& question) {
+        MainWindow::SetDiscardQuestionHook([this](const QString& question) {
             questions.push_back(question);
             return discard;
         });
         model = std::make_unique<fc::ui::MainModel>(fc::LibraryHostLink(), clipboard);
-        range = std::make_unique<TFormSetRange>();
-        data = std::make_unique<TFormData>(*model);
-        main = std::make_unique<TMainForm>(*model, *range, *data);
+        range = std::make_unique<RangeDialog>();
+        data = std::make_unique<DataWindow>(*model);
+        main = std::make_unique<MainWindow>(*model, *range, *data);
     }
     ~Program()
     {
         SetErrorReportHook(nullptr);
-        TFormSetRange::SetShowModalHook(nullptr);
-        TFormData::SetSaveFileHook(nullptr);
-        TFormPreview::SetSaveFileHook(nullptr);
-        TMainForm::SetOpenFileHook(nullptr);
-        TMainForm::SetOpenIncludeHook(nullptr);
-        TMainForm::SetDiscardQuestionHook(nullptr);
+        RangeDialog::SetShowModalHook(nullptr);
+        DataWindow::SetSaveFileHook(nullptr);
+        PreviewWindow::SetSaveFileHook(nullptr);
+        MainWindow::SetOpenFileHook(nullptr);
+        MainWindow::SetOpenIncludeHook(nullptr);
+        MainWindow::SetDiscardQuestionHook(nullptr);
         main.reset();
         data.reset();
         range.reset();
@@ -98,21 +98,21 @@ public:
     QString Status() const { return main->StatusPanel->text(); }
 
     // Chooses entries as a click in the drop-down list would, without applying anything.
-    void Choose(TAutoComboBox* box, const QString& text)
+    void Choose(AutoComboBox* box, const QString& text)
     {
         box->SetItemIndex(box->IndexOfNoCase(text));
     }
 
     // Types into a box key by key as the user does (the text replaces what
     // is selected), without finishing: nothing is applied yet.
-    static void TypeOnly(TAutoComboBox* box, const QString& text)
+    static void TypeOnly(AutoComboBox* box, const QString& text)
     {
         box->setFocus(Qt::MouseFocusReason);
         box->lineEdit()->selectAll();
         QTest::keyClicks(box, text);
     }
     // Types and presses Enter, which applies what the box shows.
-    static void Type(TAutoComboBox* box, const QString& text)
+    static void Type(AutoComboBox* box, const QString& text)
     {
         TypeOnly(box, text);
         QTest::keyClick(box, Qt::Key_Return);
@@ -144,11 +144,11 @@ public:
         QTest::keyClicks(data->Memo, text);
     }
 
-    TClipboard clipboard;
+    QtClipboard clipboard;
     std::unique_ptr<fc::ui::MainModel> model;
-    std::unique_ptr<TFormSetRange> range;
-    std::unique_ptr<TFormData> data;
-    std::unique_ptr<TMainForm> main;
+    std::unique_ptr<RangeDialog> range;
+    std::unique_ptr<DataWindow> data;
+    std::unique_ptr<MainWindow> main;
     QStringList reports;
     QStringList questions;
     bool discard = false;

@@ -67,7 +67,7 @@ TEST_P(RoundTrip, DecodedPixelsAreTheEncodedPixels)
         const fc::GlyphProgress progress = run.Progress();
         ASSERT_EQ(progress.index, static_cast<int>(drawn.size()));
         ASSERT_EQ(progress.count, static_cast<int>(set.Items.size()));
-        const fc::TItem& item = set.Items[static_cast<std::size_t>(progress.index)];
+        const fc::MeasuredGlyph& item = set.Items[static_cast<std::size_t>(progress.index)];
         ASSERT_EQ(progress.code, item.Code);
         std::vector<std::uint8_t> pixels;
         for (int y = 0; y < set.CellHeight; ++y)

@@ -269,7 +269,7 @@ MainModel::Tick MainModel::ConvertNextGlyph()
     // The grid shows the glyph just converted, as it was encoded.
     const GlyphProgress progress = run_->Progress();
     if (progress.index >= 0 && progress.drawn) {
-        const TItem& item = set.Items[static_cast<std::size_t>(progress.index)];
+        const MeasuredGlyph& item = set.Items[static_cast<std::size_t>(progress.index)];
         const GlyphBitmap& drawn = *progress.drawn;
         preview_.Fill(set.CellWidth, set.CellHeight, Mark::Unscanned);
         preview_.Fill(std::max(0, item.Width), set.CellHeight, Mark::Empty);

@@ -1,4 +1,4 @@
-#include "ui/UnitSetRange.h"
+#include "ui/RangeDialog.h"
 
 #include "core/Range.h"
 #include "ui/Controls.h"
@@ -17,15 +17,15 @@
 
 namespace {
 
-TFormSetRange::ShowModalHook& Hook()
+RangeDialog::ShowModalHook& Hook()
 {
-    static TFormSetRange::ShowModalHook hook;
+    static RangeDialog::ShowModalHook hook;
     return hook;
 }
 
 } // namespace
 
-TFormSetRange::TFormSetRange(QWidget* parent) : QDialog(parent), RangeText(fc::kDefaultRangeText)
+RangeDialog::RangeDialog(QWidget* parent) : QDialog(parent), RangeText(fc::kDefaultRangeText)
 {
     setObjectName(QStringLiteral("FormSetRange"));
     setWindowTitle(QStringLiteral("Range"));
@@ -93,19 +93,19 @@ TFormSetRange::TFormSetRange(QWidget* parent) : QDialog(parent), RangeText(fc::k
     setTabOrder(EditRange, Ok);
     setTabOrder(Ok, Cancel);
 
-    connect(Ok, &QPushButton::clicked, this, &TFormSetRange::OkClick);
+    connect(Ok, &QPushButton::clicked, this, &RangeDialog::OkClick);
     connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(EditRange, &QLineEdit::textChanged, this, &TFormSetRange::EditRangeChange);
+    connect(EditRange, &QLineEdit::textChanged, this, &RangeDialog::EditRangeChange);
 }
 
-TFormSetRange::~TFormSetRange() = default;
+RangeDialog::~RangeDialog() = default;
 
-void TFormSetRange::SetShowModalHook(ShowModalHook hook)
+void RangeDialog::SetShowModalHook(ShowModalHook hook)
 {
     Hook() = std::move(hook);
 }
 
-int TFormSetRange::ShowModal()
+int RangeDialog::ShowModal()
 {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = frameGeometry();
@@ -122,13 +122,13 @@ int TFormSetRange::ShowModal()
     return exec();
 }
 
-void TFormSetRange::showEvent(QShowEvent* event)
+void RangeDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous()) FormShow();
 }
 
-void TFormSetRange::FormShow()
+void RangeDialog::FormShow()
 {
     EditRange->setText(QString::fromStdString(RangeText));
     // Typing replaces the whole range at once.
@@ -136,7 +136,7 @@ void TFormSetRange::FormShow()
     EditRange->setFocus(Qt::OtherFocusReason);
 }
 
-void TFormSetRange::EditRangeChange()
+void RangeDialog::EditRangeChange()
 {
     const std::string text = EditRange->text().toStdString();
     const std::vector<std::string> warnings = fc::RangeWarnings(text);
@@ -156,7 +156,7 @@ void TFormSetRange::EditRangeChange()
     RangeNote->setPalette(note);
 }
 
-void TFormSetRange::OkClick()
+void RangeDialog::OkClick()
 {
     RangeText = EditRange->text().toStdString();
     accept();

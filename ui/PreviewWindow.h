@@ -18,7 +18,7 @@
 #pragma once
 
 #include "preview/Picture.h"
-#include "ui/UnitData.h"
+#include "ui/DataWindow.h"
 #include "ui/model/GlyphEditor.h"
 #include "writer/Reader.h"
 
@@ -56,9 +56,9 @@ fc::Picture ShownPicture(const fc::DecodedTable& table, std::string_view sample,
 // The glyph sheet on screen: every glyph of the table magnified in its box,
 // with its code above it, as the picture draws each one, placed in as many
 // columns as the width holds; it scrolls only down.
-class TGlyphSheet : public QAbstractScrollArea {
+class GlyphSheet : public QAbstractScrollArea {
 public:
-    explicit TGlyphSheet(QWidget* parent = nullptr);
+    explicit GlyphSheet(QWidget* parent = nullptr);
 
     void SetTable(std::shared_ptr<const fc::DecodedTable> table);
     void SetMagnification(int magnification);
@@ -118,12 +118,12 @@ private:
     int drawn_ = 0;
 };
 
-class TFormPreview : public QWidget {
+class PreviewWindow : public QWidget {
     Q_OBJECT
 public:
     // Shows the table of data's text box; created by the data window, which owns it.
-    explicit TFormPreview(TFormData* data, QWidget* parent = nullptr);
-    ~TFormPreview() override;
+    explicit PreviewWindow(DataWindow* data, QWidget* parent = nullptr);
+    ~PreviewWindow() override;
 
     // Reads the data window's text again, on the reading thread (done by
     // itself on every change while the window is shown). A text that comes
@@ -184,7 +184,7 @@ public:
     QSpinBox* DisplayHeight;
     QLineEdit* SampleText;
     QLabel* SampleNote;  // the sample's characters the table has no glyph for
-    TGlyphSheet* Sheet;
+    GlyphSheet* Sheet;
     QLabel* DisplayView;
     QPushButton* SavePictureButton;
     QTimer* RefreshTimer;
@@ -214,7 +214,7 @@ protected:
 private:
     void RedrawDisplay();
     void MagnificationChange();
-    void StartReading(TMemo::Snapshot text);
+    void StartReading(TableTextBox::Snapshot text);
     void Read(std::shared_ptr<const fc::DecodedTable> table, std::shared_ptr<const std::string> text,
               unsigned long long sequence, unsigned long long version);
     // The editor's table made the text's again, at once, when the text
@@ -235,11 +235,11 @@ private:
 
     // The code page of the data window's 8-bit text.
     int CodePage() const;
-    TFormData* data_;
+    DataWindow* data_;
     std::shared_ptr<const fc::DecodedTable> table_;
     std::future<void> reading_;
     bool busy_ = false;                     // a text is being read
-    std::optional<TMemo::Snapshot> next_;   // the newest text, waiting for the reading to end
+    std::optional<TableTextBox::Snapshot> next_;   // the newest text, waiting for the reading to end
     unsigned long long nextVersion_ = 0;
     unsigned long long sequence_ = 0;       // texts taken so far
     unsigned long long shown_ = 0;          // the newest text shown

@@ -23,9 +23,9 @@
 // it cannot be undone, and the document counts as unmodified after it. What
 // the person types can be undone; undoing all of it is no edit. The Preview
 // window's pixel edits (ReplaceLines) are steps of the same history.
-class TMemo : public QPlainTextEdit {
+class TableTextBox : public QPlainTextEdit {
 public:
-    explicit TMemo(QWidget* parent = nullptr);
+    explicit TableTextBox(QWidget* parent = nullptr);
 
     void Clear();
     // Appends 8-bit text; a CR LF inside it starts a new line.
@@ -88,18 +88,18 @@ class QAction;
 class QMenu;
 class QMenuBar;
 class QPushButton;
-class TFormPreview;
+class PreviewWindow;
 namespace fc::ui {
 class MainModel;
 }
 
-class TFormData : public QWidget {
+class DataWindow : public QWidget {
     Q_OBJECT
 public:
     // The model says what the text is made of: the name Save As proposes and
     // the font file it must never write over.
-    explicit TFormData(const fc::ui::MainModel& model, QWidget* parent = nullptr);
-    ~TFormData() override;
+    explicit DataWindow(const fc::ui::MainModel& model, QWidget* parent = nullptr);
+    ~DataWindow() override;
 
     // Shows the data window with the cursor at the start of this line (1-based).
     void GoToLine(int line);
@@ -107,7 +107,7 @@ public:
     void PreviewButtonClick();
 
     QPushButton* PreviewButton;
-    TFormPreview* Preview;  // owned by this window
+    PreviewWindow* Preview;  // owned by this window
 
     // File > Save As: the text as it is delivered (8-bit in the code page, CR
     // LF) to a file chosen by the user, named after the table by default
@@ -138,7 +138,7 @@ public:
     QMenu* EditMenu;
     QAction* UndoItem;
     QAction* RedoItem;
-    TMemo* Memo;
+    TableTextBox* Memo;
 
 signals:
     // A file was written: the table, or the preview's picture.

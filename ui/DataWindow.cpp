@@ -1,11 +1,11 @@
-#include "ui/UnitData.h"
+#include "ui/DataWindow.h"
 
 #include "core/Text.h"
 #include "run/OutputFile.h"
 #include "ui/QtAdapters.h"
 #include "ui/Controls.h"
 #include "ui/ErrorReport.h"
-#include "ui/UnitPreview.h"
+#include "ui/PreviewWindow.h"
 #include "ui/model/MainModel.h"
 #include "writer/Reader.h"
 #include "writer/Writer.h"
@@ -28,15 +28,15 @@
 
 namespace {
 
-TFormData::SaveFileHook& SaveHook()
+DataWindow::SaveFileHook& SaveHook()
 {
-    static TFormData::SaveFileHook hook;
+    static DataWindow::SaveFileHook hook;
     return hook;
 }
 
 } // namespace
 
-TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent)
+TableTextBox::TableTextBox(QWidget* parent) : QPlainTextEdit(parent)
 {
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -48,7 +48,7 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent)
 }
 
 template <class Write>
-void TMemo::Written(Write&& write)
+void TableTextBox::Written(Write&& write)
 {
     // Switching undo off and on again also forgets the person's steps
     // before: they were about a text that is gone.
@@ -60,7 +60,7 @@ void TMemo::Written(Write&& write)
     if (EditedChanged) EditedChanged(false);
 }
 
-void TMemo::Clear()
+void TableTextBox::Clear()
 {
     pending_.clear();
     pendingAny_ = false;
@@ -68,23 +68,23 @@ void TMemo::Clear()
     hasLines_ = false;
 }
 
-void TMemo::ClearForCodePage(int codePage)
+void TableTextBox::ClearForCodePage(int codePage)
 {
     Clear();
     codePage_ = codePage;
 }
 
-bool TMemo::HasText() const
+bool TableTextBox::HasText() const
 {
     return !toPlainText().trimmed().isEmpty();
 }
 
-bool TMemo::Edited() const
+bool TableTextBox::Edited() const
 {
     return document()->isModified();
 }
 
-void TMemo::Append(std::string_view text)
+void TableTextBox::Append(std::string_view text)
 {
     // A CR LF inside the text starts a new line, as it does in the output file.
     QString lines = QString::fromStdString(fc::CodePageToUtf8(text, codePage_));
@@ -95,7 +95,7 @@ void TMemo::Append(std::string_view text)
     if (batch_ == 0) Flush();
 }
 
-void TMemo::ReplaceLines(const std::vector<fc::ui::LineChange>& changes)
+void TableTextBox::ReplaceLines(const std::vector<fc::ui::LineChange>& changes)
 {
     if (changes.empty()) return;
     QTextDocument* doc = document();
@@ -143,17 +143,17 @@ void TMemo::ReplaceLines(const std::vector<fc::ui::LineChange>& changes)
     hasLines_ = true;
 }
 
-void TMemo::BeginUpdate()
+void TableTextBox::BeginUpdate()
 {
     ++batch_;
 }
 
-void TMemo::EndUpdate()
+void TableTextBox::EndUpdate()
 {
     if (batch_ > 0 && --batch_ == 0) Flush();
 }
 
-void TMemo::Flush()
+void TableTextBox::Flush()
 {
     if (!pendingAny_) return;
     Written([this] {
@@ -170,7 +170,7 @@ void TMemo::Flush()
     pendingAny_ = false;
 }
 
-TMemo::Snapshot TMemo::Snap() const
+TableTextBox::Snapshot TableTextBox::Snap() const
 {
     const QTextDocument* doc = document();
     // The raw text keeps every character as typed (the plain text would
@@ -178,7 +178,7 @@ TMemo::Snapshot TMemo::Snap() const
     return {doc->toRawText(), !hasLines_ && doc->isEmpty(), codePage_};
 }
 
-std::vector<std::string> TMemo::LinesOf(const Snapshot& snapshot)
+std::vector<std::string> TableTextBox::LinesOf(const Snapshot& snapshot)
 {
     std::vector<std::string> lines;
     if (snapshot.noLines) return lines;
@@ -187,22 +187,22 @@ std::vector<std::string> TMemo::LinesOf(const Snapshot& snapshot)
     return lines;
 }
 
-std::string TMemo::TextOf(const Snapshot& snapshot)
+std::string TableTextBox::TextOf(const Snapshot& snapshot)
 {
     return fc::JoinCrLf(LinesOf(snapshot));
 }
 
-std::vector<std::string> TMemo::Lines() const
+std::vector<std::string> TableTextBox::Lines() const
 {
     return LinesOf(Snap());
 }
 
-std::string TMemo::Text() const
+std::string TableTextBox::Text() const
 {
     return TextOf(Snap());
 }
 
-TFormData::TFormData(const fc::ui::MainModel& model, QWidget* parent) : QWidget(parent), model_(model)
+DataWindow::DataWindow(const fc::ui::MainModel& model, QWidget* parent) : QWidget(parent), model_(model)
 {
     setObjectName(QStringLiteral("FormData"));
     setWindowTitle(QStringLiteral("Font Data"));
@@ -224,7 +224,7 @@ TFormData::TFormData(const fc::ui::MainModel& model, QWidget* parent) : QWidget(
     SaveAsItem->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
     connect(SaveAsItem, &QAction::triggered, this, [this] { SaveAs(); });
 
-    Memo = new TMemo(this);
+    Memo = new TableTextBox(this);
     Memo->setObjectName(QStringLiteral("Memo"));
     EditMenu = Menu->addMenu(QStringLiteral("&Edit"));
     EditMenu->setObjectName(QStringLiteral("EditMenu"));
@@ -250,24 +250,24 @@ TFormData::TFormData(const fc::ui::MainModel& model, QWidget* parent) : QWidget(
 
     PreviewButton = new QPushButton(QStringLiteral("&Preview"), this);
     PreviewButton->setObjectName(QStringLiteral("PreviewButton"));
-    connect(PreviewButton, &QPushButton::clicked, this, &TFormData::PreviewButtonClick);
+    connect(PreviewButton, &QPushButton::clicked, this, &DataWindow::PreviewButtonClick);
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(4, 4, 4, 4);
     buttons->addStretch(1);
     buttons->addWidget(PreviewButton);
     layout->addLayout(buttons);
 
-    Preview = new TFormPreview(this, this);
-    connect(Preview, &TFormPreview::Saved, this, &TFormData::Saved);
+    Preview = new PreviewWindow(this, this);
+    connect(Preview, &PreviewWindow::Saved, this, &DataWindow::Saved);
 }
 
-void TFormData::showEvent(QShowEvent* event)
+void DataWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous()) FitWindowToScreen(this);
 }
 
-void TFormData::GoToLine(int line)
+void DataWindow::GoToLine(int line)
 {
     const QTextBlock block = Memo->document()->findBlockByNumber(std::max(0, line - 1));
     if (!block.isValid()) return;
@@ -280,21 +280,21 @@ void TFormData::GoToLine(int line)
     Memo->setFocus();
 }
 
-void TFormData::PreviewButtonClick()
+void DataWindow::PreviewButtonClick()
 {
     Preview->show();
     Preview->raise();
     Preview->activateWindow();
 }
 
-TFormData::~TFormData() = default;
+DataWindow::~DataWindow() = default;
 
-void TFormData::SetSaveFileHook(SaveFileHook hook)
+void DataWindow::SetSaveFileHook(SaveFileHook hook)
 {
     SaveHook() = std::move(hook);
 }
 
-QString TFormData::ProposedName() const
+QString DataWindow::ProposedName() const
 {
     if (!openedFile_.isEmpty()) return QFileInfo(openedFile_).fileName();
     // The table's own name, as the text holds it (a hand edit may have renamed it).
@@ -305,7 +305,7 @@ QString TFormData::ProposedName() const
     return QString::fromStdString(name);
 }
 
-bool TFormData::SaveAs(QWidget* over)
+bool DataWindow::SaveAs(QWidget* over)
 {
     QWidget* owner = over ? over : isVisible() ? static_cast<QWidget*>(this) : parentWidget();
     if (!Memo->HasText()) {

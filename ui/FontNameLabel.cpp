@@ -1,22 +1,22 @@
-#include "ui/FontNamePreview.h"
+#include "ui/FontNameLabel.h"
 
 #include <QFontMetrics>
 #include <QTimer>
 
 #include <algorithm>
 
-TFontNamePreview::TFontNamePreview(QWidget* parent, QWidget* band, QLabel* fontLine, QLabel* sizeLine,
+FontNameLabel::FontNameLabel(QWidget* parent, QWidget* band, QLabel* fontLine, QLabel* sizeLine,
                                    int designPixels, int designLeft)
     : QLabel(parent), TimerHint(new QTimer(this)), band_(band), fontLine_(fontLine), sizeLine_(sizeLine),
       designPixels_(designPixels), designLeft_(designLeft)
 {
     TimerHint->setObjectName(QStringLiteral("TimerHint"));
     TimerHint->setInterval(2000);
-    connect(TimerHint, &QTimer::timeout, this, &TFontNamePreview::TimerHintTimer);
+    connect(TimerHint, &QTimer::timeout, this, &FontNameLabel::TimerHintTimer);
     hide();
 }
 
-void TFontNamePreview::ShowFontPreview(const QString& name)
+void FontNameLabel::ShowFontPreview(const QString& name)
 {
     name_ = name;
     setText(name);
@@ -31,7 +31,7 @@ void TFontNamePreview::ShowFontPreview(const QString& name)
     show();
 }
 
-void TFontNamePreview::Place()
+void FontNameLabel::Place()
 {
     const int margin = fontLine_->x();
     const int gap = QFontMetrics(sizeLine_->font()).horizontalAdvance(QLatin1Char(' ')) * 2;
@@ -53,7 +53,7 @@ void TFontNamePreview::Place()
     setGeometry(left, band.top() + (band.height() - height) / 2, room, height);
 }
 
-void TFontNamePreview::TimerHintTimer()
+void FontNameLabel::TimerHintTimer()
 {
     hide();
     TimerHint->stop();

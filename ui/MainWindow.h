@@ -12,16 +12,16 @@
 #include <string>
 
 class QPainter;
-class TFormData;
-class TFormSetRange;
+class DataWindow;
+class RangeDialog;
 
-class TMainForm : public QMainWindow, public MainWidgets, public fc::ui::MainView {
+class MainWindow : public QMainWindow, public MainWidgets, public fc::ui::MainView {
     Q_OBJECT
 public:
     // The range dialog and the data window exist before the main window:
     // showing it may use the one, a run writes into the other.
-    TMainForm(fc::ui::MainModel& model, TFormSetRange& range, TFormData& data, QWidget* parent = nullptr);
-    ~TMainForm() override;
+    MainWindow(fc::ui::MainModel& model, RangeDialog& range, DataWindow& data, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     fc::ui::MainModel& Model() { return model_; }
     // The boxes' texts as they stand.
@@ -120,8 +120,8 @@ private:
     void ShowServedFamily();
 
     fc::ui::MainModel& model_;
-    TFormSetRange& range_;
-    TFormData& data_;
+    RangeDialog& range_;
+    DataWindow& data_;
     bool applying_ = false;
     bool fitted_ = false;        // fitted at the first show, the frame guessed
     bool fittedFramed_ = false;  // fitted again once the window manager's frame was known

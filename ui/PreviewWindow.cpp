@@ -1,11 +1,11 @@
-#include "ui/UnitPreview.h"
+#include "ui/PreviewWindow.h"
 
 #include "core/Text.h"
 #include "run/OutputFile.h"
 #include "ui/Controls.h"
 #include "ui/ErrorReport.h"
 #include "ui/QtAdapters.h"
-#include "ui/UnitData.h"
+#include "ui/DataWindow.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,9 +70,9 @@ bool SameGlyph(const fc::DecodedGlyph& a, const fc::DecodedGlyph& b)
     return a.code == b.code && a.width == b.width && a.height == b.height && a.pixels == b.pixels;
 }
 
-TFormPreview::SaveFileHook& SaveHook()
+PreviewWindow::SaveFileHook& SaveHook()
 {
-    static TFormPreview::SaveFileHook hook;
+    static PreviewWindow::SaveFileHook hook;
     return hook;
 }
 
@@ -102,9 +102,9 @@ fc::Picture ShownPicture(const fc::DecodedTable& table, std::string_view sample,
     return picture;
 }
 
-// ---- TGlyphSheet ----
+// ---- GlyphSheet ----
 
-TGlyphSheet::TGlyphSheet(QWidget* parent) : QAbstractScrollArea(parent)
+GlyphSheet::GlyphSheet(QWidget* parent) : QAbstractScrollArea(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
@@ -114,7 +114,7 @@ TGlyphSheet::TGlyphSheet(QWidget* parent) : QAbstractScrollArea(parent)
     table_ = std::make_shared<const fc::DecodedTable>();
 }
 
-void TGlyphSheet::SetTable(std::shared_ptr<const fc::DecodedTable> table)
+void GlyphSheet::SetTable(std::shared_ptr<const fc::DecodedTable> table)
 {
     if (!table) table = std::make_shared<const fc::DecodedTable>();
     // A glyph that did not change keeps its tile: an edit redraws its own glyph only.
@@ -129,7 +129,7 @@ void TGlyphSheet::SetTable(std::shared_ptr<const fc::DecodedTable> table)
     viewport()->update();
 }
 
-void TGlyphSheet::SetMagnification(int magnification)
+void GlyphSheet::SetMagnification(int magnification)
 {
     magnification = std::clamp(magnification, 1, 8);
     if (magnification == magnification_) return;
@@ -140,7 +140,7 @@ void TGlyphSheet::SetMagnification(int magnification)
     viewport()->update();
 }
 
-const QImage& TGlyphSheet::Tile(int k)
+const QImage& GlyphSheet::Tile(int k)
 {
     QImage& tile = tiles_[static_cast<std::size_t>(k)];
     if (!tile.isNull()) return tile;
@@ -169,7 +169,7 @@ const QImage& TGlyphSheet::Tile(int k)
     return tile;
 }
 
-void TGlyphSheet::Relayout()
+void GlyphSheet::Relayout()
 {
     const int n = static_cast<int>(table_->glyphs.size());
     if (n == 0) {
@@ -191,12 +191,12 @@ void TGlyphSheet::Relayout()
     bar->setSingleStep(std::max(1, (tile_.height() + kGap) / 4));
 }
 
-QPoint TGlyphSheet::TileAt(int k) const
+QPoint GlyphSheet::TileAt(int k) const
 {
     return {margin_ + (k % columns_) * (tile_.width() + kGap), margin_ + (k / columns_) * (tile_.height() + kGap)};
 }
 
-int TGlyphSheet::SheetHeight() const
+int GlyphSheet::SheetHeight() const
 {
     const int n = static_cast<int>(table_->glyphs.size());
     if (n == 0) return 0;
@@ -204,18 +204,18 @@ int TGlyphSheet::SheetHeight() const
     return 2 * margin_ + rows * (tile_.height() + kGap) - kGap;
 }
 
-void TGlyphSheet::resizeEvent(QResizeEvent* event)
+void GlyphSheet::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
     Relayout();
 }
 
-int TGlyphSheet::Top() const
+int GlyphSheet::Top() const
 {
     return verticalScrollBar()->value();
 }
 
-int TGlyphSheet::GlyphAt(QPoint point) const
+int GlyphSheet::GlyphAt(QPoint point) const
 {
     const int n = static_cast<int>(table_->glyphs.size());
     if (n == 0 || tile_.isEmpty()) return -1;
@@ -230,20 +230,20 @@ int TGlyphSheet::GlyphAt(QPoint point) const
     return k < n ? k : -1;
 }
 
-QPoint TGlyphSheet::PixelAt(int k, QPoint point) const
+QPoint GlyphSheet::PixelAt(int k, QPoint point) const
 {
     const QPoint at = point + QPoint(0, Top()) - TileAt(k) - QPoint(1, boxTop_ + 1);
     const auto down = [m = magnification_](int v) { return v >= 0 ? v / m : -((-v + m - 1) / m); };
     return {down(at.x()), down(at.y())};
 }
 
-QRect TGlyphSheet::PixelRect(int k, int x, int y) const
+QRect GlyphSheet::PixelRect(int k, int x, int y) const
 {
     const QPoint corner = TileAt(k) + QPoint(1 + x * magnification_, boxTop_ + 1 + y * magnification_);
     return QRect(corner - QPoint(0, Top()), QSize(magnification_, magnification_));
 }
 
-void TGlyphSheet::ShowGlyph(int k)
+void GlyphSheet::ShowGlyph(int k)
 {
     if (k < 0 || k >= static_cast<int>(table_->glyphs.size())) return;
     const int top = TileAt(k).y();
@@ -253,7 +253,7 @@ void TGlyphSheet::ShowGlyph(int k)
     else if (bottom > bar->value() + viewport()->height()) bar->setValue(bottom + margin_ - viewport()->height());
 }
 
-void TGlyphSheet::SetCursorMark(int glyph, int x, int y)
+void GlyphSheet::SetCursorMark(int glyph, int x, int y)
 {
     if (glyph == cursorGlyph_ && x == cursorX_ && y == cursorY_) return;
     cursorGlyph_ = glyph;
@@ -262,49 +262,49 @@ void TGlyphSheet::SetCursorMark(int glyph, int x, int y)
     viewport()->update();
 }
 
-void TGlyphSheet::mousePressEvent(QMouseEvent* event)
+void GlyphSheet::mousePressEvent(QMouseEvent* event)
 {
     if (MousePressed) MousePressed(event);
     else QAbstractScrollArea::mousePressEvent(event);
 }
 
-void TGlyphSheet::mouseMoveEvent(QMouseEvent* event)
+void GlyphSheet::mouseMoveEvent(QMouseEvent* event)
 {
     if (MouseMoved) MouseMoved(event);
     else QAbstractScrollArea::mouseMoveEvent(event);
 }
 
-void TGlyphSheet::mouseReleaseEvent(QMouseEvent* event)
+void GlyphSheet::mouseReleaseEvent(QMouseEvent* event)
 {
     if (MouseReleased) MouseReleased(event);
     else QAbstractScrollArea::mouseReleaseEvent(event);
 }
 
-void TGlyphSheet::leaveEvent(QEvent* event)
+void GlyphSheet::leaveEvent(QEvent* event)
 {
     QAbstractScrollArea::leaveEvent(event);
     if (PointerLeft) PointerLeft();
 }
 
-void TGlyphSheet::keyPressEvent(QKeyEvent* event)
+void GlyphSheet::keyPressEvent(QKeyEvent* event)
 {
     if (KeyPressed && KeyPressed(event)) return;
     QAbstractScrollArea::keyPressEvent(event);
 }
 
-void TGlyphSheet::focusInEvent(QFocusEvent* event)
+void GlyphSheet::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
     viewport()->update();
 }
 
-void TGlyphSheet::focusOutEvent(QFocusEvent* event)
+void GlyphSheet::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
     viewport()->update();
 }
 
-void TGlyphSheet::paintEvent(QPaintEvent* event)
+void GlyphSheet::paintEvent(QPaintEvent* event)
 {
     QPainter canvas(viewport());
     const QColor paper(fc::kPaper.r, fc::kPaper.g, fc::kPaper.b);
@@ -338,9 +338,9 @@ void TGlyphSheet::paintEvent(QPaintEvent* event)
     }
 }
 
-// ---- TFormPreview ----
+// ---- PreviewWindow ----
 
-TFormPreview::TFormPreview(TFormData* data, QWidget* parent)
+PreviewWindow::PreviewWindow(DataWindow* data, QWidget* parent)
     : QWidget(parent, Qt::Window), data_(data), table_(std::make_shared<const fc::DecodedTable>())
 {
     setObjectName(QStringLiteral("FormPreview"));
@@ -385,7 +385,7 @@ TFormPreview::TFormPreview(TFormData* data, QWidget* parent)
     sample->addWidget(label("Sample &text:", SampleText));
     sample->addWidget(SampleText, 1);
 
-    Sheet = new TGlyphSheet(this);
+    Sheet = new GlyphSheet(this);
     Sheet->setObjectName(QStringLiteral("Sheet"));
     Sheet->SetMagnification(Magnification->value());
     DisplayView = new QLabel(this);
@@ -534,7 +534,7 @@ TFormPreview::TFormPreview(TFormData* data, QWidget* parent)
     RefreshTimer = new QTimer(this);
     RefreshTimer->setSingleShot(true);
     RefreshTimer->setInterval(100);
-    connect(RefreshTimer, &QTimer::timeout, this, &TFormPreview::Refresh);
+    connect(RefreshTimer, &QTimer::timeout, this, &PreviewWindow::Refresh);
     if (data_)
         connect(data_->Memo, &QPlainTextEdit::textChanged, this, [this] {
             // Every change counts; an edit made here is shown already.
@@ -542,43 +542,43 @@ TFormPreview::TFormPreview(TFormData* data, QWidget* parent)
             if (isVisible() && !writing_) RefreshTimer->start();
         });
 
-    connect(Magnification, &QSpinBox::valueChanged, this, &TFormPreview::MagnificationChange);
+    connect(Magnification, &QSpinBox::valueChanged, this, &PreviewWindow::MagnificationChange);
     ShowEditState();
     for (QSpinBox* box : {DisplayWidth, DisplayHeight})
-        connect(box, &QSpinBox::valueChanged, this, &TFormPreview::RedrawDisplay);
+        connect(box, &QSpinBox::valueChanged, this, &PreviewWindow::RedrawDisplay);
     connect(SampleText, &QLineEdit::textEdited, this, [this] { sampleTyped_ = true; });
-    connect(SampleText, &QLineEdit::textChanged, this, &TFormPreview::RedrawDisplay);
-    connect(ProblemList, &QListWidget::itemActivated, this, &TFormPreview::ProblemListActivated);
-    connect(SavePictureButton, &QPushButton::clicked, this, &TFormPreview::SavePictureClick);
+    connect(SampleText, &QLineEdit::textChanged, this, &PreviewWindow::RedrawDisplay);
+    connect(ProblemList, &QListWidget::itemActivated, this, &PreviewWindow::ProblemListActivated);
+    connect(SavePictureButton, &QPushButton::clicked, this, &PreviewWindow::SavePictureClick);
 }
 
-TFormPreview::~TFormPreview()
+PreviewWindow::~PreviewWindow()
 {
     // The reading thread posts its table to this window: it ends first.
     if (reading_.valid()) reading_.wait();
 }
 
-void TFormPreview::showEvent(QShowEvent* event)
+void PreviewWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous()) FitWindowToScreen(this);
     Refresh();
 }
 
-int TFormPreview::CodePage() const
+int PreviewWindow::CodePage() const
 {
     return data_ ? data_->Memo->CodePage() : fc::kDefaultCodePage;
 }
 
-bool TFormPreview::Pending() const
+bool PreviewWindow::Pending() const
 {
     return RefreshTimer->isActive() || busy_ || next_.has_value();
 }
 
-void TFormPreview::Refresh()
+void PreviewWindow::Refresh()
 {
     RefreshTimer->stop();
-    TMemo::Snapshot text = data_ ? data_->Memo->Snap() : TMemo::Snapshot{};
+    TableTextBox::Snapshot text = data_ ? data_->Memo->Snap() : TableTextBox::Snapshot{};
     if (busy_) {
         next_ = std::move(text);
         nextVersion_ = textVersion_;
@@ -588,7 +588,7 @@ void TFormPreview::Refresh()
     StartReading(std::move(text));
 }
 
-void TFormPreview::StartReading(TMemo::Snapshot text)
+void PreviewWindow::StartReading(TableTextBox::Snapshot text)
 {
     busy_ = true;
     const unsigned long long sequence = ++sequence_;
@@ -597,7 +597,7 @@ void TFormPreview::StartReading(TMemo::Snapshot text)
         std::shared_ptr<const fc::DecodedTable> table;
         auto bytes = std::make_shared<std::string>();
         try {
-            *bytes = TMemo::TextOf(text);
+            *bytes = TableTextBox::TextOf(text);
             table = std::make_shared<const fc::DecodedTable>(fc::ReadIncludeFile(*bytes));
         } catch (const std::exception& e) {
             fc::DecodedTable failed;
@@ -611,7 +611,7 @@ void TFormPreview::StartReading(TMemo::Snapshot text)
     });
 }
 
-void TFormPreview::Read(std::shared_ptr<const fc::DecodedTable> table, std::shared_ptr<const std::string> text,
+void PreviewWindow::Read(std::shared_ptr<const fc::DecodedTable> table, std::shared_ptr<const std::string> text,
                         unsigned long long sequence, unsigned long long version)
 {
     busy_ = false;
@@ -627,13 +627,13 @@ void TFormPreview::Read(std::shared_ptr<const fc::DecodedTable> table, std::shar
         ShowTable(std::move(table));
     }
     if (next_) {
-        TMemo::Snapshot next = std::move(*next_);
+        TableTextBox::Snapshot next = std::move(*next_);
         next_.reset();
         StartReading(std::move(next));
     }
 }
 
-bool TFormPreview::SameDocument()
+bool PreviewWindow::SameDocument()
 {
     const unsigned long long generation = data_ ? data_->Memo->Generation() : 0;
     const bool same = generation == documentGeneration_;
@@ -641,7 +641,7 @@ bool TFormPreview::SameDocument()
     return same;
 }
 
-void TFormPreview::RefreshNow()
+void PreviewWindow::RefreshNow()
 {
     RefreshTimer->stop();
     next_.reset();
@@ -653,7 +653,7 @@ void TFormPreview::RefreshNow()
     ShowTable(std::move(table));
 }
 
-std::string TFormPreview::SampleFor(const fc::DecodedTable& table)
+std::string PreviewWindow::SampleFor(const fc::DecodedTable& table)
 {
     const std::string_view usual = fc::kSampleText;
     int found = 0, letters = 0;
@@ -677,7 +677,7 @@ std::string TFormPreview::SampleFor(const fc::DecodedTable& table)
     return sample.empty() ? std::string(usual) : sample;
 }
 
-void TFormPreview::ShowTable(std::shared_ptr<const fc::DecodedTable> table)
+void PreviewWindow::ShowTable(std::shared_ptr<const fc::DecodedTable> table)
 {
     table_ = table ? std::move(table) : std::make_shared<const fc::DecodedTable>();
     int errors = 0;
@@ -715,13 +715,13 @@ void TFormPreview::ShowTable(std::shared_ptr<const fc::DecodedTable> table)
     ShowEditState();
 }
 
-std::string TFormPreview::Sample() const
+std::string PreviewWindow::Sample() const
 {
     // The sample is typed as characters; the table is indexed by their codes in the run's code page.
     return fc::Utf8ToCodePage(SampleText->text().toStdString(), CodePage());
 }
 
-void TFormPreview::RedrawDisplay()
+void PreviewWindow::RedrawDisplay()
 {
     const std::string text = Sample();
     DisplayView->setPixmap(QPixmap::fromImage(ToImage(
@@ -747,7 +747,7 @@ void TFormPreview::RedrawDisplay()
                             : QStringLiteral("Not in the table, left out of the display:") + missing);
 }
 
-void TFormPreview::MagnificationChange()
+void PreviewWindow::MagnificationChange()
 {
     Sheet->SetMagnification(Magnification->value());
     RedrawDisplay();
@@ -756,17 +756,17 @@ void TFormPreview::MagnificationChange()
 
 // ---- editing ----
 
-bool TFormPreview::Editing() const
+bool PreviewWindow::Editing() const
 {
     return editor_.Editable() && Magnification->value() >= kEditMagnification;
 }
 
-void TFormPreview::InStep()
+void PreviewWindow::InStep()
 {
     if (tableVersion_ != textVersion_) RefreshNow();
 }
 
-bool TFormPreview::Apply(std::optional<fc::ui::GlyphEdit> edit)
+bool PreviewWindow::Apply(std::optional<fc::ui::GlyphEdit> edit)
 {
     if (!edit || !data_) {
         ShowEditState();
@@ -785,7 +785,7 @@ bool TFormPreview::Apply(std::optional<fc::ui::GlyphEdit> edit)
     return true;
 }
 
-void TFormPreview::ShowEditState()
+void PreviewWindow::ShowEditState()
 {
     const bool editing = Editing();
     const bool glyphs = editor_.GlyphCount() > 0;
@@ -812,7 +812,7 @@ void TFormPreview::ShowEditState()
     ShowGlyphBytes(pointerGlyph_ >= 0 ? pointerGlyph_ : at.glyph);
 }
 
-void TFormPreview::ShowGlyphBytes(int glyph)
+void PreviewWindow::ShowGlyphBytes(int glyph)
 {
     if (glyph < 0 || glyph >= static_cast<int>(table_->glyphs.size())) {
         GlyphBytes->clear();
@@ -847,7 +847,7 @@ void TFormPreview::ShowGlyphBytes(int glyph)
                             .arg(QString::fromStdString(shown)));
 }
 
-void TFormPreview::PlaceCursor(int glyph, int x, int y)
+void PreviewWindow::PlaceCursor(int glyph, int x, int y)
 {
     editor_.Place(glyph, x, y);
     const fc::ui::GlyphEditor::Cursor& at = editor_.At();
@@ -856,7 +856,7 @@ void TFormPreview::PlaceCursor(int glyph, int x, int y)
     if (pointerGlyph_ < 0) ShowGlyphBytes(at.glyph);
 }
 
-bool TFormPreview::Toggle()
+bool PreviewWindow::Toggle()
 {
     if (!Editing()) return false;
     InStep();
@@ -864,42 +864,42 @@ bool TFormPreview::Toggle()
     return Apply(editor_.Toggle(at.glyph, at.x, at.y));
 }
 
-bool TFormPreview::ChangeWidth(int delta)
+bool PreviewWindow::ChangeWidth(int delta)
 {
     if (!Editing()) return false;
     InStep();
     return Apply(editor_.ChangeWidth(editor_.At().glyph, delta));
 }
 
-bool TFormPreview::Shift(int dx, int dy)
+bool PreviewWindow::Shift(int dx, int dy)
 {
     if (!Editing()) return false;
     InStep();
     return Apply(editor_.Shift(editor_.At().glyph, dx, dy));
 }
 
-bool TFormPreview::ClearGlyph()
+bool PreviewWindow::ClearGlyph()
 {
     if (!Editing()) return false;
     InStep();
     return Apply(editor_.Clear(editor_.At().glyph));
 }
 
-void TFormPreview::CopyGlyph()
+void PreviewWindow::CopyGlyph()
 {
     InStep();
     editor_.Copy(editor_.At().glyph);
     ShowEditState();
 }
 
-bool TFormPreview::PasteGlyph()
+bool PreviewWindow::PasteGlyph()
 {
     if (!Editing()) return false;
     InStep();
     return Apply(editor_.Paste(editor_.At().glyph));
 }
 
-void TFormPreview::Undo()
+void PreviewWindow::Undo()
 {
     if (!data_) return;
     editor_.CancelStroke();
@@ -908,7 +908,7 @@ void TFormPreview::Undo()
     Refresh();
 }
 
-void TFormPreview::Redo()
+void PreviewWindow::Redo()
 {
     if (!data_) return;
     editor_.CancelStroke();
@@ -916,7 +916,7 @@ void TFormPreview::Redo()
     Refresh();
 }
 
-void TFormPreview::SheetPress(QMouseEvent* event)
+void PreviewWindow::SheetPress(QMouseEvent* event)
 {
     Sheet->setFocus(Qt::MouseFocusReason);
     if (event->button() != Qt::LeftButton) return;
@@ -935,7 +935,7 @@ void TFormPreview::SheetPress(QMouseEvent* event)
     ShowStroke();
 }
 
-void TFormPreview::ShowStroke()
+void PreviewWindow::ShowStroke()
 {
     // The stroke shows as it is painted; it becomes one edit when it ends.
     auto painted = std::make_shared<fc::DecodedTable>(*table_);
@@ -943,7 +943,7 @@ void TFormPreview::ShowStroke()
     Sheet->SetTable(std::move(painted));
 }
 
-void TFormPreview::SheetMove(QMouseEvent* event)
+void PreviewWindow::SheetMove(QMouseEvent* event)
 {
     const QPoint point = event->position().toPoint();
     const int k = Sheet->GlyphAt(point);
@@ -959,13 +959,13 @@ void TFormPreview::SheetMove(QMouseEvent* event)
     ShowStroke();
 }
 
-void TFormPreview::SheetRelease(QMouseEvent* event)
+void PreviewWindow::SheetRelease(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton || !editor_.Stroking()) return;
     if (!Apply(editor_.EndStroke())) Sheet->SetTable(table_);
 }
 
-bool TFormPreview::SheetKey(QKeyEvent* event)
+bool PreviewWindow::SheetKey(QKeyEvent* event)
 {
     if (event->modifiers() & ~Qt::KeypadModifier) return false;
     int dx = 0, dy = 0;
@@ -985,17 +985,17 @@ bool TFormPreview::SheetKey(QKeyEvent* event)
     return true;
 }
 
-void TFormPreview::ProblemListActivated(QListWidgetItem* item)
+void PreviewWindow::ProblemListActivated(QListWidgetItem* item)
 {
     if (item && data_) data_->GoToLine(item->data(Qt::UserRole).toInt());
 }
 
-void TFormPreview::SetSaveFileHook(SaveFileHook hook)
+void PreviewWindow::SetSaveFileHook(SaveFileHook hook)
 {
     SaveHook() = std::move(hook);
 }
 
-void TFormPreview::SavePictureTo(const std::string& path)
+void PreviewWindow::SavePictureTo(const std::string& path)
 {
     RefreshNow();
     if (!table_->Valid())
@@ -1004,7 +1004,7 @@ void TFormPreview::SavePictureTo(const std::string& path)
                                                      Magnification->value())));
 }
 
-void TFormPreview::SavePictureClick()
+void PreviewWindow::SavePictureClick()
 {
     RunHandler(this, [this] {
         RefreshNow();

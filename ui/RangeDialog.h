@@ -15,11 +15,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class TFormSetRange : public QDialog {
+class RangeDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormSetRange(QWidget* parent = nullptr);
-    ~TFormSetRange() override;
+    explicit RangeDialog(QWidget* parent = nullptr);
+    ~RangeDialog() override;
 
     // The range text the dialog opens with, and after Ok the one typed (UTF-8).
     std::string RangeText;
@@ -28,7 +28,7 @@ public:
     int ShowModal();
     // Tests stand in for the modal loop: the hook gets the shown dialog and
     // returns its result (typically after clicking one of its buttons).
-    using ShowModalHook = std::function<int(TFormSetRange& dialog)>;
+    using ShowModalHook = std::function<int(RangeDialog& dialog)>;
     static void SetShowModalHook(ShowModalHook hook);
 
     QLabel* RangeLabel;

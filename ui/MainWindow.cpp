@@ -1,15 +1,15 @@
-#include "ui/UnitMain.h"
+#include "ui/MainWindow.h"
 
 #include "core/Style.h"
 #include "core/Text.h"
 #include "qxPluginMgr.h"
 #include "ui/Controls.h"
 #include "ui/ErrorReport.h"
-#include "ui/FontNamePreview.h"
+#include "ui/FontNameLabel.h"
 #include "ui/QtAdapters.h"
-#include "ui/UnitData.h"
-#include "ui/UnitPreview.h"
-#include "ui/UnitSetRange.h"
+#include "ui/DataWindow.h"
+#include "ui/PreviewWindow.h"
+#include "ui/RangeDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -58,21 +58,21 @@ QIcon MakeIcon()
     return QIcon(pixmap);
 }
 
-TMainForm::OpenFileHook& OpenHook()
+MainWindow::OpenFileHook& OpenHook()
 {
-    static TMainForm::OpenFileHook hook;
+    static MainWindow::OpenFileHook hook;
     return hook;
 }
 
-TMainForm::OpenFileHook& OpenIncludeHook()
+MainWindow::OpenFileHook& OpenIncludeHook()
 {
-    static TMainForm::OpenFileHook hook;
+    static MainWindow::OpenFileHook hook;
     return hook;
 }
 
-TMainForm::DiscardQuestionHook& DiscardHook()
+MainWindow::DiscardQuestionHook& DiscardHook()
 {
-    static TMainForm::DiscardQuestionHook hook;
+    static MainWindow::DiscardQuestionHook hook;
     return hook;
 }
 
@@ -97,7 +97,7 @@ private:
 };
 
 // Sets a box to a stored text: the entry of that text when there is one, else the text as typed.
-void RestoreBox(TAutoComboBox* box, const QString& text)
+void RestoreBox(AutoComboBox* box, const QString& text)
 {
     const int index = box->IndexOfNoCase(text);
     if (index >= 0 && box->itemText(index) == text) {
@@ -110,7 +110,7 @@ void RestoreBox(TAutoComboBox* box, const QString& text)
 
 } // namespace
 
-TMainForm::TMainForm(fc::ui::MainModel& model, TFormSetRange& range, TFormData& data, QWidget* parent)
+MainWindow::MainWindow(fc::ui::MainModel& model, RangeDialog& range, DataWindow& data, QWidget* parent)
     : QMainWindow(parent), model_(model), range_(range), data_(data)
 {
     setObjectName(QStringLiteral("MainForm"));
@@ -145,7 +145,7 @@ TMainForm::TMainForm(fc::ui::MainModel& model, TFormSetRange& range, TFormData& 
     // Where the window was last time, if that is still on a screen. The
     // client area's corner is kept: before the first show the frame is not
     // known, and window managers place an unmapped window by its client area.
-    if (const auto corner = TSettingsStore().WindowCorner(); corner && QGuiApplication::screenAt(*corner + QPoint(8, 8)))
+    if (const auto corner = QtSettingsStore().WindowCorner(); corner && QGuiApplication::screenAt(*corner + QPoint(8, 8)))
         setGeometry(QRect(*corner, geometry().size()));
 
     model_.SetDpi(ScreenDpi());
@@ -156,7 +156,7 @@ TMainForm::TMainForm(fc::ui::MainModel& model, TFormSetRange& range, TFormData& 
     ::Connect(static_cast<std::uintptr_t>(winId()));
 }
 
-TMainForm::~TMainForm()
+MainWindow::~MainWindow()
 {
     data_.Memo->EditedChanged = nullptr;
     ConvertTimer->stop();
@@ -164,51 +164,51 @@ TMainForm::~TMainForm()
     model_.SetView(nullptr);
 }
 
-void TMainForm::Wire()
+void MainWindow::Wire()
 {
-    connect(OpenFontFileItem, &QAction::triggered, this, &TMainForm::OpenFontFileClick);
-    connect(OpenIncludeFileItem, &QAction::triggered, this, &TMainForm::OpenIncludeFileClick);
-    connect(ConvertItem, &QAction::triggered, this, &TMainForm::ButtonConvertClick);
-    connect(SaveAsItem, &QAction::triggered, this, &TMainForm::SaveAsClick);
-    connect(ExitItem, &QAction::triggered, this, &TMainForm::FileExitClick);
-    connect(ScanAlongXItem, &QAction::triggered, this, &TMainForm::ScanAlongXClick);
-    connect(ScanAlongYItem, &QAction::triggered, this, &TMainForm::ScanAlongYClick);
-    connect(AsCdataTableItem, &QAction::triggered, this, &TMainForm::AsCdataTableClick);
-    connect(AsCodeTableItem, &QAction::triggered, this, &TMainForm::AsCodeTableClick);
-    connect(FixedWidthItem, &QAction::triggered, this, &TMainForm::FixedWidthClick);
-    connect(SetRangeItem, &QAction::triggered, this, &TMainForm::PopSetRangeClick);
-    connect(PopSetRange, &QAction::triggered, this, &TMainForm::PopSetRangeClick);
-    connect(PreviewItem, &QAction::triggered, this, &TMainForm::PreviewClick);
-    connect(TableTextItem, &QAction::triggered, this, &TMainForm::TableTextClick);
+    connect(OpenFontFileItem, &QAction::triggered, this, &MainWindow::OpenFontFileClick);
+    connect(OpenIncludeFileItem, &QAction::triggered, this, &MainWindow::OpenIncludeFileClick);
+    connect(ConvertItem, &QAction::triggered, this, &MainWindow::ButtonConvertClick);
+    connect(SaveAsItem, &QAction::triggered, this, &MainWindow::SaveAsClick);
+    connect(ExitItem, &QAction::triggered, this, &MainWindow::FileExitClick);
+    connect(ScanAlongXItem, &QAction::triggered, this, &MainWindow::ScanAlongXClick);
+    connect(ScanAlongYItem, &QAction::triggered, this, &MainWindow::ScanAlongYClick);
+    connect(AsCdataTableItem, &QAction::triggered, this, &MainWindow::AsCdataTableClick);
+    connect(AsCodeTableItem, &QAction::triggered, this, &MainWindow::AsCodeTableClick);
+    connect(FixedWidthItem, &QAction::triggered, this, &MainWindow::FixedWidthClick);
+    connect(SetRangeItem, &QAction::triggered, this, &MainWindow::PopSetRangeClick);
+    connect(PopSetRange, &QAction::triggered, this, &MainWindow::PopSetRangeClick);
+    connect(PreviewItem, &QAction::triggered, this, &MainWindow::PreviewClick);
+    connect(TableTextItem, &QAction::triggered, this, &MainWindow::TableTextClick);
     for (QAction* action : CodePageMenu->actions())
         connect(action, &QAction::triggered, this, [this, action] { CodePageClick(action->data().toInt()); });
 
     // All three boxes apply the settings, so the size line always describes
     // the font the box shows.
-    connect(ComboFont, &TAutoComboBox::Change, this, &TMainForm::ComboFontChange);
-    connect(ComboStyle, &TAutoComboBox::Change, this, &TMainForm::ComboFontChange);
-    connect(ComboPoint, &TAutoComboBox::Change, this, &TMainForm::ComboFontChange);
-    connect(ConvertButton, &QPushButton::clicked, this, &TMainForm::ButtonConvertClick);
-    connect(CloseButton, &QPushButton::clicked, this, &TMainForm::CloseButtonClick);
-    connect(ConvertTimer, &QTimer::timeout, this, &TMainForm::ConvertTimerTimer);
+    connect(ComboFont, &AutoComboBox::Change, this, &MainWindow::ComboFontChange);
+    connect(ComboStyle, &AutoComboBox::Change, this, &MainWindow::ComboFontChange);
+    connect(ComboPoint, &AutoComboBox::Change, this, &MainWindow::ComboFontChange);
+    connect(ConvertButton, &QPushButton::clicked, this, &MainWindow::ButtonConvertClick);
+    connect(CloseButton, &QPushButton::clicked, this, &MainWindow::CloseButtonClick);
+    connect(ConvertTimer, &QTimer::timeout, this, &MainWindow::ConvertTimerTimer);
     Grid->DrawCell = [this](QPainter& canvas, int col, int row, const QRect& rect) {
         GridDrawCell(canvas, col, row, rect);
     };
-    connect(Grid, &TPreviewGrid::Click, this, &TMainForm::GridClick);
+    connect(Grid, &PreviewGrid::Click, this, &MainWindow::GridClick);
     connect(Grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { GridMenu->popup(Grid->mapToGlobal(at)); });
     // The grid's focus mark: its frame in the highlight colour, twice as wide.
-    connect(Grid, &TPreviewGrid::FocusChanged, this, [this](bool focused) {
+    connect(Grid, &PreviewGrid::FocusChanged, this, [this](bool focused) {
         CellFrame->SetEdge(focused ? palette().color(QPalette::Highlight) : QColor(0x80, 0x80, 0x80), focused ? 2 : 1);
     });
 
     // The model knows whether the person edited the data window's table:
     // an undo back to the program's text is no edit.
     data_.Memo->EditedChanged = [this](bool edited) { model_.SetTableEdited(edited); };
-    connect(&data_, &TFormData::Saved, this, [this](const QString& message) { model_.ShowStatus(message.toStdString()); });
+    connect(&data_, &DataWindow::Saved, this, [this](const QString& message) { model_.ShowStatus(message.toStdString()); });
 }
 
-fc::ui::BoxTexts TMainForm::Boxes() const
+fc::ui::BoxTexts MainWindow::Boxes() const
 {
     return {ComboFont->currentText().toStdString(), ComboStyle->currentText().toStdString(),
             ComboPoint->currentText().toStdString()};
@@ -216,7 +216,7 @@ fc::ui::BoxTexts TMainForm::Boxes() const
 
 // ---- window events ----
 
-void TMainForm::showEvent(QShowEvent* event)
+void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     // Restoring from the task bar is not a show of the form.
@@ -228,7 +228,7 @@ void TMainForm::showEvent(QShowEvent* event)
     FormShow();
 }
 
-void TMainForm::moveEvent(QMoveEvent* event)
+void MainWindow::moveEvent(QMoveEvent* event)
 {
     QMainWindow::moveEvent(event);
     // The window manager has framed the window: the frame's size is known now.
@@ -238,7 +238,7 @@ void TMainForm::moveEvent(QMoveEvent* event)
     }
 }
 
-void TMainForm::FitToScreen()
+void MainWindow::FitToScreen()
 {
     const QScreen* screen = this->screen();
     if (!screen) return;
@@ -262,7 +262,7 @@ void TMainForm::FitToScreen()
     if (fitted.topLeft() != frame.topLeft()) move(fitted.topLeft());
 }
 
-void TMainForm::FormShow()
+void MainWindow::FormShow()
 {
     RunHandler(this, [&] {
         QStringList names;
@@ -277,7 +277,7 @@ void TMainForm::FormShow()
         ComboStyle->SetItemIndex(ComboStyle->IndexOfNoCase(QStringLiteral("Regular")));
         ComboPoint->SetItemIndex(ComboPoint->IndexOfNoCase(QStringLiteral("10")));
 
-        const fc::ui::StoredSettings stored = fc::ui::LoadSettings(TSettingsStore());
+        const fc::ui::StoredSettings stored = fc::ui::LoadSettings(QtSettingsStore());
         model_.Restore(stored);
         RestoreBoxes(stored);
         ShowChoices();
@@ -295,7 +295,7 @@ void TMainForm::FormShow()
     });
 }
 
-void TMainForm::RestoreBoxes(const fc::ui::StoredSettings& stored)
+void MainWindow::RestoreBoxes(const fc::ui::StoredSettings& stored)
 {
     if (!model_.FontFile().empty()) {
         const QString family = FromUtf8(model_.FontFileFamily());
@@ -310,7 +310,7 @@ void TMainForm::RestoreBoxes(const fc::ui::StoredSettings& stored)
     if (stored.size) RestoreBox(ComboPoint, FromUtf8(*stored.size));
 }
 
-void TMainForm::ShowChoices()
+void MainWindow::ShowChoices()
 {
     AsCdataTableItem->setChecked(model_.Opt().form == fc::TableForm::Cdata);
     AsCodeTableItem->setChecked(model_.Opt().form == fc::TableForm::Code);
@@ -318,15 +318,15 @@ void TMainForm::ShowChoices()
     for (QAction* action : CodePageMenu->actions()) action->setChecked(action->data().toInt() == model_.CodePage());
 }
 
-void TMainForm::SaveSettings() const
+void MainWindow::SaveSettings() const
 {
-    TSettingsStore store;
+    QtSettingsStore store;
     fc::ui::SaveSettings(store, model_.ToStore(Boxes()));
     store.SetWindowCorner(geometry().topLeft());
     store.Sync();
 }
 
-void TMainForm::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     SaveSettings();
     QMainWindow::closeEvent(event);
@@ -334,10 +334,10 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 // ---- applying the settings ----
 
-fc::ui::MainModel::Applied TMainForm::ApplyAndMeasure(const fc::ui::Choices& choices)
+fc::ui::MainModel::Applied MainWindow::ApplyAndMeasure(const fc::ui::Choices& choices)
 {
     // Typed text in any box is part of these settings already.
-    for (TAutoComboBox* box : {ComboFont, ComboStyle, ComboPoint}) box->Settle();
+    for (AutoComboBox* box : {ComboFont, ComboStyle, ComboPoint}) box->Settle();
     const bool wasApplying = applying_;
     applying_ = true;
     struct Done {
@@ -376,7 +376,7 @@ fc::ui::MainModel::Applied TMainForm::ApplyAndMeasure(const fc::ui::Choices& cho
 }
 
 template <class Body>
-void TMainForm::ApplyHandler(Body&& body)
+void MainWindow::ApplyHandler(Body&& body)
 {
     try {
         body();
@@ -387,7 +387,7 @@ void TMainForm::ApplyHandler(Body&& body)
     }
 }
 
-void TMainForm::ComboFontChange()
+void MainWindow::ComboFontChange()
 {
     // The boxes are disabled during a run; a box left while being disabled
     // must not empty the text the run is writing. Nor may a box that loses the
@@ -399,7 +399,7 @@ void TMainForm::ComboFontChange()
     ApplyHandler([&] { ApplyAndMeasure(); });
 }
 
-void TMainForm::ShowServedFamily()
+void MainWindow::ShowServedFamily()
 {
     const QString note = FromUtf8(model_.ServedNote(ComboFont->currentText().toStdString()));
     ComboFont->setToolTip(note);
@@ -408,7 +408,7 @@ void TMainForm::ShowServedFamily()
 
 // ---- fc::ui::MainView ----
 
-void TMainForm::StatusChanged()
+void MainWindow::StatusChanged()
 {
     LabelFont->setText(FromUtf8(model_.FontLine(ComboFont->currentText().toStdString())));
     const QColor colour = model_.SizeLineIsError() ? QColor(Qt::red) : palette().color(QPalette::WindowText);
@@ -427,7 +427,7 @@ void TMainForm::StatusChanged()
     StatusPanel->setToolTip(details);
 }
 
-void TMainForm::PaintNow()
+void MainWindow::PaintNow()
 {
     // What the user must see before a long step: the status texts and the grid.
     if (!isVisible()) return;
@@ -436,7 +436,7 @@ void TMainForm::PaintNow()
         w->repaint();
 }
 
-void TMainForm::SetBusy(bool busy)
+void MainWindow::SetBusy(bool busy)
 {
     if (busy) {
         if (busy_++ == 0) QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -445,7 +445,7 @@ void TMainForm::SetBusy(bool busy)
     }
 }
 
-bool TMainForm::ConfirmDiscardTable()
+bool MainWindow::ConfirmDiscardTable()
 {
     const QString question = QString::fromLatin1(kDiscardQuestion);
     if (DiscardHook()) return DiscardHook()(question);
@@ -457,34 +457,34 @@ bool TMainForm::ConfirmDiscardTable()
     return box.exec() == QMessageBox::Discard;
 }
 
-void TMainForm::TableDiscarded()
+void MainWindow::TableDiscarded()
 {
     // The text that comes next is written in the code page now chosen.
     data_.Memo->ClearForCodePage(model_.CodePage());
     data_.SetOpenedFile(QString());
 }
 
-void TMainForm::PreviewResized()
+void MainWindow::PreviewResized()
 {
     const fc::ui::PreviewMap& map = model_.Preview();
     Grid->SetCells(map.Cols(), map.Rows(), kCellPixels);
     SizeGridFrames(*this);
 }
 
-void TMainForm::PreviewChanged()
+void MainWindow::PreviewChanged()
 {
     Grid->update();
 }
 
 // ---- the run ----
 
-void TMainForm::SetConvertEnabled(bool enabled)
+void MainWindow::SetConvertEnabled(bool enabled)
 {
     ConvertButton->setEnabled(enabled);
     ConvertItem->setEnabled(enabled);
 }
 
-void TMainForm::SetBoxesEnabled(bool enabled)
+void MainWindow::SetBoxesEnabled(bool enabled)
 {
     ComboFont->setEnabled(enabled);
     ComboPoint->setEnabled(ComboFont->isEnabled());
@@ -500,14 +500,14 @@ void TMainForm::SetBoxesEnabled(bool enabled)
         option->setEnabled(enabled);
 }
 
-void TMainForm::RunEnded()
+void MainWindow::RunEnded()
 {
     // Ready for the next Convert; where Convert waits for other settings, the size box.
     if (ConvertButton->isEnabled()) ConvertButton->setFocus(Qt::OtherFocusReason);
     else ComboPoint->setFocus(Qt::OtherFocusReason);
 }
 
-void TMainForm::EndRun()
+void MainWindow::EndRun()
 {
     ConvertTimer->stop();
     model_.EndRun();
@@ -516,13 +516,13 @@ void TMainForm::EndRun()
     RunEnded();
 }
 
-void TMainForm::ButtonConvertClick()
+void MainWindow::ButtonConvertClick()
 {
     if (model_.Running() || !ConvertButton->isEnabled()) return;
     ApplyHandler([&] {
         model_.ShowStatus("Converting...");
         // The boxes' typed text is applied right below, with everything else.
-        for (TAutoComboBox* box : {ComboFont, ComboStyle, ComboPoint}) box->Settle();
+        for (AutoComboBox* box : {ComboFont, ComboStyle, ComboPoint}) box->Settle();
         // The person keeps their edited table: no run.
         if (ApplyAndMeasure() == fc::ui::MainModel::Applied::Kept) return;
         if (!model_.StartRun()) return;
@@ -532,7 +532,7 @@ void TMainForm::ButtonConvertClick()
     });
 }
 
-void TMainForm::ConvertTimerTimer()
+void MainWindow::ConvertTimerTimer()
 {
     if (!model_.Running()) {
         ConvertTimer->stop();
@@ -567,19 +567,19 @@ void TMainForm::ConvertTimerTimer()
 
 // ---- the grid ----
 
-void TMainForm::GridClick()
+void MainWindow::GridClick()
 {
     TableTextClick();
 }
 
-void TMainForm::TableTextClick()
+void MainWindow::TableTextClick()
 {
     data_.show();
     data_.raise();
     data_.activateWindow();
 }
 
-void TMainForm::GridDrawCell(QPainter& canvas, int col, int row, const QRect& rect)
+void MainWindow::GridDrawCell(QPainter& canvas, int col, int row, const QRect& rect)
 {
     switch (model_.Preview().At(col, row)) {
     case fc::ui::Mark::Ink: canvas.fillRect(rect, Qt::black); break;
@@ -588,7 +588,7 @@ void TMainForm::GridDrawCell(QPainter& canvas, int col, int row, const QRect& re
     }
 }
 
-void TMainForm::PopSetRangeClick()
+void MainWindow::PopSetRangeClick()
 {
     if (model_.Running()) return;
     const FocusKeeper focus(this);
@@ -601,23 +601,23 @@ void TMainForm::PopSetRangeClick()
     });
 }
 
-void TMainForm::PreviewClick()
+void MainWindow::PreviewClick()
 {
     // The preview reads the data window's text, so it lives with that window.
     data_.PreviewButtonClick();
 }
 
-void TMainForm::SetOpenFileHook(OpenFileHook hook)
+void MainWindow::SetOpenFileHook(OpenFileHook hook)
 {
     OpenHook() = std::move(hook);
 }
 
-void TMainForm::SetOpenIncludeHook(OpenFileHook hook)
+void MainWindow::SetOpenIncludeHook(OpenFileHook hook)
 {
     OpenIncludeHook() = std::move(hook);
 }
 
-void TMainForm::OpenIncludeFileClick()
+void MainWindow::OpenIncludeFileClick()
 {
     if (model_.Running()) return;
     const QString opened = data_.OpenedFile();
@@ -629,7 +629,7 @@ void TMainForm::OpenIncludeFileClick()
     if (!path.isEmpty()) OpenIncludeFile(path);
 }
 
-bool TMainForm::OpenIncludeFile(const QString& path)
+bool MainWindow::OpenIncludeFile(const QString& path)
 {
     if (model_.Running()) return false;
     std::optional<std::string> text;
@@ -648,12 +648,12 @@ bool TMainForm::OpenIncludeFile(const QString& path)
     return true;
 }
 
-void TMainForm::SetDiscardQuestionHook(DiscardQuestionHook hook)
+void MainWindow::SetDiscardQuestionHook(DiscardQuestionHook hook)
 {
     DiscardHook() = std::move(hook);
 }
 
-void TMainForm::OpenFontFileClick()
+void MainWindow::OpenFontFileClick()
 {
     if (model_.Running()) return;
     const FocusKeeper focus(this);
@@ -668,7 +668,7 @@ void TMainForm::OpenFontFileClick()
     if (!path.isEmpty()) OpenFontFile(path);
 }
 
-bool TMainForm::OpenFontFile(const QString& path)
+bool MainWindow::OpenFontFile(const QString& path)
 {
     if (model_.Running()) return false;
     fc::ui::Choices choices = model_.Chosen();
@@ -723,7 +723,7 @@ bool TMainForm::OpenFontFile(const QString& path)
            model_.Measured()->request.font.file == choices.fontFile;
 }
 
-void TMainForm::SaveAsClick()
+void MainWindow::SaveAsClick()
 {
     const FocusKeeper focus(this);
     data_.SaveAs(this);
@@ -731,37 +731,37 @@ void TMainForm::SaveAsClick()
 
 // ---- menu ----
 
-void TMainForm::FileExitClick()
+void MainWindow::FileExitClick()
 {
     close();
 }
 
-void TMainForm::CloseButtonClick()
+void MainWindow::CloseButtonClick()
 {
     close();
 }
 
-void TMainForm::ScanAlongXClick()
+void MainWindow::ScanAlongXClick()
 {
     model_.SetScan(fc::Scan::Rows);
 }
 
-void TMainForm::ScanAlongYClick()
+void MainWindow::ScanAlongYClick()
 {
     model_.SetScan(fc::Scan::Columns);
 }
 
-void TMainForm::AsCdataTableClick()
+void MainWindow::AsCdataTableClick()
 {
     model_.SetTableForm(fc::TableForm::Cdata);
 }
 
-void TMainForm::AsCodeTableClick()
+void MainWindow::AsCodeTableClick()
 {
     model_.SetTableForm(fc::TableForm::Code);
 }
 
-void TMainForm::CodePageClick(int codePage)
+void MainWindow::CodePageClick(int codePage)
 {
     if (model_.Running() || !fc::IsCodePage(codePage)) return;
     const FocusKeeper focus(this);
@@ -774,7 +774,7 @@ void TMainForm::CodePageClick(int codePage)
     ShowChoices();
 }
 
-void TMainForm::FixedWidthClick()
+void MainWindow::FixedWidthClick()
 {
     if (model_.Running()) return;
     const FocusKeeper focus(this);
