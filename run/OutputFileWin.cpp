@@ -2,7 +2,7 @@
 // OutputFile.cpp, with the system's own calls. Names are UTF-8 and reach the
 // system as UTF-16, so any file name works whatever the ANSI code page is.
 #include "run/OutputFile.h"
-#include "run/WinFiles.h"
+#include "platform/Windows.h"
 
 #include "core/Text.h"
 
