@@ -67,10 +67,13 @@ using platform::FileStamp;
 // collections) are a few tens of megabytes.
 constexpr std::int64_t kMaxFontFileBytes = std::int64_t{512} * 1024 * 1024;
 
-// The web page holds its fonts in memory already (they came as bytes); there
-// a face is opened on the file's bytes. Everywhere else FreeType reads the
-// file where it lies, only the tables and glyphs a conversion touches.
-#ifdef __EMSCRIPTEN__
+// Where a face is opened on the file's bytes, read whole when it is opened:
+// the web page, which holds its fonts in memory already (they came as
+// bytes), and Windows, where a file held open cannot be replaced by another
+// (a font tool saving the font by renaming over it would fail while the
+// desktop program keeps the font). Everywhere else FreeType reads the file
+// where it lies, only the tables and glyphs a conversion touches.
+#if defined(__EMSCRIPTEN__) || defined(_WIN32)
 constexpr bool kFacesFromMemory = true;
 #else
 constexpr bool kFacesFromMemory = false;
@@ -121,6 +124,7 @@ std::shared_ptr<const FontFile> OpenFontFile(const std::string& path)
         if (end == platform::ReadEnd::TooLarge) throw Error("Font file " + Quoted(path) + " is too large to be a font");
         if (end == platform::ReadEnd::Failed) throw Error("Font file " + Quoted(path) + " cannot be read: " + reason);
         // A file cut short while it was read gives fewer bytes: FreeType judges them.
+        font->file = platform::ReadableFile();  // closed: the bytes are all a face needs
     }
     return font;
 }
