@@ -8,7 +8,8 @@
 # Each file is converted with three sets of options (to standard output and
 # with -o); the outputs of OLD_CLI are kept in $CACHE (default
 # /tmp/fc-compare-cache) keyed by the file and options, so a second run
-# against a newer build reruns only NEW_CLI.
+# against a newer build reruns only NEW_CLI. FONT_LIST=FILE takes the font
+# files from FILE (one a line) instead, to split the work between runs.
 set -uo pipefail
 OLD=${1:?usage: compare-builds.sh OLD_CLI NEW_CLI [FONT_DIR]}
 NEW=${2:?usage: compare-builds.sh OLD_CLI NEW_CLI [FONT_DIR]}
@@ -52,7 +53,9 @@ while IFS= read -r -d '' font; do
       diff -r "$CACHE/$key" "$work/new" | head -5
     fi
   done
-done < <(find "$DIR" -type f \( -iname '*.ttf' -o -iname '*.otf' -o -iname '*.ttc' -o -iname '*.otc' \
-  -o -iname '*.pcf' -o -iname '*.pcf.gz' -o -iname '*.bdf' -o -iname '*.pfb' -o -iname '*.t1' \) -print0 | sort -z)
+done < <(if [ -n "${FONT_LIST:-}" ]; then tr '\n' '\0' <"$FONT_LIST"; else
+  find "$DIR" -type f \( -iname '*.ttf' -o -iname '*.otf' -o -iname '*.ttc' -o -iname '*.otc' \
+    -o -iname '*.pcf' -o -iname '*.pcf.gz' -o -iname '*.bdf' -o -iname '*.pfb' -o -iname '*.t1' \) -print0 | sort -z
+  fi)
 echo "$files font files, $((same + differ)) conversions (each to standard output and with -o): $same the same, $differ different"
 [ "$differ" = 0 ]
