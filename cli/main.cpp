@@ -146,7 +146,8 @@ int RunBatch(const fc::cli::CliOptions& opt) {
 bool ReportFixes(const fc::cli::CliOptions& opt, const fc::FixOutcome& outcome) {
     using fc::ConflictChoice;
     for (const fc::FixConflict& conflict : outcome.conflicts) {
-        const std::string text = fc::ConflictText(conflict);
+        std::string text = fc::ConflictText(conflict);
+        if (!text.empty() && text.back() == '\n') text.pop_back();
         switch (opt.conflicts) {
         case ConflictChoice::Stop: Complain("fix conflict: " + text); break;
         case ConflictChoice::KeepFixes: Warn("fix kept all the same: " + text); break;
