@@ -263,18 +263,22 @@ int Run(const fc::cli::CliOptions& opt) {
                                 p.message);
         picture = fc::EncodePng(fc::DrawPreview(table));
     }
+    // The project's text before any file is written: a setting it cannot
+    // keep leaves every file as it was.
+    std::string projectText;
+    if (saving) {
+        fc::Project project;
+        project.settings = ProjectSettings(opt);
+        project.fixes = KeptFixes(opt, fixed.outcome);
+        projectText = fc::WriteProject(project, fc::ProjectFolder(opt.saveProjectPath));
+    }
     // Saving a project sends the table out only where -o says.
     if (opt.outputPath.empty() && !saving)
         fc::WriteAll(STDOUT_FILENO, text, "standard output");
     else if (!opt.outputPath.empty())
         fc::ReplaceFile(opt.outputPath, text, request.font.file);
     if (!opt.previewPath.empty()) fc::ReplaceFile(opt.previewPath, picture, request.font.file);
-    if (saving) {
-        fc::Project project;
-        project.settings = ProjectSettings(opt);
-        project.fixes = KeptFixes(opt, fixed.outcome);
-        fc::SaveProject(project, opt.saveProjectPath);
-    }
+    if (saving) fc::ReplaceFile(opt.saveProjectPath, projectText, request.font.file);
     return 0;
 }
 

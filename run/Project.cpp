@@ -236,6 +236,12 @@ Project ReadProject(std::string_view text, const std::string& folder)
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const int lineNo = static_cast<int>(i) + 1;
         const std::string_view line = TrimView(StripCr(lines[i]));
+        for (std::size_t at = 0; at < line.size();) {
+            char32_t cp = 0;
+            const std::size_t n = static_cast<unsigned char>(line[at]) < 0x80 ? 1 : Utf8Character(line.substr(at), cp);
+            if (n == 0) throw ProjectError(lineNo, "the line is not UTF-8 text: " + Quoted(line, 60));
+            at += n;
+        }
         if (line.empty() || line.front() == ';') continue;
         if (line.front() == '[') {
             endFix();
@@ -370,8 +376,16 @@ std::string WriteProject(const Project& project, const std::string& folder)
         const bool inside = !ec && !relative.empty() && *relative.begin() != "..";
         settings.fontFile = PathText(inside ? relative : font);
     }
-    for (const SettingKey& key : kSettingKeys)
-        if (key.written(settings)) text += std::string(key.name) + " = " + key.write(settings) + "\n";
+    for (const SettingKey& key : kSettingKeys) {
+        if (!key.written(settings)) continue;
+        // A value is one line, read back trimmed (as every box is read): one
+        // with a line break would not read back, and is not written.
+        const std::string value = key.write(settings);
+        if (value.find_first_of("\r\n") != std::string::npos)
+            throw Error("the " + std::string(key.name) + " " + Quoted(value, 60) +
+                        " cannot be kept in a project: it holds a line break");
+        text += std::string(key.name) + " = " + std::string(TrimView(value)) + "\n";
+    }
     for (const GlyphFix& fix : project.fixes) {
         text += "\n[fix " + std::to_string(fix.code) + "]\nbaseline = " + std::to_string(fix.baseline) + "\n";
         for (int y = 0; y < fix.from.height; ++y) text += RowText(fix.from, y) + " " + RowText(fix.to, y) + "\n";

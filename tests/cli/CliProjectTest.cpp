@@ -94,6 +94,13 @@ TEST(CliProject, OptionsBesideAProjectOverrideItsSettings) {
     const std::vector<std::string> changes = {"--range", "65 - 66, 124", "--cdata", "--scan-x"};
     EXPECT_EQ(Ok(Plus({"--project", dir.File("p.fcproj")}, changes)).out,
               Ok(Plus({"--font-file", kProjectFont, "--size", "9"}, changes)).out);
+    // A range a project cannot hold writes neither the project nor the table.
+    const CliResult broken = RunCli({"--project", dir.File("p.fcproj"), "--range", "65,\n66", "--save-project",
+                                     dir.File("q.fcproj"), "-o", dir.File("q.inc")});
+    EXPECT_EQ(broken.exitCode, 1);
+    EXPECT_THAT(broken.err, HasSubstr("cannot be kept in a project: it holds a line break"));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("q.fcproj")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("q.inc")));
     // Saved over itself with the change, the project keeps it.
     Ok({"--project", dir.File("p.fcproj"), "--range", "66", "--save-project", dir.File("p.fcproj")});
     EXPECT_THAT(ReadFile(dir.File("p.fcproj")), HasSubstr("\nrange = 66\n"));

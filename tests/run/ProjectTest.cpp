@@ -123,6 +123,13 @@ TEST(ProjectFile, EverySettingKeyRoundTrips)
     EXPECT_EQ(b.dpi, a.dpi);
     EXPECT_EQ(b.options, a.options);
 
+    // A value that would not read back as it is is refused, not written.
+    fc::Project broken = project;
+    broken.settings.range = "65\n[fix 65]";
+    EXPECT_THAT(ErrorOf([&] { fc::WriteProject(broken, kFonts); }), HasSubstr("the range '65\\x0A[fix 65]' cannot be kept"));
+    broken.settings.range = " 65 ";
+    EXPECT_THAT(fc::WriteProject(broken, kFonts), HasSubstr("\nrange = 65\n"));
+
     fc::Project named;
     named.settings.font = "DejaVu Sans";
     const std::string text = fc::WriteProject(named, kFonts);
@@ -148,6 +155,7 @@ TEST(ProjectFile, BadFilesNameTheLine)
         {"an unknown key", head + "colour = red\n", 3, "unknown key 'colour'"},
         {"a key given twice", head + "size = 9\nsize = 10\n", 4, "size is given twice (first on line 3)"},
         {"a size the parser refuses", head + "\nsize = ten\n", 4, "Size: 'ten' is not a valid integer value"},
+        {"a line that is not UTF-8", head + "range = 65\nfont = Caf\xE9\n", 4, "not UTF-8 text"},
         {"a code page the parser refuses", head + "code-page = 437\n", 3, "Code page 437"},
         {"a table form of no kind", head + "table-form = basic\n", 3, "table-form is 'code' or 'cdata'"},
         {"a yes/no that is neither", head + "fixed-width = true\n", 3, "fixed-width is 'yes' or 'no'"},
