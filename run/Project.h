@@ -102,7 +102,8 @@ GlyphPixels FreshDrawing(const Measurement& measurement, const MeasuredGlyph& it
 // drawing (and, with KeepFixes, each other one whose code is in the range) is
 // drawn by the conversion run in place of the font's glyph, with its width;
 // the cell grows to hold a fix's ink when it must. Changes nothing but the
-// outcome when the outcome stops (FixOutcome::Stops).
+// outcome when the outcome stops (FixOutcome::Stops). Once a measurement:
+// the fixes it holds are replaced, but the widths and the cell they changed are not.
 FixOutcome ApplyFixes(Measurement& measurement, const std::vector<GlyphFix>& fixes, ConflictChoice choice);
 
 // A conversion of a project's request with its fixes.

@@ -279,6 +279,35 @@ TEST(ApplyFixes, ConflictsWhereTheFontDrawsTheGlyphOtherwise)
     EXPECT_EQ(outside.conversion.text, fc::Convert(RequestOf(typed)).text);
 }
 
+TEST(ApplyFixes, TheCellGrowsToFiftyRowsAndNoFurther)
+{
+    // "A" as drawn, 42 rows under a pixel the person put far above it.
+    const fc::Project project = ProjectOf(kFixedA);
+    fc::GlyphFix tall;
+    tall.code = 65;
+    tall.baseline = 49;
+    tall.from = fc::GlyphPixels(6, 50);
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 6; ++x) tall.from.Set(x, 42 + y, project.fixes.front().from.Ink(x, y));
+    tall.to = tall.from;
+    tall.to.Set(0, 0, true);
+
+    // Cap high glyphs only: 7 rows and 43 above them make the largest cell.
+    const fc::FixedConversion fits =
+        fc::ConvertWithFixes(RequestOf(FileSettings(kProjectFont, "9", "65 - 66")), {tall}, fc::ConflictChoice::Stop);
+    EXPECT_TRUE(fits.outcome.problems.empty());
+    EXPECT_EQ(Decoded(fits.conversion.text).height, 50);
+    EXPECT_EQ(Rows(Decoded(fits.conversion.text), 65).front(), "#.....");
+    // With a descender the cell would be 51 rows: refused even when kept.
+    for (const fc::ConflictChoice choice : {fc::ConflictChoice::Stop, fc::ConflictChoice::KeepFixes}) {
+        const fc::FixedConversion over =
+            fc::ConvertWithFixes(RequestOf(FileSettings(kProjectFont, "9", "65 - 66, 103")), {tall}, choice);
+        ASSERT_EQ(over.outcome.problems.size(), 1u);
+        EXPECT_THAT(over.outcome.problems.front(), HasSubstr("need a cell of 5 x 51 pixels"));
+        EXPECT_TRUE(over.conversion.text.empty());
+    }
+}
+
 // Edits of a converted table become fixes, and the fixes bring the edits back.
 struct Edited {
     fc::Measurement measured;
