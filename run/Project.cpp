@@ -26,70 +26,53 @@ std::string PathText(const fs::path& path)
 
 // ---- the settings keys ----
 
-std::string YesNo(bool value) { return value ? "yes" : "no"; }
-
 // One key of the settings: how it is written and read. A value the key
 // itself cannot take is refused here; what the settings parser checks
 // (sizes, code pages, styles) is left to it.
+using Values = std::vector<std::string>;
+using Text = std::string_view;
 struct SettingKey {
     std::string_view name;
     std::optional<SettingField> field;  // which setting the parser's messages about it name
-    std::string (*write)(const TypedSettings&);
-    // "" when taken, else why not.
-    std::string (*read)(TypedSettings&, std::string_view value);
-    bool (*written)(const TypedSettings&);  // whether a project states it
+    bool repeatable;                    // may stand on several lines, each adding a value
+    Values (*write)(const TypedSettings&);  // a line a value; none: the project does not state it
+    std::string (*read)(TypedSettings&, Text value);  // "" when taken, else why not
 };
 
-bool Always(const TypedSettings&) { return true; }
+// A key of two words, for a flag or a choice.
+template <typename T>
+std::string Choose(T& field, Text value, std::string_view key, std::string_view a, T aValue, std::string_view b, T bValue)
+{
+    if (value == a) field = aValue;
+    else if (value == b) field = bValue;
+    else return std::string(key) + " is '" + std::string(a) + "' or '" + std::string(b) + "', not " + Quoted(value, 60);
+    return "";
+}
 
 // Adding a setting to the project file is adding its line here.
 const SettingKey kSettingKeys[] = {
-    {"font", SettingField::Font, [](const TypedSettings& s) { return s.font; },
-     [](TypedSettings& s, std::string_view v) { s.font = std::string(v); return std::string(); },
-     [](const TypedSettings& s) { return s.fontFile.empty(); }},
-    {"font-file", SettingField::Font, [](const TypedSettings& s) { return s.fontFile; },
-     [](TypedSettings& s, std::string_view v) {
-         if (v.empty()) return std::string("font-file needs a file name");
-         s.fontFile = std::string(v);
-         return std::string();
-     },
-     [](const TypedSettings& s) { return !s.fontFile.empty(); }},
-    {"style", SettingField::Style, [](const TypedSettings& s) { return s.style; },
-     [](TypedSettings& s, std::string_view v) { s.style = std::string(v); return std::string(); }, Always},
-    {"size", SettingField::Size, [](const TypedSettings& s) { return s.size; },
-     [](TypedSettings& s, std::string_view v) { s.size = std::string(v); return std::string(); }, Always},
-    {"range", SettingField::Range, [](const TypedSettings& s) { return s.range; },
-     [](TypedSettings& s, std::string_view v) { s.range = std::string(v); return std::string(); }, Always},
-    {"code-page", SettingField::CodePage, [](const TypedSettings& s) { return s.codePage; },
-     [](TypedSettings& s, std::string_view v) { s.codePage = std::string(v); return std::string(); }, Always},
-    {"dpi", SettingField::Dpi, [](const TypedSettings& s) { return s.dpi; },
-     [](TypedSettings& s, std::string_view v) { s.dpi = std::string(v); return std::string(); }, Always},
-    {"table-form", std::nullopt,
-     [](const TypedSettings& s) { return std::string(s.options.form == TableForm::Cdata ? "cdata" : "code"); },
-     [](TypedSettings& s, std::string_view v) {
-         if (v == "code") s.options.form = TableForm::Code;
-         else if (v == "cdata") s.options.form = TableForm::Cdata;
-         else return "table-form is 'code' or 'cdata', not " + Quoted(v, 60);
-         return std::string();
-     },
-     Always},
-    {"scan", std::nullopt,
-     [](const TypedSettings& s) { return std::string(s.options.scan == Scan::Rows ? "rows" : "columns"); },
-     [](TypedSettings& s, std::string_view v) {
-         if (v == "columns") s.options.scan = Scan::Columns;
-         else if (v == "rows") s.options.scan = Scan::Rows;
-         else return "scan is 'columns' or 'rows', not " + Quoted(v, 60);
-         return std::string();
-     },
-     Always},
-    {"fixed-width", std::nullopt, [](const TypedSettings& s) { return YesNo(s.options.fixedWidth); },
-     [](TypedSettings& s, std::string_view v) {
-         if (v == "yes") s.options.fixedWidth = true;
-         else if (v == "no") s.options.fixedWidth = false;
-         else return "fixed-width is 'yes' or 'no', not " + Quoted(v, 60);
-         return std::string();
-     },
-     Always},
+    {"font", SettingField::Font, false, [](const TypedSettings& s) { return s.fontFile.empty() ? Values{s.font} : Values{}; },
+     [](TypedSettings& s, Text v) { s.font = v; return std::string(); }},
+    {"font-file", SettingField::Font, false, [](const TypedSettings& s) { return s.fontFile.empty() ? Values{} : Values{s.fontFile}; },
+     [](TypedSettings& s, Text v) { s.fontFile = v; return std::string(v.empty() ? "font-file needs a file name" : ""); }},
+    {"style", SettingField::Style, false, [](const TypedSettings& s) { return Values{s.style}; },
+     [](TypedSettings& s, Text v) { s.style = v; return std::string(); }},
+    {"size", SettingField::Size, false, [](const TypedSettings& s) { return Values{s.size}; },
+     [](TypedSettings& s, Text v) { s.size = v; return std::string(); }},
+    {"range", SettingField::Range, false, [](const TypedSettings& s) { return Values{s.range}; },
+     [](TypedSettings& s, Text v) { s.range = v; return std::string(); }},
+    {"code-page", SettingField::CodePage, false, [](const TypedSettings& s) { return Values{s.codePage}; },
+     [](TypedSettings& s, Text v) { s.codePage = v; return std::string(); }},
+    {"dpi", SettingField::Dpi, false, [](const TypedSettings& s) { return Values{s.dpi}; },
+     [](TypedSettings& s, Text v) { s.dpi = v; return std::string(); }},
+    {"table-form", std::nullopt, false,
+     [](const TypedSettings& s) { return Values{s.options.form == TableForm::Cdata ? "cdata" : "code"}; },
+     [](TypedSettings& s, Text v) { return Choose(s.options.form, v, "table-form", "code", TableForm::Code, "cdata", TableForm::Cdata); }},
+    {"scan", std::nullopt, false,
+     [](const TypedSettings& s) { return Values{s.options.scan == Scan::Rows ? "rows" : "columns"}; },
+     [](TypedSettings& s, Text v) { return Choose(s.options.scan, v, "scan", "columns", Scan::Columns, "rows", Scan::Rows); }},
+    {"fixed-width", std::nullopt, false, [](const TypedSettings& s) { return Values{s.options.fixedWidth ? "yes" : "no"}; },
+     [](TypedSettings& s, Text v) { return Choose(s.options.fixedWidth, v, "fixed-width", "yes", true, "no", false); }},
 };
 
 const SettingKey* FindKey(std::string_view name)
@@ -286,8 +269,8 @@ Project ReadProject(std::string_view text, const std::string& folder)
                 throw ProjectError(lineNo, "unknown key " + Quoted(key, 40) + " (the keys are " + known + ")");
             }
             int& seen = keyLines[setting - kSettingKeys];
-            if (seen != 0) throw ProjectError(lineNo, std::string(setting->name) + " is given twice (first on line " + std::to_string(seen) + ")");
-            seen = lineNo;
+            if (seen != 0 && !setting->repeatable) throw ProjectError(lineNo, std::string(setting->name) + " is given twice (first on line " + std::to_string(seen) + ")");
+            if (seen == 0) seen = lineNo;
             if (std::string refusal = setting->read(typed, value); !refusal.empty()) throw ProjectError(lineNo, refusal);
             continue;
         }
@@ -377,14 +360,14 @@ std::string WriteProject(const Project& project, const std::string& folder)
         settings.fontFile = PathText(inside ? relative : font);
     }
     for (const SettingKey& key : kSettingKeys) {
-        if (!key.written(settings)) continue;
-        // A value is one line, read back trimmed (as every box is read): one
-        // with a line break would not read back, and is not written.
-        const std::string value = key.write(settings);
-        if (value.find_first_of("\r\n") != std::string::npos)
-            throw Error("the " + std::string(key.name) + " " + Quoted(value, 60) +
-                        " cannot be kept in a project: it holds a line break");
-        text += std::string(key.name) + " = " + std::string(TrimView(value)) + "\n";
+        for (const std::string& value : key.write(settings)) {
+            // A value is one line, read back trimmed (as every box is read):
+            // one with a line break would not read back, and is not written.
+            if (value.find_first_of("\r\n") != std::string::npos)
+                throw Error("the " + std::string(key.name) + " " + Quoted(value, 60) +
+                            " cannot be kept in a project: it holds a line break");
+            text += std::string(key.name) + " = " + std::string(TrimView(value)) + "\n";
+        }
     }
     for (const GlyphFix& fix : project.fixes) {
         text += "\n[fix " + std::to_string(fix.code) + "]\nbaseline = " + std::to_string(fix.baseline) + "\n";

@@ -137,6 +137,24 @@ TEST(ProjectFile, EverySettingKeyRoundTrips)
     EXPECT_THAT(text, ::testing::Not(HasSubstr("font-file")));
 }
 
+TEST(ProjectFile, ReadsWhatEditorsLeave)
+{
+    // CR LF line ends, a byte order mark, comments, blank lines and blanks
+    // around keys and values read as the plain text does.
+    std::string text = kFixedA;
+    std::string crlf;
+    for (const char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::string edited = "\xEF\xBB\xBF" + crlf;
+    std::string spaced = text;
+    spaced.replace(spaced.find("size = 9"), 8, "; the size in points\n\n   size   =   9   ");
+    for (const std::string& variant : {edited, spaced}) {
+        const fc::Project project = ProjectOf(variant);
+        EXPECT_EQ(project.settings.size, "9");
+        EXPECT_EQ(project.fixes, ProjectOf(text).fixes);
+        EXPECT_EQ(fc::WriteProject(project, kFonts), fc::WriteProject(ProjectOf(text), kFonts));
+    }
+}
+
 struct BadProject {
     const char* name;
     std::string text;
@@ -281,14 +299,14 @@ TEST(ApplyFixes, ConflictsWhereTheFontDrawsTheGlyphOtherwise)
 
 TEST(ApplyFixes, TheCellGrowsToFiftyRowsAndNoFurther)
 {
-    // "A" as drawn, 42 rows under a pixel the person put far above it.
+    // "A" as drawn, 43 rows under a pixel the person put far above it.
     const fc::Project project = ProjectOf(kFixedA);
     fc::GlyphFix tall;
     tall.code = 65;
-    tall.baseline = 49;
+    tall.baseline = 50;
     tall.from = fc::GlyphPixels(6, 50);
     for (int y = 0; y < 7; ++y)
-        for (int x = 0; x < 6; ++x) tall.from.Set(x, 42 + y, project.fixes.front().from.Ink(x, y));
+        for (int x = 0; x < 6; ++x) tall.from.Set(x, 43 + y, project.fixes.front().from.Ink(x, y));
     tall.to = tall.from;
     tall.to.Set(0, 0, true);
 
@@ -298,12 +316,12 @@ TEST(ApplyFixes, TheCellGrowsToFiftyRowsAndNoFurther)
     EXPECT_TRUE(fits.outcome.problems.empty());
     EXPECT_EQ(Decoded(fits.conversion.text).height, 50);
     EXPECT_EQ(Rows(Decoded(fits.conversion.text), 65).front(), "#.....");
-    // With a descender the cell would be 51 rows: refused even when kept.
+    // With a descender the cell would be 52 rows: refused even when kept.
     for (const fc::ConflictChoice choice : {fc::ConflictChoice::Stop, fc::ConflictChoice::KeepFixes}) {
         const fc::FixedConversion over =
             fc::ConvertWithFixes(RequestOf(FileSettings(kProjectFont, "9", "65 - 66, 103")), {tall}, choice);
         ASSERT_EQ(over.outcome.problems.size(), 1u);
-        EXPECT_THAT(over.outcome.problems.front(), HasSubstr("need a cell of 5 x 51 pixels"));
+        EXPECT_THAT(over.outcome.problems.front(), HasSubstr("need a cell of 5 x 52 pixels"));
         EXPECT_TRUE(over.conversion.text.empty());
     }
 }
