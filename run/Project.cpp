@@ -341,7 +341,7 @@ Project LoadProject(const std::string& path)
     try {
         return ReadProject(text, ProjectFolder(path));
     } catch (const ProjectError& e) {
-        throw ProjectError(e.Line(), VisiblePath(path) + ": " + e.what());
+        throw ProjectError(e.Line(), e.Message(), VisiblePath(path));
     }
 }
 

@@ -38,17 +38,26 @@ struct Project {
 };
 
 // A project file that cannot be read: the line it stops at (0: the file as
-// a whole) and why.
+// a whole) and why. what() says "FILE: line N: message" (without the file
+// when none is named).
 class ProjectError : public Error {
 public:
-    ProjectError(int line, const std::string& message)
-        : Error(line > 0 ? "line " + std::to_string(line) + ": " + message : message), line_(line)
+    ProjectError(int line, const std::string& message, const std::string& file = {})
+        : Error(Where(file, line) + message), line_(line), message_(message)
     {
     }
     int Line() const { return line_; }
+    const std::string& Message() const { return message_; }
 
 private:
+    static std::string Where(const std::string& file, int line)
+    {
+        std::string where = file.empty() ? std::string() : file + ": ";
+        if (line > 0) where += "line " + std::to_string(line) + ": ";
+        return where;
+    }
     int line_;
+    std::string message_;
 };
 
 // Reads a project's text. `folder` is the project file's folder: a relative

@@ -200,7 +200,7 @@ TEST(CliProject, BadProjectFilesNameTheLineAndWriteNothing) {
                                  std::vector<std::string>{"--save-project", dir.File("q.fcproj")}}) {
             const CliResult r = RunCli(Plus({"--project", project}, more));
             EXPECT_EQ(r.exitCode, 1);
-            EXPECT_THAT(r.err, HasSubstr(c.message));
+            EXPECT_THAT(r.err, ::testing::StartsWith("font-converter-cli: " + dir.Path() + "/" + c.message)) << r.err;
             EXPECT_EQ(r.out, "");
         }
         EXPECT_EQ(ReadFile(dir.File("out.inc")), "before");

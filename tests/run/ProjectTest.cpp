@@ -10,6 +10,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <random>
 #include <filesystem>
 
 namespace {
@@ -213,10 +215,28 @@ TEST(ProjectFile, BadFilesNameTheLine)
     }
 }
 
+// A file of the test's own, removed afterwards.
+struct TempFile {
+    std::string path;
+    explicit TempFile(const std::string& text)
+        : path((std::filesystem::path(::testing::TempDir()) / ("fc-project-" + std::to_string(std::random_device()()) + ".fcproj")).string())
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        if (f) {
+            std::fwrite(text.data(), 1, text.size(), f);
+            std::fclose(f);
+        }
+    }
+    ~TempFile() { std::remove(path.c_str()); }
+};
+
 TEST(ProjectFile, LoadingNamesTheFileAndFindsTheFontBesideIt)
 {
     const std::string path = std::string(FC_TEST_FONTS) + "/../fonts/missing.fcproj";
     EXPECT_THAT(ErrorOf([&] { fc::LoadProject(path); }), HasSubstr("missing.fcproj"));
+    // A file that reads names itself once, then the line.
+    TempFile bad("font-converter-project 1\nsize = 9\nhue = 3\n");
+    EXPECT_EQ(ErrorOf([&] { fc::LoadProject(bad.path); }), bad.path + ": line 3: unknown key 'hue' (the keys are font, font-file, style, size, range, code-page, dpi, table-form, scan, fixed-width)");
     EXPECT_EQ(fc::ProjectFolder("p.fcproj"), ".");
     EXPECT_EQ(fc::ProjectFolder("a/b/p.fcproj"), "a/b");
 }
