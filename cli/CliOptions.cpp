@@ -12,7 +12,7 @@
 namespace fc::cli {
 namespace {
 
-enum class Id { Font, FontFile, Size, Style, Range, FixedWidth, Cdata, ScanX, Dpi, CodePage, Output, OutputDir, ListFonts, Help, Version, Check, Preview };
+enum class Id { Font, FontFile, Size, Style, Range, FixedWidth, Cdata, ScanX, Dpi, CodePage, Output, OutputDir, ListFonts, Help, Version, Check, Preview, Project, SaveProject, TakeEdits, KeepFixes, DropFixes };
 
 struct OptionInfo {
     std::string_view longName;  // without the leading "--"
@@ -39,6 +39,11 @@ constexpr OptionInfo kOptions[] = {
     {"version", 0, false, Id::Version},
     {"check", 0, true, Id::Check},
     {"preview", 0, true, Id::Preview},
+    {"project", 0, true, Id::Project},
+    {"save-project", 0, true, Id::SaveProject},
+    {"take-edits", 0, true, Id::TakeEdits},
+    {"keep-fixes", 0, false, Id::KeepFixes},
+    {"drop-fixes", 0, false, Id::DropFixes},
 };
 
 const OptionInfo* FindLong(std::string_view name) {
@@ -76,6 +81,9 @@ CliOptions ParseCommandLine(const std::vector<std::string_view>& args) {
 
     bool help = false, version = false, listFonts = false;
     bool fontGiven = false, fileGiven = false;
+    // Which settings the command line gives: over a project they win.
+    bool sizeGiven = false, styleGiven = false, rangeGiven = false, dpiGiven = false, codePageGiven = false;
+    bool cdataGiven = false, scanGiven = false, fixedGiven = false, keepGiven = false, dropGiven = false;
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
@@ -130,14 +138,19 @@ CliOptions ParseCommandLine(const std::vector<std::string_view>& args) {
             typed.fontFile = named("file");
             fileGiven = true;
             break;
-        case Id::Size: result.sizeTexts = SplitList(value); break;
-        case Id::Style: result.styleTexts = SplitList(value); break;
-        case Id::Range: typed.range = value; break;
-        case Id::FixedWidth: typed.options.fixedWidth = true; break;
-        case Id::Cdata: typed.options.form = TableForm::Cdata; break;
-        case Id::ScanX: typed.options.scan = Scan::Rows; break;
-        case Id::Dpi: typed.dpi = value; break;
-        case Id::CodePage: typed.codePage = value; break;
+        case Id::Size: result.sizeTexts = SplitList(value); sizeGiven = true; break;
+        case Id::Style: result.styleTexts = SplitList(value); styleGiven = true; break;
+        case Id::Range: typed.range = value; rangeGiven = true; break;
+        case Id::FixedWidth: typed.options.fixedWidth = true; fixedGiven = true; break;
+        case Id::Cdata: typed.options.form = TableForm::Cdata; cdataGiven = true; break;
+        case Id::ScanX: typed.options.scan = Scan::Rows; scanGiven = true; break;
+        case Id::Dpi: typed.dpi = value; dpiGiven = true; break;
+        case Id::CodePage: typed.codePage = value; codePageGiven = true; break;
+        case Id::Project: result.projectPath = named("file"); break;
+        case Id::SaveProject: result.saveProjectPath = named("file"); break;
+        case Id::TakeEdits: result.takeEditsPath = named("file"); break;
+        case Id::KeepFixes: keepGiven = true; break;
+        case Id::DropFixes: dropGiven = true; break;
         case Id::Output: result.outputPath = named("file"); break;
         case Id::OutputDir: result.outputDir = named("folder"); break;
         case Id::ListFonts: listFonts = true; break;
@@ -163,6 +176,22 @@ CliOptions ParseCommandLine(const std::vector<std::string_view>& args) {
         result.action = Action::ListFonts;
         return result;
     }
+    const bool projects = !result.projectPath.empty() || !result.saveProjectPath.empty();
+    if (keepGiven && dropGiven) throw UsageError("--keep-fixes and --drop-fixes cannot be used together");
+    if ((keepGiven || dropGiven) && result.projectPath.empty())
+        throw UsageError(std::string(keepGiven ? "--keep-fixes" : "--drop-fixes") + " is about a project's fixes: give --project FILE");
+    result.conflicts = keepGiven ? ConflictChoice::KeepFixes : dropGiven ? ConflictChoice::DropFixes : ConflictChoice::Stop;
+    if (!result.takeEditsPath.empty()) {
+        if (result.projectPath.empty()) throw UsageError("--take-edits records fixes in a project: give --project FILE");
+        if (!result.outputPath.empty() || !result.outputDir.empty() || !result.previewPath.empty() ||
+            !result.saveProjectPath.empty())
+            throw UsageError("--take-edits writes the project alone: it cannot be used with -o, --output-dir, --preview or --save-project");
+    }
+    if (!result.checkPath.empty() && (projects || !result.takeEditsPath.empty()))
+        throw UsageError("--check reads a table alone: it cannot be used with --project, --save-project or --take-edits");
+    if (!result.projectPath.empty() && result.projectPath == result.takeEditsPath)
+        throw UsageError("--project and --take-edits name the same file");
+
     if (!result.checkPath.empty()) {
         // Checking reads a table; it writes none.
         if (!result.outputPath.empty()) throw UsageError("--check and -o cannot be used together");
@@ -171,6 +200,28 @@ CliOptions ParseCommandLine(const std::vector<std::string_view>& args) {
         return result;
     }
 
+    if (!result.projectPath.empty()) {
+        // The project's settings, and over them what the command line gives.
+        result.project = LoadProject(result.projectPath);
+        TypedSettings merged = result.project->settings;
+        if (fontGiven) {
+            merged.font = typed.font;
+            merged.fontFile.clear();
+        }
+        if (fileGiven) merged.fontFile = typed.fontFile;
+        if (rangeGiven) merged.range = typed.range;
+        if (dpiGiven) merged.dpi = typed.dpi;
+        if (codePageGiven) merged.codePage = typed.codePage;
+        if (cdataGiven) merged.options.form = typed.options.form;
+        if (scanGiven) merged.options.scan = typed.options.scan;
+        if (fixedGiven) merged.options.fixedWidth = typed.options.fixedWidth;
+        if (!sizeGiven) result.sizeTexts = {merged.size};
+        if (!styleGiven) result.styleTexts = {merged.style};
+        typed = merged;
+        fileGiven = !typed.fontFile.empty();
+    }
+    if (projects && !result.outputDir.empty())
+        throw UsageError("a project makes one table: --project and --save-project cannot be used with --output-dir");
     if (!fileGiven && !HasFontList()) throw UsageError(NoFontListMessage());
     // Every table through the one settings parser; its first refusal is the
     // command line's usage error, word for word.
@@ -194,6 +245,8 @@ CliOptions ParseCommandLine(const std::vector<std::string_view>& args) {
         throw UsageError("-o and --output-dir cannot be used together");
     if (!result.outputDir.empty() && !result.previewPath.empty())
         throw UsageError("--preview draws one table: it cannot be used with --output-dir");
+    if (projects && result.tables.size() > 1)
+        throw UsageError("a project makes one table: give one size and one style with --project or --save-project");
     if (result.tables.size() > 1 && result.outputDir.empty())
         throw UsageError("several sizes or styles make several tables: give --output-dir DIR for their files");
     return result;
@@ -230,6 +283,16 @@ The include file goes to standard output unless -o is given.
   --preview PNG      also draw the table (converted, or checked) as a PNG
                      picture: every glyph magnified with its code, and a
                      sample line; written only when all went well
+  --project FILE     convert the project FILE (.fcproj): its settings, under
+                     any option given beside it, and its hand-fixed glyphs
+  --save-project FILE
+                     write the settings given (and the fixes of --project) as
+                     the project FILE; the table goes out only with -o
+  --take-edits INC   with --project: record the glyphs edited by hand in the
+                     include file INC as the project's fixes (FILE is replaced)
+  --keep-fixes       a fix the font now draws otherwise is applied all the same
+  --drop-fixes       such a fix is dropped: the glyph is drawn afresh
+                     (without either, such a conflict stops with status 1)
   -h, --help         this text
   --version          the version
 

@@ -3,10 +3,12 @@
 // exactly as it does the desktop program's boxes.
 #pragma once
 
+#include "run/Project.h"
 #include "run/Settings.h"
 
 #include <stdexcept>
 #include <string>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +38,11 @@ struct CliOptions {
     std::vector<std::string> sizeTexts{"10"};
     std::vector<std::string> styleTexts{"Regular"};
     std::string outputDir;      // --output-dir: each table to DIR/<table name>.inc
+    std::string projectPath;      // --project: the project converted (its settings under the options given)
+    std::optional<Project> project;  // the project read, when --project is given
+    std::string saveProjectPath;  // --save-project: where the settings (and the project's fixes) go
+    std::string takeEditsPath;    // --take-edits: an include file whose edits become the project's fixes
+    ConflictChoice conflicts = ConflictChoice::Stop;  // --keep-fixes, --drop-fixes
 
     // A batch writes one file a table into the output folder.
     bool IsBatch() const { return !outputDir.empty(); }
@@ -46,7 +53,10 @@ struct CliOptions {
 // --style take comma-separated lists. Throws UsageError for an unknown
 // option, a missing value, any setting the settings parser refuses (its
 // message as it stands), several tables without --output-dir, --output-dir
-// with -o, or a family name in a build without a font list. --help and
+// with -o, or a family name in a build without a font list. With --project
+// the project file is read here, its settings under the options given; a
+// project file that cannot be read throws its ProjectError (not a usage
+// error: the command line is sound, the file is not). --help and
 // --version win over bad values, not over unknown options.
 CliOptions ParseCommandLine(const std::vector<std::string_view>& args);
 

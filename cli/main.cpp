@@ -9,7 +9,9 @@
 #include "core/Style.h"
 #include "core/Text.h"
 #include "preview/Picture.h"
+#include "run/Project.h"
 #include "run/Run.h"
+#include "core/Range.h"
 #include "writer/Reader.h"
 
 #include <algorithm>
@@ -138,6 +140,80 @@ int RunBatch(const fc::cli::CliOptions& opt) {
     return status;
 }
 
+// The conflicts of a project's fixes with this conversion: each with both
+// pictures; they stop the run unless --keep-fixes or --drop-fixes says what
+// to do. Returns whether the run goes on.
+bool ReportFixes(const fc::cli::CliOptions& opt, const fc::FixOutcome& outcome) {
+    using fc::ConflictChoice;
+    for (const fc::FixConflict& conflict : outcome.conflicts) {
+        std::string text = fc::ConflictText(conflict);
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        switch (opt.conflicts) {
+        case ConflictChoice::Stop: Complain("fix conflict: " + text); break;
+        case ConflictChoice::KeepFixes: Warn("fix kept all the same: " + text); break;
+        case ConflictChoice::DropFixes: Warn("fix dropped: " + text); break;
+        }
+    }
+    for (const std::string& problem : outcome.problems) Complain(problem);
+    if (!outcome.Stops(opt.conflicts)) return true;
+    if (outcome.problems.empty())
+        Complain(std::to_string(outcome.conflicts.size()) + (outcome.conflicts.size() == 1 ? " fix conflicts" : " fixes conflict") +
+                 " with this conversion: nothing written; give --keep-fixes to apply them all the same, or --drop-fixes to draw the glyphs afresh");
+    return false;
+}
+
+// The fixes a project keeps after this conversion: with --drop-fixes the
+// conflicting ones go.
+std::vector<fc::GlyphFix> KeptFixes(const fc::cli::CliOptions& opt, const fc::FixOutcome& outcome) {
+    std::vector<fc::GlyphFix> fixes = opt.project ? opt.project->fixes : std::vector<fc::GlyphFix>();
+    if (opt.conflicts == fc::ConflictChoice::DropFixes)
+        for (const fc::FixConflict& conflict : outcome.conflicts)
+            std::erase_if(fixes, [&](const fc::GlyphFix& fix) { return fix.code == conflict.fix.code; });
+    return fixes;
+}
+
+// The settings as a project states them: the one table's size and style.
+fc::TypedSettings ProjectSettings(const fc::cli::CliOptions& opt) {
+    fc::TypedSettings settings = opt.typed;
+    settings.size = opt.sizeTexts.front();
+    settings.style = opt.styleTexts.front();
+    return settings;
+}
+
+std::string CodesText(const std::vector<fc::GlyphFix>& fixes) {
+    std::vector<int> codes;
+    for (const fc::GlyphFix& fix : fixes) codes.push_back(fix.code);
+    return fc::CodeRangesText(codes);
+}
+
+// --take-edits: the include file edited elsewhere, against the project's
+// conversion; the project is replaced once the fixes are all made.
+int TakeEdits(const fc::cli::CliOptions& opt) {
+    const fc::ConversionRequest& request = opt.tables.front();
+    const std::string editedText = fc::ReadIncludeText(opt.takeEditsPath);
+    const fc::DecodedTable edited = fc::ReadIncludeFile(editedText);
+    fc::Measurement measured = fc::Measure(request);
+    if (!measured.set.SizeOk()) throw fc::Error(fc::MeasureProblem(measured.set.Outcome));
+    const fc::FixOutcome outcome = fc::ApplyFixes(measured, opt.project->fixes, opt.conflicts);
+    if (!ReportFixes(opt, outcome)) return kExitFailure;
+    const fc::Conversion conversion = fc::ConvertMeasured(measured);
+    const fc::DecodedTable converted = fc::ReadIncludeFile(conversion.text);
+    fc::Project project;
+    project.settings = ProjectSettings(opt);
+    try {
+        project.fixes = fc::FixesFromEdits(measured, KeptFixes(opt, outcome), converted, edited);
+    } catch (const fc::Error& e) {
+        throw fc::Error(fc::VisiblePath(opt.takeEditsPath) + ": " + e.what());
+    }
+    fc::SaveProject(project, opt.projectPath);
+    const std::size_t count = project.fixes.size();
+    fc::WriteAll(STDOUT_FILENO,
+                 fc::VisiblePath(opt.projectPath) + ": " + std::to_string(count) + (count == 1 ? " fixed glyph" : " fixed glyphs") +
+                     (count > 0 ? " (codes " + CodesText(project.fixes) + ")" : std::string()) + "\n",
+                 "standard output");
+    return 0;
+}
+
 int Run(const fc::cli::CliOptions& opt) {
     using fc::cli::Action;
     switch (opt.action) {
@@ -164,9 +240,18 @@ int Run(const fc::cli::CliOptions& opt) {
     for (const std::string& warning : opt.warnings) Warn(warning);
     const fc::ConversionRequest& request = opt.tables.front();
     if (opt.IsBatch()) return RunBatch(opt);
+    if (!opt.takeEditsPath.empty()) return TakeEdits(opt);
+    const bool saving = !opt.saveProjectPath.empty();
+    if (saving && (fc::SameOutputTarget(opt.saveProjectPath, opt.outputPath) ||
+                   fc::SameOutputTarget(opt.saveProjectPath, opt.previewPath)))
+        throw fc::Error("--save-project names the same file as -o or --preview: " + fc::QuotePath(opt.saveProjectPath));
     // The whole text is made in memory first: a failed conversion writes
     // nothing anywhere.
-    const fc::Conversion conversion = fc::Convert(request);
+    const std::vector<fc::GlyphFix> noFixes;
+    const fc::FixedConversion fixed =
+        fc::ConvertWithFixes(request, opt.project ? opt.project->fixes : noFixes, opt.conflicts);
+    if (!ReportFixes(opt, fixed.outcome)) return kExitFailure;
+    const fc::Conversion& conversion = fixed.conversion;
     for (const std::string& warning : conversion.warnings) Warn(warning);
     const std::string& text = conversion.text;
     std::string picture;
@@ -178,16 +263,28 @@ int Run(const fc::cli::CliOptions& opt) {
                                 p.message);
         picture = fc::EncodePng(fc::DrawPreview(table));
     }
-    // Every target is checked before any is written: a picture that may not
-    // replace the input font leaves no table behind either.
+    // The project's text before any file is written: a setting it cannot
+    // keep leaves every file as it was.
+    std::string projectText;
+    if (saving) {
+        fc::Project project;
+        project.settings = ProjectSettings(opt);
+        project.fixes = KeptFixes(opt, fixed.outcome);
+        projectText = fc::WriteProject(project, fc::ProjectFolder(opt.saveProjectPath));
+    }
+    // Every target is checked before any is written: a picture or a project
+    // that may not replace the input font leaves no table behind either.
     const fc::SourceFile source = fc::SourceFile::AtPath(request.font.file);
     if (!opt.outputPath.empty()) fc::CheckTarget(opt.outputPath, source);
     if (!opt.previewPath.empty()) fc::CheckTarget(opt.previewPath, source);
-    if (opt.outputPath.empty())
+    if (saving) fc::CheckTarget(opt.saveProjectPath, source);
+    // Saving a project sends the table out only where -o says.
+    if (opt.outputPath.empty() && !saving)
         fc::WriteAll(STDOUT_FILENO, text, "standard output");
-    else
+    else if (!opt.outputPath.empty())
         fc::ReplaceFile(opt.outputPath, text, source);
     if (!opt.previewPath.empty()) fc::ReplaceFile(opt.previewPath, picture, source);
+    if (saving) fc::ReplaceFile(opt.saveProjectPath, projectText, source);
     return 0;
 }
 
@@ -206,6 +303,10 @@ int main(int argc, char** argv) {
         Complain(e.what());
         std::fprintf(stderr, "Try '%s --help' for more information.\n", fc::cli::kProgramName);
         return kExitUsage;
+    } catch (const std::exception& e) {
+        // A project file that cannot be read: the command line itself is sound.
+        Complain(e.what());
+        return kExitFailure;
     }
     try {
         return Run(opt);

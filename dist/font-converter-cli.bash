@@ -46,7 +46,7 @@ _font_converter_cli()
             COMPREPLY=($(compgen -d -- "$cur"))
             return
             ;;
-        --font-file | --output | -o | --check | --preview)
+        --font-file | --output | -o | --check | --preview | --project | --save-project | --take-edits)
             compopt -o filenames 2>/dev/null
             local IFS=$'\n'
             COMPREPLY=($(compgen -f -- "$cur"))
@@ -60,7 +60,8 @@ _font_converter_cli()
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--font --font-file --size --style --range
             --fixed-width --cdata --scan-x --dpi --codepage -o --output
-            --output-dir --check --preview --list-fonts -h --help --version' -- "$cur"))
+            --output-dir --check --preview --project --save-project --take-edits
+            --keep-fixes --drop-fixes --list-fonts -h --help --version' -- "$cur"))
     fi
 } &&
     complete -F _font_converter_cli font-converter-cli

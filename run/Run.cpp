@@ -22,6 +22,15 @@ Measurement Measure(const ConversionRequest& request, const FontOpener& opener)
     return m;
 }
 
+const Measurement::DrawnFix* Measurement::FixOf(int code) const
+{
+    for (const DrawnFix& drawn : fixes)
+        if (drawn.fix.code == code) return &drawn;
+    return nullptr;
+}
+
+int Measurement::CellBaseline() const { return (font ? font->Ascent() : 0) - set.TopRow; }
+
 std::string MeasureProblem(MeasureOutcome outcome)
 {
     switch (outcome) {
@@ -90,7 +99,17 @@ ConversionRun::Tick ConversionRun::ConvertNextGlyph()
         const MeasuredGlyph& item = set.Items[static_cast<std::size_t>(currentIndex_)];
         // Drawn into a bitmap of the cell, shifted up by the top row: every
         // ink pixel of the set lies inside it, and what lies beyond reads white.
-        DrawGlyph(*measurement_.font, set, item, bitmap_);
+        if (const Measurement::DrawnFix* drawn = measurement_.FixOf(item.Code)) {
+            // The person's pixels, on the baseline where they made them.
+            bitmap_.FillWhite();
+            const GlyphFix& fix = drawn->fix;
+            const int top = measurement_.CellBaseline() - fix.baseline;
+            for (int y = 0; y < fix.to.height; ++y)
+                for (int x = 0; x < fix.to.width; ++x)
+                    if (fix.to.Ink(x, y)) bitmap_.SetInk(x, top + y);
+        } else {
+            DrawGlyph(*measurement_.font, set, item, bitmap_);
+        }
         table_.glyphs.push_back(EncodeGlyph(bitmap_, item, set.CellHeight, measurement_.request.options.scan));
         ++currentIndex_;
         if (currentIndex_ < Count()) return Tick::Converted;
@@ -114,6 +133,12 @@ GlyphProgress ConversionRun::Progress() const
 Conversion Convert(const ConversionRequest& request, const FontOpener& opener, const ProgressCallback& progress)
 {
     Measurement measured = Measure(request, opener);
+    if (!measured.set.SizeOk()) throw Error(MeasureProblem(measured.set.Outcome));
+    return ConvertMeasured(std::move(measured), progress);
+}
+
+Conversion ConvertMeasured(Measurement measured, const ProgressCallback& progress)
+{
     if (!measured.set.SizeOk()) throw Error(MeasureProblem(measured.set.Outcome));
     Conversion result;
     result.fontName = measured.fontName;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/Converter.h"
+#include "run/GlyphFix.h"
 #include "run/Settings.h"
 #include "writer/Writer.h"
 
@@ -24,6 +25,16 @@ struct Measurement {
     std::string fontName;
     // Codes of the set the font has no glyph for (they draw its missing-glyph box).
     std::vector<std::uint8_t> missing;
+    // Hand fixes the run draws in place of the font's glyphs (ApplyFixes),
+    // ascending codes; the set's item of each has the fix's width.
+    struct DrawnFix {
+        GlyphFix fix;
+        std::int32_t freshWidth = 0;  // the item's width as the font drew it
+    };
+    std::vector<DrawnFix> fixes;
+    const DrawnFix* FixOf(int code) const;
+    // Rows of the cell above the baseline.
+    int CellBaseline() const;
 };
 
 // Opens the font and measures. Throws Error when the font cannot be opened
@@ -96,6 +107,10 @@ using ProgressCallback = std::function<void(const GlyphProgress&)>;
 // that selects nothing, a table too large for its index).
 Conversion Convert(const ConversionRequest& request, const FontOpener& opener = OpenFont,
                    const ProgressCallback& progress = {});
+
+// The conversion of a measurement that fits (its fixes drawn in), as Convert
+// makes it after measuring.
+Conversion ConvertMeasured(Measurement measured, const ProgressCallback& progress = {});
 
 // The warnings that go with a measured table: codes the font has no glyph
 // for, and a family drawn by a substitute.

@@ -1,0 +1,566 @@
+#include "run/Project.h"
+
+#include "core/Text.h"
+#include "run/OutputFile.h"
+#include "run/Platform.h"
+
+#include <algorithm>
+#include <climits>
+#include <optional>
+#include <filesystem>
+#include <system_error>
+
+namespace fc {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Paths stay UTF-8 both ways: a narrow path is read in the ANSI code page on
+// Windows, which would lose letters.
+fs::path U8Path(std::string_view text) { return fs::path(std::u8string(text.begin(), text.end())); }
+std::string PathText(const fs::path& path)
+{
+    const std::u8string text = path.generic_u8string();
+    return std::string(text.begin(), text.end());
+}
+
+// ---- the settings keys ----
+
+// One key of the settings: how it is written and read. A value the key
+// itself cannot take is refused here; what the settings parser checks
+// (sizes, code pages, styles) is left to it.
+using Values = std::vector<std::string>;
+using Text = std::string_view;
+struct SettingKey {
+    std::string_view name;
+    std::optional<SettingField> field;  // which setting the parser's messages about it name
+    bool repeatable;                    // may stand on several lines, each adding a value
+    Values (*write)(const TypedSettings&);  // a line a value; none: the project does not state it
+    std::string (*read)(TypedSettings&, Text value);  // "" when taken, else why not
+};
+
+// A key of two words, for a flag or a choice.
+template <typename T>
+std::string Choose(T& field, Text value, std::string_view key, std::string_view a, T aValue, std::string_view b, T bValue)
+{
+    if (value == a) field = aValue;
+    else if (value == b) field = bValue;
+    else return std::string(key) + " is '" + std::string(a) + "' or '" + std::string(b) + "', not " + Quoted(value, 60);
+    return "";
+}
+
+// Adding a setting to the project file is adding its line here.
+const SettingKey kSettingKeys[] = {
+    {"font", SettingField::Font, false, [](const TypedSettings& s) { return s.fontFile.empty() ? Values{s.font} : Values{}; },
+     [](TypedSettings& s, Text v) { s.font = v; return std::string(); }},
+    {"font-file", SettingField::Font, false, [](const TypedSettings& s) { return s.fontFile.empty() ? Values{} : Values{s.fontFile}; },
+     [](TypedSettings& s, Text v) { s.fontFile = v; return std::string(v.empty() ? "font-file needs a file name" : ""); }},
+    {"style", SettingField::Style, false, [](const TypedSettings& s) { return Values{s.style}; },
+     [](TypedSettings& s, Text v) { s.style = v; return std::string(); }},
+    {"size", SettingField::Size, false, [](const TypedSettings& s) { return Values{s.size}; },
+     [](TypedSettings& s, Text v) { s.size = v; return std::string(); }},
+    {"range", SettingField::Range, false, [](const TypedSettings& s) { return Values{s.range}; },
+     [](TypedSettings& s, Text v) { s.range = v; return std::string(); }},
+    {"code-page", SettingField::CodePage, false, [](const TypedSettings& s) { return Values{s.codePage}; },
+     [](TypedSettings& s, Text v) { s.codePage = v; return std::string(); }},
+    {"dpi", SettingField::Dpi, false, [](const TypedSettings& s) { return Values{s.dpi}; },
+     [](TypedSettings& s, Text v) { s.dpi = v; return std::string(); }},
+    {"table-form", std::nullopt, false,
+     [](const TypedSettings& s) { return Values{s.options.form == TableForm::Cdata ? "cdata" : "code"}; },
+     [](TypedSettings& s, Text v) { return Choose(s.options.form, v, "table-form", "code", TableForm::Code, "cdata", TableForm::Cdata); }},
+    {"scan", std::nullopt, false,
+     [](const TypedSettings& s) { return Values{s.options.scan == Scan::Rows ? "rows" : "columns"}; },
+     [](TypedSettings& s, Text v) { return Choose(s.options.scan, v, "scan", "columns", Scan::Columns, "rows", Scan::Rows); }},
+    {"fixed-width", std::nullopt, false, [](const TypedSettings& s) { return Values{s.options.fixedWidth ? "yes" : "no"}; },
+     [](TypedSettings& s, Text v) { return Choose(s.options.fixedWidth, v, "fixed-width", "yes", true, "no", false); }},
+};
+
+const SettingKey* FindKey(std::string_view name)
+{
+    for (const SettingKey& key : kSettingKeys)
+        if (key.name == name) return &key;
+    return nullptr;
+}
+
+// ---- pictures ----
+
+bool IsPixelRow(std::string_view text)
+{
+    return !text.empty() && text.find_first_not_of(".#") == std::string_view::npos;
+}
+
+std::string RowText(const GlyphPixels& pixels, int y)
+{
+    std::string row;
+    for (int x = 0; x < pixels.width; ++x) row += pixels.Ink(x, y) ? '#' : '.';
+    return row;
+}
+
+// The extent of a picture's ink against the baseline: rows as levels (row -
+// baseline) and the rightmost ink column; false when it has none.
+struct InkBox {
+    int top = INT_MAX, bottom = INT_MIN, right = -1;
+    bool Any() const { return right >= 0; }
+};
+InkBox InkOf(const GlyphPixels& p, int baseline)
+{
+    InkBox box;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            if (p.Ink(x, y)) {
+                box.top = std::min(box.top, y - baseline);
+                box.bottom = std::max(box.bottom, y - baseline);
+                box.right = std::max(box.right, x);
+            }
+    return box;
+}
+
+// The rows of a fix that hold ink in either picture, and only those: a fix
+// is as long as the glyph, not as the cell it was made in.
+GlyphFix Cropped(GlyphFix fix)
+{
+    int first = fix.from.height, last = -1;
+    for (int y = 0; y < fix.from.height; ++y)
+        for (int x = 0; x < std::max(fix.from.width, fix.to.width); ++x)
+            if (fix.from.Ink(x, y) || fix.to.Ink(x, y)) {
+                first = std::min(first, y);
+                last = std::max(last, y);
+            }
+    if (last < 0) first = last = std::clamp(fix.baseline - 1, 0, std::max(0, fix.from.height - 1));
+    const auto crop = [&](const GlyphPixels& p) {
+        GlyphPixels out(p.width, last - first + 1);
+        for (int y = first; y <= last; ++y)
+            for (int x = 0; x < p.width; ++x) out.Set(x, y - first, p.Ink(x, y));
+        return out;
+    };
+    fix.from = crop(fix.from);
+    fix.to = crop(fix.to);
+    fix.baseline -= first;
+    return fix;
+}
+
+std::string_view StripCr(std::string_view line)
+{
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
+} // namespace
+
+bool GlyphFix::SameInk(const GlyphPixels& a, int aBaseline, const GlyphPixels& b, int bBaseline)
+{
+    // Every ink pixel of each is ink in the other, at the same level.
+    const auto covered = [](const GlyphPixels& p, int pb, const GlyphPixels& q, int qb) {
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                if (p.Ink(x, y) && !q.Ink(x, y - pb + qb)) return false;
+        return true;
+    };
+    return covered(a, aBaseline, b, bBaseline) && covered(b, bBaseline, a, aBaseline);
+}
+
+bool GlyphFix::SameGlyph(const GlyphPixels& a, int aBaseline, const GlyphPixels& b, int bBaseline)
+{
+    return a.width == b.width && SameInk(a, aBaseline, b, bBaseline);
+}
+
+const GlyphFix* Project::FixOf(int code) const
+{
+    for (const GlyphFix& fix : fixes)
+        if (fix.code == code) return &fix;
+    return nullptr;
+}
+
+void Project::SetFix(GlyphFix fix)
+{
+    RemoveFix(fix.code);
+    const auto at = std::find_if(fixes.begin(), fixes.end(), [&](const GlyphFix& f) { return f.code > fix.code; });
+    fixes.insert(at, std::move(fix));
+}
+
+void Project::RemoveFix(int code)
+{
+    std::erase_if(fixes, [&](const GlyphFix& f) { return f.code == code; });
+}
+
+std::string ProjectFolder(const std::string& projectPath)
+{
+    const fs::path parent = U8Path(projectPath).parent_path();
+    return parent.empty() ? std::string(".") : PathText(parent);
+}
+
+Project ReadProject(std::string_view text, const std::string& folder)
+{
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // an editor's byte order mark
+    const std::vector<std::string_view> lines = TextLines(text);
+    const std::string_view first = lines.empty() ? std::string_view() : TrimView(StripCr(lines.front()));
+    const std::string magic(kProjectMagic);
+    if (!first.starts_with(magic + " "))
+        throw ProjectError(1, "not a font project: a project's first line is '" + magic + " " +
+                                  std::to_string(kProjectVersion) + "', this one is " + QuoteExcerpt(first, 60, TextKind::Utf8));
+    const std::string_view version = TrimView(first.substr(magic.size()));
+    if (version != std::to_string(kProjectVersion))
+        throw ProjectError(1, "project format " + Quoted(version, 20) + " is not one this program reads (it reads format " +
+                                  std::to_string(kProjectVersion) + ")");
+
+    Project project;
+    TypedSettings& typed = project.settings;
+    int keyLines[std::size(kSettingKeys)] = {};
+    GlyphFix* fix = nullptr;  // the section being read
+    bool fixHasBaseline = false;
+    int fixRowsLine = 0;
+    const auto endFix = [&] {
+        if (!fix) return;
+        if (!fixHasBaseline) throw ProjectError(fix->line, "the fix of code " + std::to_string(fix->code) + " has no 'baseline = N' line");
+        if (fix->from.height == 0) throw ProjectError(fix->line, "the fix of code " + std::to_string(fix->code) + " has no pixel rows");
+        fix = nullptr;
+    };
+
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const int lineNo = static_cast<int>(i) + 1;
+        const std::string_view line = TrimView(StripCr(lines[i]));
+        for (std::size_t at = 0; at < line.size();) {
+            char32_t cp = 0;
+            const std::size_t n = static_cast<unsigned char>(line[at]) < 0x80 ? 1 : Utf8Character(line.substr(at), cp);
+            if (n == 0) throw ProjectError(lineNo, "the line is not UTF-8 text: " + Quoted(line, 60));
+            at += n;
+        }
+        if (line.empty() || line.front() == ';') continue;
+        if (line.front() == '[') {
+            endFix();
+            if (line.back() != ']' || !line.starts_with("[fix "))
+                throw ProjectError(lineNo, "unknown section " + Quoted(line, 60) + ": the sections are '[fix CODE]'");
+            const std::string_view codeText = TrimView(line.substr(5, line.size() - 6));
+            const auto code = TryStrToInt(codeText);
+            if (!code || *code < 32 || *code > 255)
+                throw ProjectError(lineNo, "the code of a fix is 32 to 255, not " + Quoted(codeText, 20));
+            if (const GlyphFix* before = project.FixOf(*code))
+                throw ProjectError(lineNo, "code " + std::to_string(*code) + " is fixed twice (first on line " +
+                                               std::to_string(before->line) + ")");
+            GlyphFix added;
+            added.code = *code;
+            added.line = lineNo;
+            project.SetFix(std::move(added));
+            fix = &*std::find_if(project.fixes.begin(), project.fixes.end(), [&](const GlyphFix& f) { return f.code == *code; });
+            fixHasBaseline = false;
+            fixRowsLine = 0;
+            continue;
+        }
+        if (const std::size_t eq = line.find('='); eq != std::string_view::npos) {
+            const std::string_view key = TrimView(line.substr(0, eq));
+            const std::string_view value = TrimView(line.substr(eq + 1));
+            if (fix) {
+                if (key != "baseline")
+                    throw ProjectError(lineNo, "unknown key " + Quoted(key, 40) + " in a fix: a fix has 'baseline = N' and pixel rows");
+                if (fixHasBaseline) throw ProjectError(lineNo, "the fix of code " + std::to_string(fix->code) + " gives its baseline twice");
+                if (fixRowsLine != 0) throw ProjectError(lineNo, "'baseline' comes before the pixel rows of its fix");
+                const auto baseline = TryStrToInt(value);
+                if (!baseline || *baseline < -kMaxCell || *baseline > 2 * kMaxCell)
+                    throw ProjectError(lineNo, "baseline is a count of rows, -" + std::to_string(kMaxCell) + " to " +
+                                                   std::to_string(2 * kMaxCell) + ", not " + Quoted(value, 20));
+                fix->baseline = *baseline;
+                fixHasBaseline = true;
+                continue;
+            }
+            const SettingKey* setting = FindKey(key);
+            if (!setting) {
+                std::string known;
+                for (const SettingKey& k : kSettingKeys) known += (known.empty() ? "" : ", ") + std::string(k.name);
+                throw ProjectError(lineNo, "unknown key " + Quoted(key, 40) + " (the keys are " + known + ")");
+            }
+            int& seen = keyLines[setting - kSettingKeys];
+            if (seen != 0 && !setting->repeatable) throw ProjectError(lineNo, std::string(setting->name) + " is given twice (first on line " + std::to_string(seen) + ")");
+            if (seen == 0) seen = lineNo;
+            if (std::string refusal = setting->read(typed, value); !refusal.empty()) throw ProjectError(lineNo, refusal);
+            continue;
+        }
+        if (!fix) throw ProjectError(lineNo, "neither 'key = value' nor a section: " + Quoted(line, 60));
+        // A pixel row: the drawn glyph, a blank, the fixed glyph.
+        const std::size_t blank = line.find_first_of(" \t");
+        const std::string_view fromRow = line.substr(0, blank);
+        const std::string_view toRow = blank == std::string_view::npos ? std::string_view() : TrimView(line.substr(blank));
+        if (!IsPixelRow(fromRow) || !IsPixelRow(toRow))
+            throw ProjectError(lineNo, "a pixel row of a fix is the drawn row, a blank and the fixed row, each of '.' and '#': " +
+                                           Quoted(line, 60));
+        if (fixRowsLine == 0) {
+            fixRowsLine = lineNo;
+            if (fromRow.size() > kMaxCell + 1 || toRow.size() > kMaxCell + 1)
+                throw ProjectError(lineNo, "the fix of code " + std::to_string(fix->code) + " is " +
+                                               std::to_string(std::max(fromRow.size(), toRow.size())) +
+                                               " pixels wide: a glyph of the table is at most " + std::to_string(kMaxCell + 1));
+            fix->from.width = static_cast<int>(fromRow.size());
+            fix->to.width = static_cast<int>(toRow.size());
+        } else if (static_cast<int>(fromRow.size()) != fix->from.width || static_cast<int>(toRow.size()) != fix->to.width) {
+            throw ProjectError(lineNo, "this row is " + std::to_string(fromRow.size()) + " and " + std::to_string(toRow.size()) +
+                                           " pixels wide, the fix's first row (line " + std::to_string(fixRowsLine) + ") " +
+                                           std::to_string(fix->from.width) + " and " + std::to_string(fix->to.width));
+        }
+        if (fix->from.height == kMaxCell)
+            throw ProjectError(lineNo, "the fix of code " + std::to_string(fix->code) + " has more than " +
+                                           std::to_string(kMaxCell) + " rows: it does not fit the table's cell");
+        for (GlyphPixels* p : {&fix->from, &fix->to}) {
+            ++p->height;
+            p->pixels.resize(static_cast<std::size_t>(p->width) * p->height, 0);
+        }
+        for (int x = 0; x < fix->from.width; ++x) fix->from.Set(x, fix->from.height - 1, fromRow[x] == '#');
+        for (int x = 0; x < fix->to.width; ++x) fix->to.Set(x, fix->to.height - 1, toRow[x] == '#');
+    }
+    endFix();
+
+    const auto lineOf = [&](std::string_view name) { return keyLines[FindKey(name) - kSettingKeys]; };
+    if (lineOf("font") != 0 && lineOf("font-file") != 0)
+        throw ProjectError(lineOf("font-file"), "a project names a font or a font file, not both (font on line " +
+                                                    std::to_string(lineOf("font")) + ")");
+    if (!typed.fontFile.empty()) {
+        const fs::path given = U8Path(typed.fontFile);
+        const fs::path resolved = given.is_absolute() || folder.empty() || folder == "." ? given : U8Path(folder) / given;
+        std::error_code ec;
+        if (!fs::is_regular_file(resolved, ec))
+            throw ProjectError(lineOf("font-file"), "the font file " + Quoted(PathText(resolved)) +
+                                                        (fs::exists(resolved, ec) ? " is not a file" : " is not there"));
+        typed.fontFile = PathText(resolved);
+    }
+    // The one settings parser: its first refusal on the line of its key.
+    const ParsedSettings parsed = ParseSettings(typed);
+    if (!parsed.Ok()) {
+        const SettingMessage& error = parsed.errors.front();
+        int line = 0;
+        for (const SettingKey& key : kSettingKeys)
+            if (key.field == error.field && keyLines[&key - kSettingKeys] != 0) {
+                line = keyLines[&key - kSettingKeys];
+                break;
+            }
+        throw ProjectError(line, error.text);
+    }
+    return project;
+}
+
+Project LoadProject(const std::string& path)
+{
+    const std::string text = ReadWholeFile(path, kMaxProjectFileBytes, " (4 MB), far more than a project holds");
+    try {
+        return ReadProject(text, ProjectFolder(path));
+    } catch (const ProjectError& e) {
+        throw ProjectError(e.Line(), e.Message(), VisiblePath(path));
+    }
+}
+
+std::string WriteProject(const Project& project, const std::string& folder)
+{
+    std::string text = std::string(kProjectMagic) + " " + std::to_string(kProjectVersion) + "\n";
+    TypedSettings settings = project.settings;
+    if (!settings.fontFile.empty()) {
+        // Inside the project's folder the path is relative: the folder can
+        // move, with its fonts, to another machine.
+        std::error_code ec;
+        const fs::path font = fs::absolute(U8Path(settings.fontFile), ec).lexically_normal();
+        const fs::path base = fs::absolute(U8Path(folder.empty() ? "." : folder), ec).lexically_normal();
+        const fs::path relative = font.lexically_relative(base);
+        const bool inside = !ec && !relative.empty() && *relative.begin() != "..";
+        settings.fontFile = PathText(inside ? relative : font);
+    }
+    for (const SettingKey& key : kSettingKeys) {
+        for (const std::string& value : key.write(settings)) {
+            // A value is one line, read back trimmed (as every box is read):
+            // one with a line break would not read back, and is not written.
+            if (value.find_first_of("\r\n") != std::string::npos)
+                throw Error("the " + std::string(key.name) + " " + Quoted(value, 60) +
+                            " cannot be kept in a project: it holds a line break");
+            text += std::string(key.name) + " = " + std::string(TrimView(value)) + "\n";
+        }
+    }
+    for (const GlyphFix& fix : project.fixes) {
+        text += "\n[fix " + std::to_string(fix.code) + "]\nbaseline = " + std::to_string(fix.baseline) + "\n";
+        for (int y = 0; y < fix.from.height; ++y) text += RowText(fix.from, y) + " " + RowText(fix.to, y) + "\n";
+    }
+    return text;
+}
+
+void SaveProject(const Project& project, const std::string& path)
+{
+    ReplaceFile(path, WriteProject(project, ProjectFolder(path)), project.settings.fontFile);
+}
+
+// ---- fixes and conversions ----
+
+GlyphPixels FreshDrawing(const Measurement& measurement, const MeasuredGlyph& item, int& baseline)
+{
+    const GlyphSet& set = measurement.set;
+    const Measurement::DrawnFix* drawnFix = measurement.FixOf(item.Code);
+    const int width = drawnFix ? drawnFix->freshWidth : item.Width;
+    GlyphBitmap bitmap;
+    bitmap.SetSize(std::max(set.CellWidth, width), set.CellHeight);
+    DrawGlyph(*measurement.font, set, item, bitmap);
+    GlyphPixels pixels(width, set.CellHeight);
+    for (int y = 0; y < set.CellHeight; ++y)
+        for (int x = 0; x < width; ++x) pixels.Set(x, y, bitmap.IsInk(x, y));
+    baseline = measurement.CellBaseline();
+    return pixels;
+}
+
+FixOutcome ApplyFixes(Measurement& measurement, const std::vector<GlyphFix>& fixes, ConflictChoice choice)
+{
+    FixOutcome out;
+    GlyphSet& set = measurement.set;
+    if (!set.SizeOk()) return out;
+    const int cellBaseline = measurement.CellBaseline();
+
+    struct Placed {
+        Measurement::DrawnFix drawn;
+        std::size_t item;
+        int width;
+    };
+    std::vector<Placed> placed;
+    for (const GlyphFix& fix : fixes) {
+        const auto item = std::find_if(set.Items.begin(), set.Items.end(), [&](const MeasuredGlyph& g) { return g.Code == fix.code; });
+        if (item == set.Items.end()) {
+            out.conflicts.push_back({fix, "code " + std::to_string(fix.code) + " is not in the range", {}, 0});
+            continue;
+        }
+        int freshBaseline = 0;
+        GlyphPixels fresh = FreshDrawing(measurement, *item, freshBaseline);
+        // A fix that kept the glyph's width goes with the width drawn now (a
+        // fixed-width table's, say); one that changed it needs the width it changed.
+        const bool widthKept = fix.from.width == fix.to.width;
+        const int width = widthKept ? item->Width : fix.to.width;
+        const InkBox toInk = InkOf(fix.to, fix.baseline);
+        std::string reason;
+        if (!GlyphFix::SameInk(fresh, freshBaseline, fix.from, fix.baseline))
+            reason = "the font draws code " + std::to_string(fix.code) + " otherwise than when it was fixed";
+        else if (!widthKept && fresh.width != fix.from.width)
+            reason = "code " + std::to_string(fix.code) + " is drawn " + std::to_string(fresh.width) +
+                     " pixels wide, and was " + std::to_string(fix.from.width) + " when it was fixed to " +
+                     std::to_string(fix.to.width);
+        else if (toInk.right >= width)
+            reason = "the fix of code " + std::to_string(fix.code) + " has ink in column " + std::to_string(toInk.right + 1) +
+                     ", and the glyph is " + std::to_string(width) + " pixels wide now";
+        if (!reason.empty()) {
+            out.conflicts.push_back({fix, reason, std::move(fresh), freshBaseline});
+            if (choice != ConflictChoice::KeepFixes) continue;
+        }
+        // A fix kept in spite of a conflict is the glyph as the person made it.
+        placed.push_back({{fix, item->Width}, static_cast<std::size_t>(item - set.Items.begin()),
+                          reason.empty() ? width : fix.to.width});
+    }
+
+    // The cell that holds every fix's ink as well as the font's.
+    int top = 0, bottom = set.CellHeight - 1, cellWidth = set.CellWidth;
+    std::vector<int> outside;
+    for (const Placed& p : placed) {
+        const InkBox ink = InkOf(p.drawn.fix.to, p.drawn.fix.baseline);
+        if (ink.Any()) {
+            top = std::min(top, cellBaseline + ink.top);
+            bottom = std::max(bottom, cellBaseline + ink.bottom);
+            cellWidth = std::max(cellWidth, ink.right + 1);
+        }
+        cellWidth = std::max(cellWidth, p.width - 1);
+        if (p.width > kMaxCell + 1) outside.push_back(p.drawn.fix.code);
+    }
+    const int height = bottom - top + 1;
+    if (height > kMaxCell || cellWidth > kMaxCell || !outside.empty()) {
+        std::vector<int> codes;
+        for (const Placed& p : placed) codes.push_back(p.drawn.fix.code);
+        out.problems.push_back("the fixes of codes " + CodeRangesText(codes) + " need a cell of " + std::to_string(cellWidth) +
+                               " x " + std::to_string(height) + " pixels: the table holds at most " +
+                               std::to_string(kMaxCell) + " x " + std::to_string(kMaxCell));
+    }
+    if (out.Stops(choice)) return out;
+
+    set.TopRow += top;
+    set.CellHeight = height;
+    set.CellWidth = cellWidth;
+    for (MeasuredGlyph& item : set.Items) item.Height = height;
+    measurement.fixes.clear();
+    for (Placed& p : placed) {
+        set.Items[p.item].Width = p.width;
+        out.applied.push_back(p.drawn.fix.code);
+        measurement.fixes.push_back(std::move(p.drawn));
+    }
+    std::sort(measurement.fixes.begin(), measurement.fixes.end(),
+              [](const Measurement::DrawnFix& a, const Measurement::DrawnFix& b) { return a.fix.code < b.fix.code; });
+    std::sort(out.applied.begin(), out.applied.end());
+    return out;
+}
+
+FixedConversion ConvertWithFixes(const ConversionRequest& request, const std::vector<GlyphFix>& fixes,
+                                 ConflictChoice choice, const FontOpener& opener)
+{
+    Measurement measured = Measure(request, opener);
+    if (!measured.set.SizeOk()) throw Error(MeasureProblem(measured.set.Outcome));
+    FixedConversion result;
+    result.outcome = ApplyFixes(measured, fixes, choice);
+    if (result.outcome.Stops(choice)) return result;
+    result.conversion = ConvertMeasured(std::move(measured));
+    return result;
+}
+
+std::vector<GlyphFix> FixesFromEdits(const Measurement& measurement, const std::vector<GlyphFix>& fixes,
+                                     const DecodedTable& converted, const DecodedTable& edited)
+{
+    for (const ReadProblem& problem : edited.problems)
+        if (problem.kind == ReadProblem::Kind::Error)
+            throw Error("the edited table does not read: line " + std::to_string(problem.line) + ": " + problem.message);
+    if (!edited.Valid()) throw Error("the edited table does not read");
+    if (edited.height != converted.height)
+        throw Error("the edited table is " + std::to_string(edited.height) + " rows high, the project's " +
+                    std::to_string(converted.height) + ": it was made with other settings");
+    for (const DecodedGlyph& glyph : edited.glyphs)
+        if (glyph.code < 0 || converted.Find(glyph.code) < 0)
+            throw Error("line " + std::to_string(glyph.line) + ": the edited table holds code " + std::to_string(glyph.code) +
+                        ", which the project's range does not");
+    Project project;
+    project.fixes = fixes;
+    for (const DecodedGlyph& glyph : converted.glyphs) {
+        const int index = edited.Find(glyph.code);
+        if (index < 0)
+            throw Error("the edited table has no glyph of code " + std::to_string(glyph.code) + ", which the project's range holds");
+        const GlyphPixels now = GlyphPixels::Of(glyph);
+        const GlyphPixels made = GlyphPixels::Of(edited.glyphs[static_cast<std::size_t>(index)]);
+        if (now == made) continue;
+        const auto item = std::find_if(measurement.set.Items.begin(), measurement.set.Items.end(),
+                                       [&](const MeasuredGlyph& g) { return g.Code == glyph.code; });
+        if (item == measurement.set.Items.end() || measurement.set.CellHeight != converted.height)
+            throw Error("the converted table does not match its measurement at code " + std::to_string(glyph.code));
+        int baseline = 0;
+        GlyphPixels fresh = FreshDrawing(measurement, *item, baseline);
+        if (GlyphFix::SameGlyph(fresh, baseline, made, baseline)) {
+            project.RemoveFix(glyph.code);  // edited back to what the font draws
+            continue;
+        }
+        project.SetFix(Cropped({glyph.code, baseline, std::move(fresh), made, 0}));
+    }
+    return project.fixes;
+}
+
+std::string ConflictText(const FixConflict& conflict)
+{
+    const GlyphFix& fix = conflict.fix;
+    std::string text = "code " + std::to_string(fix.code) + ": " + conflict.reason + "\n";
+    // Both pictures side by side, level with each other on the baseline.
+    const bool drawn = conflict.drawn.height > 0;
+    int first = -fix.baseline, last = fix.to.height - fix.baseline - 1;
+    if (drawn) {
+        first = std::min(first, -conflict.drawnBaseline);
+        last = std::max(last, conflict.drawn.height - conflict.drawnBaseline - 1);
+    }
+    const int drawnWidth = std::max<int>(conflict.drawn.width, 9);
+    const auto pad = [](std::string s, int width) {
+        s.resize(static_cast<std::size_t>(std::max<int>(width, static_cast<int>(s.size()))), ' ');
+        return s;
+    };
+    text += "  " + pad(drawn ? "drawn now" : "", drawnWidth) + "  fixed\n";
+    for (int level = first; level <= last; ++level) {
+        const auto row = [&](const GlyphPixels& p, int baseline, int width) {
+            const int y = level + baseline;
+            return pad(y >= 0 && y < p.height ? RowText(p, y) : std::string(), width);
+        };
+        std::string line = "  " + row(conflict.drawn, conflict.drawnBaseline, drawnWidth) + "  " +
+                           row(fix.to, fix.baseline, fix.to.width);
+        if (level == -1) line += "  <- baseline";
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        text += line + "\n";
+    }
+    return text;
+}
+
+} // namespace fc

@@ -1,0 +1,245 @@
+// Projects on the command line: saved and converted again, edits of a table
+// taken as fixes, fixes that survive other table settings and stop at
+// another size, and project files that are wrong.
+#include "RunCli.h"
+
+#include "core/font/Font.h"
+#include "writer/Reader.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fc::test {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+const std::string kProjectFont = std::string(FC_TEST_FONTS) + "/project.bdf";
+const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+CliResult Ok(const std::vector<std::string>& args) {
+    CliResult r = RunCli(args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return r;
+}
+
+std::vector<std::string> Rows(const std::string& text, int code) {
+    const DecodedTable table = ReadIncludeFile(text);
+    EXPECT_TRUE(table.Valid());
+    const int index = table.Find(code);
+    if (index < 0) return {"(no glyph)"};
+    const DecodedGlyph& glyph = table.glyphs[static_cast<std::size_t>(index)];
+    std::vector<std::string> rows;
+    for (int y = 0; y < glyph.height; ++y) {
+        std::string row;
+        for (int x = 0; x < glyph.width; ++x) row += glyph.Ink(x, y) ? '#' : '.';
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Replaces the first data element after a glyph's width in the text with `value`.
+std::string EditFirstByte(std::string text, char code, const std::string& value) {
+    const std::size_t glyph = text.find(std::string("' Code for ") + code + "\r\n'\r\n  $");
+    EXPECT_NE(glyph, std::string::npos);
+    const std::size_t at = text.find(",$", glyph) + 1;
+    EXPECT_NE(text.substr(at, 3), value) << "the edit must change the glyph";
+    text.replace(at, 3, value);
+    return text;
+}
+
+TEST(CliProject, SavedSettingsConvertToTheSameBytes) {
+    std::vector<std::vector<std::string>> settings = {
+        {"--font-file", kProjectFont, "--size", "9", "--range", "65 - 66, 124"},
+    };
+    if (std::filesystem::exists(kDejaVu))
+        settings.push_back({"--font-file", kDejaVu, "--size", "12", "--style", "bold", "--cdata", "--scan-x", "--fixed-width",
+                            "--codepage", "1250", "--range", "32 - 126, 200 - 210", "--dpi", "72"});
+    if (HasFontList()) settings.push_back({"--font", "DejaVu Sans", "--size", "10", "--range", "48 - 57"});
+    for (const auto& args : settings) {
+        SCOPED_TRACE(args[1]);
+        TempDir dir;
+        // Saving writes the project, and the table only where -o says.
+        const CliResult saved = Ok(Plus(args, {"--save-project", dir.File("p.fcproj")}));
+        EXPECT_EQ(saved.out, "");
+        const std::string direct = Ok(args).out;
+        EXPECT_EQ(Ok({"--project", dir.File("p.fcproj")}).out, direct);
+        Ok(Plus(args, {"--save-project", dir.File("q.fcproj"), "-o", dir.File("q.inc")}));
+        EXPECT_EQ(ReadFile(dir.File("q.inc")), direct);
+        EXPECT_EQ(ReadFile(dir.File("q.fcproj")), ReadFile(dir.File("p.fcproj")));
+    }
+}
+
+TEST(CliProject, AFontFileBesideTheProjectIsWrittenRelativeAndFoundFromAnywhere) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("fonts"));
+    std::filesystem::copy_file(kProjectFont, dir.File("fonts/mine.bdf"));
+    Ok({"--font-file", dir.File("fonts/mine.bdf"), "--size", "9", "--range", "65", "--save-project", dir.File("p.fcproj")});
+    EXPECT_THAT(ReadFile(dir.File("p.fcproj")), HasSubstr("\nfont-file = fonts/mine.bdf\n"));
+    // Read from the test's own folder, the path is the project's folder's.
+    EXPECT_EQ(Ok({"--project", dir.File("p.fcproj")}).out, Ok({"--font-file", kProjectFont, "--size", "9", "--range", "65"}).out);
+}
+
+TEST(CliProject, OptionsBesideAProjectOverrideItsSettings) {
+    TempDir dir;
+    Ok({"--font-file", kProjectFont, "--size", "9", "--range", "65 - 66", "--save-project", dir.File("p.fcproj")});
+    const std::vector<std::string> changes = {"--range", "65 - 66, 124", "--cdata", "--scan-x"};
+    EXPECT_EQ(Ok(Plus({"--project", dir.File("p.fcproj")}, changes)).out,
+              Ok(Plus({"--font-file", kProjectFont, "--size", "9"}, changes)).out);
+    // A range a project cannot hold writes neither the project nor the table.
+    const CliResult broken = RunCli({"--project", dir.File("p.fcproj"), "--range", "65,\n66", "--save-project",
+                                     dir.File("q.fcproj"), "-o", dir.File("q.inc")});
+    EXPECT_EQ(broken.exitCode, 1);
+    EXPECT_THAT(broken.err, HasSubstr("cannot be kept in a project: it holds a line break"));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("q.fcproj")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("q.inc")));
+    // Saved over itself with the change, the project keeps it.
+    Ok({"--project", dir.File("p.fcproj"), "--range", "66", "--save-project", dir.File("p.fcproj")});
+    EXPECT_THAT(ReadFile(dir.File("p.fcproj")), HasSubstr("\nrange = 66\n"));
+}
+
+TEST(CliProject, EditsTakenAsFixesComeBackThroughOtherTableSettings) {
+    TempDir dir;
+    const std::string project = dir.File("p.fcproj");
+    Ok({"--font-file", kProjectFont, "--size", "9", "--range", "65 - 66", "--save-project", project, "-o", dir.File("t.inc")});
+    // By hand: the first column of "A" reaches the top row ($7E to $7F).
+    const std::string edited = EditFirstByte(ReadFile(dir.File("t.inc")), 'A', "$7F");
+    WriteFile(dir.File("edited.inc"), edited);
+    const CliResult taken = Ok({"--project", project, "--take-edits", dir.File("edited.inc")});
+    EXPECT_EQ(taken.out, project + ": 1 fixed glyph (codes 65)\n");
+    const std::string text = ReadFile(project);
+    EXPECT_THAT(text, HasSubstr("[fix 65]\nbaseline = 7\n.###.. ####..\n#...#. #...#.\n"));
+
+    // The project now converts to the edited table, byte for byte.
+    Ok({"--project", project, "-o", dir.File("again.inc")});
+    EXPECT_EQ(ReadFile(dir.File("again.inc")), edited);
+
+    // Another range moves the top row by 3; another form, scan and code page
+    // change the bytes; the fixed glyph stands where it was made.
+    std::vector<std::string> expected(3, "......");
+    const std::vector<std::string> made = Rows(edited, 65);
+    expected.insert(expected.end(), made.begin(), made.end());
+    const std::string other = Ok({"--project", project, "--range", "65 - 66, 124, 200", "--cdata", "--scan-x", "--codepage", "1250"}).out;
+    EXPECT_EQ(Rows(other, 65), expected);
+    EXPECT_EQ(Rows(other, 66), Rows(Ok({"--font-file", kProjectFont, "--size", "9", "--range", "65 - 66, 124, 200"}).out, 66));
+
+    // Taking the same table again changes nothing; taking the converted one
+    // back takes the fix away.
+    Ok({"--project", project, "--take-edits", dir.File("edited.inc")});
+    EXPECT_EQ(ReadFile(project), text);
+    EXPECT_EQ(Ok({"--project", project, "--take-edits", dir.File("t.inc")}).out, project + ": 0 fixed glyphs\n");
+    EXPECT_THAT(ReadFile(project), Not(HasSubstr("[fix")));
+}
+
+TEST(CliProject, AFixAtAnotherSizeIsAConflictUntilKeptOrDropped) {
+    if (!std::filesystem::exists(kDejaVu)) GTEST_SKIP() << "DejaVu Sans is not installed";
+    TempDir dir;
+    const std::string project = dir.File("p.fcproj");
+    Ok({"--font-file", kDejaVu, "--size", "10", "--range", "65 - 70", "--save-project", project, "-o", dir.File("t.inc")});
+    WriteFile(dir.File("edited.inc"), EditFirstByte(ReadFile(dir.File("t.inc")), 'D', "$FF"));
+    Ok({"--project", project, "--take-edits", dir.File("edited.inc")});
+    const std::string before = ReadFile(project);
+    ASSERT_THAT(before, HasSubstr("[fix 68]"));
+
+    const CliResult stopped = RunCli({"--project", project, "--size", "12", "-o", dir.File("out.inc")});
+    EXPECT_EQ(stopped.exitCode, 1);
+    EXPECT_THAT(stopped.err, HasSubstr("fix conflict: code 68: the font draws code 68 otherwise"));
+    EXPECT_THAT(stopped.err, HasSubstr("drawn now"));
+    EXPECT_THAT(stopped.err, HasSubstr("--keep-fixes"));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out.inc")));
+
+    const CliResult kept = RunCli({"--project", project, "--size", "12", "--keep-fixes"});
+    EXPECT_EQ(kept.exitCode, 0) << kept.err;
+    EXPECT_THAT(kept.err, HasSubstr("warning: fix kept all the same: code 68"));
+    const std::string plain = Ok({"--font-file", kDejaVu, "--size", "12", "--range", "65 - 70"}).out;
+    EXPECT_NE(kept.out, plain);
+    const CliResult dropped = RunCli({"--project", project, "--size", "12", "--drop-fixes", "--save-project", dir.File("q.fcproj")});
+    EXPECT_EQ(dropped.exitCode, 0) << dropped.err;
+    EXPECT_THAT(ReadFile(dir.File("q.fcproj")), Not(HasSubstr("[fix")));
+    EXPECT_THAT(ReadFile(dir.File("q.fcproj")), HasSubstr("\nsize = 12\n"));
+
+    // Taking edits at a size the fix conflicts with writes nothing.
+    Ok({"--font-file", kDejaVu, "--size", "12", "--range", "65 - 70", "-o", dir.File("t12.inc")});
+    const CliResult take = RunCli({"--project", project, "--size", "12", "--take-edits", dir.File("t12.inc")});
+    EXPECT_EQ(take.exitCode, 1);
+    EXPECT_THAT(take.err, HasSubstr("code 68"));
+    EXPECT_EQ(ReadFile(project), before);
+}
+
+TEST(CliProject, BadProjectFilesNameTheLineAndWriteNothing) {
+    TempDir dir;
+    const std::string project = dir.File("p.fcproj");
+    const std::string head = "font-converter-project 1\nfont-file = " + kProjectFont + "\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"unknown key", head + "colour = red\n", "p.fcproj: line 3: unknown key 'colour'"},
+        {"another program's file", "$ifndef _X_inc_\n", "p.fcproj: line 1: not a font project"},
+        {"missing font", "font-converter-project 1\nfont-file = gone.bdf\n", "p.fcproj: line 2: the font file"},
+        {"fix too wide", head + "[fix 65]\nbaseline = 1\n" + std::string(60, '#') + " #\n", "p.fcproj: line 5: the fix of code 65 is 60 pixels wide"},
+        {"duplicate", head + "range = 65\nrange = 66\n", "p.fcproj: line 4: range is given twice"},
+    };
+    WriteFile(dir.File("out.inc"), "before");
+    WriteFile(dir.File("edited.inc"), Ok({"--font-file", kProjectFont, "--size", "9"}).out);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(project, c.text);
+        for (const auto& more : {std::vector<std::string>{"-o", dir.File("out.inc")},
+                                 std::vector<std::string>{"--take-edits", dir.File("edited.inc")},
+                                 std::vector<std::string>{"--save-project", dir.File("q.fcproj")}}) {
+            const CliResult r = RunCli(Plus({"--project", project}, more));
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_THAT(r.err, ::testing::StartsWith("font-converter-cli: " + dir.Path() + "/" + c.message)) << r.err;
+            EXPECT_EQ(r.out, "");
+        }
+        EXPECT_EQ(ReadFile(dir.File("out.inc")), "before");
+        EXPECT_EQ(ReadFile(project), c.text);
+        EXPECT_FALSE(std::filesystem::exists(dir.File("q.fcproj")));
+    }
+    // An edited table that is not the project's table changes nothing either.
+    Ok({"--font-file", kProjectFont, "--size", "9", "--range", "65", "--save-project", project});
+    const std::string saved = ReadFile(project);
+    const CliResult other = RunCli({"--project", project, "--take-edits", dir.File("edited.inc")});
+    EXPECT_EQ(other.exitCode, 1);
+    EXPECT_THAT(other.err, HasSubstr("edited.inc: the edited table is 12 rows high, the project's 7"));
+    EXPECT_EQ(ReadFile(project), saved);
+}
+
+TEST(CliProject, UsageErrors) {
+    TempDir dir;
+    Ok({"--font-file", kProjectFont, "--size", "9", "--range", "65", "--save-project", dir.File("p.fcproj")});
+    const std::string p = dir.File("p.fcproj");
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"--take-edits", "t.inc", "--font-file", kProjectFont}, "--take-edits records fixes in a project"},
+        {{"--keep-fixes", "--font-file", kProjectFont}, "--keep-fixes is about a project's fixes"},
+        {{"--project", p, "--keep-fixes", "--drop-fixes"}, "cannot be used together"},
+        {{"--project", p, "--output-dir", dir.Path()}, "a project makes one table"},
+        {{"--project", p, "--size", "8,10"}, "a project makes one table"},
+        {{"--project", p, "--take-edits", "t.inc", "-o", "x.inc"}, "--take-edits writes the project alone"},
+        {{"--project", p, "--check", "t.inc"}, "--check reads a table alone"},
+        {{"--project", p, "--take-edits", p}, "the same file"},
+        {{"--save-project", ""}, "needs a file name"},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = RunCli(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.message << "\n" << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.message));
+    }
+}
+
+} // namespace
+} // namespace fc::test
