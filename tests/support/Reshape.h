@@ -83,11 +83,19 @@ inline std::string Reshaped(std::string_view text, Reshape how, unsigned where =
         if (first < last) lines.insert(lines.begin() + first + 1, "   ");
         break;
     }
-    case Reshape::LowerCase:
-        for (std::string& line : lines)
+    case Reshape::LowerCase: {
+        // The table's lines: keywords, hex digits, the glyphs' names ("' code
+        // for a" names another code, as the reader reads it). The guard and
+        // the Goto's label around it keep their case, which the reader compares.
+        if (table.tableLine < 1 || table.glyphs.empty()) break;
+        const int end = std::min(static_cast<int>(lines.size()), table.glyphs.back().lastLine);
+        for (int i = table.tableLine - 1; i < end; ++i) {
+            std::string& line = lines[static_cast<std::size_t>(i)];
             std::transform(line.begin(), line.end(), line.begin(),
                            [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+        }
         break;
+    }
     case Reshape::LfEnds: return JoinLines(lines, "\n");
     }
     return JoinLines(lines, end);

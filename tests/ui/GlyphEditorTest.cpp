@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -218,8 +219,8 @@ TEST(GlyphEditor, EditsKeepTablesOfAnyLayoutSound)
     using fc::test::Reshape;
     const std::vector<fc::test::TableCase> tables = {
         {"DejaVu 6", fc::test::FileSettings(kDejaVu, "6", "65 - 67")},
-        {"fixture rows cdata", fc::test::FileSettings(kFonts + "/fixture.bdf", "9", "32 - 40", "Bold",
-                                                      fc::test::With(fc::TableForm::Cdata, fc::Scan::Rows, false))},
+        {"DejaVu 14 rows cdata", fc::test::FileSettings(kDejaVu, "14", "32 - 40, 87", "Bold",
+                                                        fc::test::With(fc::TableForm::Cdata, fc::Scan::Rows, false))},
         {"DejaVu 20 columns", fc::test::FileSettings(kDejaVu, "20", "65 - 70")},
     };
     const std::vector<std::vector<Reshape>> layouts = {
@@ -246,11 +247,17 @@ TEST(GlyphEditor, EditsKeepTablesOfAnyLayoutSound)
             ASSERT_TRUE(reshaped.Valid()) << reshaped.problems.front().message << "\n" << text;
             GlyphEditor editor = EditorOf(text);
             ASSERT_TRUE(editor.Editable()) << editor.Refusal();
-            // As a person met it: + on the first glyph, then Delete on it.
+            // As a person met it: + on the first glyph with ink, then Delete on it.
+            const auto& glyphs = editor.Table().glyphs;
+            const int inked = static_cast<int>(std::find_if(glyphs.begin(), glyphs.end(), [](const fc::DecodedGlyph& g) {
+                                                   return std::count(g.pixels.begin(), g.pixels.end(), 1) > 0;
+                                               }) - glyphs.begin());
+            ASSERT_LT(inked, editor.GlyphCount());
             std::string before = editor.Text();
-            ExpectSoundEdit(before, editor.ChangeWidth(0, 1), editor);
+            std::optional<fc::ui::GlyphEdit> wider = editor.ChangeWidth(inked, 1);
+            ExpectSoundEdit(before, wider ? wider : editor.ChangeWidth(inked, -1), editor);
             before = editor.Text();
-            ExpectSoundEdit(before, editor.Clear(0), editor);
+            ExpectSoundEdit(before, editor.Clear(inked), editor);
             // Then widths, pastes and pixels anywhere.
             std::mt19937 random(99);
             const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(std::max(1, n))); };
