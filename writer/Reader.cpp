@@ -126,21 +126,28 @@ private:
     // come out of line order, so the kept ones are sorted and cut whenever
     // twice as many have gathered; after that a problem at or past the line
     // of the last one kept can never be among the first and is only counted.
-    void Problem(int line, std::string message, Kind kind = Kind::Error)
+    void Problem(int line, std::string message, Kind kind = Kind::Error) { Problem(line, std::move(message), kind, following_); }
+    void Problem(int line, std::string message, Kind kind, bool follows)
     {
+        if (follows) ++table_.followers;
         if (line >= cutoff_) {
             ++table_.moreProblems;
             return;
         }
-        table_.problems.push_back({kind, line, std::move(message)});
+        table_.problems.push_back({kind, line, std::move(message), follows});
         if (table_.problems.size() >= 2 * kMaxReadProblems) KeepFirstProblems();
     }
     // The same, making the message only when it is kept.
     template <std::invocable Message>
-    void Problem(int line, Message&& message, Kind kind = Kind::Error)
+    void Problem(int line, Message&& message, Kind kind = Kind::Error, std::optional<bool> follows = std::nullopt)
     {
-        if (line >= cutoff_) ++table_.moreProblems;
-        else Problem(line, std::string(message()), kind);
+        const bool follower = follows.value_or(following_);
+        if (line >= cutoff_) {
+            if (follower) ++table_.followers;
+            ++table_.moreProblems;
+        } else {
+            Problem(line, std::string(message()), kind, follower);
+        }
     }
     void KeepFirstProblems();
     DecodedTable Finish();
@@ -163,6 +170,13 @@ private:
     bool expectElement_ = true;
     int tableLine_ = 0;
     std::optional<bool> scanFromComment_;  // true: rows
+    // Where a line that holds no table data broke the table's continued
+    // lines (0: nowhere), and the line whose "_" it broke.
+    int breakLine_ = 0;
+    int continuedLine_ = 0;
+    // Problems found now follow from that break.
+    bool following_ = false;
+    void FindCause();
 };
 
 bool Parser::SplitLines()
@@ -216,7 +230,28 @@ void Parser::KeepFirstProblems()
 DecodedTable Parser::Finish()
 {
     KeepFirstProblems();
+    FindCause();
     return std::move(table_);
+}
+
+void Parser::FindCause()
+{
+    if (breakLine_ == 0 || table_.followers == 0) return;
+    auto& problems = table_.problems;
+    // The line that broke the table says what it is ("unexpected line"),
+    // unless it is one the file may hold (its $endif): then the "_" before it is the cause.
+    for (std::size_t k = 0; k < problems.size(); ++k)
+        if (problems[k].line == breakLine_ && !problems[k].follows) {
+            table_.cause = static_cast<int>(k);
+            return;
+        }
+    for (std::size_t k = 0; k < problems.size(); ++k)
+        if (problems[k].line == continuedLine_ && problems[k].follows) {
+            problems[k].follows = false;
+            --table_.followers;
+            if (table_.followers > 0) table_.cause = static_cast<int>(k);
+            return;
+        }
 }
 
 bool Parser::ReadTableHead(const Line& line, std::string_view& rest)
@@ -353,9 +388,15 @@ std::size_t Parser::ReadTable(std::size_t first)
             break;
         }
         if (!found) {
+            // A line inside the table's data that holds none: what comes after follows from it.
+            if (i < LineCount()) {
+                breakLine_ = static_cast<int>(i) + 1;
+                continuedLine_ = continued;
+            }
             Problem(continued, i < LineCount() ? "the table's last line ends with the continuation '_', but line " +
                                                      std::to_string(i + 1) + " holds no table data"
-                                               : "the table's last line ends with the continuation '_' at the end of the file");
+                                               : "the table's last line ends with the continuation '_' at the end of the file",
+                    Kind::Error, i < LineCount());
             return i;
         }
     }
@@ -411,10 +452,14 @@ DecodedTable Parser::Run()
             endifComment = std::string(TrimView(line.comment));
             state = State::After;
         } else {
-            Problem(line.number, [&] {
-                return LooksLikeData(code) ? "table data outside the table (the line before lacks the continuation '_'?)"
-                                           : "unexpected line: " + QuoteExcerpt(code);
-            });
+            const bool data = LooksLikeData(code);
+            Problem(
+                line.number,
+                [&] {
+                    return data ? "table data outside the table (the line before lacks the continuation '_'?)"
+                                : "unexpected line: " + QuoteExcerpt(code);
+                },
+                Kind::Error, data && breakLine_ != 0 && line.number > breakLine_);
         }
         ++i;
     }
@@ -445,6 +490,7 @@ DecodedTable Parser::Run()
             Problem(labelLine, "label " + QuoteExcerpt(label + ":") + " is not the Goto's target " + QuoteExcerpt(gotoTarget));
     }
     Interpret();
+    following_ = false;
     return Finish();
 }
 
@@ -540,6 +586,9 @@ void Parser::Interpret()
         Problem(tableLine_, "the maximum width " + std::to_string(table_.second) + " is outside 1 to " +
                                 std::to_string(kMaxCell));
     const bool heightOk = h >= 1 && h <= kMaxCell;
+    // The header stands on its own; the index and the glyphs of a table cut
+    // short by a break are wrong because of it.
+    following_ = breakLine_ != 0;
     auto sizeOf = [&](int width) {
         return 1 + (table_.rowScan ? h * ((width + 7) / 8) : width * bands);
     };
@@ -706,6 +755,19 @@ DecodedTable ReadIncludeFile(std::string_view text)
         return table;
     }
     return Parser(text).Run();
+}
+
+std::vector<ReadProblem> ReadingOrder(const DecodedTable& table)
+{
+    if (table.cause < 0 || static_cast<std::size_t>(table.cause) >= table.problems.size()) return table.problems;
+    std::vector<ReadProblem> out;
+    out.reserve(table.problems.size());
+    out.push_back(table.problems[static_cast<std::size_t>(table.cause)]);
+    out.front().message += " (and " + GroupedNumber(table.followers) +
+                           (table.followers == 1 ? " problem that follows" : " problems that follow") + " from it)";
+    for (std::size_t k = 0; k < table.problems.size(); ++k)
+        if (k != static_cast<std::size_t>(table.cause)) out.push_back(table.problems[k]);
+    return out;
 }
 
 std::string Summary(const DecodedTable& table)
