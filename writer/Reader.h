@@ -4,6 +4,8 @@
 // glyph's pixels from the bytes themselves, never from a font.
 #pragma once
 
+#include "core/TableFormat.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,19 +36,13 @@ struct ReadProblem {
     bool operator==(const ReadProblem&) const = default;
 };
 
-struct DecodedGlyph {
+// A glyph as read: its pixels (width the width element, height the
+// table's; GlyphPixels::Of gives them alone) and where it stands.
+struct DecodedGlyph : GlyphPixels {
     int code = -1;      // from its "' Code for" comment; -1 when there is none
-    int width = 0;      // the width element
-    int height = 0;     // the table's height
     int line = 0;       // the line of its first data element
     int lastLine = 0;   // the line of its last data element
     int elements = 0;   // its data elements, the width included
-    // width x height pixels, row by row from the top; 1 for ink.
-    std::vector<std::uint8_t> pixels;
-    bool Ink(int x, int y) const {
-        return x >= 0 && y >= 0 && x < width && y < height &&
-               pixels[static_cast<std::size_t>(y) * width + x] != 0;
-    }
     bool operator==(const DecodedGlyph&) const = default;
 };
 

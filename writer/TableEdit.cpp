@@ -46,17 +46,7 @@ std::string EncodeGlyphPixels(const GlyphPixels& glyph, const DecodedTable& tabl
 
 int GlyphElements(const DecodedTable& table, int width)
 {
-    const int h = table.height;
-    return 1 + (table.rowScan ? h * ((width + 7) / 8) : width * ((h + 7) / 8));
-}
-
-GlyphPixels GlyphPixels::Of(const DecodedGlyph& glyph)
-{
-    GlyphPixels g;
-    g.width = glyph.width;
-    g.height = glyph.height;
-    g.pixels = glyph.pixels;
-    return g;
+    return GlyphBytes(table.rowScan ? Scan::Rows : Scan::Columns, table.height, width);
 }
 
 std::string EditRefusal(const DecodedTable& table)

@@ -14,25 +14,7 @@
 
 namespace fc {
 
-// A glyph's pixels as an edit leaves them: width x height, row by row, 1 for ink.
-struct GlyphPixels {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> pixels;
-
-    GlyphPixels() = default;
-    GlyphPixels(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h, 0) {}
-    static GlyphPixels Of(const DecodedGlyph& glyph);
-    bool Ink(int x, int y) const
-    {
-        return x >= 0 && y >= 0 && x < width && y < height && pixels[static_cast<std::size_t>(y) * width + x] != 0;
-    }
-    void Set(int x, int y, bool ink)
-    {
-        if (x >= 0 && y >= 0 && x < width && y < height) pixels[static_cast<std::size_t>(y) * width + x] = ink ? 1 : 0;
-    }
-    bool operator==(const GlyphPixels&) const = default;
-};
+// A glyph's pixels as an edit leaves them are the format's GlyphPixels (core/TableFormat.h).
 
 // Lines of a text as the reader counts them: up to each LF, a CR before it
 // dropped; a text that ends with a line end has an empty last line.
@@ -91,7 +73,8 @@ std::string RewriteGlyph(std::string_view text, const DecodedTable& table, std::
 // A glyph's bytes as the table stores them, through the encoders a
 // conversion uses, in the table's scan: "$06,$7E,$09,...", its width first.
 std::string EncodeGlyphPixels(const GlyphPixels& glyph, const DecodedTable& table);
-// How many bytes a glyph `width` columns wide takes in the table, its width byte included.
+// How many bytes a glyph `width` columns wide takes in the table, its width
+// byte included: the format's GlyphBytes in the table's scan and height.
 int GlyphElements(const DecodedTable& table, int width);
 
 // ---- edits of a glyph's pixels ----
