@@ -52,7 +52,7 @@ int Check(const fc::cli::CliOptions& opt) {
     const std::string shown = opt.checkPath == "-" ? "<stdin>" : fc::VisiblePath(opt.checkPath);
     const fc::DecodedTable table = fc::ReadIncludeFile(text);
     std::string report;
-    for (const auto& p : table.problems)
+    for (const auto& p : fc::ReadingOrder(table))
         report += shown + ":" + std::to_string(p.line) + ": " +
                   (p.kind == fc::ReadProblem::Kind::Warning ? "warning: " : "") + p.message + "\n";
     if (table.moreProblems > 0)

@@ -254,13 +254,12 @@ EncodedGlyph EncodeGlyph(const GlyphBitmap& drawn, const MeasuredGlyph& item, st
     EncodedGlyph g;
     g.Code = item.Code;
     g.Width = item.Width;
-    const int width = std::max(0, item.Width);
     if (scan == Scan::Columns) {
         g.Data = EncodeColumns(drawn, item.Width, cellHeight);
-        g.DataCount = 1 + width * ((std::max(0, cellHeight) + 7) / 8);
+        g.DataCount = GlyphBytes(scan, cellHeight, item.Width);
     } else {
         g.Data = EncodeRows(drawn, item.Width, item.Height);
-        g.DataCount = 1 + std::max(0, item.Height) * ((width + 7) / 8);
+        g.DataCount = GlyphBytes(scan, item.Height, item.Width);
     }
     return g;
 }

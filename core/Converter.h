@@ -3,6 +3,7 @@
 // No state lives here between calls; the run keeps what a conversion needs.
 #pragma once
 
+#include "core/TableFormat.h"
 #include "core/font/Font.h"
 
 #include <array>
@@ -13,15 +14,9 @@
 
 namespace fc {
 
-// Largest cell, in pixels either way, that the table format and the preview take.
-inline constexpr int kMaxCell = 50;
-// Largest byte offset the table's two-byte index entries hold.
-inline constexpr int kMaxIndexOffset = 65535;
-
 // The table's first line: "Dim Name As Code = ..." or "Name: Cdata ...".
 enum class TableForm { Code, Cdata };
-// Column scan (each column top to bottom, 8 rows a byte) or row scan.
-enum class Scan { Columns, Rows };
+// The scan (Scan), kMaxCell and the bytes a glyph takes are the table format's (core/TableFormat.h).
 
 // The settings of the table besides the font and the range.
 struct Options {

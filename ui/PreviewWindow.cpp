@@ -682,7 +682,8 @@ void PreviewWindow::ShowTable(std::shared_ptr<const fc::DecodedTable> table)
     table_ = table ? std::move(table) : std::make_shared<const fc::DecodedTable>();
     int errors = 0;
     ProblemList->clear();
-    for (const auto& p : table_->problems) {
+    // The first cause first: the problems that follow from it come after.
+    for (const auto& p : fc::ReadingOrder(*table_)) {
         const bool warning = p.kind == fc::ReadProblem::Kind::Warning;
         errors += warning ? 0 : 1;
         auto* item = new QListWidgetItem(QStringLiteral("Line %1: %2%3")

@@ -1,6 +1,6 @@
 #include "writer/Reader.h"
 
-#include "core/Converter.h"  // kMaxCell
+#include "core/TableFormat.h"
 #include "core/Range.h"
 #include "core/Text.h"
 
@@ -126,21 +126,28 @@ private:
     // come out of line order, so the kept ones are sorted and cut whenever
     // twice as many have gathered; after that a problem at or past the line
     // of the last one kept can never be among the first and is only counted.
-    void Problem(int line, std::string message, Kind kind = Kind::Error)
+    void Problem(int line, std::string message, Kind kind = Kind::Error) { Problem(line, std::move(message), kind, following_); }
+    void Problem(int line, std::string message, Kind kind, bool follows)
     {
+        if (follows) ++table_.followers;
         if (line >= cutoff_) {
             ++table_.moreProblems;
             return;
         }
-        table_.problems.push_back({kind, line, std::move(message)});
+        table_.problems.push_back({kind, line, std::move(message), follows});
         if (table_.problems.size() >= 2 * kMaxReadProblems) KeepFirstProblems();
     }
     // The same, making the message only when it is kept.
     template <std::invocable Message>
-    void Problem(int line, Message&& message, Kind kind = Kind::Error)
+    void Problem(int line, Message&& message, Kind kind = Kind::Error, std::optional<bool> follows = std::nullopt)
     {
-        if (line >= cutoff_) ++table_.moreProblems;
-        else Problem(line, std::string(message()), kind);
+        const bool follower = follows.value_or(following_);
+        if (line >= cutoff_) {
+            if (follower) ++table_.followers;
+            ++table_.moreProblems;
+        } else {
+            Problem(line, std::string(message()), kind, follower);
+        }
     }
     void KeepFirstProblems();
     DecodedTable Finish();
@@ -149,8 +156,21 @@ private:
     std::size_t ReadTable(std::size_t first);
     bool ReadTableHead(const Line& line, std::string_view& rest);
     void Elements(std::string_view content, int line);
+    // The table's bytes, read in stages: the header and the scan (false:
+    // there is none); each glyph's elements; where the index stands; whether
+    // every width is equal; each glyph's width, element count and pixels;
+    // the index's offsets.
     void Interpret();
+    bool ReadHeader();
+    void FindSpans();
+    void PlaceIndex();
+    void CompareWidths();
+    void DecodeGlyphs();
+    void CheckWidth(const DecodedGlyph& glyph);
     void DecodeGlyph(DecodedGlyph& glyph, std::size_t begin, std::size_t end, int expected);
+    void CheckIndex();
+    Scan ScanOf() const { return table_.rowScan ? Scan::Rows : Scan::Columns; }
+    int GlyphSize(int width) const { return GlyphBytes(ScanOf(), table_.height, width); }
 
     std::string_view text_;
     // Where each line starts, then one past the end of the last line's LF
@@ -163,6 +183,22 @@ private:
     bool expectElement_ = true;
     int tableLine_ = 0;
     std::optional<bool> scanFromComment_;  // true: rows
+    // Where a line that holds no table data broke the table's continued
+    // lines (0: nowhere), and the line whose "_" it broke.
+    int breakLine_ = 0;
+    int continuedLine_ = 0;
+    // Problems found now follow from that break.
+    bool following_ = false;
+    // What the stages find: glyph boundaries (element ranges; the first
+    // kMaxSpans of glyphCount_), the element after the index, whether the
+    // height is one a table takes, whether every width is the first's.
+    std::vector<std::pair<std::size_t, std::size_t>> spans_;
+    std::size_t glyphCount_ = 0;
+    std::size_t indexEnd_ = 0;
+    bool heightOk_ = false;
+    bool allEqual_ = true;
+    std::vector<std::uint8_t> glyphBytes_;  // one glyph's, reused
+    void FindCause();
 };
 
 bool Parser::SplitLines()
@@ -216,7 +252,28 @@ void Parser::KeepFirstProblems()
 DecodedTable Parser::Finish()
 {
     KeepFirstProblems();
+    FindCause();
     return std::move(table_);
+}
+
+void Parser::FindCause()
+{
+    if (breakLine_ == 0 || table_.followers == 0) return;
+    auto& problems = table_.problems;
+    // The line that broke the table says what it is ("unexpected line"),
+    // unless it is one the file may hold (its $endif): then the "_" before it is the cause.
+    for (std::size_t k = 0; k < problems.size(); ++k)
+        if (problems[k].line == breakLine_ && !problems[k].follows) {
+            table_.cause = static_cast<int>(k);
+            return;
+        }
+    for (std::size_t k = 0; k < problems.size(); ++k)
+        if (problems[k].line == continuedLine_ && problems[k].follows) {
+            problems[k].follows = false;
+            --table_.followers;
+            if (table_.followers > 0) table_.cause = static_cast<int>(k);
+            return;
+        }
 }
 
 bool Parser::ReadTableHead(const Line& line, std::string_view& rest)
@@ -353,9 +410,15 @@ std::size_t Parser::ReadTable(std::size_t first)
             break;
         }
         if (!found) {
+            // A line inside the table's data that holds none: what comes after follows from it.
+            if (i < LineCount()) {
+                breakLine_ = static_cast<int>(i) + 1;
+                continuedLine_ = continued;
+            }
             Problem(continued, i < LineCount() ? "the table's last line ends with the continuation '_', but line " +
                                                      std::to_string(i + 1) + " holds no table data"
-                                               : "the table's last line ends with the continuation '_' at the end of the file");
+                                               : "the table's last line ends with the continuation '_' at the end of the file",
+                    Kind::Error, i < LineCount());
             return i;
         }
     }
@@ -411,10 +474,14 @@ DecodedTable Parser::Run()
             endifComment = std::string(TrimView(line.comment));
             state = State::After;
         } else {
-            Problem(line.number, [&] {
-                return LooksLikeData(code) ? "table data outside the table (the line before lacks the continuation '_'?)"
-                                           : "unexpected line: " + QuoteExcerpt(code);
-            });
+            const bool data = LooksLikeData(code);
+            Problem(
+                line.number,
+                [&] {
+                    return data ? "table data outside the table (the line before lacks the continuation '_'?)"
+                                : "unexpected line: " + QuoteExcerpt(code);
+                },
+                Kind::Error, data && breakLine_ != 0 && line.number > breakLine_);
         }
         ++i;
     }
@@ -445,66 +512,68 @@ DecodedTable Parser::Run()
             Problem(labelLine, "label " + QuoteExcerpt(label + ":") + " is not the Goto's target " + QuoteExcerpt(gotoTarget));
     }
     Interpret();
+    following_ = false;
     return Finish();
 }
 
+// The glyph's pixels from its bytes after its width (the format's decoder),
+// and a problem for the first bits it leaves out: bits past the table's
+// height or the glyph's width, and ink outside the cell.
 void Parser::DecodeGlyph(DecodedGlyph& g, std::size_t begin, std::size_t end, int expected)
 {
     const int h = table_.height;
     const int w = std::max(0, g.width);
-    g.height = h;
-    g.pixels.assign(static_cast<std::size_t>(w) * h, 0);
-    // The glyph's bytes after its width; missing ones read as blank, extra ones are not read.
+    // Missing bytes read as blank, extra ones are not read.
     const std::size_t first = begin + 1;
     const std::size_t last = std::min(end, begin + static_cast<std::size_t>(std::max(1, expected)));
+    std::vector<std::uint8_t>& bytes = glyphBytes_;
+    bytes.clear();
+    for (std::size_t at = first; at < last; ++at) bytes.push_back(elements_[at].Value());
+    static_cast<GlyphPixels&>(g) = DecodeGlyphBytes(bytes, w, h, ScanOf());
+
     const int cellLimit = table_.rowScan ? std::min(table_.second, kMaxCell) : kMaxCell;
     bool padding = false, outside = false;
-    std::uint8_t* pixels = g.pixels.data();
+    const auto lineOf = [&](std::size_t k) { return elements_[first + k].Line(); };
     if (!table_.rowScan) {
         const int bands = (h + 7) / 8;
-        std::size_t at = first;
-        for (int x = 0; x < w && at < last; ++x)
-            for (int b = 0; b < bands && at < last; ++b, ++at) {
-                unsigned v = elements_[at].Value();
+        std::size_t k = 0;
+        for (int x = 0; x < w && k < bytes.size(); ++x)
+            for (int b = 0; b < bands && k < bytes.size(); ++b, ++k) {
+                const unsigned v = bytes[k];
                 if (v == 0) continue;
                 if (x >= cellLimit && !outside) {
                     outside = true;
-                    Problem(elements_[at].Line(), "glyph " + Code(g.code) + " has ink in column " + std::to_string(x) +
-                                                      ", outside the 50-pixel cell");
+                    Problem(lineOf(k), "glyph " + Code(g.code) + " has ink in column " + std::to_string(x) +
+                                           ", outside the 50-pixel cell");
                 }
                 const int rows = std::min(8, h - b * 8);
                 if ((v >> rows) != 0 && !padding) {
                     padding = true;
-                    Problem(elements_[at].Line(), "glyph " + Code(g.code) + ": column " + std::to_string(x) +
-                                                      " has bits set below the table's height of " + std::to_string(h));
+                    Problem(lineOf(k), "glyph " + Code(g.code) + ": column " + std::to_string(x) +
+                                           " has bits set below the table's height of " + std::to_string(h));
                 }
-                v &= (1u << rows) - 1;
-                for (; v != 0; v &= v - 1)
-                    pixels[static_cast<std::size_t>(b * 8 + std::countr_zero(v)) * w + x] = 1;
             }
     } else {
-        const int perRow = (w + 7) / 8;
-        std::size_t at = first;
-        for (int y = 0; y < h && at < last; ++y)
-            for (int j = 0; j < perRow && at < last; ++j, ++at) {
-                unsigned v = elements_[at].Value();
+        const int perRow = RowBytes(w);
+        std::size_t k = 0;
+        for (int y = 0; y < h && k < bytes.size(); ++y)
+            for (int j = 0; j < perRow && k < bytes.size(); ++j, ++k) {
+                unsigned v = bytes[k];
                 if (v == 0) continue;
                 const int cols = std::min(8, w - j * 8);
                 const unsigned inside = 0xFFu << (8 - cols) & 0xFFu;
                 if ((v & ~inside) != 0 && !padding) {
                     padding = true;
-                    Problem(elements_[at].Line(), "glyph " + Code(g.code) + ": row " + std::to_string(y) +
-                                                      " has bits set beyond the glyph's width of " + std::to_string(w));
+                    Problem(lineOf(k), "glyph " + Code(g.code) + ": row " + std::to_string(y) +
+                                           " has bits set beyond the glyph's width of " + std::to_string(w));
                 }
                 v &= inside;
-                std::uint8_t* row = pixels + static_cast<std::size_t>(y) * w + j * 8;
-                for (unsigned u = v; u != 0; u &= u - 1) row[7 - std::countr_zero(u)] = 1;
                 if (v != 0 && j * 8 + 7 - std::countr_zero(v) >= cellLimit && !outside) {
                     outside = true;
                     int x = std::max(cellLimit, j * 8);
                     while (!(v >> (7 - (x - j * 8)) & 1)) ++x;
-                    Problem(elements_[at].Line(), "glyph " + Code(g.code) + " has ink in column " + std::to_string(x) +
-                                                      ", beyond the maximum width " + std::to_string(table_.second));
+                    Problem(lineOf(k), "glyph " + Code(g.code) + " has ink in column " + std::to_string(x) +
+                                           ", beyond the maximum width " + std::to_string(table_.second));
                 }
             }
     }
@@ -512,98 +581,130 @@ void Parser::DecodeGlyph(DecodedGlyph& g, std::size_t begin, std::size_t end, in
 
 void Parser::Interpret()
 {
+    if (!ReadHeader()) return;
+    // The header stands on its own; the index and the glyphs of a table cut
+    // short by a break are wrong because of it.
+    following_ = breakLine_ != 0;
+    FindSpans();
+    PlaceIndex();
+    CompareWidths();
+    DecodeGlyphs();
+    CheckIndex();
+}
+
+bool Parser::ReadHeader()
+{
     if (elements_.size() < 2) {
         Problem(tableLine_, "the table lacks its two header bytes (height and second size byte)");
-        return;
+        return false;
     }
     table_.height = elements_[0].Value();
     table_.second = elements_[1].Value();
     const int h = table_.height;
     if (h < 1 || h > kMaxCell)
         Problem(tableLine_, "the height " + std::to_string(h) + " is outside 1 to " + std::to_string(kMaxCell));
-    const int bands = std::max(1, (h + 7) / 8);
+    const int bands = ColumnBands(h);
 
     // The scan is named in the first line's comment; without it, the header decides.
     if (scanFromComment_) {
         table_.rowScan = *scanFromComment_;
     } else {
-        table_.rowScan = table_.second != bands;
+        table_.rowScan = ScanOfHeader(h, table_.second) == Scan::Rows;
         Problem(tableLine_, std::string("the first line's comment does not name the scan; read as ") +
                                 (table_.rowScan ? "row scan" : "column scan"),
                 Kind::Warning);
     }
-    if (!table_.rowScan && table_.second != bands)
+    if (!table_.rowScan && table_.second != SecondHeaderByte(Scan::Columns, h, 0))
         Problem(tableLine_, "the second header byte is " + std::to_string(table_.second) + "; a height of " +
                                 std::to_string(h) + " needs " + std::to_string(bands) + " byte" +
                                 (bands == 1 ? "" : "s") + " per column");
     if (table_.rowScan && (table_.second < 1 || table_.second > kMaxCell))
         Problem(tableLine_, "the maximum width " + std::to_string(table_.second) + " is outside 1 to " +
                                 std::to_string(kMaxCell));
-    const bool heightOk = h >= 1 && h <= kMaxCell;
-    auto sizeOf = [&](int width) {
-        return 1 + (table_.rowScan ? h * ((width + 7) / 8) : width * bands);
-    };
+    heightOk_ = h >= 1 && h <= kMaxCell;
+    return true;
+}
 
+void Parser::FindSpans()
+{
     // Glyph boundaries: the comments that name the glyphs, or else each
     // glyph's own width and the height.
     // Only the first kMaxSpans are kept: no 16-bit index can have an entry
     // for more (the first glyph's offset, twice the count, would not fit),
-    // and the index check below stops at the first entry past its reach.
-    std::vector<std::pair<std::size_t, std::size_t>> spans;  // element ranges
-    std::size_t glyphCount = 0;
+    // and the index check stops at the first entry past its reach.
     auto addSpan = [&](std::size_t begin, std::size_t end) {
-        ++glyphCount;
-        if (spans.size() < kMaxSpans) spans.emplace_back(begin, end);
+        ++glyphCount_;
+        if (spans_.size() < kMaxSpans) spans_.emplace_back(begin, end);
     };
-    std::size_t indexEnd = 0;
     if (!markers_.empty()) {
-        indexEnd = markers_.front().element;
+        indexEnd_ = markers_.front().element;
         for (std::size_t k = 0; k < markers_.size(); ++k)
             addSpan(markers_[k].element, k + 1 < markers_.size() ? markers_[k + 1].element : elements_.size());
-    } else {
-        Problem(tableLine_, "no glyph carries its \"' Code for\" comment: the codes are unknown", Kind::Warning);
-        if (elements_.size() >= 4) {
-            const std::size_t count = (elements_[2].Value() + 256u * elements_[3].Value()) / 2;
-            indexEnd = std::min(elements_.size(), 2 + 2 * count);
-            for (std::size_t at = indexEnd; at < elements_.size() && heightOk;) {
-                const std::size_t size = static_cast<std::size_t>(sizeOf(elements_[at].Value()));
-                addSpan(at, std::min(elements_.size(), at + size));
-                at += size;
-            }
-        }
+        return;
     }
-    const std::size_t indexBytes = indexEnd >= 2 ? indexEnd - 2 : 0;
-    const int indexLine = indexEnd > 2 ? elements_[2].Line() : tableLine_;
+    Problem(tableLine_, "no glyph carries its \"' Code for\" comment: the codes are unknown", Kind::Warning);
+    if (elements_.size() < 4) return;
+    const std::size_t count = (elements_[2].Value() + 256u * elements_[3].Value()) / 2;
+    indexEnd_ = std::min(elements_.size(), 2 + 2 * count);
+    for (std::size_t at = indexEnd_; at < elements_.size() && heightOk_;) {
+        const std::size_t size = static_cast<std::size_t>(GlyphSize(elements_[at].Value()));
+        addSpan(at, std::min(elements_.size(), at + size));
+        at += size;
+    }
+}
+
+void Parser::PlaceIndex()
+{
     table_.tableLine = tableLine_;
     table_.dataBytes = elements_.size();
-    if (indexEnd > 2) {
+    if (indexEnd_ > 2) {
         table_.indexFirstLine = elements_[2].Line();
-        table_.indexLastLine = elements_[indexEnd - 1].Line();
+        table_.indexLastLine = elements_[indexEnd_ - 1].Line();
     }
-    table_.ownLayout = elements_[1].Line() == tableLine_ && indexEnd > 2 && indexEnd < elements_.size() &&
-                       table_.indexFirstLine > tableLine_ && elements_[indexEnd].Line() > table_.indexLastLine;
+    table_.ownLayout = elements_[1].Line() == tableLine_ && indexEnd_ > 2 && indexEnd_ < elements_.size() &&
+                       table_.indexFirstLine > tableLine_ && elements_[indexEnd_].Line() > table_.indexLastLine;
+}
 
+void Parser::CompareWidths()
+{
     // Widths: equal everywhere in a fixed-width table, where they may reach
     // the widest advance; a proportional glyph stays within the cell and its blank column.
-    bool allEqual = true;
-    for (const auto& span : spans)
-        if (span.first < span.second && elements_[span.first].Value() != elements_[spans.front().first].Value())
-            allEqual = false;
-    table_.fixedWidth = allEqual && spans.size() > 1;
+    allEqual_ = true;
+    for (const auto& span : spans_)
+        if (span.first < span.second && elements_[span.first].Value() != elements_[spans_.front().first].Value())
+            allEqual_ = false;
+    table_.fixedWidth = allEqual_ && spans_.size() > 1;
+}
 
+void Parser::CheckWidth(const DecodedGlyph& g)
+{
+    if (g.width < 1)
+        Problem(g.line, "glyph " + Code(g.code) + " has the width 0");
+    else if (g.width > kMaxWidth && !allEqual_)
+        Problem(g.line, "glyph " + Code(g.code) + " is " + std::to_string(g.width) +
+                            " pixels wide; a proportional glyph is at most " + std::to_string(kMaxWidth));
+    else if (table_.rowScan && !allEqual_ && table_.second >= 1 && g.width > table_.second + 1)
+        Problem(g.line, "glyph " + Code(g.code) + " is " + std::to_string(g.width) +
+                            " pixels wide, more than the maximum width " + std::to_string(table_.second) +
+                            " and its blank column");
+}
+
+void Parser::DecodeGlyphs()
+{
     // The bytes the glyphs decoded so far take by their widths. A glyph
     // whose data would start past what a 16-bit offset reaches cannot be in
     // a valid table, so decoding stops there: a glyph's pixels are at most
     // eight for each of its bytes, whatever the text claims.
+    const int h = table_.height;
     std::int64_t declared = 0;
-    for (std::size_t k = 0; k < spans.size(); ++k) {
+    for (std::size_t k = 0; k < spans_.size(); ++k) {
         DecodedGlyph g;
         g.code = CodeOf(k);
-        const auto [begin, end] = spans[k];
+        const auto [begin, end] = spans_[k];
         const int count = static_cast<int>(end - begin);
         const int line = count == 0 ? (markers_.empty() ? tableLine_ : markers_[k].line) : elements_[begin].Line();
         if (declared > kMaxIndex) {
-            const std::size_t rest = glyphCount - k - 1;
+            const std::size_t rest = glyphCount_ - k - 1;
             Problem(line, "glyph " + Code(g.code) +
                               (rest == 0 ? std::string(" is") : " and the " + std::to_string(rest) + " after it are") +
                               " not decoded: the glyphs before it take " + std::to_string(declared) +
@@ -613,7 +714,7 @@ void Parser::Interpret()
         if (count == 0) {
             Problem(line, "glyph " + Code(g.code) + " has no data");
             g.line = line;
-            g.height = heightOk ? h : 0;
+            g.height = heightOk_ ? h : 0;
             table_.glyphs.push_back(std::move(g));
             ++declared;
             continue;
@@ -622,21 +723,13 @@ void Parser::Interpret()
         g.lastLine = elements_[end - 1].Line();
         g.elements = count;
         g.width = elements_[begin].Value();
-        if (g.width < 1)
-            Problem(g.line, "glyph " + Code(g.code) + " has the width 0");
-        else if (g.width > kMaxWidth && !allEqual)
-            Problem(g.line, "glyph " + Code(g.code) + " is " + std::to_string(g.width) +
-                                " pixels wide; a proportional glyph is at most " + std::to_string(kMaxWidth));
-        else if (table_.rowScan && !allEqual && table_.second >= 1 && g.width > table_.second + 1)
-            Problem(g.line, "glyph " + Code(g.code) + " is " + std::to_string(g.width) +
-                                " pixels wide, more than the maximum width " + std::to_string(table_.second) +
-                                " and its blank column");
-        if (!heightOk) {
+        CheckWidth(g);
+        if (!heightOk_) {
             table_.glyphs.push_back(std::move(g));
             ++declared;
             continue;
         }
-        const int expected = sizeOf(g.width);
+        const int expected = GlyphSize(g.width);
         declared += expected;
         if (count != expected)
             Problem(g.line, "glyph " + Code(g.code) + " has " + std::to_string(count) + " elements; width " +
@@ -645,16 +738,21 @@ void Parser::Interpret()
         DecodeGlyph(g, begin, end, expected);
         table_.glyphs.push_back(std::move(g));
     }
+}
 
+void Parser::CheckIndex()
+{
     // The index: two bytes per glyph, each the running sum of the sizes before it.
+    const std::size_t indexBytes = indexEnd_ >= 2 ? indexEnd_ - 2 : 0;
+    const int indexLine = indexEnd_ > 2 ? elements_[2].Line() : tableLine_;
     if (indexBytes % 2 != 0) {
         Problem(indexLine, "the index has an odd number of bytes (" + std::to_string(indexBytes) + ")");
         return;
     }
     const std::size_t entries = indexBytes / 2;
-    if (entries != glyphCount) {
+    if (entries != glyphCount_) {
         Problem(indexLine, "the index has " + std::to_string(entries) + " entr" + (entries == 1 ? "y" : "ies") +
-                               " for " + std::to_string(glyphCount) + " glyph" + (glyphCount == 1 ? "" : "s"));
+                               " for " + std::to_string(glyphCount_) + " glyph" + (glyphCount_ == 1 ? "" : "s"));
         return;
     }
     std::int64_t offset = 2 * static_cast<std::int64_t>(entries);
@@ -664,7 +762,7 @@ void Parser::Interpret()
         const int held = lo.Value() + 256 * hi.Value();
         auto which = [&] { return "index entry " + std::to_string(k + 1) + " (glyph " + Code(CodeOf(k)) + ")"; };
         // Past kMaxSpans the offset is always beyond reach: every entry is two bytes.
-        if (offset > kMaxIndex || k >= spans.size()) {
+        if (offset > kMaxIndex || k >= spans_.size()) {
             Problem(lo.Line(), which() + " would have to hold the offset " + std::to_string(offset) +
                                    ", beyond the 16-bit index's " + std::to_string(kMaxIndex));
             return;
@@ -676,7 +774,7 @@ void Parser::Interpret()
                                    std::to_string(offset));
             return;  // every later entry is off by the same amount
         }
-        offset += spans[k].second - spans[k].first;
+        offset += spans_[k].second - spans_[k].first;
     }
 }
 
@@ -706,6 +804,19 @@ DecodedTable ReadIncludeFile(std::string_view text)
         return table;
     }
     return Parser(text).Run();
+}
+
+std::vector<ReadProblem> ReadingOrder(const DecodedTable& table)
+{
+    if (table.cause < 0 || static_cast<std::size_t>(table.cause) >= table.problems.size()) return table.problems;
+    std::vector<ReadProblem> out;
+    out.reserve(table.problems.size());
+    out.push_back(table.problems[static_cast<std::size_t>(table.cause)]);
+    out.front().message += " (and " + GroupedNumber(table.followers) +
+                           (table.followers == 1 ? " problem that follows" : " problems that follow") + " from it)";
+    for (std::size_t k = 0; k < table.problems.size(); ++k)
+        if (k != static_cast<std::size_t>(table.cause)) out.push_back(table.problems[k]);
+    return out;
 }
 
 std::string Summary(const DecodedTable& table)

@@ -4,6 +4,8 @@
 // glyph's pixels from the bytes themselves, never from a font.
 #pragma once
 
+#include "core/TableFormat.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,21 +29,21 @@ struct ReadProblem {
     Kind kind = Kind::Error;
     int line = 0;  // 1-based: the first line involved
     std::string message;
+    // It follows from an earlier problem, the table's first cause: a line
+    // that broke the table's continued lines leaves the data after it
+    // outside the table and the index and glyphs cut short.
+    bool follows = false;
+    bool operator==(const ReadProblem&) const = default;
 };
 
-struct DecodedGlyph {
+// A glyph as read: its pixels (width the width element, height the
+// table's; GlyphPixels::Of gives them alone) and where it stands.
+struct DecodedGlyph : GlyphPixels {
     int code = -1;      // from its "' Code for" comment; -1 when there is none
-    int width = 0;      // the width element
-    int height = 0;     // the table's height
     int line = 0;       // the line of its first data element
     int lastLine = 0;   // the line of its last data element
     int elements = 0;   // its data elements, the width included
-    // width x height pixels, row by row from the top; 1 for ink.
-    std::vector<std::uint8_t> pixels;
-    bool Ink(int x, int y) const {
-        return x >= 0 && y >= 0 && x < width && y < height &&
-               pixels[static_cast<std::size_t>(y) * width + x] != 0;
-    }
+    bool operator==(const DecodedGlyph&) const = default;
 };
 
 struct DecodedTable {
@@ -54,6 +56,11 @@ struct DecodedTable {
     std::vector<DecodedGlyph> glyphs;
     std::vector<ReadProblem> problems;  // by line, at most kMaxReadProblems
     std::size_t moreProblems = 0;       // found after those, not kept
+    // The problem (an index into problems) that caused the others that
+    // follow from it, and how many follow (kept or only counted); -1 and 0
+    // when no problem caused others.
+    int cause = -1;
+    std::size_t followers = 0;
 
     // Where the table stands in the text (1-based lines; 0: not found).
     int tableLine = 0;                  // "Dim ... As Code =" or "...: Cdata"
@@ -71,6 +78,7 @@ struct DecodedTable {
     bool Valid() const;  // no problem of kind Error, none beyond those kept
     // A glyph's index by code, or -1.
     int Find(int code) const;
+    bool operator==(const DecodedTable&) const = default;
 };
 
 // Reads the 8-bit text of an include file (in any code page). Never throws for
@@ -81,6 +89,11 @@ struct DecodedTable {
 // index's reach are not decoded, and text from the file shows in messages
 // quoted, escaped and cut (QuoteExcerpt).
 DecodedTable ReadIncludeFile(std::string_view text);
+
+// The problems in the order a person should read them: the first cause
+// first, saying how many problems follow from it ("unexpected line: 'x'
+// (and 167 problems that follow from it)"), then the others by line.
+std::vector<ReadProblem> ReadingOrder(const DecodedTable& table);
 
 // "95 glyphs, codes 32-126, height 14, column scan, Code table, 1,718 bytes":
 // the last figure is the table's size in flash.

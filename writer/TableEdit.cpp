@@ -46,17 +46,7 @@ std::string EncodeGlyphPixels(const GlyphPixels& glyph, const DecodedTable& tabl
 
 int GlyphElements(const DecodedTable& table, int width)
 {
-    const int h = table.height;
-    return 1 + (table.rowScan ? h * ((width + 7) / 8) : width * ((h + 7) / 8));
-}
-
-GlyphPixels GlyphPixels::Of(const DecodedGlyph& glyph)
-{
-    GlyphPixels g;
-    g.width = glyph.width;
-    g.height = glyph.height;
-    g.pixels = glyph.pixels;
-    return g;
+    return GlyphBytes(table.rowScan ? Scan::Rows : Scan::Columns, table.height, width);
 }
 
 std::string EditRefusal(const DecodedTable& table)
@@ -86,8 +76,8 @@ int InkColumns(const DecodedTable& table)
     return table.rowScan ? std::min(table.second, kMaxCell) : kMaxCell;
 }
 
-std::string RewriteGlyph(std::string_view text, const DecodedTable& table, std::size_t index,
-                         const GlyphPixels& pixels)
+GlyphRewrite RewriteGlyphLines(std::string_view text, const DecodedTable& table, std::size_t index,
+                               const GlyphPixels& pixels)
 {
     if (const std::string refusal = EditRefusal(table); !refusal.empty()) throw Error("The glyphs cannot be edited: " + refusal);
     if (index >= table.glyphs.size()) throw Error("There is no glyph " + std::to_string(index + 1) + " to edit");
@@ -103,16 +93,20 @@ std::string RewriteGlyph(std::string_view text, const DecodedTable& table, std::
         throw Error("The glyph's pixels do not fill its box");
 
     std::vector<std::string> lines = Lines(text);
-    const auto at = [](int line) { return static_cast<std::ptrdiff_t>(line - 1); };
+    // A table read from another text would rewrite lines that are not its
+    // own: the index before the glyph, both inside the text.
+    const int count = static_cast<int>(lines.size());
+    if (table.indexFirstLine < 1 || table.indexFirstLine > table.indexLastLine ||
+        table.indexLastLine >= glyph.line || glyph.line > glyph.lastLine || glyph.lastLine > count)
+        throw Error("The table's lines are not those of its text: read the text again");
 
+    GlyphRewrite out;
     // The glyph's lines, below the index: replaced first, so the index's
     // line numbers still hold.
     std::string data = WrapData(EncodeGlyphPixels(pixels, table));
     // The last glyph ends the table: no continuation after it.
     if (index + 1 == table.glyphs.size() && data.size() >= 2) data.resize(data.size() - 2);
-    const std::vector<std::string> dataLines = SplitCrLf(data);
-    lines.erase(lines.begin() + at(glyph.line), lines.begin() + at(glyph.lastLine) + 1);
-    lines.insert(lines.begin() + at(glyph.line), dataLines.begin(), dataLines.end());
+    out.data = {glyph.line - 1, glyph.lastLine - glyph.line + 1, SplitCrLf(data)};
 
     const int elements = GlyphElements(table, pixels.width);
     if (elements != glyph.elements) {
@@ -122,11 +116,24 @@ std::string RewriteGlyph(std::string_view text, const DecodedTable& table, std::
             sizes[k].Width = k == index ? pixels.width : table.glyphs[k].width;
             sizes[k].DataCount = k == index ? elements : table.glyphs[k].elements;
         }
-        const std::vector<std::string> indexLines = BuildIndex(sizes);
-        lines.erase(lines.begin() + at(table.indexFirstLine), lines.begin() + at(table.indexLastLine) + 1);
-        lines.insert(lines.begin() + at(table.indexFirstLine), indexLines.begin(), indexLines.end());
+        out.index = LineChange{table.indexFirstLine - 1, table.indexLastLine - table.indexFirstLine + 1,
+                               BuildIndex(sizes)};
     }
-    return JoinCrLf(lines);
+    // From the last change up: each is counted in the lines before both.
+    for (const LineChange* c : {&out.data, out.index ? &*out.index : nullptr}) {
+        if (!c) continue;
+        const auto first = lines.begin() + c->first;
+        lines.erase(first, first + c->removed);
+        lines.insert(lines.begin() + c->first, c->lines.begin(), c->lines.end());
+    }
+    out.text = JoinCrLf(lines);
+    return out;
+}
+
+std::string RewriteGlyph(std::string_view text, const DecodedTable& table, std::size_t index,
+                         const GlyphPixels& pixels)
+{
+    return RewriteGlyphLines(text, table, index, pixels).text;
 }
 
 GlyphPixels WithWidth(const GlyphPixels& glyph, int width)

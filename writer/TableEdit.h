@@ -7,31 +7,14 @@
 #include "writer/Reader.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace fc {
 
-// A glyph's pixels as an edit leaves them: width x height, row by row, 1 for ink.
-struct GlyphPixels {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> pixels;
-
-    GlyphPixels() = default;
-    GlyphPixels(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h, 0) {}
-    static GlyphPixels Of(const DecodedGlyph& glyph);
-    bool Ink(int x, int y) const
-    {
-        return x >= 0 && y >= 0 && x < width && y < height && pixels[static_cast<std::size_t>(y) * width + x] != 0;
-    }
-    void Set(int x, int y, bool ink)
-    {
-        if (x >= 0 && y >= 0 && x < width && y < height) pixels[static_cast<std::size_t>(y) * width + x] = ink ? 1 : 0;
-    }
-    bool operator==(const GlyphPixels&) const = default;
-};
+// A glyph's pixels as an edit leaves them are the format's GlyphPixels (core/TableFormat.h).
 
 // Lines of a text as the reader counts them: up to each LF, a CR before it
 // dropped; a text that ends with a line end has an empty last line.
@@ -55,19 +38,43 @@ int MaxGlyphWidth(const DecodedTable& table);
 // refuses ink there.
 int InkColumns(const DecodedTable& table);
 
+// `removed` lines from line `first` (0-based) replaced by `lines` (8-bit,
+// without line ends).
+struct LineChange {
+    int first = 0;
+    int removed = 0;
+    std::vector<std::string> lines;
+    bool operator==(const LineChange&) const = default;
+};
+
+// A glyph rewritten in its table's text: the whole text after, and the two
+// places it changed, each counted in the text before, so that whoever keeps
+// the table's line numbers moves them by what each place gained or lost.
+struct GlyphRewrite {
+    std::string text;                   // CR LF line ends
+    std::optional<LineChange> index;    // every index line, when the glyph's byte count changed
+    LineChange data;                    // the glyph's data lines
+};
+
 // The text with glyph `index` holding these pixels: its data lines written
-// anew, in the table's scan, and when its byte count changed every index
-// line too. Lines are read up to LF (a CR before it dropped) and written
-// with CR LF. Throws Error when the edit cannot be made: the table is one
-// EditRefusal refuses, the pixels' height is not the table's, their width
-// one the table does not take, or the offsets would pass the 16-bit index.
+// anew, in the table's scan, and when its byte count changed the index too,
+// one entry a line, whatever lines it took before (comment lines among
+// them go). Lines are read up to LF (a CR before it dropped) and written
+// with CR LF. `table` must be the text's reading. Throws Error when the edit
+// cannot be made: the table is one EditRefusal refuses, its lines are not
+// the text's, the pixels' height is not the table's, their width one the
+// table does not take, or the offsets would pass the 16-bit index.
+GlyphRewrite RewriteGlyphLines(std::string_view text, const DecodedTable& table, std::size_t index,
+                               const GlyphPixels& pixels);
+// The same, the text alone.
 std::string RewriteGlyph(std::string_view text, const DecodedTable& table, std::size_t index,
                          const GlyphPixels& pixels);
 
 // A glyph's bytes as the table stores them, through the encoders a
 // conversion uses, in the table's scan: "$06,$7E,$09,...", its width first.
 std::string EncodeGlyphPixels(const GlyphPixels& glyph, const DecodedTable& table);
-// How many bytes a glyph `width` columns wide takes in the table, its width byte included.
+// How many bytes a glyph `width` columns wide takes in the table, its width
+// byte included: the format's GlyphBytes in the table's scan and height.
 int GlyphElements(const DecodedTable& table, int width);
 
 // ---- edits of a glyph's pixels ----

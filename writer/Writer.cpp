@@ -97,15 +97,9 @@ std::string WriteIncludeFile(const EncodedTable& table)
     Line(text, "");
     if (cdata) Line(text, "    Goto Over_" + guard);
 
-    std::uint32_t second = 0;
-    std::string comment;
-    if (table.options.scan == Scan::Columns) {
-        second = table.CellHeight <= 8 ? 1u : static_cast<std::uint32_t>((table.CellHeight + 7) / 8);
-        comment = ",_ ' Font Height, Amount of bytes per Y";
-    } else {
-        second = static_cast<std::uint32_t>(table.CellWidth);
-        comment = ",_ ' Font Height, Font Maximum Width";
-    }
+    const auto second = static_cast<std::uint32_t>(SecondHeaderByte(table.options.scan, table.CellHeight, table.CellWidth));
+    const std::string comment = table.options.scan == Scan::Columns ? ",_ ' Font Height, Amount of bytes per Y"
+                                                                      : ",_ ' Font Height, Font Maximum Width";
     const std::string bytes =
         " $" + Hex2(static_cast<std::uint32_t>(table.CellHeight)) + ",$" + Hex2(second) + comment;
     const std::string name = TableName(table.names);

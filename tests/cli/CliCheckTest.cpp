@@ -56,6 +56,29 @@ TEST(CliCheck, ProblemsGoToStandardErrorAsFileLineMessageAndExitOne) {
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"bad.inc"});  // no picture of a bad table
 }
 
+// A stray line in the index breaks the table's continued lines: 169 problems
+// follow from it (the index and the glyphs after it stand outside the
+// table). The stray line comes first and says so; the rest follow by line.
+TEST(CliCheck, TheFirstCauseComesFirst) {
+    TempDir dir;
+    std::string text = ReadFile(std::string(FC_CLI_GOLDEN) + "/code-columns-proportional.inc");
+    std::size_t at = 0;
+    for (int line = 1; line < 30; ++line) at = text.find('\n', at) + 1;
+    text.insert(at, "  hello there\r\n");  // line 30, among the index's 95 entries
+    WriteFile(dir.File("stray.inc"), text);
+    const CliResult r = RunCli({"--check", dir.File("stray.inc")});
+    EXPECT_EQ(r.exitCode, 1);
+    const std::string file = dir.File("stray.inc");
+    EXPECT_TRUE(r.err.starts_with(file + ":30: unexpected line: 'hello there' (and 169 problems that follow from it)\n" +
+                                  file + ":4: warning: no glyph carries its \"' Code for\" comment: the codes are unknown\n" +
+                                  file + ":5: the index has 25 entries for 0 glyphs\n" + file +
+                                  ":29: the table's last line ends with the continuation '_', but line 30 holds no table data\n" +
+                                  file + ":31: table data outside the table"))
+        << r.err.substr(0, 1000);
+    EXPECT_TRUE(r.err.ends_with(file + ": ... and 70 more problems\n")) << r.err.substr(r.err.size() - 300);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 101);
+}
+
 TEST(CliCheck, ReadsStandardInputAndWarnsOfLfLineEnds) {
     std::string text = Convert({"--cdata", "--scan-x", "--range", "65"});
     std::string lf;

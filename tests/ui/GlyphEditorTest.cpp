@@ -5,11 +5,13 @@
 #include "ui/model/GlyphEditor.h"
 
 #include "../support/Conversions.h"
+#include "../support/Reshape.h"
 #include "writer/Reader.h"
 #include "writer/Writer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -184,6 +186,100 @@ TEST(GlyphEditor, RandomEditsKeepASoundTableWithTheExpectedPixels)
             if (HasFatalFailure() || HasNonfatalFailure()) return;
         }
         EXPECT_GT(edits, 80);
+    }
+}
+
+// One edit checked against a fresh reading of the text it leaves: that text
+// is a sound table, the edit's line changes make it of the text before, the
+// table the edit gives is the one the reader reads, and only the edited
+// glyph's pixels changed.
+void ExpectSoundEdit(const std::string& before, const std::optional<fc::ui::GlyphEdit>& edit, const GlyphEditor& editor)
+{
+    ASSERT_TRUE(edit.has_value());
+    EXPECT_EQ(editor.Text(), *edit->text);
+    EXPECT_EQ(fc::JoinCrLf(fc::ui::Changed(fc::ui::TextLines(before), edit->changes)), *edit->text);
+    const fc::DecodedTable read = fc::ReadIncludeFile(*edit->text);
+    ASSERT_TRUE(read.Valid()) << (read.problems.empty() ? "" : read.problems.front().message) << "\n" << *edit->text;
+    ExpectSameTable(*edit->table, read);
+    const fc::DecodedTable old = fc::ReadIncludeFile(before);
+    ASSERT_EQ(old.glyphs.size(), read.glyphs.size());
+    for (std::size_t k = 0; k < read.glyphs.size(); ++k)
+        if (k != edit->glyph) {
+            EXPECT_EQ(fc::GlyphPixels::Of(old.glyphs[k]), fc::GlyphPixels::Of(read.glyphs[k])) << k;
+        }
+}
+
+// A table the reader accepts in another layout than this program writes
+// (the index joined on one line, comment or blank lines between continued
+// lines, lower case, LF ends) stays sound through every edit: a width
+// change rewrites the index one entry a line, and the edits after it must
+// know where the index and each glyph now stand.
+TEST(GlyphEditor, EditsKeepTablesOfAnyLayoutSound)
+{
+    using fc::test::Reshape;
+    const std::vector<fc::test::TableCase> tables = {
+        {"DejaVu 6", fc::test::FileSettings(kDejaVu, "6", "65 - 67")},
+        {"DejaVu 14 rows cdata", fc::test::FileSettings(kDejaVu, "14", "32 - 40, 87", "Bold",
+                                                        fc::test::With(fc::TableForm::Cdata, fc::Scan::Rows, false))},
+        {"DejaVu 20 columns", fc::test::FileSettings(kDejaVu, "20", "65 - 70")},
+    };
+    const std::vector<std::vector<Reshape>> layouts = {
+        {Reshape::JoinedIndex},
+        {Reshape::CommentInIndex},
+        {Reshape::BlankLines},
+        {Reshape::LowerCase},
+        {Reshape::LfEnds},
+        {Reshape::CommentInIndex, Reshape::BlankLines, Reshape::LfEnds},
+        {Reshape::JoinedIndex, Reshape::LowerCase, Reshape::LfEnds},
+    };
+    for (const fc::test::TableCase& c : tables) {
+        const std::string original = fc::test::ConvertText(c.typed);
+        for (const std::vector<Reshape>& layout : layouts) {
+            std::string text = original;
+            std::string label = c.label;
+            for (Reshape r : layout) {
+                text = fc::test::Reshaped(text, r, 1);
+                label += std::string(", ") + fc::test::NameOf(r);
+            }
+            SCOPED_TRACE(label);
+            ASSERT_NE(text, original);
+            const fc::DecodedTable reshaped = fc::ReadIncludeFile(text);
+            ASSERT_TRUE(reshaped.Valid()) << reshaped.problems.front().message << "\n" << text;
+            GlyphEditor editor = EditorOf(text);
+            ASSERT_TRUE(editor.Editable()) << editor.Refusal();
+            // As a person met it: + on the first glyph with ink, then Delete on it.
+            const auto& glyphs = editor.Table().glyphs;
+            const int inked = static_cast<int>(std::find_if(glyphs.begin(), glyphs.end(), [](const fc::DecodedGlyph& g) {
+                                                   return std::count(g.pixels.begin(), g.pixels.end(), 1) > 0;
+                                               }) - glyphs.begin());
+            ASSERT_LT(inked, editor.GlyphCount());
+            std::string before = editor.Text();
+            std::optional<fc::ui::GlyphEdit> wider = editor.ChangeWidth(inked, 1);
+            ExpectSoundEdit(before, wider ? wider : editor.ChangeWidth(inked, -1), editor);
+            before = editor.Text();
+            ExpectSoundEdit(before, editor.Clear(inked), editor);
+            // Then widths, pastes and pixels anywhere.
+            std::mt19937 random(99);
+            const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(std::max(1, n))); };
+            for (int step = 0; step < 40 && !HasFatalFailure(); ++step) {
+                SCOPED_TRACE("step " + std::to_string(step));
+                before = editor.Text();
+                const int k = pick(editor.GlyphCount());
+                const fc::DecodedGlyph& g = editor.Table().glyphs[static_cast<std::size_t>(k)];
+                std::optional<fc::ui::GlyphEdit> edit;
+                switch (pick(4)) {
+                case 0: edit = editor.ChangeWidth(k, pick(2) ? 1 : -1); break;
+                case 1: edit = editor.Toggle(k, pick(std::min(g.width, 20)), pick(g.height)); break;
+                case 2:
+                    editor.Copy(pick(editor.GlyphCount()));
+                    edit = editor.Paste(k);
+                    break;
+                default: edit = editor.Shift(k, 0, pick(2) ? 1 : -1); break;
+                }
+                if (edit) ExpectSoundEdit(before, edit, editor);
+                else EXPECT_EQ(editor.Text(), before);
+            }
+        }
     }
 }
 

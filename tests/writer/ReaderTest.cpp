@@ -461,6 +461,61 @@ TEST(Reader, KeepsTheFirstProblemsByLine)
     }
 }
 
+// A line that breaks the table's continued lines leaves everything after
+// it outside the table and the index and glyphs cut short: that line comes
+// first, saying how many problems follow from it; the problems stay kept by
+// line, and problems of their own (the height) are not counted as following.
+TEST(Reader, PutsTheFirstCauseFirst)
+{
+    struct Case {
+        const char* label;
+        std::string text;
+        int causeLine;        // 0: no problem causes others
+        std::string cause;    // the start of its message
+        bool ownProblem;      // one problem that does not follow from it
+    };
+    const Case cases[] = {
+        {"a stray line in the index", Apply(kColumns, {{"  $09,$00,_ ' 2\r\n", "  hello\r\n  $09,$00,_ ' 2\r\n"}}), 6,
+         "unexpected line: 'hello'", false},
+        {"a stray line in a glyph", Apply(kColumns, {{"  $02,$FF,$00,_\r\n", "  $02,$FF,_\r\nPrint\r\n  $00,_\r\n"}}), 16,
+         "unexpected line: 'Print'", false},
+        {"and a height of its own", Apply(kColumns, {{"$08,$01,_", "$00,$01,_"}, {"  $09,$00,_ ' 2\r\n", "  x\r\n  $09,$00,_ ' 2\r\n"}}),
+         6, "unexpected line: 'x'", true},
+        {"the _ of the last glyph before $endif: nothing follows",
+         Apply(kColumns, {{"$FC,$00\r\n", "$FC,$00,_\r\n"}}), 0, "", false},
+        {"a stray line after the table: nothing follows", Apply(kColumns, {{"\r\n$endif", "\r\nPrint 1\r\n$endif"}}), 0,
+         "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const fc::DecodedTable t = fc::ReadIncludeFile(c.text);
+        ASSERT_FALSE(t.Valid());
+        EXPECT_TRUE(std::is_sorted(t.problems.begin(), t.problems.end(),
+                                   [](const fc::ReadProblem& a, const fc::ReadProblem& b) { return a.line < b.line; }));
+        const std::vector<fc::ReadProblem> order = fc::ReadingOrder(t);
+        ASSERT_EQ(order.size(), t.problems.size());
+        if (c.causeLine == 0) {
+            EXPECT_EQ(t.cause, -1);
+            EXPECT_EQ(order, t.problems);
+            continue;
+        }
+        ASSERT_GE(t.cause, 0);
+        const std::size_t all = t.problems.size() + t.moreProblems;
+        const std::size_t followers = all - 1 - (c.ownProblem ? 1 : 0);
+        EXPECT_EQ(t.followers, followers);
+        EXPECT_EQ(order.front().line, c.causeLine);
+        EXPECT_EQ(order.front().message, c.cause + " (and " + std::to_string(followers) + " problem" +
+                                             (followers == 1 ? "" : "s") + (followers == 1 ? " that follows" : " that follow") +
+                                             " from it)");
+        // The others after it, by line, none lost.
+        std::vector<fc::ReadProblem> rest(order.begin() + 1, order.end());
+        EXPECT_TRUE(std::is_sorted(rest.begin(), rest.end(),
+                                   [](const fc::ReadProblem& a, const fc::ReadProblem& b) { return a.line < b.line; }));
+        EXPECT_EQ(std::count_if(rest.begin(), rest.end(), [](const fc::ReadProblem& p) { return !p.follows; }),
+                  c.ownProblem ? 1 : 0);
+    }
+}
+
 // Text of another kind: a byte order mark is one problem and the rest is
 // read; lines ended by CR alone are one problem and nothing else.
 TEST(Reader, SaysWhatKindOfTextItIs)

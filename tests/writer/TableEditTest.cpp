@@ -197,6 +197,48 @@ TEST(TableEdit, AWiderGlyphMovesEveryLaterIndexEntry)
     EXPECT_NE(wider.find("' Code for !\r\n'\r\n  $03,$FF,$00,$00,_\r\n"), std::string::npos) << wider;
 }
 
+// An index joined on one line and a comment line among its entries: a
+// width change writes the index one entry a line and says so, the index's
+// lines apart from the glyph's, each counted in the text before.
+TEST(TableEdit, AWidthChangeSaysWhereTheIndexAndTheGlyphChanged)
+{
+    const std::string text = fc::test::ConvertText(fc::test::FileSettings(kFonts + "/fixture.bdf", "9", "32, 33, 65"));
+    struct Case {
+        const char* label;
+        std::string from, to;  // the index's lines as written, and as reshaped
+        int indexLines;        // lines the reshaped index takes
+    };
+    const std::string written = "  $06,$00,_ ' 1\r\n  $09,$00,_ ' 2\r\n  $0C,$00,_ ' 3\r\n";
+    const Case cases[] = {
+        {"as written", written, written, 3},
+        {"joined", written, "  $06,$00,$09,$00,$0C,$00,_\r\n", 1},
+        {"a comment line among them", written, "  $06,$00,_ ' 1\r\n  $09,$00,_ ' 2\r\n'\r\n  $0C,$00,_ ' 3\r\n", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string reshaped = text;
+        const std::size_t at = reshaped.find(c.from);
+        ASSERT_NE(at, std::string::npos) << text;
+        reshaped.replace(at, c.from.size(), c.to);
+        const fc::DecodedTable table = fc::ReadIncludeFile(reshaped);
+        ASSERT_TRUE(table.Valid());
+        ASSERT_EQ(table.indexLastLine - table.indexFirstLine + 1, c.indexLines);
+        const fc::GlyphRewrite out =
+            fc::RewriteGlyphLines(reshaped, table, 1, fc::WithWidth(fc::GlyphPixels::Of(table.glyphs[1]), 3));
+        ASSERT_TRUE(out.index.has_value());
+        EXPECT_EQ(*out.index, (fc::LineChange{table.indexFirstLine - 1, c.indexLines,
+                                              {"  $06,$00,_ ' 1", "  $09,$00,_ ' 2", "  $0D,$00,_ ' 3"}}));
+        EXPECT_EQ(out.data, (fc::LineChange{table.glyphs[1].line - 1, 1, {"  $03,$FF,$00,$00,_"}}));
+        const fc::DecodedTable read = fc::ReadIncludeFile(out.text);
+        EXPECT_TRUE(read.Valid());
+        EXPECT_EQ(read.glyphs[1].line, table.glyphs[1].line + 3 - c.indexLines);
+        // A table read from another text: lines outside this one are refused, not written.
+        EXPECT_THROW(fc::RewriteGlyph(reshaped.substr(0, reshaped.find("' Code for A")), table, 2,
+                                      fc::GlyphPixels::Of(table.glyphs[2])),
+                     fc::Error);
+    }
+}
+
 TEST(TableEdit, TheSummaryCountsTheBytesTheCompilerStores)
 {
     // Three glyphs of the fixture, 8 rows: header 2, index 3 x 2, then

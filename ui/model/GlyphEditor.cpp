@@ -6,30 +6,54 @@ namespace fc::ui {
 namespace {
 
 // The table the rewritten text reads as: the glyph's pixels, width and
-// bytes, its lines (`dataLines` of them now) and every later glyph's lines
-// moved by as many as it gained or lost. The reader's own rules decide the
-// rest: the bytes stored and whether every glyph is as wide as the first.
+// bytes; the index's last line and every glyph's lines moved by what the
+// index gained or lost, the glyph's last line and every later glyph's by
+// what its data did. The reader's own rules decide the rest: the bytes
+// stored and whether every glyph is as wide as the first.
 std::shared_ptr<const DecodedTable> TableAfter(const DecodedTable& table, std::size_t glyph, const GlyphPixels& pixels,
-                                               int dataLines)
+                                               const GlyphRewrite& rewrite)
 {
+    const auto grown = [](const LineChange& c) { return static_cast<int>(c.lines.size()) - c.removed; };
+    const int indexMoved = rewrite.index ? grown(*rewrite.index) : 0;
+    const int dataMoved = grown(rewrite.data);
     auto next = std::make_shared<DecodedTable>(table);
+    next->indexLastLine += indexMoved;
     DecodedGlyph& g = next->glyphs[glyph];
-    const int moved = dataLines - (g.lastLine - g.line + 1);
     const int elements = GlyphElements(table, pixels.width);
     next->dataBytes = next->dataBytes - static_cast<std::size_t>(g.elements) + static_cast<std::size_t>(elements);
     g.width = pixels.width;
     g.pixels = pixels.pixels;
     g.elements = elements;
-    g.lastLine = g.line + dataLines - 1;
-    for (std::size_t k = glyph + 1; k < next->glyphs.size(); ++k) {
-        next->glyphs[k].line += moved;
-        next->glyphs[k].lastLine += moved;
+    for (std::size_t k = 0; k < next->glyphs.size(); ++k) {
+        DecodedGlyph& other = next->glyphs[k];
+        const int moved = indexMoved + (k > glyph ? dataMoved : 0);
+        other.line += moved;
+        other.lastLine += k == glyph ? moved + dataMoved : moved;
     }
     const int first = next->glyphs.front().width;
     next->fixedWidth = next->glyphs.size() > 1 &&
                        std::all_of(next->glyphs.begin(), next->glyphs.end(),
                                    [first](const DecodedGlyph& other) { return other.width == first; });
     return next;
+}
+
+// A change without the lines it leaves as they were at either end.
+LineChange Trimmed(const std::vector<std::string_view>& before, LineChange c)
+{
+    const auto same = [&](int at, const std::string& line) { return before[static_cast<std::size_t>(at)] == line; };
+    int head = 0;
+    while (head < c.removed && head < static_cast<int>(c.lines.size()) &&
+           same(c.first + head, c.lines[static_cast<std::size_t>(head)]))
+        ++head;
+    int tail = 0;
+    while (tail < c.removed - head && tail < static_cast<int>(c.lines.size()) - head &&
+           same(c.first + c.removed - 1 - tail, c.lines[c.lines.size() - 1 - static_cast<std::size_t>(tail)]))
+        ++tail;
+    c.lines.erase(c.lines.end() - tail, c.lines.end());
+    c.lines.erase(c.lines.begin(), c.lines.begin() + head);
+    c.first += head;
+    c.removed -= head + tail;
+    return c;
 }
 
 } // namespace
@@ -82,20 +106,19 @@ std::vector<std::string> Changed(const std::vector<std::string_view>& before, co
 
 GlyphEdit EditGlyph(const std::string& text, const DecodedTable& table, std::size_t glyph, const GlyphPixels& pixels)
 {
-    auto after = std::make_shared<const std::string>(RewriteGlyph(text, table, glyph, pixels));
+    GlyphRewrite rewrite = RewriteGlyphLines(text, table, glyph, pixels);
     const std::vector<std::string_view> before = TextLines(text);
-    const std::vector<std::string_view> lines = TextLines(*after);
     GlyphEdit edit;
     edit.glyph = glyph;
-    // The index keeps its lines (one entry a glyph); the glyph's data comes after it.
-    edit.changes = LineChanges(before, lines, table.indexLastLine - 1);
-    const DecodedGlyph& g = table.glyphs[glyph];
-    const int dataLines = static_cast<int>(lines.size()) - static_cast<int>(before.size()) + (g.lastLine - g.line + 1);
+    // The index comes before the glyph's data: the changes in text order.
+    for (const LineChange* c : {rewrite.index ? &*rewrite.index : nullptr, &rewrite.data})
+        if (c)
+            if (LineChange t = Trimmed(before, *c); t.removed > 0 || !t.lines.empty()) edit.changes.push_back(std::move(t));
     // A table with warnings is read again: where they stand is the reader's to say.
     edit.table = table.problems.empty() && table.moreProblems == 0
-                     ? TableAfter(table, glyph, pixels, dataLines)
-                     : std::make_shared<const DecodedTable>(ReadIncludeFile(*after));
-    edit.text = std::move(after);
+                     ? TableAfter(table, glyph, pixels, rewrite)
+                     : std::make_shared<const DecodedTable>(ReadIncludeFile(rewrite.text));
+    edit.text = std::make_shared<const std::string>(std::move(rewrite.text));
     return edit;
 }
 

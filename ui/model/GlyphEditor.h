@@ -4,10 +4,11 @@
 // keyboard's cursor over the glyph sheet.
 //
 // The include text stays the document. Each edit is the text with that
-// glyph's lines written anew by the writer's encoders (RewriteGlyph), given
-// as the few lines it changes, so that the data window makes it one undoable
-// step of its own history; and the table that text reads as, made without
-// reading the text again, so that the window shows the edit at once.
+// glyph's lines written anew by the writer's encoders (RewriteGlyphLines),
+// given as the few lines it changes, so that the data window makes it one
+// undoable step of its own history; and the table that text reads as, made
+// without reading the text again (the rewrite says how many lines the index
+// and the glyph each gained or lost), so that the window shows the edit at once.
 #pragma once
 
 #include "writer/Reader.h"
@@ -25,14 +26,8 @@ namespace fc::ui {
 // Lines of a text as the reader counts them (the writer's TextLines).
 using fc::TextLines;
 
-// `removed` lines from line `first` (0-based) replaced by `lines` (8-bit,
-// without line ends).
-struct LineChange {
-    int first = 0;
-    int removed = 0;
-    std::vector<std::string> lines;
-    bool operator==(const LineChange&) const = default;
-};
+// `removed` lines from line `first` (0-based) replaced by `lines` (the writer's LineChange).
+using fc::LineChange;
 
 // The changes that make the lines `after` of the lines `before`, in text
 // order, each counted in `before`: the lines that differ, with the equal
