@@ -43,25 +43,35 @@ int ScreenDpi()
     return 96;
 }
 
-void FitWindowToScreen(QWidget* window)
+void FitWindowToScreen(QWidget* window, ScreenFit fit)
 {
     const QScreen* screen = window->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
     if (!screen) return;
     const QRect room = screen->availableGeometry();
-    const int title = window->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8;
-    const QSize size = window->size().boundedTo(QSize(room.width(), room.height() - title))
+    const QRect frame = window->frameGeometry();
+    // Where the window manager does not tell the frame, a title bar's worth is kept free.
+    const bool framed = frame.size() != window->size();
+    const QSize extra = framed ? frame.size() - window->size()
+                               : QSize(0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8);
+    const QSize most(room.width() - extra.width(), room.height() - extra.height());
+    const QSize size = (fit == ScreenFit::Fill ? most : window->size().boundedTo(most))
+                           .boundedTo(window->maximumSize())
                            .expandedTo(window->minimumSize());
     if (size != window->size()) window->resize(size);
-    QRect frame(window->pos(), size + QSize(0, title));
+    // Once shown, moved only by a frame known: a guessed one would move the
+    // window by the guess (before, the position is the frame's anyway).
+    if (!framed && window->testAttribute(Qt::WA_Mapped)) return;
+    QRect fitted(frame.topLeft(), size + extra);
     // A window never placed would be put by the window manager, which may
     // put a tall one below another where its foot is off the screen: it
     // opens in the middle of the room instead.
-    if (!window->testAttribute(Qt::WA_Moved)) frame.moveCenter(room.center());
-    if (frame.right() > room.right()) frame.moveRight(room.right());
-    if (frame.bottom() > room.bottom()) frame.moveBottom(room.bottom());
-    if (frame.left() < room.left()) frame.moveLeft(room.left());
-    if (frame.top() < room.top()) frame.moveTop(room.top());
-    if (frame.topLeft() != window->pos()) window->move(frame.topLeft());
+    if (fit == ScreenFit::Center || !window->testAttribute(Qt::WA_Moved)) fitted.moveCenter(room.center());
+    if (fitted.right() > room.right()) fitted.moveRight(room.right());
+    if (fitted.bottom() > room.bottom()) fitted.moveBottom(room.bottom());
+    if (fitted.left() < room.left()) fitted.moveLeft(room.left());
+    if (fitted.top() < room.top()) fitted.moveTop(room.top());
+    if (fitted.topLeft() != frame.topLeft()) window->move(fitted.topLeft());
 }
 
 // ---- ElidedLabel ----

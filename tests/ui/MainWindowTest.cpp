@@ -68,7 +68,7 @@ QStringList ExpectedRunStatuses(const std::string& range, const QString& deliver
 
 bool AllMarks(const fc::ui::MainModel& model, fc::ui::Mark mark)
 {
-    const fc::GlyphSet* set = model.Set();
+    const fc::GlyphSet* set = model.GlyphSetMeasured();
     if (!set) return false;
     for (int r = 0; r < set->CellHeight; ++r)
         for (int c = 0; c < set->CellWidth; ++c)
@@ -84,7 +84,7 @@ QList<int> Flags(const fc::Options& o)
 
 std::size_t GlyphCount(const fc::ui::MainModel& model)
 {
-    return model.Set() ? model.Set()->Items.size() : 0;
+    return model.GlyphSetMeasured() ? model.GlyphSetMeasured()->Items.size() : 0;
 }
 
 bool IsRed(const QLabel* label)
@@ -190,8 +190,8 @@ private slots:
         QVERIFY(!p.data->isVisible());
 
         // The options start at a column-scan Code table of proportional glyphs; the menu shows them.
-        QCOMPARE(Flags(w.Model().Opt()), (QList<int>{0, 1, 0}));
-        QVERIFY(w.Model().Opt().scan == fc::Scan::Columns);
+        QCOMPARE(Flags(w.Model().Options()), (QList<int>{0, 1, 0}));
+        QVERIFY(w.Model().Options().scan == fc::Scan::Columns);
         QVERIFY(w.AsCodeTableItem->isChecked());
         QVERIFY(!w.AsCdataTableItem->isChecked());
         QVERIFY(!w.FixedWidthItem->isChecked());
@@ -344,7 +344,7 @@ private slots:
         const QString sizeLine = w.LabelSize->text();
         const QString fontLine = w.LabelFont->text();
         const auto items = GlyphCount(model);
-        const int cellWidth = model.Set()->CellWidth;
+        const int cellWidth = model.GlyphSetMeasured()->CellWidth;
         // A table in the data window, as a run leaves it.
         p.data->Memo->Append("' a table");
         // A style set in the box but not yet applied: the failed step comes after the style.
@@ -367,7 +367,7 @@ private slots:
         QVERIFY(model.CanvasStyle() == fc::FontStyle::Regular);
         // Skipped after it: no measurement, no status, the preview not shown.
         QCOMPARE(GlyphCount(model), items);
-        QCOMPARE(model.Set()->CellWidth, cellWidth);
+        QCOMPARE(model.GlyphSetMeasured()->CellWidth, cellWidth);
         QCOMPARE(w.LabelSize->text(), sizeLine);
         QCOMPARE(w.LabelFont->text(), fontLine);
         QCOMPARE(p.Status(), QStringLiteral(" Ready"));
@@ -504,12 +504,12 @@ private slots:
         p.Choose(w.ComboFont, QStringLiteral("DejaVu Sans"));
         p.model->SetRangeText("72, 73");  // "H" and "I"
         QTest::mouseClick(w.ConvertButton, Qt::LeftButton);
-        w.ConvertTimerTimer();
+        w.ConvertNextGlyph();
         QCOMPARE(p.Status(), QStringLiteral(" Converting - character $48 (1 of 2)"));
 
         // The grid shows the glyph just converted, pixel for pixel as encoded.
         const fc::ui::MainModel& model = w.Model();
-        const fc::GlyphSet& set = *model.Set();
+        const fc::GlyphSet& set = *model.GlyphSetMeasured();
         const auto elements = fc::CommaTextSplit(model.Run()->Glyphs().at(0).Data);
         const int bands = (set.CellHeight + 7) / 8;
         int ink = 0;
@@ -575,7 +575,7 @@ private slots:
         MainWindow& w = *p.main;
         p.Choose(w.ComboFont, QStringLiteral("DejaVu Sans"));
         QTest::mouseClick(w.ConvertButton, Qt::LeftButton);
-        for (int i = 0; i < 10; ++i) w.ConvertTimerTimer();
+        for (int i = 0; i < 10; ++i) w.ConvertNextGlyph();
         QVERIFY(w.ConvertTimer->isActive());
 
         // What a run writes is what it started with: the options wait like the boxes.
@@ -633,7 +633,7 @@ private slots:
         QCOMPARE((QList<bool>{w.AsCdataTableItem->isChecked(), w.AsCodeTableItem->isChecked(),
                               w.FixedWidthItem->isChecked()}),
                  checked);
-        QCOMPARE(Flags(w.Model().Opt()), flags);
+        QCOMPARE(Flags(w.Model().Options()), flags);
     }
 
     void gridShowsDataWindow()
@@ -708,7 +708,7 @@ private slots:
         QVERIFY(p.Start());
         MainWindow& w = *p.main;
         p.Choose(w.ComboFont, QStringLiteral("DejaVu Serif"));
-        w.ComboFontChange();
+        w.ApplyBoxes();
         FontNameLabel& preview = *w.FontNamePreview;
         QVERIFY(preview.isVisible());
         QCOMPARE(preview.text(), QStringLiteral("DejaVu Serif"));
@@ -723,7 +723,7 @@ private slots:
         // A typed font name matching no entry: an empty preview in the last face.
         Program::Type(w.ComboFont, QStringLiteral("Zz No Such Font"));
         QCOMPARE(w.ComboFont->ItemIndex(), -1);
-        w.ComboFontChange();
+        w.ApplyBoxes();
         QVERIFY(preview.isVisible());
         QCOMPARE(preview.text(), QString());
         QCOMPARE(preview.font().family(), QStringLiteral("DejaVu Serif"));
@@ -785,12 +785,12 @@ private slots:
         p.data->Memo->Append("' a table");
 
         QString shown;
-        RangeDialog::SetShowModalHook([&](RangeDialog& dialog) {
+        p.dialogs.range = [&](RangeDialog& dialog) {
             shown = dialog.EditRange->text();
             dialog.EditRange->setText(typed);
             QTest::mouseClick(ok ? dialog.Ok : dialog.Cancel, Qt::LeftButton);
             return dialog.result();
-        });
+        };
         w.PopSetRange->trigger();
 
         QCOMPARE(shown, QStringLiteral("32 - 126"));
@@ -799,17 +799,17 @@ private slots:
         if (ok) {
             // Applied again: output emptied, measured for the new range.
             QVERIFY(p.data->Memo->Lines().empty());
-            QCOMPARE(int(w.Model().Set()->Items.front().Code), 65);
+            QCOMPARE(int(w.Model().GlyphSetMeasured()->Items.front().Code), 65);
             QCOMPARE(p.Status(), QStringLiteral(" Ready"));
         } else {
             QCOMPARE(p.data->Memo->Lines(), std::vector<std::string>{"' a table"});
         }
         // The next opening shows the range as it now is.
-        RangeDialog::SetShowModalHook([&](RangeDialog& dialog) {
+        p.dialogs.range = [&](RangeDialog& dialog) {
             shown = dialog.EditRange->text();
             QTest::mouseClick(dialog.Cancel, Qt::LeftButton);
             return dialog.result();
-        });
+        };
         w.PopSetRange->trigger();
         QCOMPARE(shown, rangeAfter);
         QVERIFY(p.reports.isEmpty());
@@ -836,7 +836,7 @@ private slots:
         MainWindow& w = *p.main;
         bool focused = false;
         QString selected;
-        RangeDialog::SetShowModalHook([&](RangeDialog& dialog) {
+        p.dialogs.range = [&](RangeDialog& dialog) {
             dialog.activateWindow();
             if (!QTest::qWaitForWindowActive(&dialog)) return int(QDialog::Rejected);
             focused = dialog.EditRange->hasFocus();
@@ -845,7 +845,7 @@ private slots:
             QTest::keyClicks(QApplication::focusWidget(), typed);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
             return dialog.result();
-        });
+        };
         w.SetRangeItem->trigger();
 
         QVERIFY(focused);
@@ -863,11 +863,11 @@ private slots:
         QVERIFY(p.Start());
         MainWindow& w = *p.main;
         // Without blanks the range is one token that is no number: no character at all.
-        RangeDialog::SetShowModalHook([](RangeDialog& dialog) {
+        p.dialogs.range = [](RangeDialog& dialog) {
             dialog.EditRange->setText(QStringLiteral("32-126"));
             QTest::mouseClick(dialog.Ok, Qt::LeftButton);
             return dialog.result();
-        });
+        };
         w.PopSetRange->trigger();
         QCOMPARE(GlyphCount(w.Model()), std::size_t{0});
         QVERIFY(!w.ConvertButton->isEnabled());
@@ -880,11 +880,11 @@ private slots:
         QVERIFY(w.OptionsMenu->actions().contains(w.SetRangeItem));
         QCOMPARE(w.SetRangeItem->text(), QStringLiteral("Set &Range..."));
         QVERIFY(w.SetRangeItem->isEnabled());
-        RangeDialog::SetShowModalHook([](RangeDialog& dialog) {
+        p.dialogs.range = [](RangeDialog& dialog) {
             dialog.EditRange->setText(QStringLiteral("32 - 126"));
             QTest::mouseClick(dialog.Ok, Qt::LeftButton);
             return dialog.result();
-        });
+        };
         // Opened the way a mouse user does: the menu bar's Options, then the item.
         w.MainMenu->setActiveAction(w.OptionsMenu->menuAction());
         QTRY_VERIFY(w.OptionsMenu->isVisible());
@@ -942,10 +942,10 @@ private slots:
         MainWindow& w = *p.main;
         QTemporaryDir folder;
         int asked = 0;
-        DataWindow::SetSaveFileHook([&](const QString&) {
+        p.dialogs.saveTable = [&](const QString&) {
             ++asked;
             return folder.filePath(QStringLiteral("early.inc"));
-        });
+        };
         // Before the first Convert there is no table: said, no file chosen, nothing written.
         w.SaveAsItem->trigger();
         QCOMPARE(p.reports, QStringList{"There is no table to save yet: press Convert first."});
@@ -966,15 +966,15 @@ private slots:
         // status bar says where.
         QString proposed;
         const QString path = folder.filePath(QStringLiteral("out.inc"));
-        DataWindow::SetSaveFileHook([&](const QString& name) {
+        p.dialogs.saveTable = [&](const QString& name) {
             proposed = name;
             return folder.filePath(QStringLiteral("out"));
-        });
+        };
         w.SaveAsItem->trigger();
         QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("DejaVuSansBold_10.inc"));
         QCOMPARE(FileBytes(path), expected);
         QCOMPARE(p.Status(), QStringLiteral(" Table saved to ") + QDir::toNativeSeparators(path));
-        DataWindow::SetSaveFileHook([&](const QString&) { return path; });
+        p.dialogs.saveTable = [&](const QString&) { return path; };
 
         // From the data window, with what the user typed into it: replaced as a whole.
         p.data->Memo->appendPlainText(QStringLiteral("' \u00E9dited"));
@@ -982,17 +982,17 @@ private slots:
         QCOMPARE(FileBytes(path), expected + QByteArray("\r\n' \xE9" "dited"));
 
         // A target that cannot be written: reported, the old file untouched, nothing left behind.
-        DataWindow::SetSaveFileHook([&](const QString&) { return folder.filePath(QStringLiteral("no/such/dir/x.inc")); });
+        p.dialogs.saveTable = [&](const QString&) { return folder.filePath(QStringLiteral("no/such/dir/x.inc")); };
         QVERIFY(!p.data->SaveAs());
         QCOMPARE(p.reports.size(), 1);
         QVERIFY(p.reports.front().contains(QStringLiteral("no/such/dir")));
         // Cancel writes nothing.
-        DataWindow::SetSaveFileHook([&](const QString&) { return QString(); });
+        p.dialogs.saveTable = [&](const QString&) { return QString(); };
         QVERIFY(!p.data->SaveAs());
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"out.inc"});
         QCOMPARE(p.reports.size(), 1);
         // A name with an extension of its own keeps it.
-        DataWindow::SetSaveFileHook([&](const QString&) { return folder.filePath(QStringLiteral("font.bas")); });
+        p.dialogs.saveTable = [&](const QString&) { return folder.filePath(QStringLiteral("font.bas")); };
         QVERIFY(p.data->SaveAs());
         QVERIFY(QFile::exists(folder.filePath(QStringLiteral("font.bas"))));
     }
@@ -1003,7 +1003,7 @@ private slots:
         QVERIFY(p.Start());
         MainWindow& w = *p.main;
         const QString path = QString::fromStdString(kFixture);
-        MainWindow::SetOpenFileHook([&] { return path; });
+        p.dialogs.openFontFile = [&] { return path; };
         // The fixture is a 12-pixel bitmap font: 9 points at 96 dpi.
         p.Choose(w.ComboPoint, QString::number(fc::MulDiv(12, 72, ScreenDpi())));
         w.OpenFontFileItem->trigger();
@@ -1023,12 +1023,12 @@ private slots:
 
         // Another entry of the list is a font by name again.
         p.Choose(w.ComboFont, QStringLiteral("DejaVu Sans"));
-        w.ComboFontChange();
+        w.ApplyBoxes();
         QCOMPARE(w.Model().CanvasFontName(), std::string("DejaVu Sans"));
 
         // A file that is no font: reported, the list as it was.
         const int count = w.ComboFont->count();
-        MainWindow::SetOpenFileHook([] { return QString::fromLatin1(FC_TEST_FONTS "/not-a-font.ttf"); });
+        p.dialogs.openFontFile = [] { return QString::fromLatin1(FC_TEST_FONTS "/not-a-font.ttf"); };
         w.OpenFontFileItem->trigger();
         QCOMPARE(p.reports.size(), 1);
         QVERIFY(p.reports.front().contains(QStringLiteral("could not be read as a font")));
@@ -1061,7 +1061,7 @@ private slots:
         QCOMPARE(w.ComboPoint->currentText(), QStringLiteral("12"));
         QCOMPARE(p.model->RangeText(), std::string("65 - 90"));
         QCOMPARE(w.pos(), where);
-        QCOMPARE(Flags(w.Model().Opt()), (QList<int>{1, 0, 1}));
+        QCOMPARE(Flags(w.Model().Options()), (QList<int>{1, 0, 1}));
         QCOMPARE((QList<bool>{w.AsCdataTableItem->isChecked(), w.AsCodeTableItem->isChecked(),
                               w.FixedWidthItem->isChecked()}),
                  (QList<bool>{true, false, true}));
@@ -1073,7 +1073,7 @@ private slots:
         QCOMPARE(ClipboardText(), CommandLineText("DejaVu Serif", "Bold", "12", CdataOptions(true), "65 - 90"));
 
         // An opened font file is remembered too.
-        MainWindow::SetOpenFileHook([] { return QString::fromStdString(kFixture); });
+        p.dialogs.openFontFile = [] { return QString::fromStdString(kFixture); };
         w.OpenFontFileItem->trigger();
         w.close();
         Program again(true);
@@ -1088,7 +1088,7 @@ private slots:
     void dataWindowText()
     {
         QtClipboard clipboard;
-        const fc::ui::MainModel model(fc::LibraryHostLink(), clipboard);
+        fc::ui::MainModel model(fc::LibraryHostLink(), clipboard);
         DataWindow data(model);
         TableTextBox& memo = *data.Memo;
         QVERIFY(memo.Lines().empty());
