@@ -7,8 +7,11 @@
 #include "core/Style.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QWindow>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QMenu>
@@ -1083,6 +1086,118 @@ private slots:
         // The fixture has one strike; at another size both starts say why nothing is measured.
         QVERIFY(p.reports.isEmpty() || p.reports.front().contains(QStringLiteral("pixel size")));
         QVERIFY(again.reports.isEmpty() || again.reports.front().contains(QStringLiteral("pixel size")));
+    }
+
+    // However the program is closed with an edited table (the Close
+    // button, File > Exit here, in the data window or the Preview, the
+    // title bar's close, which is a close event too), the person is asked:
+    // Cancel keeps everything, Discard ends, Save ends once the table is saved.
+    void closingWithAnEditedTableAsks_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("saves");
+        QTest::addColumn<bool>("closes");
+        using A = Dialogs::SaveAnswer;
+        for (const char* way : {"close button", "exit item", "data window exit", "preview exit", "close event"}) {
+            QTest::addRow("%s, cancel", way) << way << int(A::Cancel) << false << false;
+            QTest::addRow("%s, discard", way) << way << int(A::Discard) << false << true;
+            QTest::addRow("%s, save", way) << way << int(A::Save) << true << true;
+            QTest::addRow("%s, save cancelled", way) << way << int(A::Save) << false << false;
+        }
+    }
+
+    void closingWithAnEditedTableAsks()
+    {
+        QFETCH(QString, way);
+        QFETCH(int, answer);
+        QFETCH(bool, saves);
+        QFETCH(bool, closes);
+        Program p;
+        QVERIFY(p.Start());
+        p.Choose(p.main->ComboFont, QStringLiteral("DejaVu Sans"));
+        p.Convert();
+        // Unedited, the program ends without a question.
+        int asked = 0;
+        p.dialogs.save = [&](const QString&, const QString&) {
+            ++asked;
+            return Dialogs::SaveAnswer(answer);
+        };
+        QVERIFY(p.main->close());
+        QCOMPARE(asked, 0);
+        p.main->show();
+
+        // The person types a comment; the document has it, as the box shows it.
+        p.EditTable(QStringLiteral("' mine"));
+        QVERIFY(p.model->TableEdited());
+        QCOMPARE(p.data->Memo->ShownLines(), p.model->Document().Lines());
+        const std::string edited = p.model->Document().Text();
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("kept.inc"));
+        p.dialogs.saveTable = [&](const QString&) { return saves ? path : QString(); };
+
+        if (way == "close button") {
+            QTest::mouseClick(p.main->CloseButton, Qt::LeftButton);
+        } else if (way == "exit item") {
+            p.main->ExitItem->trigger();
+        } else if (way == "data window exit") {
+            p.data->ExitItem->trigger();
+        } else if (way == "preview exit") {
+            p.data->ShowPreview();
+            p.data->Preview->ExitAction->trigger();
+        } else {
+            // What the title bar's close and Alt+F4 do: the window system asks the window to close.
+            p.main->windowHandle()->close();
+        }
+        QCOMPARE(asked, 1);
+        QCOMPARE(p.main->isVisible(), !closes);
+        // Cancel keeps the text and its history; a save writes the edited text.
+        QCOMPARE(p.model->Document().Text(), edited);
+        QCOMPARE(p.model->Document().CanUndo(), true);
+        QCOMPARE(QFileInfo::exists(path), saves);
+        if (saves) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll().toStdString(), edited);
+            QVERIFY(!p.model->TableEdited());
+        }
+    }
+
+    // Typing and undo in the data window are edits of the document: each
+    // typed line one step, Ctrl+Z and Ctrl+Y there and in the Preview.
+    void typingIsADocumentEdit()
+    {
+        Program p;
+        QVERIFY(p.Start());
+        p.Choose(p.main->ComboFont, QStringLiteral("DejaVu Sans"));
+        p.Convert();
+        const std::string run = p.model->Document().Text();
+        for (const char* line : {"' one", "' two"}) {
+            p.EditTable(QString());
+            QTest::keyClick(p.data->Memo, Qt::Key_Return);
+            QTest::keyClicks(p.data->Memo, QString::fromLatin1(line));
+        }
+        QCOMPARE(p.data->Memo->ShownLines(), p.model->Document().Lines());
+        QCOMPARE(p.model->Document().Lines().back(), std::string("' two"));
+        // A new line is a step, and the typing on it another.
+        QTest::keyClick(p.data->Memo, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(p.model->Document().Lines().back(), std::string());
+        QTest::keyClick(p.data->Memo, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(p.model->Document().Lines().back(), std::string("' one"));
+        QCOMPARE(p.data->Memo->ShownLines(), p.model->Document().Lines());
+        // The Preview's undo is the same history.
+        p.data->ShowPreview();
+        p.data->Preview->Undo();
+        p.data->Preview->Undo();
+        QCOMPARE(p.model->Document().Text(), run);
+        QCOMPARE(p.data->Memo->ShownLines(), p.model->Document().Lines());
+        QVERIFY(!p.model->TableEdited());
+        QVERIFY(!p.data->UndoItem->isEnabled());
+        p.data->RedoItem->trigger();
+        p.data->RedoItem->trigger();
+        QCOMPARE(p.data->Memo->ShownLines(), p.model->Document().Lines());
+        QVERIFY(p.model->TableEdited());
+        QCOMPARE(p.model->Document().Lines().back(), std::string("' one"));
     }
 
     void dataWindowText()
