@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QAbstractItemModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -126,6 +127,15 @@ AutoComboBox::AutoComboBox(QWidget* parent) : QComboBox(parent), pause_(new QTim
     pause_->setInterval(kTypingPause);
     connect(pause_, &QTimer::timeout, this, &AutoComboBox::PauseElapsed);
     connect(lineEdit(), &QLineEdit::textEdited, this, &AutoComboBox::TextEdited);
+    // The entry the box stands on stays that entry when entries come and go
+    // before it (an opened font file's family is added and removed again).
+    connect(model(), &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        if (itemIndex_ >= first) itemIndex_ += last - first + 1;
+    });
+    connect(model(), &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
+        if (itemIndex_ > last) itemIndex_ -= last - first + 1;
+        else if (itemIndex_ >= first) itemIndex_ = -1;
+    });
     connect(this, qOverload<int>(&QComboBox::activated), this, [this](int index) {
         // A pick from the list is complete by itself.
         pause_->stop();

@@ -17,8 +17,9 @@ class QWidget;
 // The application title: the error report's caption.
 inline constexpr char kApplicationTitle[] = "Font Converter";
 
-// The message as shown: a full stop is appended when the last character
-// sorts above "." (so "... value" gets one, "... (x)" or "done." does not).
+// The message as shown: a sentence, its first letter capital, a full stop
+// appended when the last character sorts above "." (so "... value" gets
+// one, "... (x)" or "done." does not).
 QString ErrorReportText(const QString& message);
 
 // Shows the report for message (UTF-8) modally over parent.

@@ -324,6 +324,16 @@ fc::ui::MainModel::Applied MainWindow::ApplyAndMeasure(const fc::ui::Choices& ch
         StatusChanged();
         return applied;
     }
+    // The family as it spells itself, whatever case it was typed in (the
+    // settings took that spelling, and the table's name has it).
+    if (const fc::Measurement* measured = model_.Measured(); measured && measured->request.font.file.empty()) {
+        const QString family = FromUtf8(measured->request.font.name);
+        const QString typed = ComboFont->currentText();
+        if (typed != family && typed.trimmed().compare(family, Qt::CaseInsensitive) == 0) {
+            const QSignalBlocker quiet(ComboFont);
+            RestoreBox(ComboFont, family);
+        }
+    }
     // The style as the list spells it, whatever case it was typed in.
     const QString style = FromUtf8(fc::StyleName(model_.CanvasStyle()));
     if (ComboStyle->currentText() != style) ComboStyle->SetItemIndex(ComboStyle->IndexOfNoCase(style));

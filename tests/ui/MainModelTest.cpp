@@ -182,6 +182,8 @@ TEST_F(MainModelTest, ARunConvertsOneGlyphATickAndDeliversTheCommandLinesBytes)
     // The run's last step: the canvas style back at regular, the grid unscanned.
     EXPECT_EQ(model.CanvasStyle(), fc::FontStyle::Regular);
     EXPECT_EQ(model.Preview().At(0, 0), fc::ui::Mark::Unscanned);
+    // The font line still says the style the table was made in.
+    EXPECT_EQ(model.FontLine("Fc Fixture"), "Fc Fixture (Italic)");
 
     // With a host connected, a new page named after the font takes the text instead.
     host.connected = true;
@@ -235,7 +237,9 @@ TEST_F(MainModelTest, AnEditedTableIsAskedForBeforeAnApplyOrARunDiscardsIt)
         m.ApplyAndMeasure(fresh.Boxes());
         const std::size_t glyphs = m.GlyphSetMeasured()->Items.size();
         // The person's edit: a line typed into the table.
-        if (c.edited) ASSERT_TRUE(m.Document().Edit({{0, 0, {"' mine"}}}));
+        if (c.edited) {
+            ASSERT_TRUE(m.Document().Edit({{0, 0, {"' mine"}}}));
+        }
         fresh.view.discard = c.discard;
         fresh.view.discarded = 0;
         fc::ui::Choices next = m.Chosen();

@@ -1200,6 +1200,52 @@ private slots:
         QCOMPARE(p.model->Document().Lines().back(), std::string("' one"));
     }
 
+    // A family typed in lower case is the installed family: the box, the
+    // font line and the table's name spell it as it spells itself, and the
+    // font line keeps the style after the run.
+    void familyTypedInAnotherCase()
+    {
+        Program p;
+        QVERIFY(p.Start());
+        MainWindow& w = *p.main;
+        Program::Type(w.ComboFont, QStringLiteral("liberation sans"));
+        QVERIFY(p.reports.isEmpty());
+        QCOMPARE(w.ComboFont->currentText(), QStringLiteral("Liberation Sans"));
+        QCOMPARE(p.model->TableName(), std::string("LiberationSans_10"));
+        Program::Type(w.ComboStyle, QStringLiteral("b"));
+        QCOMPARE(w.LabelFont->text(), QStringLiteral("Liberation Sans (Bold)"));
+        p.Convert();
+        QCOMPARE(w.LabelFont->text(), QStringLiteral("Liberation Sans (Bold)"));
+        QVERIFY(p.model->Document().Text().find("LiberationSansBold_10") != std::string::npos);
+    }
+
+    // Two font files opened in turn: the second one's family is the box's
+    // entry, and the name shown in its face is that family, not the entry
+    // the first file's going moved the box onto.
+    void fontFilesOpenedInTurn()
+    {
+        const QString strike = QStringLiteral("/usr/share/fonts/X11/misc/6x13.pcf.gz");
+        const QString outline = QStringLiteral("/usr/share/fonts/opentype/freefont/FreeSerif.otf");
+        if (!QFileInfo::exists(strike) || !QFileInfo::exists(outline))
+            QSKIP("tools/setup.sh installs xfonts-base and fonts-freefont-otf");
+        Program p;
+        QVERIFY(p.Start());
+        MainWindow& w = *p.main;
+        QVERIFY(w.OpenFontFile(strike) || !p.reports.isEmpty());
+        p.reports.clear();
+        w.OpenFontFile(outline);
+        Program::Type(w.ComboStyle, QStringLiteral("b"));
+        Program::Type(w.ComboPoint, QStringLiteral("22"));
+        QVERIFY2(p.reports.isEmpty(), qPrintable(p.reports.join(QLatin1Char('\n'))));
+        const QString family = w.ComboFont->currentText();
+        QCOMPARE(family, QString::fromStdString(p.model->FontFileFamily()));
+        QCOMPARE(w.ComboFont->itemText(w.ComboFont->ItemIndex()), family);
+        QVERIFY(w.FontNamePreview->isVisible());
+        QVERIFY2(family.startsWith(w.FontNamePreview->text().remove(QChar(0x2026))),
+                 qPrintable(w.FontNamePreview->text()));
+        QCOMPARE(w.FontNamePreview->font().family(), family);
+    }
+
     void dataWindowText()
     {
         QtClipboard clipboard;
@@ -1247,9 +1293,14 @@ private slots:
         QTest::newRow("full stop") << "Done." << "Done.";
         QTest::newRow("closing bracket") << "Size (12)" << "Size (12)";
         QTest::newRow("exclamation") << "Stop!" << "Stop!";
-        QTest::newRow("digit") << "limit 65535" << "limit 65535.";
-        QTest::newRow("slash") << "a/" << "a/.";
-        QTest::newRow("comma") << "a," << "a,";
+        QTest::newRow("digit") << "Limit 65535" << "Limit 65535.";
+        QTest::newRow("slash") << "A/" << "A/.";
+        QTest::newRow("comma") << "A," << "A,";
+        // The shared messages start in lower case after the command line's
+        // name; the report is a sentence of its own.
+        QTest::newRow("cannot read") << "cannot read 'x.inc': No such file" << "Cannot read 'x.inc': No such file.";
+        QTest::newRow("cannot write") << "cannot write 'x.inc': it is the input font file"
+                                      << "Cannot write 'x.inc': it is the input font file.";
         QTest::newRow("empty") << "" << "";
     }
 
