@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QFontMetrics>
 #include <QScreen>
 #include <QShowEvent>
 #include <QSignalBlocker>
@@ -395,6 +396,28 @@ void MainWindow::StatusChanged()
     if (model_.StatusShowsNotes())
         for (const std::string& detail : model_.Details()) details += (details.isEmpty() ? "" : "\n") + FromUtf8(detail);
     StatusPanel->setToolTip(details);
+    MakeRoomForTexts();
+}
+
+void MainWindow::MakeRoomForTexts()
+{
+    // A line cut where the screen has room to show it whole: the window
+    // grows wider (and may be made as wide again by hand).
+    int more = 0;
+    for (ElidedLabel* line : {StatusPanel, LabelFont, LabelSize})
+        if (line->isVisible() && line->Elided())
+            more = std::max(more, QFontMetrics(line->font()).horizontalAdvance(line->text()) -
+                                      line->contentsRect().width() + 8);
+    if (more <= 0 || !isVisible()) return;
+    const QScreen* screen = this->screen();
+    if (!screen) return;
+    const int frame = frameGeometry().width() - width();
+    const int wanted = std::min(screen->availableGeometry().width() - frame, width() + more);
+    if (wanted <= width()) return;
+    Client->setMaximumWidth(std::max(Client->maximumWidth(), wanted));
+    setMaximumWidth(std::max(maximumWidth(), wanted));
+    resize(wanted, height());
+    FitWindowToScreen(this);
 }
 
 void MainWindow::PaintNow()

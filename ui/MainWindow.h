@@ -114,6 +114,8 @@ private:
     void EndRun();
     // The focus after a run: on Convert, ready for the next one.
     void RunEnded();
+    // Widens the window, where the screen has room, for a line it cuts.
+    void MakeRoomForTexts();
     // The family that really draws the font box's name, on the box and the preview.
     void ShowServedFamily();
 

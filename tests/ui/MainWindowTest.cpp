@@ -1246,6 +1246,25 @@ private slots:
         QCOMPARE(w.FontNamePreview->font().family(), family);
     }
 
+    // A status the window cuts is shown whole where the screen has room:
+    // the window grows wider for it.
+    void longStatusWidensTheWindow()
+    {
+        Program p;
+        QVERIFY(p.Start());
+        const int before = p.main->width();
+        std::string status = "40 codes of the range have no glyph in this font";
+        const QFontMetrics metrics(p.main->StatusPanel->font());
+        while (metrics.horizontalAdvance(QString::fromStdString(status)) < p.main->StatusPanel->width() + 60)
+            status += "; a note";
+        const int need = metrics.horizontalAdvance(QString::fromStdString(status));
+        p.model->ShowStatus(status);
+        QCOMPARE(p.main->StatusPanel->text(), QLatin1Char(' ') + QString::fromStdString(status));
+        QVERIFY(p.main->width() > before);
+        if (need + 40 < p.main->screen()->availableGeometry().width()) QVERIFY(!p.main->StatusPanel->Elided());
+        QVERIFY(p.main->frameGeometry().right() <= p.main->screen()->availableGeometry().right());
+    }
+
     void dataWindowText()
     {
         QtClipboard clipboard;
