@@ -53,8 +53,8 @@ void FitWindowToScreen(QWidget* window, ScreenFit fit)
     const QRect frame = window->frameGeometry();
     // Where the window manager does not tell the frame, a title bar's worth is kept free.
     const bool framed = frame.size() != window->size();
-    const QSize extra = framed ? frame.size() - window->size()
-                               : QSize(0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8);
+    const QSize extra =
+        framed ? frame.size() - window->size() : QSize(0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8);
     const QSize most(room.width() - extra.width(), room.height() - extra.height());
     const QSize size = (fit == ScreenFit::Fill ? most : window->size().boundedTo(most))
                            .boundedTo(window->maximumSize())
@@ -107,8 +107,10 @@ void ElidedLabel::paintEvent(QPaintEvent*)
 bool ElidedLabel::event(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
-        if (Elided()) QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
-        else QToolTip::hideText();
+        if (Elided())
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
+        else
+            QToolTip::hideText();
         return true;
     }
     return QLabel::event(event);
@@ -133,8 +135,10 @@ AutoComboBox::AutoComboBox(QWidget* parent) : QComboBox(parent), pause_(new QTim
         if (itemIndex_ >= first) itemIndex_ += last - first + 1;
     });
     connect(model(), &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
-        if (itemIndex_ > last) itemIndex_ -= last - first + 1;
-        else if (itemIndex_ >= first) itemIndex_ = -1;
+        if (itemIndex_ > last)
+            itemIndex_ -= last - first + 1;
+        else if (itemIndex_ >= first)
+            itemIndex_ = -1;
     });
     connect(this, qOverload<int>(&QComboBox::activated), this, [this](int index) {
         // A pick from the list is complete by itself.
@@ -213,11 +217,12 @@ void AutoComboBox::focusOutEvent(QFocusEvent* event)
     QComboBox::focusOutEvent(event);
     // A box left by Tab, or disabled, lets its selection go as Qt does; one
     // whose handler sent the focus elsewhere keeps the completed remainder.
-    const bool keep = isEnabled() && event->reason() != Qt::TabFocusReason &&
-                      event->reason() != Qt::BacktabFocusReason;
+    const bool keep = isEnabled() && event->reason() != Qt::TabFocusReason && event->reason() != Qt::BacktabFocusReason;
     if (keep && start >= 0 && length > 0) {
-        if (cursor == start) edit->setSelection(start + length, -length);
-        else edit->setSelection(start, length);
+        if (cursor == start)
+            edit->setSelection(start + length, -length);
+        else
+            edit->setSelection(start, length);
     }
     // Leaving the box completes the typing; opening its own list does not.
     if (event->reason() != Qt::PopupFocusReason) Commit();
@@ -265,7 +270,8 @@ PreviewGrid::PreviewGrid(QWidget* parent) : QWidget(parent)
 PreviewGrid::Pitch PreviewGrid::DevicePitch() const
 {
     const qreal ratio = devicePixelRatioF();
-    return {std::max(1, static_cast<int>(cellSize_ * ratio + 1e-9)), std::max(1, static_cast<int>(lineWidth_ * ratio + 1e-9))};
+    return {std::max(1, static_cast<int>(cellSize_ * ratio + 1e-9)),
+            std::max(1, static_cast<int>(lineWidth_ * ratio + 1e-9))};
 }
 
 int PreviewGrid::ExtentOf(int cells, int cellSize) const
@@ -304,10 +310,10 @@ void PreviewGrid::paintEvent(QPaintEvent* event)
         // The lines are what shows between the cells.
         const Pitch p = DevicePitch();
         const int pitch = p.cell + p.line;
-        const QRect dirty(QPoint(static_cast<int>(event->rect().left() * ratio),
-                                 static_cast<int>(event->rect().top() * ratio)),
-                          QPoint(static_cast<int>(std::ceil((event->rect().right() + 1) * ratio)),
-                                 static_cast<int>(std::ceil((event->rect().bottom() + 1) * ratio))));
+        const QRect dirty(
+            QPoint(static_cast<int>(event->rect().left() * ratio), static_cast<int>(event->rect().top() * ratio)),
+            QPoint(static_cast<int>(std::ceil((event->rect().right() + 1) * ratio)),
+                   static_cast<int>(std::ceil((event->rect().bottom() + 1) * ratio))));
         cells.fillRect(dirty, kLineColor);
         const int c0 = std::max(0, dirty.left() / pitch);
         const int c1 = std::min(cols_ - 1, dirty.right() / pitch);
@@ -316,8 +322,10 @@ void PreviewGrid::paintEvent(QPaintEvent* event)
         for (int r = r0; r <= r1; ++r) {
             for (int c = c0; c <= c1; ++c) {
                 const QRect cell(c * pitch, r * pitch, p.cell, p.cell);
-                if (DrawCell) DrawCell(cells, c, r, cell);
-                else cells.fillRect(cell, Qt::white);
+                if (DrawCell)
+                    DrawCell(cells, c, r, cell);
+                else
+                    cells.fillRect(cell, Qt::white);
             }
         }
     }

@@ -16,15 +16,13 @@
 class QPainter;
 class QTimer;
 
-
 // The windows were laid out at a design dpi with a design text height. On
 // another screen the font's pixel height follows the dpi, and every position
 // and size follows the text height that font really has, so the controls
 // keep their room around the text whatever face substitutes for the design one.
 class LayoutScale {
 public:
-    LayoutScale(const QString& family, int designFontPixels, int designDpi, int designTextHeight,
-                int screenDpi);
+    LayoutScale(const QString& family, int designFontPixels, int designDpi, int designTextHeight, int screenDpi);
     // The window's font at this screen's dpi.
     const QFont& Font() const { return font_; }
     // A design length in screen pixels.
@@ -44,7 +42,7 @@ int ScreenDpi();
 // How a window takes its screen's room.
 enum class ScreenFit {
     Shrink,  // no larger than the room; a window never placed opens in its middle
-    Fill,    // as large as the room, within the window's own least and most sizes
+    Fill,  // as large as the room, within the window's own least and most sizes
     Center,  // no larger than the room, in its middle
 };
 // Fits a window to its screen's available area, frame and all (the window

@@ -93,7 +93,7 @@ QString ShownLine(const std::string& line, int codePage)
     return QString::fromStdString(fc::CodePageToUtf8(line, codePage));
 }
 
-} // namespace
+}  // namespace
 
 void TableTextBox::ShowAll()
 {
@@ -223,7 +223,7 @@ bool IsRedo(const QKeyEvent* key)
     return key->matches(QKeySequence::Redo) || key->keyCombination() == QKeyCombination(Qt::CTRL | Qt::Key_Y);
 }
 
-} // namespace
+}  // namespace
 
 bool TableTextBox::event(QEvent* event)
 {
@@ -368,8 +368,10 @@ QString DataWindow::ProposedName() const
     // The table's own name, as the text holds it (a hand edit may have renamed it).
     std::string name = model_.Document().Table()->name;
     if (name.empty() || fc::IdentifierText(name) != name) name = model_.TableName();
-    if (name.empty()) name = model_.PageName();
-    else name += ".inc";
+    if (name.empty())
+        name = model_.PageName();
+    else
+        name += ".inc";
     return QString::fromStdString(name);
 }
 

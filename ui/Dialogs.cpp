@@ -58,7 +58,7 @@ public:
     int RunModal(QDialog& dialog) override { return dialog.exec(); }
 };
 
-} // namespace
+}  // namespace
 
 Dialogs& SystemDialogs()
 {

@@ -12,8 +12,7 @@ public:
     virtual ~Dialogs() = default;
 
     // A file to open; empty for Cancel.
-    virtual QString OpenFileName(QWidget* over, const QString& title, const QString& folder,
-                                 const QString& filter) = 0;
+    virtual QString OpenFileName(QWidget* over, const QString& title, const QString& folder, const QString& filter) = 0;
     // Where to save, `proposed` offered; a name typed without an extension
     // gets `suffix`. Empty for Cancel.
     virtual QString SaveFileName(QWidget* over, const QString& title, const QString& proposed, const QString& filter,

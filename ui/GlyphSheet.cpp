@@ -20,7 +20,7 @@ bool SameGlyph(const fc::DecodedGlyph& a, const fc::DecodedGlyph& b)
     return a.code == b.code && a.width == b.width && a.height == b.height && a.pixels == b.pixels;
 }
 
-} // namespace
+}  // namespace
 
 QImage ToImage(const fc::Picture& picture)
 {
@@ -106,7 +106,8 @@ void GlyphSheet::Relayout()
         // Every tile is as high as the next, and none wider than the widest glyph's.
         int widest = 0;
         for (int k = 1; k < n; ++k)
-            if (table_->glyphs[static_cast<std::size_t>(k)].width > table_->glyphs[static_cast<std::size_t>(widest)].width)
+            if (table_->glyphs[static_cast<std::size_t>(k)].width >
+                table_->glyphs[static_cast<std::size_t>(widest)].width)
                 widest = k;
         tile_ = Tile(widest).size();
         const int room = viewport()->width() - 2 * margin_ + kGap;
@@ -176,8 +177,10 @@ void GlyphSheet::ShowGlyph(int k)
     const int top = TileAt(k).y();
     const int bottom = top + tile_.height();
     QScrollBar* bar = verticalScrollBar();
-    if (top < bar->value()) bar->setValue(top - margin_);
-    else if (bottom > bar->value() + viewport()->height()) bar->setValue(bottom + margin_ - viewport()->height());
+    if (top < bar->value())
+        bar->setValue(top - margin_);
+    else if (bottom > bar->value() + viewport()->height())
+        bar->setValue(bottom + margin_ - viewport()->height());
 }
 
 void GlyphSheet::SetCursorMark(int glyph, int x, int y)
@@ -191,20 +194,26 @@ void GlyphSheet::SetCursorMark(int glyph, int x, int y)
 
 void GlyphSheet::mousePressEvent(QMouseEvent* event)
 {
-    if (MousePressed) MousePressed(event);
-    else QAbstractScrollArea::mousePressEvent(event);
+    if (MousePressed)
+        MousePressed(event);
+    else
+        QAbstractScrollArea::mousePressEvent(event);
 }
 
 void GlyphSheet::mouseMoveEvent(QMouseEvent* event)
 {
-    if (MouseMoved) MouseMoved(event);
-    else QAbstractScrollArea::mouseMoveEvent(event);
+    if (MouseMoved)
+        MouseMoved(event);
+    else
+        QAbstractScrollArea::mouseMoveEvent(event);
 }
 
 void GlyphSheet::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (MouseReleased) MouseReleased(event);
-    else QAbstractScrollArea::mouseReleaseEvent(event);
+    if (MouseReleased)
+        MouseReleased(event);
+    else
+        QAbstractScrollArea::mouseReleaseEvent(event);
 }
 
 void GlyphSheet::leaveEvent(QEvent* event)
@@ -264,4 +273,3 @@ void GlyphSheet::paintEvent(QPaintEvent* event)
         }
     }
 }
-

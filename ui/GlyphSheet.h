@@ -79,4 +79,3 @@ private:
     std::vector<QImage> tiles_;  // by glyph, null until drawn
     int drawn_ = 0;
 };
-

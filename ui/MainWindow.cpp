@@ -92,12 +92,11 @@ void RestoreBox(AutoComboBox* box, const QString& text)
     box->setEditText(text);
 }
 
-} // namespace
+}  // namespace
 
 MainWindow::MainWindow(fc::ui::MainModel& model, RangeDialog& range, DataWindow& data, QWidget* parent)
     : MainWindow(model, range, data, SystemDialogs(), parent)
-{
-}
+{}
 
 MainWindow::MainWindow(fc::ui::MainModel& model, RangeDialog& range, DataWindow& data, Dialogs& dialogs,
                        QWidget* parent)
@@ -127,7 +126,8 @@ MainWindow::MainWindow(fc::ui::MainModel& model, RangeDialog& range, DataWindow&
     // Where the window was last time, if that is still on a screen. The
     // client area's corner is kept: before the first show the frame is not
     // known, and window managers place an unmapped window by its client area.
-    if (const auto corner = QtSettingsStore().WindowCorner(); corner && QGuiApplication::screenAt(*corner + QPoint(8, 8)))
+    if (const auto corner = QtSettingsStore().WindowCorner();
+        corner && QGuiApplication::screenAt(*corner + QPoint(8, 8)))
         setGeometry(QRect(*corner, geometry().size()));
 
     model_.SetDpi(ScreenDpi());
@@ -185,7 +185,8 @@ void MainWindow::Wire()
 
     // File > Exit in the data window and the Preview ends the program as here.
     connect(&data_, &DataWindow::ExitAsked, this, &MainWindow::Exit);
-    connect(&data_, &DataWindow::Saved, this, [this](const QString& message) { model_.ShowStatus(message.toStdString()); });
+    connect(&data_, &DataWindow::Saved, this,
+            [this](const QString& message) { model_.ShowStatus(message.toStdString()); });
 }
 
 fc::ui::BoxTexts MainWindow::Boxes() const
@@ -394,7 +395,8 @@ void MainWindow::StatusChanged()
     // The notes in full (with the codes), one a line, while the status bar shows them.
     QString details;
     if (model_.StatusShowsNotes())
-        for (const std::string& detail : model_.Details()) details += (details.isEmpty() ? "" : "\n") + FromUtf8(detail);
+        for (const std::string& detail : model_.Details())
+            details += (details.isEmpty() ? "" : "\n") + FromUtf8(detail);
     StatusPanel->setToolTip(details);
     MakeRoomForTexts();
 }
@@ -447,12 +449,11 @@ QWidget* Over(QWidget* fallback)
     return active && active->isVisible() ? active : fallback;
 }
 
-} // namespace
+}  // namespace
 
 bool MainWindow::ConfirmDiscardTable()
 {
-    return dialogs_.AskDiscard(Over(this), QString::fromLatin1(kDiscardQuestion),
-                               FromUtf8(model_.DiscardDetail()));
+    return dialogs_.AskDiscard(Over(this), QString::fromLatin1(kDiscardQuestion), FromUtf8(model_.DiscardDetail()));
 }
 
 fc::ui::MainView::QuitAnswer MainWindow::AskSaveBeforeQuit()
@@ -515,8 +516,10 @@ void MainWindow::SetBoxesEnabled(bool enabled)
 void MainWindow::RunEnded()
 {
     // Ready for the next Convert; where Convert waits for other settings, the size box.
-    if (ConvertButton->isEnabled()) ConvertButton->setFocus(Qt::OtherFocusReason);
-    else ComboPoint->setFocus(Qt::OtherFocusReason);
+    if (ConvertButton->isEnabled())
+        ConvertButton->setFocus(Qt::OtherFocusReason);
+    else
+        ComboPoint->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::EndRun()
@@ -552,8 +555,7 @@ void MainWindow::ConvertNextGlyph()
     }
     try {
         switch (model_.ConvertNextGlyph()) {
-        case fc::ui::MainModel::Tick::Converted:
-            return;
+        case fc::ui::MainModel::Tick::Converted: return;
         case fc::ui::MainModel::Tick::Aborted:
             // The cell does not fit: back to idle, and Convert waits for
             // settings that do.
@@ -562,8 +564,7 @@ void MainWindow::ConvertNextGlyph()
             SetConvertEnabled(false);
             RunEnded();
             return;
-        case fc::ui::MainModel::Tick::Completed:
-            break;
+        case fc::ui::MainModel::Tick::Completed: break;
         }
         SetBoxesEnabled(true);
         ConvertTimer->stop();
@@ -641,9 +642,7 @@ void MainWindow::ChooseFontFile()
 {
     if (model_.Running()) return;
     const FocusKeeper focus(this);
-    const QString folder =
-        model_.FontFile().empty() ? QString()
-                                  : QFileInfo(FileNameFromStd(model_.FontFile())).path();
+    const QString folder = model_.FontFile().empty() ? QString() : QFileInfo(FileNameFromStd(model_.FontFile())).path();
     const QString path = dialogs_.OpenFileName(
         this, QStringLiteral("Open Font File"), folder,
         QStringLiteral("Font files (*.ttf *.otf *.ttc *.otc *.bdf *.pcf *.pcf.gz);;All files (*)"));
@@ -694,13 +693,17 @@ bool MainWindow::OpenFontFile(const QString& path)
     if (!applying_) ApplyHandler([&] { kept = ApplyAndMeasure(choices) == fc::ui::MainModel::Applied::Kept; });
     if (kept) {
         if (added) removeEntry(family);
-        if (beforeIndex >= 0) ComboFont->SetItemIndex(ComboFont->IndexOfNoCase(before));
-        else RestoreBox(ComboFont, before);
+        if (beforeIndex >= 0)
+            ComboFont->SetItemIndex(ComboFont->IndexOfNoCase(before));
+        else
+            RestoreBox(ComboFont, before);
         return false;
     }
     if (!previousEntry.isEmpty() && previousEntry != family) removeEntry(previousEntry);
-    if (added) addedFontEntry_ = family;
-    else if (previousEntry != family) addedFontEntry_.clear();
+    if (added)
+        addedFontEntry_ = family;
+    else if (previousEntry != family)
+        addedFontEntry_.clear();
     return model_.FontFile() == choices.fontFile && model_.Measured() &&
            model_.Measured()->request.font.file == choices.fontFile;
 }

@@ -124,7 +124,7 @@ private:
     DataWindow& data_;
     Dialogs& dialogs_;
     bool applying_ = false;
-    bool fitted_ = false;        // fitted at the first show, the frame guessed
+    bool fitted_ = false;  // fitted at the first show, the frame guessed
     bool fittedFramed_ = false;  // fitted again once the window manager's frame was known
     int busy_ = 0;
     QString addedFontEntry_;  // the font box entry an opened file added (not an installed family)

@@ -63,7 +63,7 @@ QSpinBox* Spin(QWidget* parent, const char* name, int low, int high, int value, 
     return box;
 }
 
-} // namespace
+}  // namespace
 
 // ---- PreviewWindow ----
 
@@ -83,7 +83,8 @@ PreviewWindow::PreviewWindow(DataWindow& data, QWidget* parent)
     Magnification = Spin(this, "Magnification", 1, 8, 4, "x");
     DisplayWidth = Spin(this, "DisplayWidth", 1, 1024, 128, " px");
     DisplayHeight = Spin(this, "DisplayHeight", 1, 1024, 64, " px");
-    SampleText = new QLineEdit(QString::fromLatin1(fc::kSampleText.data(), static_cast<int>(fc::kSampleText.size())), this);
+    SampleText =
+        new QLineEdit(QString::fromLatin1(fc::kSampleText.data(), static_cast<int>(fc::kSampleText.size())), this);
     SampleText->setObjectName(QStringLiteral("SampleText"));
     SampleNote = new QLabel(this);
     SampleNote->setObjectName(QStringLiteral("SampleNote"));
@@ -146,17 +147,18 @@ PreviewWindow::PreviewWindow(DataWindow& data, QWidget* parent)
     ToggleAction = command("ToggleAction", "&Toggle Pixel", {QKeySequence(Qt::Key_Space)}, [this] { Toggle(); });
     WiderAction = command("WiderAction", "&Wider", {QKeySequence(Qt::Key_Plus)}, [this] { ChangeWidth(1); });
     NarrowerAction = command("NarrowerAction", "&Narrower", {QKeySequence(Qt::Key_Minus)}, [this] { ChangeWidth(-1); });
-    ShiftLeftAction = command("ShiftLeftAction", "Shift &Left", {QKeySequence(Qt::SHIFT | Qt::Key_Left)},
-                              [this] { Shift(-1, 0); });
-    ShiftRightAction = command("ShiftRightAction", "Shift Ri&ght", {QKeySequence(Qt::SHIFT | Qt::Key_Right)},
-                               [this] { Shift(1, 0); });
-    ShiftUpAction = command("ShiftUpAction", "Shift U&p", {QKeySequence(Qt::SHIFT | Qt::Key_Up)},
-                            [this] { Shift(0, -1); });
-    ShiftDownAction = command("ShiftDownAction", "Shift &Down", {QKeySequence(Qt::SHIFT | Qt::Key_Down)},
-                              [this] { Shift(0, 1); });
+    ShiftLeftAction =
+        command("ShiftLeftAction", "Shift &Left", {QKeySequence(Qt::SHIFT | Qt::Key_Left)}, [this] { Shift(-1, 0); });
+    ShiftRightAction =
+        command("ShiftRightAction", "Shift Ri&ght", {QKeySequence(Qt::SHIFT | Qt::Key_Right)}, [this] { Shift(1, 0); });
+    ShiftUpAction =
+        command("ShiftUpAction", "Shift U&p", {QKeySequence(Qt::SHIFT | Qt::Key_Up)}, [this] { Shift(0, -1); });
+    ShiftDownAction =
+        command("ShiftDownAction", "Shift &Down", {QKeySequence(Qt::SHIFT | Qt::Key_Down)}, [this] { Shift(0, 1); });
     ClearAction = command("ClearAction", "&Clear", {QKeySequence(Qt::Key_Delete)}, [this] { ClearGlyph(); });
     CopyAction = command("CopyAction", "C&opy Glyph", {QKeySequence(Qt::CTRL | Qt::Key_C)}, [this] { CopyGlyph(); });
-    PasteAction = command("PasteAction", "P&aste Glyph", {QKeySequence(Qt::CTRL | Qt::Key_V)}, [this] { PasteGlyph(); });
+    PasteAction =
+        command("PasteAction", "P&aste Glyph", {QKeySequence(Qt::CTRL | Qt::Key_V)}, [this] { PasteGlyph(); });
     // Save As from here too: the edited text is the data window's.
     SaveTableAction = new QAction(QStringLiteral("Save Table &As..."), this);
     SaveTableAction->setObjectName(QStringLiteral("SaveTableAction"));
@@ -294,8 +296,10 @@ PreviewWindow::PreviewWindow(DataWindow& data, QWidget* parent)
     // burst of changes is over.
     listener_ = model_.Document().Listen([this](const fc::ui::TableDocument::Event& event) {
         if (event.change == fc::ui::TableDocument::Change::Edit && event.source != &model_ && isVisible()) {
-            if (event.undo || event.redo) Refresh();
-            else RefreshTimer->start();
+            if (event.undo || event.redo)
+                Refresh();
+            else
+                RefreshTimer->start();
         } else if (event.change == fc::ui::TableDocument::Change::Reset && isVisible()) {
             RefreshTimer->start();
         }
@@ -447,8 +451,8 @@ std::string PreviewWindow::Sample() const
 void PreviewWindow::RedrawDisplay()
 {
     const std::string text = Sample();
-    DisplayView->setPixmap(QPixmap::fromImage(ToImage(
-        fc::DrawText(*table_, text, Magnification->value(), DisplayWidth->value(), DisplayHeight->value()))));
+    DisplayView->setPixmap(QPixmap::fromImage(
+        ToImage(fc::DrawText(*table_, text, Magnification->value(), DisplayWidth->value(), DisplayHeight->value()))));
     // What the display leaves out is said, not dropped without a word.
     SampleNote->setText(QString::fromStdString(model_.MissingNote(*table_, SampleText->text().toStdString())));
 }
@@ -598,7 +602,8 @@ void PreviewWindow::ShowStroke()
 {
     // The stroke shows as it is painted; it becomes one edit when it ends.
     auto painted = std::make_shared<fc::DecodedTable>(*table_);
-    painted->glyphs[static_cast<std::size_t>(model_.Editor().StrokeGlyph())].pixels = model_.Editor().StrokePixels().pixels;
+    painted->glyphs[static_cast<std::size_t>(model_.Editor().StrokeGlyph())].pixels =
+        model_.Editor().StrokePixels().pixels;
     Sheet->SetTable(std::move(painted));
 }
 

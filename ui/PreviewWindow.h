@@ -119,7 +119,7 @@ public:
     QLabel* DisplayView;
     QPushButton* SavePictureButton;
     QTimer* RefreshTimer;
-    QLabel* EditHint;    // how to edit, or why the sheet is view-only
+    QLabel* EditHint;  // how to edit, or why the sheet is view-only
     QLabel* GlyphBytes;  // the bytes of the glyph under the pointer (else the cursor's)
     QAction* UndoAction;
     QAction* RedoAction;
@@ -189,10 +189,10 @@ private:
     int listener_ = -1;
     std::shared_ptr<const fc::DecodedTable> table_;
     std::future<void> reading_;
-    bool busy_ = false;             // a text is being read
-    std::optional<Text> next_;      // the newest text, waiting for the reading to end
+    bool busy_ = false;  // a text is being read
+    std::optional<Text> next_;  // the newest text, waiting for the reading to end
     unsigned long long sequence_ = 0;  // texts taken so far
-    unsigned long long shown_ = 0;     // the newest text shown
+    unsigned long long shown_ = 0;  // the newest text shown
     int pointerGlyph_ = -1;
     bool sampleTyped_ = false;  // the person chose the sample text
     QString lastFolder_;

@@ -122,7 +122,8 @@ void RangeDialog::DescribeRange()
         int count = 0;
         // The codes a table can hold; the text may name others, which the warnings cover.
         for (int code = 32; code <= 255; ++code) count += codes[static_cast<std::size_t>(code)] ? 1 : 0;
-        RangeNote->setText(count == 1 ? QStringLiteral("Selects 1 code.") : QStringLiteral("Selects %1 codes.").arg(count));
+        RangeNote->setText(count == 1 ? QStringLiteral("Selects 1 code.")
+                                      : QStringLiteral("Selects %1 codes.").arg(count));
     } else {
         QStringList lines;
         for (const std::string& warning : warnings) lines << QString::fromStdString(warning);

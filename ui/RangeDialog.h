@@ -44,4 +44,3 @@ private:
     void AcceptRange();
     void DescribeRange();
 };
-

@@ -46,8 +46,7 @@ Qt's own options are accepted too, for example -platform offscreen.
 bool Asked(int argc, char** argv, const char* longName, const char* shortName)
 {
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], longName) == 0 || (shortName && std::strcmp(argv[i], shortName) == 0))
-            return true;
+        if (std::strcmp(argv[i], longName) == 0 || (shortName && std::strcmp(argv[i], shortName) == 0)) return true;
     return false;
 }
 
@@ -65,7 +64,8 @@ void Say(const std::string& text)
         std::wstring wide(static_cast<std::size_t>(n), L'\0');
         ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
         if (::AttachConsole(ATTACH_PARENT_PROCESS)) {
-            const HANDLE console = ::CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+            const HANDLE console =
+                ::CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
             DWORD written = 0;
             // The prompt came back when the program started: a line break first.
             const std::wstring shown = L"\r\n" + wide;
@@ -84,7 +84,7 @@ void Say(const std::string& text)
     std::fflush(stdout);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

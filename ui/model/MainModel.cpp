@@ -28,12 +28,11 @@ private:
     MainView* view_;
 };
 
-} // namespace
+}  // namespace
 
 MainModel::MainModel(HostLink& host, Clipboard& clipboard, FontOpener opener)
     : host_(host), clipboard_(clipboard), opener_(std::move(opener))
-{
-}
+{}
 
 void MainModel::SetCodePage(int codePage)
 {
@@ -130,10 +129,10 @@ MainModel::Applied MainModel::ApplyAndMeasure(const BoxTexts& boxes, const Choic
     const std::size_t missing = measured_->missing.size();
     for (std::size_t i = 0; i < measureWarnings.size(); ++i) {
         const bool missingWarning = missing > 0 && i + 1 == measureWarnings.size();
-        notes_.push_back(missingWarning ? std::to_string(missing) + (missing == 1 ? " code" : " codes") +
-                                              " of the range " + (missing == 1 ? "has" : "have") +
-                                              " no glyph in this font"
-                                        : measureWarnings[i]);
+        notes_.push_back(missingWarning
+                             ? std::to_string(missing) + (missing == 1 ? " code" : " codes") + " of the range " +
+                                   (missing == 1 ? "has" : "have") + " no glyph in this font"
+                             : measureWarnings[i]);
         details_.push_back(std::move(measureWarnings[i]));
     }
 
@@ -372,4 +371,4 @@ StoredSettings MainModel::ToStore(const BoxTexts& boxes) const
     return s;
 }
 
-} // namespace fc::ui
+}  // namespace fc::ui

@@ -253,4 +253,4 @@ private:
     std::optional<ConversionRun> run_;
 };
 
-} // namespace fc::ui
+}  // namespace fc::ui

@@ -29,7 +29,7 @@ std::string EncodeUtf8(char32_t c)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 void PreviewModel::TakeTable(std::shared_ptr<const std::string> text, std::shared_ptr<const DecodedTable> table,
                              unsigned long long revision)
@@ -136,12 +136,13 @@ std::string PreviewModel::GlyphBytesText(const DecodedTable& table, int glyph) c
     }
     if (count > kShown) shown += ",...";
     std::string character;
-    if (g.code == 32) character = " (space)";
+    if (g.code == 32)
+        character = " (space)";
     else if (g.code > 32 && g.code < 256)
         character = " (" + CodePageToUtf8(std::string(1, static_cast<char>(g.code)), document_.CodePage()) + ")";
     return "Code " + (g.code < 0 ? std::string("?") : "$" + Hex2(static_cast<std::uint32_t>(g.code))) + character +
-           ": " + std::to_string(g.width) + " x " + std::to_string(table.height) + " pixels, " +
-           std::to_string(count) + (count == 1 ? " byte: " : " bytes: ") + shown;
+           ": " + std::to_string(g.width) + " x " + std::to_string(table.height) + " pixels, " + std::to_string(count) +
+           (count == 1 ? " byte: " : " bytes: ") + shown;
 }
 
 std::string PreviewModel::MissingNote(const DecodedTable& table, const std::string& sample) const
@@ -190,4 +191,4 @@ std::string PreviewModel::SampleFor(const DecodedTable& table)
     return sample.empty() ? std::string(usual) : sample;
 }
 
-} // namespace fc::ui
+}  // namespace fc::ui

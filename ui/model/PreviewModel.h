@@ -64,7 +64,7 @@ public:
     // ---- texts (UTF-8) ----
     struct Problem {
         std::string text;  // "Line 30: unexpected line"
-        int line = 1;      // where a double-click takes the data window
+        int line = 1;  // where a double-click takes the data window
     };
     // The reader's problems by line, and "... and N more" for the rest.
     std::vector<Problem> Problems(const DecodedTable& table) const;
@@ -89,4 +89,4 @@ private:
     unsigned long long tableGeneration_ = ~0ull;
 };
 
-} // namespace fc::ui
+}  // namespace fc::ui

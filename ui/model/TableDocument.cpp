@@ -82,7 +82,8 @@ bool TableDocument::Edit(std::vector<LineChange> changes, const void* source, bo
 {
     // Counted in the lines before, from the first line down: made from the
     // last change up, each finds its lines where it says.
-    std::sort(changes.begin(), changes.end(), [](const LineChange& a, const LineChange& b) { return a.first < b.first; });
+    std::sort(changes.begin(), changes.end(),
+              [](const LineChange& a, const LineChange& b) { return a.first < b.first; });
     Step step;
     const int count = static_cast<int>(lines_.size());
     int end = 0;  // changes never overlap
@@ -170,4 +171,4 @@ void TableDocument::MarkSaved(const std::string& path)
     Changed({Change::Saved, {}, nullptr});
 }
 
-} // namespace fc::ui
+}  // namespace fc::ui

@@ -25,7 +25,7 @@ namespace fc::ui {
 struct TableOrigin {
     enum class Kind {
         None,  // nothing yet, or a table discarded
-        Run,   // a run of the settings named by `name`
+        Run,  // a run of the settings named by `name`
         File,  // the include file at `path`
     };
     Kind kind = Kind::None;
@@ -48,7 +48,7 @@ public:
     // ---- what changed, for the views ----
     enum class Change {
         Reset,  // the program wrote a new text: read it all again
-        Edit,   // an edit, an undo or a redo: `changes` made it
+        Edit,  // an edit, an undo or a redo: `changes` made it
         Saved,  // the text was saved: it counts as unedited now
     };
     struct Event {
@@ -147,4 +147,4 @@ private:
     int nextListener_ = 0;
 };
 
-} // namespace fc::ui
+}  // namespace fc::ui
