@@ -9,9 +9,11 @@
 #include "core/Range.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -511,7 +513,16 @@ private slots:
         QCOMPARE(w.LabelFont->text(), QStringLiteral("Arial (Bold Italic)"));
         QVERIFY(!w.LabelFont->Elided());
 
-        const QString name = QStringLiteral("Zz A Family Name Far Too Long For The Line Under The Grid Of The Window");
+        // A name the window widens for is shown whole; one wider than the
+        // screen's room is cut with an ellipsis.
+        const QString fits = QStringLiteral("Zz A Family Name Too Long For The Line Under The Grid");
+        Program::Type(w.ComboFont, fits);
+        QVERIFY(w.LabelFont->text().startsWith(fits));
+        QVERIFY(!w.LabelFont->Elided());
+        QVERIFY(w.frameGeometry().right() <= w.screen()->availableGeometry().right());
+        QString name = QStringLiteral("Zz A Family Name Far Too Long For The Line Under The Grid Of The Window");
+        while (QFontMetrics(w.LabelFont->font()).horizontalAdvance(name) < w.screen()->availableGeometry().width())
+            name += QStringLiteral(" And More");
         Program::Type(w.ComboFont, name);
         QVERIFY(w.LabelFont->text().startsWith(name));
         QVERIFY(w.LabelFont->Elided());
