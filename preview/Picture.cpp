@@ -150,16 +150,21 @@ Picture DrawText(const DecodedTable& table, std::string_view text, int m, int fr
 
 Picture DrawPreview(const DecodedTable& table)
 {
-    const int m = AutoMagnification(table);
-    const Picture sheet = DrawGlyphSheet(table, m);
-    const Picture real = DrawText(table, kSampleText, 1);
-    const Picture big = DrawText(table, kSampleText, m);
-    Picture pic(std::max(sheet.width, 2 * kMargin + big.width),
-                sheet.height + real.height + kGap + big.height + kMargin);
-    pic.Paste(sheet, 0, 0);
-    pic.Paste(real, kMargin, sheet.height);
-    pic.Paste(big, kMargin, sheet.height + real.height + kGap);
-    return pic;
+    return ShownPicture(table, kSampleText, 0, 0, AutoMagnification(table));
+}
+
+Picture ShownPicture(const DecodedTable& table, std::string_view sample, int frameWidth, int frameHeight,
+                     int magnification)
+{
+    const Picture sheet = DrawGlyphSheet(table, AutoMagnification(table));
+    const Picture real = DrawText(table, sample, 1, frameWidth, frameHeight);
+    const Picture big = DrawText(table, sample, magnification, frameWidth, frameHeight);
+    Picture picture(std::max(sheet.width, 2 * kMargin + big.width),
+                    sheet.height + real.height + kGap + big.height + kMargin);
+    picture.Paste(sheet, 0, 0);
+    picture.Paste(real, kMargin, sheet.height);
+    picture.Paste(big, kMargin, sheet.height + real.height + kGap);
+    return picture;
 }
 
 } // namespace fc

@@ -72,9 +72,15 @@ Picture DrawText(const DecodedTable& table, std::string_view text, int magnifica
                  int frameHeight = 0);
 
 // The preview picture: the glyph sheet, then the sample line at its real
-// size and magnified. The command line's --preview and the desktop program's
-// "Save Picture..." write this one.
+// size and magnified: the command line's --preview.
 Picture DrawPreview(const DecodedTable& table);
+
+// The picture the desktop program's Save Picture writes: the glyph sheet
+// as --preview draws it, then the sample text in a display frame of the
+// given size (in display pixels; 0 for none), at its real size and
+// magnified. DrawPreview is this one with the usual sample and no frame.
+Picture ShownPicture(const DecodedTable& table, std::string_view sample, int frameWidth, int frameHeight,
+                     int magnification);
 
 // The picture as PNG file bytes (8-bit RGB). Throws Error when libpng fails.
 std::string EncodePng(const Picture& picture);

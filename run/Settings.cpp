@@ -1,6 +1,7 @@
 #include "run/Settings.h"
 
 #include "core/Style.h"
+#include "core/font/Font.h"
 
 namespace fc {
 namespace {
@@ -19,6 +20,35 @@ std::optional<int> Number(std::string_view text, const char* label, SettingField
     if (const auto value = TryStrToInt(trimmed)) return *value;
     out.errors.push_back({field, std::string(label) + ": " + Quoted(trimmed, 60) + " is not a valid integer value"});
     return std::nullopt;
+}
+
+bool SameNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
+// A family name typed in another case than an installed family's is that
+// family, and the table is named as the family spells itself
+// ("LiberationSans_10", never "liberationsans_10"); the style box does the
+// same for styles. A name of no installed family stays as typed.
+std::string InstalledSpelling(const std::string& typed)
+{
+    if (!HasFontList()) return typed;
+    const std::string_view name = TrimView(typed);
+    std::string found;
+    try {
+        for (const std::string& family : FontList()) {
+            if (family == name) return typed;
+            if (found.empty() && SameNoCase(family, name)) found = family;
+        }
+    } catch (const std::exception&) {
+        return typed;  // no list to ask: the name is looked up as typed
+    }
+    return found.empty() ? typed : found;
 }
 
 } // namespace
@@ -46,7 +76,7 @@ ParsedSettings ParseSettings(const TypedSettings& typed)
     } else if (HasControl(typed.font)) {
         out.errors.push_back({SettingField::Font, "The font name " + Quoted(typed.font, 60) + " holds a control character"});
     } else {
-        request.font.name = typed.font;
+        request.font.name = InstalledSpelling(typed.font);
     }
 
     if (const auto style = ParseStyle(typed.style))

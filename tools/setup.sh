@@ -6,6 +6,8 @@ packages=(
   qt6-base-dev libgl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2
+  # font files opened in turn in the desktop tests (a PCF strike, an OpenType font)
+  xfonts-base fonts-freefont-otf
   # the install tests (desktop entry, AppStream, manual pages) and cpack -G DEB
   desktop-file-utils appstream man-db groff-base dpkg-dev file
   # the fuzz targets (clang with libFuzzer and the sanitizers)

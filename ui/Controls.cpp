@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QAbstractItemModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -43,25 +44,35 @@ int ScreenDpi()
     return 96;
 }
 
-void FitWindowToScreen(QWidget* window)
+void FitWindowToScreen(QWidget* window, ScreenFit fit)
 {
     const QScreen* screen = window->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
     if (!screen) return;
     const QRect room = screen->availableGeometry();
-    const int title = window->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8;
-    const QSize size = window->size().boundedTo(QSize(room.width(), room.height() - title))
+    const QRect frame = window->frameGeometry();
+    // Where the window manager does not tell the frame, a title bar's worth is kept free.
+    const bool framed = frame.size() != window->size();
+    const QSize extra =
+        framed ? frame.size() - window->size() : QSize(0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8);
+    const QSize most(room.width() - extra.width(), room.height() - extra.height());
+    const QSize size = (fit == ScreenFit::Fill ? most : window->size().boundedTo(most))
+                           .boundedTo(window->maximumSize())
                            .expandedTo(window->minimumSize());
     if (size != window->size()) window->resize(size);
-    QRect frame(window->pos(), size + QSize(0, title));
+    // Once shown, moved only by a frame known: a guessed one would move the
+    // window by the guess (before, the position is the frame's anyway).
+    if (!framed && window->testAttribute(Qt::WA_Mapped)) return;
+    QRect fitted(frame.topLeft(), size + extra);
     // A window never placed would be put by the window manager, which may
     // put a tall one below another where its foot is off the screen: it
     // opens in the middle of the room instead.
-    if (!window->testAttribute(Qt::WA_Moved)) frame.moveCenter(room.center());
-    if (frame.right() > room.right()) frame.moveRight(room.right());
-    if (frame.bottom() > room.bottom()) frame.moveBottom(room.bottom());
-    if (frame.left() < room.left()) frame.moveLeft(room.left());
-    if (frame.top() < room.top()) frame.moveTop(room.top());
-    if (frame.topLeft() != window->pos()) window->move(frame.topLeft());
+    if (fit == ScreenFit::Center || !window->testAttribute(Qt::WA_Moved)) fitted.moveCenter(room.center());
+    if (fitted.right() > room.right()) fitted.moveRight(room.right());
+    if (fitted.bottom() > room.bottom()) fitted.moveBottom(room.bottom());
+    if (fitted.left() < room.left()) fitted.moveLeft(room.left());
+    if (fitted.top() < room.top()) fitted.moveTop(room.top());
+    if (fitted.topLeft() != frame.topLeft()) window->move(fitted.topLeft());
 }
 
 // ---- ElidedLabel ----
@@ -96,8 +107,10 @@ void ElidedLabel::paintEvent(QPaintEvent*)
 bool ElidedLabel::event(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
-        if (Elided()) QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
-        else QToolTip::hideText();
+        if (Elided())
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
+        else
+            QToolTip::hideText();
         return true;
     }
     return QLabel::event(event);
@@ -116,6 +129,17 @@ AutoComboBox::AutoComboBox(QWidget* parent) : QComboBox(parent), pause_(new QTim
     pause_->setInterval(kTypingPause);
     connect(pause_, &QTimer::timeout, this, &AutoComboBox::PauseElapsed);
     connect(lineEdit(), &QLineEdit::textEdited, this, &AutoComboBox::TextEdited);
+    // The entry the box stands on stays that entry when entries come and go
+    // before it (an opened font file's family is added and removed again).
+    connect(model(), &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        if (itemIndex_ >= first) itemIndex_ += last - first + 1;
+    });
+    connect(model(), &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
+        if (itemIndex_ > last)
+            itemIndex_ -= last - first + 1;
+        else if (itemIndex_ >= first)
+            itemIndex_ = -1;
+    });
     connect(this, qOverload<int>(&QComboBox::activated), this, [this](int index) {
         // A pick from the list is complete by itself.
         pause_->stop();
@@ -193,11 +217,12 @@ void AutoComboBox::focusOutEvent(QFocusEvent* event)
     QComboBox::focusOutEvent(event);
     // A box left by Tab, or disabled, lets its selection go as Qt does; one
     // whose handler sent the focus elsewhere keeps the completed remainder.
-    const bool keep = isEnabled() && event->reason() != Qt::TabFocusReason &&
-                      event->reason() != Qt::BacktabFocusReason;
+    const bool keep = isEnabled() && event->reason() != Qt::TabFocusReason && event->reason() != Qt::BacktabFocusReason;
     if (keep && start >= 0 && length > 0) {
-        if (cursor == start) edit->setSelection(start + length, -length);
-        else edit->setSelection(start, length);
+        if (cursor == start)
+            edit->setSelection(start + length, -length);
+        else
+            edit->setSelection(start, length);
     }
     // Leaving the box completes the typing; opening its own list does not.
     if (event->reason() != Qt::PopupFocusReason) Commit();
@@ -245,7 +270,8 @@ PreviewGrid::PreviewGrid(QWidget* parent) : QWidget(parent)
 PreviewGrid::Pitch PreviewGrid::DevicePitch() const
 {
     const qreal ratio = devicePixelRatioF();
-    return {std::max(1, static_cast<int>(cellSize_ * ratio + 1e-9)), std::max(1, static_cast<int>(lineWidth_ * ratio + 1e-9))};
+    return {std::max(1, static_cast<int>(cellSize_ * ratio + 1e-9)),
+            std::max(1, static_cast<int>(lineWidth_ * ratio + 1e-9))};
 }
 
 int PreviewGrid::ExtentOf(int cells, int cellSize) const
@@ -284,10 +310,10 @@ void PreviewGrid::paintEvent(QPaintEvent* event)
         // The lines are what shows between the cells.
         const Pitch p = DevicePitch();
         const int pitch = p.cell + p.line;
-        const QRect dirty(QPoint(static_cast<int>(event->rect().left() * ratio),
-                                 static_cast<int>(event->rect().top() * ratio)),
-                          QPoint(static_cast<int>(std::ceil((event->rect().right() + 1) * ratio)),
-                                 static_cast<int>(std::ceil((event->rect().bottom() + 1) * ratio))));
+        const QRect dirty(
+            QPoint(static_cast<int>(event->rect().left() * ratio), static_cast<int>(event->rect().top() * ratio)),
+            QPoint(static_cast<int>(std::ceil((event->rect().right() + 1) * ratio)),
+                   static_cast<int>(std::ceil((event->rect().bottom() + 1) * ratio))));
         cells.fillRect(dirty, kLineColor);
         const int c0 = std::max(0, dirty.left() / pitch);
         const int c1 = std::min(cols_ - 1, dirty.right() / pitch);
@@ -296,8 +322,10 @@ void PreviewGrid::paintEvent(QPaintEvent* event)
         for (int r = r0; r <= r1; ++r) {
             for (int c = c0; c <= c1; ++c) {
                 const QRect cell(c * pitch, r * pitch, p.cell, p.cell);
-                if (DrawCell) DrawCell(cells, c, r, cell);
-                else cells.fillRect(cell, Qt::white);
+                if (DrawCell)
+                    DrawCell(cells, c, r, cell);
+                else
+                    cells.fillRect(cell, Qt::white);
             }
         }
     }

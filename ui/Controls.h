@@ -16,15 +16,13 @@
 class QPainter;
 class QTimer;
 
-
 // The windows were laid out at a design dpi with a design text height. On
 // another screen the font's pixel height follows the dpi, and every position
 // and size follows the text height that font really has, so the controls
 // keep their room around the text whatever face substitutes for the design one.
 class LayoutScale {
 public:
-    LayoutScale(const QString& family, int designFontPixels, int designDpi, int designTextHeight,
-                int screenDpi);
+    LayoutScale(const QString& family, int designFontPixels, int designDpi, int designTextHeight, int screenDpi);
     // The window's font at this screen's dpi.
     const QFont& Font() const { return font_; }
     // A design length in screen pixels.
@@ -41,9 +39,16 @@ private:
 // The logical dpi of the screen the program starts on (96 without a display).
 int ScreenDpi();
 
-// Makes a window that is about to be shown no larger than its screen's
-// available area, with a title bar's worth kept free, and puts it inside.
-void FitWindowToScreen(QWidget* window);
+// How a window takes its screen's room.
+enum class ScreenFit {
+    Shrink,  // no larger than the room; a window never placed opens in its middle
+    Fill,  // as large as the room, within the window's own least and most sizes
+    Center,  // no larger than the room, in its middle
+};
+// Fits a window to its screen's available area, frame and all (the window
+// manager's frame once it is known, else a title bar's worth), and puts it
+// inside. The one place where a window is measured against the screen.
+void FitWindowToScreen(QWidget* window, ScreenFit fit = ScreenFit::Shrink);
 
 // A one-line label that shows a text too long for it cut with an ellipsis
 // ("Some Very Long Fam...") rather than mid-letter; its tooltip then holds

@@ -4,6 +4,7 @@
 #include "run/OutputFile.h"
 #include "ui/QtAdapters.h"
 #include "ui/Controls.h"
+#include "ui/Dialogs.h"
 #include "ui/ErrorReport.h"
 #include "ui/PreviewWindow.h"
 #include "ui/model/MainModel.h"
@@ -14,11 +15,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -26,88 +29,109 @@
 
 #include <algorithm>
 
-namespace {
-
-DataWindow::SaveFileHook& SaveHook()
-{
-    static DataWindow::SaveFileHook hook;
-    return hook;
-}
-
-} // namespace
-
-TableTextBox::TableTextBox(QWidget* parent) : QPlainTextEdit(parent)
+TableTextBox::TableTextBox(fc::ui::TableDocument& document, QWidget* parent)
+    : QPlainTextEdit(parent), document_(document)
 {
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setPlaceholderText(QStringLiteral("No table yet: press Convert in the main window."));
-    connect(document(), &QTextDocument::modificationChanged, this, [this](bool modified) {
-        if (EditedChanged) EditedChanged(modified);
-    });
+    // The history is the document's: the box keeps none of its own.
+    setUndoRedoEnabled(false);
+    ShowAll();
+    connect(QPlainTextEdit::document(), &QTextDocument::contentsChange, this,
+            [this](int position, int removed, int added) { Typed(position, removed, added); });
+    listener_ = document_.Listen([this](const fc::ui::TableDocument::Event& event) { Follow(event); });
 }
 
-template <class Write>
-void TableTextBox::Written(Write&& write)
+TableTextBox::~TableTextBox()
 {
-    // Switching undo off and on again also forgets the person's steps
-    // before: they were about a text that is gone.
-    setUndoRedoEnabled(false);
-    ++generation_;
-    write();
-    setUndoRedoEnabled(true);
-    document()->setModified(false);
-    if (EditedChanged) EditedChanged(false);
+    document_.Unlisten(listener_);
 }
 
 void TableTextBox::Clear()
 {
     pending_.clear();
-    pendingAny_ = false;
-    Written([this] { clear(); });
-    hasLines_ = false;
+    document_.Clear(document_.CodePage());
 }
 
 void TableTextBox::ClearForCodePage(int codePage)
 {
-    Clear();
-    codePage_ = codePage;
-}
-
-bool TableTextBox::HasText() const
-{
-    return !toPlainText().trimmed().isEmpty();
-}
-
-bool TableTextBox::Edited() const
-{
-    return document()->isModified();
+    pending_.clear();
+    document_.Clear(codePage);
 }
 
 void TableTextBox::Append(std::string_view text)
 {
-    // A CR LF inside the text starts a new line, as it does in the output file.
-    QString lines = QString::fromStdString(fc::CodePageToUtf8(text, codePage_));
-    lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    if (pendingAny_) pending_ += QLatin1Char('\n');
-    pending_ += lines;
-    pendingAny_ = true;
-    if (batch_ == 0) Flush();
+    for (const std::string_view line : fc::TextLines(text)) pending_.emplace_back(line);
+    if (batch_ > 0) return;
+    Flush();
 }
 
-void TableTextBox::ReplaceLines(const std::vector<fc::ui::LineChange>& changes)
+void TableTextBox::Flush()
 {
-    if (changes.empty()) return;
-    QTextDocument* doc = document();
+    std::vector<std::string> lines = document_.Lines();
+    lines.insert(lines.end(), std::make_move_iterator(pending_.begin()), std::make_move_iterator(pending_.end()));
+    pending_.clear();
+    document_.Reset(std::move(lines), document_.CodePage(), document_.Origin());
+}
+
+void TableTextBox::BeginUpdate()
+{
+    ++batch_;
+}
+
+void TableTextBox::EndUpdate()
+{
+    if (batch_ > 0 && --batch_ == 0 && !pending_.empty()) Flush();
+}
+
+namespace {
+
+QString ShownLine(const std::string& line, int codePage)
+{
+    return QString::fromStdString(fc::CodePageToUtf8(line, codePage));
+}
+
+}  // namespace
+
+void TableTextBox::ShowAll()
+{
+    QString text;
+    for (std::size_t i = 0; i < document_.LineCount(); ++i) {
+        if (i > 0) text += QLatin1Char('\n');
+        text += ShownLine(document_.Lines()[i], document_.CodePage());
+    }
+    following_ = true;
+    setPlainText(text);
+    following_ = false;
+}
+
+void TableTextBox::Follow(const fc::ui::TableDocument::Event& event)
+{
+    using Change = fc::ui::TableDocument::Change;
+    if (event.change == Change::Saved) return;
+    if (event.change == Change::Reset) {
+        // A new text: whatever the box showed is gone.
+        ShowAll();
+        return;
+    }
+    if (event.source == this) return;  // typed here: shown already
+    QTextDocument* doc = QPlainTextEdit::document();
     QTextCursor cursor(doc);
-    // One edit block: one step to undo, never merged with the one before.
-    cursor.beginEditBlock();
+    const int codePage = document_.CodePage();
+    // The document's lines before this change: a box of one empty block
+    // stands for none, which a change may insert into.
+    int delta = 0;
+    for (const fc::ui::LineChange& c : event.changes) delta += static_cast<int>(c.lines.size()) - c.removed;
+    const int before = static_cast<int>(document_.LineCount()) - delta;
+    following_ = true;
     // From the last change up, so that the line numbers of the ones before still hold.
-    for (auto c = changes.rbegin(); c != changes.rend(); ++c) {
+    for (auto c = event.changes.rbegin(); c != event.changes.rend(); ++c) {
         QString lines;
         for (std::size_t i = 0; i < c->lines.size(); ++i) {
             if (i > 0) lines += QLatin1Char('\n');
-            lines += QString::fromStdString(fc::CodePageToUtf8(c->lines[i], codePage_));
+            lines += ShownLine(c->lines[i], codePage);
         }
         const QTextBlock first = doc->findBlockByNumber(c->first);
         if (c->removed > 0) {
@@ -130,7 +154,11 @@ void TableTextBox::ReplaceLines(const std::vector<fc::ui::LineChange>& changes)
                 cursor.removeSelectedText();
             }
         } else if (!c->lines.empty()) {
-            if (first.isValid()) {
+            if (before == 0) {
+                // The empty box is no line: the lines fill it.
+                cursor.setPosition(0);
+                cursor.insertText(lines);
+            } else if (first.isValid()) {
                 cursor.setPosition(first.position());
                 cursor.insertText(lines + QLatin1Char('\n'));
             } else {
@@ -139,70 +167,94 @@ void TableTextBox::ReplaceLines(const std::vector<fc::ui::LineChange>& changes)
             }
         }
     }
-    cursor.endEditBlock();
-    hasLines_ = true;
+    following_ = false;
+    // An undo or a redo shows where it changed the text.
+    if ((event.undo || event.redo) && !event.changes.empty()) {
+        const QTextBlock at = doc->findBlockByNumber(event.changes.front().first);
+        if (at.isValid()) {
+            setTextCursor(QTextCursor(at));
+            ensureCursorVisible();
+        }
+    }
 }
 
-void TableTextBox::BeginUpdate()
+void TableTextBox::Typed(int position, int /*removed*/, int added)
 {
-    ++batch_;
+    if (following_) return;
+    const QTextDocument* doc = QPlainTextEdit::document();
+    // The blocks the change spans now, and as many lines before it as the
+    // count of blocks says it spanned then.
+    const int characters = std::max(0, doc->characterCount() - 1);
+    const int first = doc->findBlock(std::clamp(position, 0, characters)).blockNumber();
+    const int last = std::max(first, doc->findBlock(std::clamp(position + added, 0, characters)).blockNumber());
+    const int had = static_cast<int>(document_.LineCount());
+    // A document of no lines is shown as one empty block.
+    const int span = last - first + 1;
+    const int spanBefore = span + std::max(had, 1) - doc->blockCount();
+    fc::ui::LineChange change;
+    change.first = first;
+    change.removed = had == 0 ? 0 : spanBefore;
+    const int codePage = document_.CodePage();
+    for (QTextBlock block = doc->findBlockByNumber(first); block.isValid() && block.blockNumber() <= last;
+         block = block.next())
+        change.lines.push_back(fc::Utf8ToCodePage(block.text().toUtf8().toStdString(), codePage));
+    // Counts that do not add up (never expected): the whole text is taken.
+    if (change.removed < 0 || first + change.removed > had) change = {0, had, ShownLines()};
+    document_.Edit({std::move(change)}, this, true);
 }
 
-void TableTextBox::EndUpdate()
-{
-    if (batch_ > 0 && --batch_ == 0) Flush();
-}
-
-void TableTextBox::Flush()
-{
-    if (!pendingAny_) return;
-    Written([this] {
-        QTextCursor cursor(document());
-        cursor.movePosition(QTextCursor::End);
-        // The first line goes into the document's first block, every later one
-        // into a block of its own; a text the user typed into the cleared box
-        // counts as a line.
-        if (hasLines_ || !document()->isEmpty()) cursor.insertBlock();
-        cursor.insertText(pending_);
-    });
-    hasLines_ = true;
-    pending_.clear();
-    pendingAny_ = false;
-}
-
-TableTextBox::Snapshot TableTextBox::Snap() const
-{
-    const QTextDocument* doc = document();
-    // The raw text keeps every character as typed (the plain text would
-    // make no-break spaces blanks).
-    return {doc->toRawText(), !hasLines_ && doc->isEmpty(), codePage_};
-}
-
-std::vector<std::string> TableTextBox::LinesOf(const Snapshot& snapshot)
+std::vector<std::string> TableTextBox::ShownLines() const
 {
     std::vector<std::string> lines;
-    if (snapshot.noLines) return lines;
-    for (const QStringView block : QStringView(snapshot.raw).split(QChar::ParagraphSeparator))
-        lines.push_back(fc::Utf8ToCodePage(block.toUtf8().toStdString(), snapshot.codePage));
+    const QTextDocument* doc = QPlainTextEdit::document();
+    if (document_.LineCount() == 0 && doc->isEmpty()) return lines;
+    // The raw text keeps every character as typed (the plain text would
+    // make no-break spaces blanks).
+    const QString raw = doc->toRawText();
+    for (const QStringView block : QStringView(raw).split(QChar::ParagraphSeparator))
+        lines.push_back(fc::Utf8ToCodePage(block.toUtf8().toStdString(), document_.CodePage()));
     return lines;
 }
 
-std::string TableTextBox::TextOf(const Snapshot& snapshot)
+namespace {
+
+bool IsRedo(const QKeyEvent* key)
 {
-    return fc::JoinCrLf(LinesOf(snapshot));
+    return key->matches(QKeySequence::Redo) || key->keyCombination() == QKeyCombination(Qt::CTRL | Qt::Key_Y);
 }
 
-std::vector<std::string> TableTextBox::Lines() const
+}  // namespace
+
+bool TableTextBox::event(QEvent* event)
 {
-    return LinesOf(Snap());
+    // Ctrl+Z and Ctrl+Y are the box's while it has the focus, before any shortcut.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Undo) || IsRedo(key)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QPlainTextEdit::event(event);
 }
 
-std::string TableTextBox::Text() const
+void TableTextBox::keyPressEvent(QKeyEvent* event)
 {
-    return TextOf(Snap());
+    if (event->matches(QKeySequence::Undo)) {
+        document_.Undo();
+        return;
+    }
+    if (IsRedo(event)) {
+        document_.Redo();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }
 
-DataWindow::DataWindow(const fc::ui::MainModel& model, QWidget* parent) : QWidget(parent), model_(model)
+DataWindow::DataWindow(fc::ui::MainModel& model, QWidget* parent) : DataWindow(model, SystemDialogs(), parent) {}
+
+DataWindow::DataWindow(fc::ui::MainModel& model, Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent), model_(model), dialogs_(dialogs)
 {
     setObjectName(QStringLiteral("FormData"));
     setWindowTitle(QStringLiteral("Font Data"));
@@ -223,8 +275,12 @@ DataWindow::DataWindow(const fc::ui::MainModel& model, QWidget* parent) : QWidge
     SaveAsItem->setObjectName(QStringLiteral("SaveAsItem"));
     SaveAsItem->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
     connect(SaveAsItem, &QAction::triggered, this, [this] { SaveAs(); });
+    FileMenu->addSeparator();
+    ExitItem = FileMenu->addAction(QStringLiteral("E&xit"));
+    ExitItem->setObjectName(QStringLiteral("ExitItem"));
+    connect(ExitItem, &QAction::triggered, this, &DataWindow::ExitAsked);
 
-    Memo = new TableTextBox(this);
+    Memo = new TableTextBox(model_.Document(), this);
     Memo->setObjectName(QStringLiteral("Memo"));
     EditMenu = Menu->addMenu(QStringLiteral("&Edit"));
     EditMenu->setObjectName(QStringLiteral("EditMenu"));
@@ -234,14 +290,15 @@ DataWindow::DataWindow(const fc::ui::MainModel& model, QWidget* parent) : QWidge
     RedoItem = EditMenu->addAction(QStringLiteral("&Redo"));
     RedoItem->setObjectName(QStringLiteral("RedoItem"));
     RedoItem->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-    UndoItem->setEnabled(false);
-    RedoItem->setEnabled(false);
-    // The text box takes Ctrl+Z itself where it has the focus; the items
-    // are there for the menu and for Ctrl+Y, which not every system gives it.
-    connect(UndoItem, &QAction::triggered, Memo, &QPlainTextEdit::undo);
-    connect(RedoItem, &QAction::triggered, Memo, &QPlainTextEdit::redo);
-    connect(Memo, &QPlainTextEdit::undoAvailable, UndoItem, &QAction::setEnabled);
-    connect(Memo, &QPlainTextEdit::redoAvailable, RedoItem, &QAction::setEnabled);
+    // The items are the document's history, whoever made the steps.
+    connect(UndoItem, &QAction::triggered, this, [this] { Document().Undo(); });
+    connect(RedoItem, &QAction::triggered, this, [this] { Document().Redo(); });
+    const auto showHistory = [this] {
+        UndoItem->setEnabled(Document().CanUndo());
+        RedoItem->setEnabled(Document().CanRedo());
+    };
+    showHistory();
+    listener_ = Document().Listen([showHistory](const fc::ui::TableDocument::Event&) { showHistory(); });
     Memo->setFont(scale.ControlFont(QStringLiteral("Courier New"), 11));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -250,15 +307,21 @@ DataWindow::DataWindow(const fc::ui::MainModel& model, QWidget* parent) : QWidge
 
     PreviewButton = new QPushButton(QStringLiteral("&Preview"), this);
     PreviewButton->setObjectName(QStringLiteral("PreviewButton"));
-    connect(PreviewButton, &QPushButton::clicked, this, &DataWindow::PreviewButtonClick);
+    connect(PreviewButton, &QPushButton::clicked, this, &DataWindow::ShowPreview);
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(4, 4, 4, 4);
     buttons->addStretch(1);
     buttons->addWidget(PreviewButton);
     layout->addLayout(buttons);
 
-    Preview = new PreviewWindow(this, this);
+    Preview = new PreviewWindow(*this, this);
     connect(Preview, &PreviewWindow::Saved, this, &DataWindow::Saved);
+    connect(Preview, &PreviewWindow::ExitAsked, this, &DataWindow::ExitAsked);
+}
+
+fc::ui::TableDocument& DataWindow::Document()
+{
+    return model_.Document();
 }
 
 void DataWindow::showEvent(QShowEvent* event)
@@ -280,67 +343,67 @@ void DataWindow::GoToLine(int line)
     Memo->setFocus();
 }
 
-void DataWindow::PreviewButtonClick()
+void DataWindow::ShowPreview()
 {
     Preview->show();
     Preview->raise();
     Preview->activateWindow();
 }
 
-DataWindow::~DataWindow() = default;
-
-void DataWindow::SetSaveFileHook(SaveFileHook hook)
+DataWindow::~DataWindow()
 {
-    SaveHook() = std::move(hook);
+    Document().Unlisten(listener_);
+}
+
+QString DataWindow::OpenedFile() const
+{
+    const fc::ui::TableOrigin& origin = model_.Document().Origin();
+    return origin.kind == fc::ui::TableOrigin::Kind::File ? FileNameFromStd(origin.path) : QString();
 }
 
 QString DataWindow::ProposedName() const
 {
-    if (!openedFile_.isEmpty()) return QFileInfo(openedFile_).fileName();
+    const QString opened = OpenedFile();
+    if (!opened.isEmpty()) return QFileInfo(opened).fileName();
     // The table's own name, as the text holds it (a hand edit may have renamed it).
-    std::string name = fc::ReadIncludeFile(Memo->Text()).name;
+    std::string name = model_.Document().Table()->name;
     if (name.empty() || fc::IdentifierText(name) != name) name = model_.TableName();
-    if (name.empty()) name = model_.PageName();
-    else name += ".inc";
+    if (name.empty())
+        name = model_.PageName();
+    else
+        name += ".inc";
     return QString::fromStdString(name);
 }
 
 bool DataWindow::SaveAs(QWidget* over)
 {
     QWidget* owner = over ? over : isVisible() ? static_cast<QWidget*>(this) : parentWidget();
-    if (!Memo->HasText()) {
-        ShowErrorReport("There is no table to save yet: press Convert first", owner);
+    const fc::ui::TableDocument& document = model_.Document();
+    if (!document.HasText()) {
+        ShowErrorReport(dialogs_, "There is no table to save yet: press Convert first", owner);
         return false;
     }
     // An opened file is proposed where it is.
-    const QString folder = !openedFile_.isEmpty() ? QFileInfo(openedFile_).path()
+    const QString opened = OpenedFile();
+    const QString folder = !opened.isEmpty()       ? QFileInfo(opened).path()
                            : lastFolder_.isEmpty() ? QDir::currentPath()
                                                    : lastFolder_;
     const QString proposed = QDir(folder).filePath(ProposedName());
-    QString path;
-    if (SaveHook()) {
-        path = SaveHook()(proposed);
-    } else {
-        QFileDialog dialog(owner, QStringLiteral("Save As"), proposed,
-                           QStringLiteral("Include files (*.inc);;All files (*)"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("inc"));
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) path = dialog.selectedFiles().front();
-    }
+    QString path = dialogs_.SaveFileName(owner, QStringLiteral("Save As"), proposed,
+                                         QStringLiteral("Include files (*.inc);;All files (*)"), QStringLiteral("inc"));
     if (path.isEmpty()) return false;
     // A name typed without an extension is an include file.
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".inc");
     try {
         // The font file the text was made from is never written over.
-        fc::ReplaceFile(FileNameToStd(path), Memo->Text(), model_.FontFile());
+        fc::ReplaceFile(FileNameToStd(path), document.Text(), model_.FontFile());
     } catch (const std::exception& e) {
-        ShowErrorReport(e.what(), owner);
+        ShowErrorReport(dialogs_, e.what(), owner);
         return false;
     }
     lastFolder_ = QFileInfo(path).path();
-    // An opened file's text is now that file's.
-    if (!openedFile_.isEmpty()) openedFile_ = path;
-    Memo->document()->setModified(false);
+    // The text saved counts as unedited; an opened file's text is now that file's.
+    model_.Document().MarkSaved(FileNameToStd(path));
     emit Saved(QStringLiteral("Table saved to %1").arg(QDir::toNativeSeparators(path)));
     return true;
 }

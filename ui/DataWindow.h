@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/Text.h"
-#include "ui/model/GlyphEditor.h"
+#include "ui/model/TableDocument.h"
 
 #include <QPlainTextEdit>
 #include <QWidget>
@@ -13,75 +13,58 @@
 #include <string_view>
 #include <vector>
 
-// The output text. A run appends the include file's 8-bit lines in the code
-// page to it; the delivery reads its lines back as 8-bit text in that code
-// page. Each line is one block of the document; a cleared box holds no line
-// at all. The box holds Unicode: its code page is the one its text was
-// converted in, and changes only with the text, so no text is ever read in
-// a code page it was not written in.
-// What the program writes (Clear, Append) is the document's clean state:
-// it cannot be undone, and the document counts as unmodified after it. What
-// the person types can be undone; undoing all of it is no edit. The Preview
-// window's pixel edits (ReplaceLines) are steps of the same history.
+// The table document as text to read and type in. It shows the document's
+// 8-bit lines as Unicode in the document's code page, one line a block (a
+// document with no lines is an empty box), and follows every change of it.
+// What the person types becomes an edit of the document (typing on one line
+// one step, as a text box makes it), so that undo and redo, here and in the
+// Preview, go through the document's one history.
 class TableTextBox : public QPlainTextEdit {
 public:
-    explicit TableTextBox(QWidget* parent = nullptr);
+    explicit TableTextBox(fc::ui::TableDocument& document, QWidget* parent = nullptr);
+    ~TableTextBox() override;
 
+    fc::ui::TableDocument& Document() { return document_; }
+
+    // ---- the program's writes, made in the document ----
     void Clear();
-    // Appends 8-bit text; a CR LF inside it starts a new line.
+    // Empties the document and takes the code page of the text that will be appended.
+    void ClearForCodePage(int codePage);
+    // Appends 8-bit text; a line end inside it starts a new line. The
+    // document is as the program wrote it after this: nothing to undo.
     void Append(std::string_view text);
-    // Whether the box holds anything but blanks.
-    bool HasText() const;
-    // The person changed the text since the program last wrote it.
-    bool Edited() const;
-    // Told whenever that changes (also after each write of the program's,
-    // which the document does not always announce).
-    std::function<void(bool edited)> EditedChanged;
-    // Makes the changes (8-bit lines in the code page; each change counted
-    // in the lines before all of them) as one step of the undo history, an
-    // edit like one the person types.
-    void ReplaceLines(const std::vector<fc::ui::LineChange>& changes);
-    // Appends made between these show at once, at the end.
+    // Appends made between these reach the document at once, at the end.
     void BeginUpdate();
     void EndUpdate();
 
-    // The lines as the user sees them, in the code page.
-    std::vector<std::string> Lines() const;
-    // The lines joined with CR LF, in the code page: what is delivered.
-    std::string Text() const;
+    // ---- the document, read through the box ----
+    bool HasText() const { return document_.HasText(); }
+    bool Edited() const { return document_.Edited(); }
+    std::vector<std::string> Lines() const { return document_.Lines(); }
+    std::string Text() const { return document_.Text(); }
+    int CodePage() const { return document_.CodePage(); }
+    // The lines the box shows, made 8-bit in the code page (they are the
+    // document's, but for characters the code page has no byte for).
+    std::vector<std::string> ShownLines() const;
 
-    // The text as it stands, taken quickly; made into 8-bit lines anywhere,
-    // on another thread too.
-    struct Snapshot {
-        QString raw;          // the blocks, parted by U+2029
-        bool noLines = true;  // a cleared box, not one empty line
-        int codePage = fc::kDefaultCodePage;
-    };
-    Snapshot Snap() const;
-    static std::vector<std::string> LinesOf(const Snapshot& snapshot);
-    static std::string TextOf(const Snapshot& snapshot);
-
-    // The Windows code page of the 8-bit text appended and read back.
-    int CodePage() const { return codePage_; }
-    // Counts the program's own writes (a run's text, an opened file, a
-    // clear): a text of the same generation grew from the same table by
-    // the person's edits and undo steps alone.
-    unsigned long long Generation() const { return generation_; }
-    // Empties the box and takes the code page of the text that will be appended.
-    void ClearForCodePage(int codePage);
+protected:
+    // Undo and redo are the document's.
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    // The document changed: the box follows.
+    void Follow(const fc::ui::TableDocument::Event& event);
+    void ShowAll();
     void Flush();
-    // Runs a write of the program's: no undo step, and the clean state after it.
-    template <class Write>
-    void Written(Write&& write);
+    // The person changed the box: the document follows.
+    void Typed(int position, int removed, int added);
 
-    bool hasLines_ = false;  // tells one empty line from none
+    fc::ui::TableDocument& document_;
+    int listener_ = -1;
+    bool following_ = false;  // the box is being made to show the document
     int batch_ = 0;
-    QString pending_;        // lines appended inside a batch, not yet shown
-    bool pendingAny_ = false;
-    int codePage_ = fc::kDefaultCodePage;
-    unsigned long long generation_ = 0;
+    std::vector<std::string> pending_;  // lines appended inside a batch
 };
 
 class QAction;
@@ -89,6 +72,7 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class PreviewWindow;
+class Dialogs;
 namespace fc::ui {
 class MainModel;
 }
@@ -96,15 +80,19 @@ class MainModel;
 class DataWindow : public QWidget {
     Q_OBJECT
 public:
-    // The model says what the text is made of: the name Save As proposes and
-    // the font file it must never write over.
-    explicit DataWindow(const fc::ui::MainModel& model, QWidget* parent = nullptr);
+    // A view of the model's table document. The model also says what the
+    // text is made of: the name Save As proposes and the font file it must
+    // never write over. The dialogs ask the person.
+    explicit DataWindow(fc::ui::MainModel& model, Dialogs& dialogs, QWidget* parent = nullptr);
+    explicit DataWindow(fc::ui::MainModel& model, QWidget* parent = nullptr);
     ~DataWindow() override;
 
     // Shows the data window with the cursor at the start of this line (1-based).
     void GoToLine(int line);
     // Shows the preview window of the text.
-    void PreviewButtonClick();
+    void ShowPreview();
+    fc::ui::TableDocument& Document();
+    Dialogs& Ask() { return dialogs_; }
 
     QPushButton* PreviewButton;
     PreviewWindow* Preview;  // owned by this window
@@ -123,16 +111,14 @@ public:
     QString ProposedName() const;
     // The include file the text was opened from (File > Open Include File),
     // or empty: Save As proposes it, in its folder. A run's text has none.
-    void SetOpenedFile(const QString& path) { openedFile_ = path; }
-    const QString& OpenedFile() const { return openedFile_; }
-    // Tests stand in for the file dialog: the hook gets the proposed path and
-    // returns the chosen one, or an empty one for Cancel.
-    using SaveFileHook = std::function<QString(const QString& proposed)>;
-    static void SetSaveFileHook(SaveFileHook hook);
+    QString OpenedFile() const;
 
     QMenuBar* Menu;
     QMenu* FileMenu;
     QAction* SaveAsItem;
+    // File > Exit: the program ends, as from the main window (asked first
+    // when the table was edited).
+    QAction* ExitItem;
     // Undo and Redo (Ctrl+Z, Ctrl+Y on every system): the one history of
     // the text, the person's typing and the Preview window's pixel edits.
     QMenu* EditMenu;
@@ -143,12 +129,15 @@ public:
 signals:
     // A file was written: the table, or the preview's picture.
     void Saved(const QString& message);
+    // File > Exit here or in the Preview.
+    void ExitAsked();
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    const fc::ui::MainModel& model_;
+    fc::ui::MainModel& model_;
+    Dialogs& dialogs_;
+    int listener_ = -1;
     QString lastFolder_;
-    QString openedFile_;
 };

@@ -1,36 +1,17 @@
 #include "ui/ErrorReport.h"
 
-#include <QApplication>
-#include <QMessageBox>
-
-namespace {
-
-ErrorReportHook& Hook()
-{
-    static ErrorReportHook hook;
-    return hook;
-}
-
-} // namespace
-
 QString ErrorReportText(const QString& message)
 {
-    if (!message.isEmpty() && message.back() > QLatin1Char('.')) return message + QLatin1Char('.');
-    return message;
+    QString text = message;
+    // The messages the command line shares start in lower case after its
+    // name ("font-converter-cli: cannot read ..."); here each is a sentence.
+    if (!text.isEmpty() && text.front() >= QLatin1Char('a') && text.front() <= QLatin1Char('z'))
+        text.front() = text.front().toUpper();
+    if (!text.isEmpty() && text.back() > QLatin1Char('.')) text += QLatin1Char('.');
+    return text;
 }
 
-void SetErrorReportHook(ErrorReportHook hook)
+void ShowErrorReport(Dialogs& dialogs, const std::string& message, QWidget* parent)
 {
-    Hook() = std::move(hook);
-}
-
-void ShowErrorReport(const std::string& message, QWidget* parent)
-{
-    const QString text = ErrorReportText(QString::fromUtf8(message));
-    if (Hook()) {
-        Hook()(text);
-        return;
-    }
-    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kApplicationTitle), text, QMessageBox::Ok, parent);
-    box.exec();
+    dialogs.ShowError(parent, ErrorReportText(QString::fromUtf8(message)));
 }

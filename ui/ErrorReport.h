@@ -1,13 +1,15 @@
 // The program's one way of telling the user that something failed: a modal
-// message box captioned with the application title. Qt does not carry
-// exceptions through its event loop, so every event handler catches and ends
-// here; the handler stops at the failure and the timers keep running.
+// message box captioned with the application title (through the Dialogs).
+// Qt does not carry exceptions through its event loop, so every event
+// handler catches and ends here; the handler stops at the failure and the
+// timers keep running.
 #pragma once
+
+#include "ui/Dialogs.h"
 
 #include <QString>
 
 #include <exception>
-#include <functional>
 #include <string>
 
 class QWidget;
@@ -15,24 +17,21 @@ class QWidget;
 // The application title: the error report's caption.
 inline constexpr char kApplicationTitle[] = "Font Converter";
 
-// The message as shown: a full stop is appended when the last character
-// sorts above "." (so "... value" gets one, "... (x)" or "done." does not).
+// The message as shown: a sentence, its first letter capital, a full stop
+// appended when the last character sorts above "." (so "... value" gets
+// one, "... (x)" or "done." does not).
 QString ErrorReportText(const QString& message);
 
 // Shows the report for message (UTF-8) modally over parent.
-void ShowErrorReport(const std::string& message, QWidget* parent = nullptr);
-
-// Tests replace the modal box with this hook, which receives the text as shown.
-using ErrorReportHook = std::function<void(const QString& text)>;
-void SetErrorReportHook(ErrorReportHook hook);
+void ShowErrorReport(Dialogs& dialogs, const std::string& message, QWidget* parent = nullptr);
 
 // Runs one event handler's body; a failure becomes the error report.
 template <class Body>
-void RunHandler(QWidget* parent, Body&& body)
+void RunHandler(Dialogs& dialogs, QWidget* parent, Body&& body)
 {
     try {
         body();
     } catch (const std::exception& e) {
-        ShowErrorReport(e.what(), parent);
+        ShowErrorReport(dialogs, e.what(), parent);
     }
 }

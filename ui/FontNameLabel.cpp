@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-FontNameLabel::FontNameLabel(QWidget* parent, QWidget* band, QLabel* fontLine, QLabel* sizeLine,
-                                   int designPixels, int designLeft)
+FontNameLabel::FontNameLabel(QWidget* parent, QWidget* band, QLabel* fontLine, QLabel* sizeLine, int designPixels,
+                             int designLeft)
     : QLabel(parent), TimerHint(new QTimer(this)), band_(band), fontLine_(fontLine), sizeLine_(sizeLine),
       designPixels_(designPixels), designLeft_(designLeft)
 {

@@ -10,8 +10,7 @@ class FontNameLabel : public QLabel {
 public:
     // `band` is the white band the name shows on; `lines` the two lines it
     // stays clear of; `designLeft` where the layout puts it at the latest.
-    FontNameLabel(QWidget* parent, QWidget* band, QLabel* fontLine, QLabel* sizeLine, int designPixels,
-                     int designLeft);
+    FontNameLabel(QWidget* parent, QWidget* band, QLabel* fontLine, QLabel* sizeLine, int designPixels, int designLeft);
 
     // Shows the name in its face (an empty name leaves the face as it was)
     // and hides it again TimerHint's two seconds later.

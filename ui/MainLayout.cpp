@@ -38,9 +38,8 @@ QFrame* MakePanel(QWidget* parent, const char* name)
 
 // The code pages offered, with the script each serves and its underlined letter.
 constexpr std::pair<int, const char*> kCodePageNames[] = {
-    {874, "&Thai"},       {1250, "&Central European"}, {1251, "C&yrillic"}, {1252, "&Western"},
-    {1253, "&Greek"},     {1254, "T&urkish"},          {1255, "&Hebrew"},   {1256, "&Arabic"},
-    {1257, "&Baltic"},    {1258, "&Vietnamese"},
+    {874, "&Thai"},     {1250, "&Central European"}, {1251, "C&yrillic"}, {1252, "&Western"}, {1253, "&Greek"},
+    {1254, "T&urkish"}, {1255, "&Hebrew"},           {1256, "&Arabic"},   {1257, "&Baltic"},  {1258, "&Vietnamese"},
 };
 static_assert(std::size(kCodePageNames) == fc::kCodePages.size());
 
@@ -123,11 +122,10 @@ class MainClientArea : public QWidget {
 public:
     MainClientArea(QWidget* parent, MainWidgets& w, const LayoutScale& s)
         : QWidget(parent), w_(w), boxHeight_(s(40)), statusHeight_(s(19)), buttonPanelHeight_(s(45)),
-          bandHeight_(s(44)), margin_(s(6)), lineTop_(s(3)), previewTop_(s(2)), previewLeft_(s(293)),
-          buttonTop_(s(9)), buttonWidth_(s(81)), buttonHeight_(s(27)), convertRight_(s(509 - 387)),
-          closeRight_(s(509 - 490)), leastGrid_(s(100))
-    {
-    }
+          bandHeight_(s(44)), margin_(s(6)), lineTop_(s(3)), previewTop_(s(2)), previewLeft_(s(293)), buttonTop_(s(9)),
+          buttonWidth_(s(81)), buttonHeight_(s(27)), convertRight_(s(509 - 387)), closeRight_(s(509 - 490)),
+          leastGrid_(s(100))
+    {}
 
     int FixedHeight() const { return boxHeight_ + bandHeight_ + buttonPanelHeight_ + statusHeight_; }
     int LeastGrid() const { return leastGrid_; }
@@ -170,7 +168,7 @@ private:
     int s15_ = 0;
 };
 
-} // namespace
+}  // namespace
 
 void BuildMainLayout(QMainWindow* window, MainWidgets& w, const LayoutScale& s, int codePage)
 {
@@ -199,8 +197,8 @@ void BuildMainLayout(QMainWindow* window, MainWidgets& w, const LayoutScale& s, 
     };
     w.ComboFont = combo("ComboFont", "Font", 26, 143, 30);
     w.ComboStyle = combo("ComboStyle", "Style", 215, 135, 4);
-    w.ComboStyle->addItems({QStringLiteral("Regular"), QStringLiteral("Bold"), QStringLiteral("Italic"),
-                            QStringLiteral("Bold Italic")});
+    w.ComboStyle->addItems(
+        {QStringLiteral("Regular"), QStringLiteral("Bold"), QStringLiteral("Italic"), QStringLiteral("Bold Italic")});
     w.ComboStyle->SetItemIndex(0);
     w.ComboPoint = combo("ComboPoint", "Size", 396, 57, 30);
     for (int points = 8; points <= 36; ++points) w.ComboPoint->addItem(QString::number(points));

@@ -37,12 +37,12 @@ struct MainWidgets {
     AutoComboBox* ComboFont = nullptr;
     AutoComboBox* ComboStyle = nullptr;
     AutoComboBox* ComboPoint = nullptr;
-    QScrollArea* GridArea = nullptr;     // between the boxes and the lines; scrolls when the window is short
-    QWidget* GridHost = nullptr;         // the area's content: the frames and the grid
+    QScrollArea* GridArea = nullptr;  // between the boxes and the lines; scrolls when the window is short
+    QWidget* GridHost = nullptr;  // the area's content: the frames and the grid
     OutlineBox* LargestCellFrame = nullptr;  // outlines a full 50 x 50 cell
-    OutlineBox* CellFrame = nullptr;         // outlines the current cell
+    OutlineBox* CellFrame = nullptr;  // outlines the current cell
     PreviewGrid* Grid = nullptr;
-    OutlineBox* LabelBand = nullptr;         // the white band behind the lines
+    OutlineBox* LabelBand = nullptr;  // the white band behind the lines
     ElidedLabel* LabelFont = nullptr;
     ElidedLabel* LabelSize = nullptr;
     FontNameLabel* FontNamePreview = nullptr;
@@ -67,11 +67,11 @@ struct MainWidgets {
     QAction* AsCodeTableItem = nullptr;
     QAction* FixedWidthItem = nullptr;
     QAction* SetRangeItem = nullptr;  // "Set Range..." in the Options menu, as on the grid's menu
-    QMenu* CodePageMenu = nullptr;    // one checkable item a code page, "1252 Western" and so on
+    QMenu* CodePageMenu = nullptr;  // one checkable item a code page, "1252 Western" and so on
     QMenu* ViewMenu = nullptr;
     QAction* PreviewItem = nullptr;
     QAction* TableTextItem = nullptr;  // shows the data window, as a click on the grid does
-    QMenu* GridMenu = nullptr;        // the grid's right-click menu
+    QMenu* GridMenu = nullptr;  // the grid's right-click menu
     QAction* PopSetRange = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include "core/Text.h"
 #include "qxPluginMgr.h"
 #include "ui/Controls.h"
+#include "ui/Dialogs.h"
 #include "ui/ErrorReport.h"
 #include "ui/FontNameLabel.h"
 #include "ui/QtAdapters.h"
@@ -26,6 +27,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QFontMetrics>
 #include <QScreen>
 #include <QShowEvent>
 #include <QSignalBlocker>
@@ -56,24 +58,6 @@ QIcon MakeIcon()
         for (int c = 0; c < 7; ++c)
             canvas.fillRect(2 + c * 4, 2 + r * 4, 3, 3, kGlyph[r][c] == '@' ? Qt::black : Qt::white);
     return QIcon(pixmap);
-}
-
-MainWindow::OpenFileHook& OpenHook()
-{
-    static MainWindow::OpenFileHook hook;
-    return hook;
-}
-
-MainWindow::OpenFileHook& OpenIncludeHook()
-{
-    static MainWindow::OpenFileHook hook;
-    return hook;
-}
-
-MainWindow::DiscardQuestionHook& DiscardHook()
-{
-    static MainWindow::DiscardQuestionHook hook;
-    return hook;
 }
 
 // Puts the focus back where a command found it, once the command (and any
@@ -108,10 +92,15 @@ void RestoreBox(AutoComboBox* box, const QString& text)
     box->setEditText(text);
 }
 
-} // namespace
+}  // namespace
 
 MainWindow::MainWindow(fc::ui::MainModel& model, RangeDialog& range, DataWindow& data, QWidget* parent)
-    : QMainWindow(parent), model_(model), range_(range), data_(data)
+    : MainWindow(model, range, data, SystemDialogs(), parent)
+{}
+
+MainWindow::MainWindow(fc::ui::MainModel& model, RangeDialog& range, DataWindow& data, Dialogs& dialogs,
+                       QWidget* parent)
+    : QMainWindow(parent), model_(model), range_(range), data_(data), dialogs_(dialogs)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QString::fromLatin1(kApplicationTitle));
@@ -132,20 +121,13 @@ MainWindow::MainWindow(fc::ui::MainModel& model, RangeDialog& range, DataWindow&
     setMinimumSize(Client->minimumSize() + QSize(0, menu));
     setMaximumSize(Client->maximumSize() + QSize(0, menu));
     resize(maximumSize());
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect room = screen->availableGeometry();
-        // The frame is not known before the first show: a title bar's worth is kept free.
-        const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8;
-        resize(std::clamp(room.width(), minimumWidth(), maximumWidth()),
-               std::clamp(room.height() - title, minimumHeight(), maximumHeight()));
-        QRect frame(QPoint(), size() + QSize(0, title));
-        frame.moveCenter(room.center());
-        move(frame.left(), std::max(room.top(), frame.top()));
-    }
+    // As large as the screen's room allows, in its middle.
+    FitWindowToScreen(this, ScreenFit::Fill);
     // Where the window was last time, if that is still on a screen. The
     // client area's corner is kept: before the first show the frame is not
     // known, and window managers place an unmapped window by its client area.
-    if (const auto corner = QtSettingsStore().WindowCorner(); corner && QGuiApplication::screenAt(*corner + QPoint(8, 8)))
+    if (const auto corner = QtSettingsStore().WindowCorner();
+        corner && QGuiApplication::screenAt(*corner + QPoint(8, 8)))
         setGeometry(QRect(*corner, geometry().size()));
 
     model_.SetDpi(ScreenDpi());
@@ -158,7 +140,6 @@ MainWindow::MainWindow(fc::ui::MainModel& model, RangeDialog& range, DataWindow&
 
 MainWindow::~MainWindow()
 {
-    data_.Memo->EditedChanged = nullptr;
     ConvertTimer->stop();
     model_.EndRun();
     model_.SetView(nullptr);
@@ -166,35 +147,35 @@ MainWindow::~MainWindow()
 
 void MainWindow::Wire()
 {
-    connect(OpenFontFileItem, &QAction::triggered, this, &MainWindow::OpenFontFileClick);
-    connect(OpenIncludeFileItem, &QAction::triggered, this, &MainWindow::OpenIncludeFileClick);
-    connect(ConvertItem, &QAction::triggered, this, &MainWindow::ButtonConvertClick);
-    connect(SaveAsItem, &QAction::triggered, this, &MainWindow::SaveAsClick);
-    connect(ExitItem, &QAction::triggered, this, &MainWindow::FileExitClick);
-    connect(ScanAlongXItem, &QAction::triggered, this, &MainWindow::ScanAlongXClick);
-    connect(ScanAlongYItem, &QAction::triggered, this, &MainWindow::ScanAlongYClick);
-    connect(AsCdataTableItem, &QAction::triggered, this, &MainWindow::AsCdataTableClick);
-    connect(AsCodeTableItem, &QAction::triggered, this, &MainWindow::AsCodeTableClick);
-    connect(FixedWidthItem, &QAction::triggered, this, &MainWindow::FixedWidthClick);
-    connect(SetRangeItem, &QAction::triggered, this, &MainWindow::PopSetRangeClick);
-    connect(PopSetRange, &QAction::triggered, this, &MainWindow::PopSetRangeClick);
-    connect(PreviewItem, &QAction::triggered, this, &MainWindow::PreviewClick);
-    connect(TableTextItem, &QAction::triggered, this, &MainWindow::TableTextClick);
+    connect(OpenFontFileItem, &QAction::triggered, this, &MainWindow::ChooseFontFile);
+    connect(OpenIncludeFileItem, &QAction::triggered, this, &MainWindow::ChooseIncludeFile);
+    connect(ConvertItem, &QAction::triggered, this, &MainWindow::StartConversion);
+    connect(SaveAsItem, &QAction::triggered, this, &MainWindow::SaveTableAs);
+    connect(ExitItem, &QAction::triggered, this, &MainWindow::Exit);
+    connect(ScanAlongXItem, &QAction::triggered, this, &MainWindow::ScanRows);
+    connect(ScanAlongYItem, &QAction::triggered, this, &MainWindow::ScanColumns);
+    connect(AsCdataTableItem, &QAction::triggered, this, &MainWindow::MakeCdataTable);
+    connect(AsCodeTableItem, &QAction::triggered, this, &MainWindow::MakeCodeTable);
+    connect(FixedWidthItem, &QAction::triggered, this, &MainWindow::ToggleFixedWidth);
+    connect(SetRangeItem, &QAction::triggered, this, &MainWindow::EditRange);
+    connect(PopSetRange, &QAction::triggered, this, &MainWindow::EditRange);
+    connect(PreviewItem, &QAction::triggered, this, &MainWindow::ShowPreview);
+    connect(TableTextItem, &QAction::triggered, this, &MainWindow::ShowTableText);
     for (QAction* action : CodePageMenu->actions())
-        connect(action, &QAction::triggered, this, [this, action] { CodePageClick(action->data().toInt()); });
+        connect(action, &QAction::triggered, this, [this, action] { ChooseCodePage(action->data().toInt()); });
 
     // All three boxes apply the settings, so the size line always describes
     // the font the box shows.
-    connect(ComboFont, &AutoComboBox::Change, this, &MainWindow::ComboFontChange);
-    connect(ComboStyle, &AutoComboBox::Change, this, &MainWindow::ComboFontChange);
-    connect(ComboPoint, &AutoComboBox::Change, this, &MainWindow::ComboFontChange);
-    connect(ConvertButton, &QPushButton::clicked, this, &MainWindow::ButtonConvertClick);
-    connect(CloseButton, &QPushButton::clicked, this, &MainWindow::CloseButtonClick);
-    connect(ConvertTimer, &QTimer::timeout, this, &MainWindow::ConvertTimerTimer);
+    connect(ComboFont, &AutoComboBox::Change, this, &MainWindow::ApplyBoxes);
+    connect(ComboStyle, &AutoComboBox::Change, this, &MainWindow::ApplyBoxes);
+    connect(ComboPoint, &AutoComboBox::Change, this, &MainWindow::ApplyBoxes);
+    connect(ConvertButton, &QPushButton::clicked, this, &MainWindow::StartConversion);
+    connect(CloseButton, &QPushButton::clicked, this, &MainWindow::Exit);
+    connect(ConvertTimer, &QTimer::timeout, this, &MainWindow::ConvertNextGlyph);
     Grid->DrawCell = [this](QPainter& canvas, int col, int row, const QRect& rect) {
-        GridDrawCell(canvas, col, row, rect);
+        DrawGridCell(canvas, col, row, rect);
     };
-    connect(Grid, &PreviewGrid::Click, this, &MainWindow::GridClick);
+    connect(Grid, &PreviewGrid::Click, this, &MainWindow::ShowTableText);
     connect(Grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { GridMenu->popup(Grid->mapToGlobal(at)); });
     // The grid's focus mark: its frame in the highlight colour, twice as wide.
@@ -202,10 +183,10 @@ void MainWindow::Wire()
         CellFrame->SetEdge(focused ? palette().color(QPalette::Highlight) : QColor(0x80, 0x80, 0x80), focused ? 2 : 1);
     });
 
-    // The model knows whether the person edited the data window's table:
-    // an undo back to the program's text is no edit.
-    data_.Memo->EditedChanged = [this](bool edited) { model_.SetTableEdited(edited); };
-    connect(&data_, &DataWindow::Saved, this, [this](const QString& message) { model_.ShowStatus(message.toStdString()); });
+    // File > Exit in the data window and the Preview ends the program as here.
+    connect(&data_, &DataWindow::ExitAsked, this, &MainWindow::Exit);
+    connect(&data_, &DataWindow::Saved, this,
+            [this](const QString& message) { model_.ShowStatus(message.toStdString()); });
 }
 
 fc::ui::BoxTexts MainWindow::Boxes() const
@@ -223,9 +204,9 @@ void MainWindow::showEvent(QShowEvent* event)
     if (event->spontaneous()) return;
     if (!fitted_) {
         fitted_ = true;
-        FitToScreen();
+        FitWindowToScreen(this, ScreenFit::Fill);
     }
-    FormShow();
+    ShowStartingSettings();
 }
 
 void MainWindow::moveEvent(QMoveEvent* event)
@@ -234,37 +215,13 @@ void MainWindow::moveEvent(QMoveEvent* event)
     // The window manager has framed the window: the frame's size is known now.
     if (fitted_ && !fittedFramed_ && frameGeometry().size() != size()) {
         fittedFramed_ = true;
-        FitToScreen();
+        FitWindowToScreen(this, ScreenFit::Fill);
     }
 }
 
-void MainWindow::FitToScreen()
+void MainWindow::ShowStartingSettings()
 {
-    const QScreen* screen = this->screen();
-    if (!screen) return;
-    const QRect room = screen->availableGeometry();
-    const QRect frame = frameGeometry();
-    // Where the window manager does not tell the frame, a title bar's worth is kept free.
-    const bool framed = frame.size() != size();
-    const QSize extra = framed ? frame.size() - size()
-                               : QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8);
-    const QSize fits(std::clamp(room.width() - extra.width(), minimumWidth(), maximumWidth()),
-                     std::clamp(room.height() - extra.height(), minimumHeight(), maximumHeight()));
-    if (fits != size()) resize(fits);
-    // Once shown, moved only by a frame known: a guessed one would move the
-    // window by the guess (before, the position is the frame's anyway).
-    if (!framed && testAttribute(Qt::WA_Mapped)) return;
-    QRect fitted(frame.topLeft(), fits + extra);
-    if (fitted.right() > room.right()) fitted.moveRight(room.right());
-    if (fitted.bottom() > room.bottom()) fitted.moveBottom(room.bottom());
-    if (fitted.left() < room.left()) fitted.moveLeft(room.left());
-    if (fitted.top() < room.top()) fitted.moveTop(room.top());
-    if (fitted.topLeft() != frame.topLeft()) move(fitted.topLeft());
-}
-
-void MainWindow::FormShow()
-{
-    RunHandler(this, [&] {
+    RunHandler(dialogs_, this, [&] {
         QStringList names;
         if (fc::HasFontList())
             for (const std::string& name : fc::FontList()) names.push_back(FromUtf8(name));
@@ -281,7 +238,7 @@ void MainWindow::FormShow()
         model_.Restore(stored);
         RestoreBoxes(stored);
         ShowChoices();
-        data_.Memo->ClearForCodePage(model_.CodePage());
+        if (!model_.TableEdited()) model_.Document().Clear(model_.CodePage());
 
         // What the last session left is shown as it was; when it no longer
         // applies (a font file gone, a size without a strike) the report says
@@ -312,9 +269,9 @@ void MainWindow::RestoreBoxes(const fc::ui::StoredSettings& stored)
 
 void MainWindow::ShowChoices()
 {
-    AsCdataTableItem->setChecked(model_.Opt().form == fc::TableForm::Cdata);
-    AsCodeTableItem->setChecked(model_.Opt().form == fc::TableForm::Code);
-    FixedWidthItem->setChecked(model_.Opt().fixedWidth);
+    AsCdataTableItem->setChecked(model_.Options().form == fc::TableForm::Cdata);
+    AsCodeTableItem->setChecked(model_.Options().form == fc::TableForm::Code);
+    FixedWidthItem->setChecked(model_.Options().fixedWidth);
     for (QAction* action : CodePageMenu->actions()) action->setChecked(action->data().toInt() == model_.CodePage());
 }
 
@@ -328,6 +285,11 @@ void MainWindow::SaveSettings() const
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // An edited table is not lost without a word, however the program ends.
+    if (!model_.MayQuit()) {
+        event->ignore();
+        return;
+    }
     SaveSettings();
     QMainWindow::closeEvent(event);
 }
@@ -364,6 +326,16 @@ fc::ui::MainModel::Applied MainWindow::ApplyAndMeasure(const fc::ui::Choices& ch
         StatusChanged();
         return applied;
     }
+    // The family as it spells itself, whatever case it was typed in (the
+    // settings took that spelling, and the table's name has it).
+    if (const fc::Measurement* measured = model_.Measured(); measured && measured->request.font.file.empty()) {
+        const QString family = FromUtf8(measured->request.font.name);
+        const QString typed = ComboFont->currentText();
+        if (typed != family && typed.trimmed().compare(family, Qt::CaseInsensitive) == 0) {
+            const QSignalBlocker quiet(ComboFont);
+            RestoreBox(ComboFont, family);
+        }
+    }
     // The style as the list spells it, whatever case it was typed in.
     const QString style = FromUtf8(fc::StyleName(model_.CanvasStyle()));
     if (ComboStyle->currentText() != style) ComboStyle->SetItemIndex(ComboStyle->IndexOfNoCase(style));
@@ -383,11 +355,11 @@ void MainWindow::ApplyHandler(Body&& body)
     } catch (const std::exception& e) {
         StatusPanel->setText(QStringLiteral(" Ready"));
         StatusPanel->setToolTip(QString());
-        ShowErrorReport(e.what(), this);
+        ShowErrorReport(dialogs_, e.what(), this);
     }
 }
 
-void MainWindow::ComboFontChange()
+void MainWindow::ApplyBoxes()
 {
     // The boxes are disabled during a run; a box left while being disabled
     // must not empty the text the run is writing. Nor may a box that loses the
@@ -423,8 +395,31 @@ void MainWindow::StatusChanged()
     // The notes in full (with the codes), one a line, while the status bar shows them.
     QString details;
     if (model_.StatusShowsNotes())
-        for (const std::string& detail : model_.Details()) details += (details.isEmpty() ? "" : "\n") + FromUtf8(detail);
+        for (const std::string& detail : model_.Details())
+            details += (details.isEmpty() ? "" : "\n") + FromUtf8(detail);
     StatusPanel->setToolTip(details);
+    MakeRoomForTexts();
+}
+
+void MainWindow::MakeRoomForTexts()
+{
+    // A line cut where the screen has room to show it whole: the window
+    // grows wider (and may be made as wide again by hand).
+    int more = 0;
+    for (ElidedLabel* line : {StatusPanel, LabelFont, LabelSize})
+        if (line->isVisible() && line->Elided())
+            more = std::max(more, QFontMetrics(line->font()).horizontalAdvance(line->text()) -
+                                      line->contentsRect().width() + 8);
+    if (more <= 0 || !isVisible()) return;
+    const QScreen* screen = this->screen();
+    if (!screen) return;
+    const int frame = frameGeometry().width() - width();
+    const int wanted = std::min(screen->availableGeometry().width() - frame, width() + more);
+    if (wanted <= width()) return;
+    Client->setMaximumWidth(std::max(Client->maximumWidth(), wanted));
+    setMaximumWidth(std::max(maximumWidth(), wanted));
+    resize(wanted, height());
+    FitWindowToScreen(this);
 }
 
 void MainWindow::PaintNow()
@@ -445,23 +440,41 @@ void MainWindow::SetBusy(bool busy)
     }
 }
 
+namespace {
+
+// The window a question goes over: the one the person is in.
+QWidget* Over(QWidget* fallback)
+{
+    QWidget* active = QApplication::activeWindow();
+    return active && active->isVisible() ? active : fallback;
+}
+
+}  // namespace
+
 bool MainWindow::ConfirmDiscardTable()
 {
-    const QString question = QString::fromLatin1(kDiscardQuestion);
-    if (DiscardHook()) return DiscardHook()(question);
-    QMessageBox box(QMessageBox::Question, QString::fromLatin1(kApplicationTitle), question,
-                    QMessageBox::Discard | QMessageBox::Cancel, this);
-    box.setInformativeText(QStringLiteral("The data window holds a table you have edited since it was converted."));
-    // Enter keeps the table: only a deliberate choice loses it.
-    box.setDefaultButton(QMessageBox::Cancel);
-    return box.exec() == QMessageBox::Discard;
+    return dialogs_.AskDiscard(Over(this), QString::fromLatin1(kDiscardQuestion), FromUtf8(model_.DiscardDetail()));
+}
+
+fc::ui::MainView::QuitAnswer MainWindow::AskSaveBeforeQuit()
+{
+    switch (dialogs_.AskSave(Over(this), QString::fromLatin1(kQuitQuestion), FromUtf8(model_.DiscardDetail()))) {
+    case Dialogs::SaveAnswer::Save: return QuitAnswer::Save;
+    case Dialogs::SaveAnswer::Discard: return QuitAnswer::Discard;
+    case Dialogs::SaveAnswer::Cancel: break;
+    }
+    return QuitAnswer::Cancel;
+}
+
+bool MainWindow::SaveTable()
+{
+    return data_.SaveAs(Over(this));
 }
 
 void MainWindow::TableDiscarded()
 {
-    // The text that comes next is written in the code page now chosen.
-    data_.Memo->ClearForCodePage(model_.CodePage());
-    data_.SetOpenedFile(QString());
+    // The document was emptied (or holds an opened file now): the data
+    // window and the Preview follow it.
 }
 
 void MainWindow::PreviewResized()
@@ -503,8 +516,10 @@ void MainWindow::SetBoxesEnabled(bool enabled)
 void MainWindow::RunEnded()
 {
     // Ready for the next Convert; where Convert waits for other settings, the size box.
-    if (ConvertButton->isEnabled()) ConvertButton->setFocus(Qt::OtherFocusReason);
-    else ComboPoint->setFocus(Qt::OtherFocusReason);
+    if (ConvertButton->isEnabled())
+        ConvertButton->setFocus(Qt::OtherFocusReason);
+    else
+        ComboPoint->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::EndRun()
@@ -516,7 +531,7 @@ void MainWindow::EndRun()
     RunEnded();
 }
 
-void MainWindow::ButtonConvertClick()
+void MainWindow::StartConversion()
 {
     if (model_.Running() || !ConvertButton->isEnabled()) return;
     ApplyHandler([&] {
@@ -532,7 +547,7 @@ void MainWindow::ButtonConvertClick()
     });
 }
 
-void MainWindow::ConvertTimerTimer()
+void MainWindow::ConvertNextGlyph()
 {
     if (!model_.Running()) {
         ConvertTimer->stop();
@@ -540,8 +555,7 @@ void MainWindow::ConvertTimerTimer()
     }
     try {
         switch (model_.ConvertNextGlyph()) {
-        case fc::ui::MainModel::Tick::Converted:
-            return;
+        case fc::ui::MainModel::Tick::Converted: return;
         case fc::ui::MainModel::Tick::Aborted:
             // The cell does not fit: back to idle, and Convert waits for
             // settings that do.
@@ -550,36 +564,29 @@ void MainWindow::ConvertTimerTimer()
             SetConvertEnabled(false);
             RunEnded();
             return;
-        case fc::ui::MainModel::Tick::Completed:
-            break;
+        case fc::ui::MainModel::Tick::Completed: break;
         }
-        data_.Memo->Append(model_.RunText());
         SetBoxesEnabled(true);
         ConvertTimer->stop();
         RunEnded();
-        model_.Deliver(data_.Memo->Text());
+        model_.Deliver(model_.Document().Text());
     } catch (const std::exception& e) {
         // Stop first: the report is modal and the timer would tick on under it.
         if (model_.Running() || ConvertTimer->isActive()) EndRun();
-        ShowErrorReport(e.what(), this);
+        ShowErrorReport(dialogs_, e.what(), this);
     }
 }
 
 // ---- the grid ----
 
-void MainWindow::GridClick()
-{
-    TableTextClick();
-}
-
-void MainWindow::TableTextClick()
+void MainWindow::ShowTableText()
 {
     data_.show();
     data_.raise();
     data_.activateWindow();
 }
 
-void MainWindow::GridDrawCell(QPainter& canvas, int col, int row, const QRect& rect)
+void MainWindow::DrawGridCell(QPainter& canvas, int col, int row, const QRect& rect)
 {
     switch (model_.Preview().At(col, row)) {
     case fc::ui::Mark::Ink: canvas.fillRect(rect, Qt::black); break;
@@ -588,83 +595,57 @@ void MainWindow::GridDrawCell(QPainter& canvas, int col, int row, const QRect& r
     }
 }
 
-void MainWindow::PopSetRangeClick()
+void MainWindow::EditRange()
 {
     if (model_.Running()) return;
     const FocusKeeper focus(this);
     ApplyHandler([&] {
         range_.RangeText = model_.RangeText();
-        if (range_.ShowModal() != QDialog::Accepted) return;
+        if (range_.ShowModal(dialogs_) != QDialog::Accepted) return;
         fc::ui::Choices choices = model_.Chosen();
         choices.range = range_.RangeText;
         ApplyAndMeasure(choices);
     });
 }
 
-void MainWindow::PreviewClick()
+void MainWindow::ShowPreview()
 {
     // The preview reads the data window's text, so it lives with that window.
-    data_.PreviewButtonClick();
+    data_.ShowPreview();
 }
 
-void MainWindow::SetOpenFileHook(OpenFileHook hook)
-{
-    OpenHook() = std::move(hook);
-}
-
-void MainWindow::SetOpenIncludeHook(OpenFileHook hook)
-{
-    OpenIncludeHook() = std::move(hook);
-}
-
-void MainWindow::OpenIncludeFileClick()
+void MainWindow::ChooseIncludeFile()
 {
     if (model_.Running()) return;
     const QString opened = data_.OpenedFile();
-    const QString path =
-        OpenIncludeHook() ? OpenIncludeHook()()
-                          : QFileDialog::getOpenFileName(this, QStringLiteral("Open Include File"),
-                                                         opened.isEmpty() ? QString() : QFileInfo(opened).path(),
-                                                         QStringLiteral("Include files (*.inc);;All files (*)"));
+    const QString path = dialogs_.OpenFileName(this, QStringLiteral("Open Include File"),
+                                               opened.isEmpty() ? QString() : QFileInfo(opened).path(),
+                                               QStringLiteral("Include files (*.inc);;All files (*)"));
     if (!path.isEmpty()) OpenIncludeFile(path);
 }
 
 bool MainWindow::OpenIncludeFile(const QString& path)
 {
     if (model_.Running()) return false;
-    std::optional<std::string> text;
     try {
-        text = model_.OpenIncludeFile(FileNameToStd(path));
+        if (!model_.OpenIncludeFile(FileNameToStd(path))) return false;
     } catch (const std::exception& e) {
-        ShowErrorReport(e.what(), this);
+        ShowErrorReport(dialogs_, e.what(), this);
         return false;
     }
-    if (!text) return false;
-    // Written as a run writes its text: the clean state, nothing to undo.
-    data_.Memo->Append(*text);
-    data_.SetOpenedFile(path);
-    data_.PreviewButtonClick();
+    data_.ShowPreview();
     data_.Preview->Sheet->setFocus(Qt::OtherFocusReason);
     return true;
 }
 
-void MainWindow::SetDiscardQuestionHook(DiscardQuestionHook hook)
-{
-    DiscardHook() = std::move(hook);
-}
-
-void MainWindow::OpenFontFileClick()
+void MainWindow::ChooseFontFile()
 {
     if (model_.Running()) return;
     const FocusKeeper focus(this);
-    const QString folder =
-        model_.FontFile().empty() ? QString()
-                                  : QFileInfo(FileNameFromStd(model_.FontFile())).path();
-    const QString path =
-        OpenHook() ? OpenHook()()
-                   : QFileDialog::getOpenFileName(
-                         this, QStringLiteral("Open Font File"), folder,
-                         QStringLiteral("Font files (*.ttf *.otf *.ttc *.otc *.bdf *.pcf *.pcf.gz);;All files (*)"));
+    const QString folder = model_.FontFile().empty() ? QString() : QFileInfo(FileNameFromStd(model_.FontFile())).path();
+    const QString path = dialogs_.OpenFileName(
+        this, QStringLiteral("Open Font File"), folder,
+        QStringLiteral("Font files (*.ttf *.otf *.ttc *.otc *.bdf *.pcf *.pcf.gz);;All files (*)"));
     if (!path.isEmpty()) OpenFontFile(path);
 }
 
@@ -675,7 +656,7 @@ bool MainWindow::OpenFontFile(const QString& path)
     try {
         fc::ui::MainModel::ChooseFontFile(choices, FileNameToStd(path));
     } catch (const std::exception& e) {
-        ShowErrorReport(e.what(), this);
+        ShowErrorReport(dialogs_, e.what(), this);
         return false;
     }
     const QString family = FromUtf8(choices.fontFileFamily);
@@ -712,18 +693,22 @@ bool MainWindow::OpenFontFile(const QString& path)
     if (!applying_) ApplyHandler([&] { kept = ApplyAndMeasure(choices) == fc::ui::MainModel::Applied::Kept; });
     if (kept) {
         if (added) removeEntry(family);
-        if (beforeIndex >= 0) ComboFont->SetItemIndex(ComboFont->IndexOfNoCase(before));
-        else RestoreBox(ComboFont, before);
+        if (beforeIndex >= 0)
+            ComboFont->SetItemIndex(ComboFont->IndexOfNoCase(before));
+        else
+            RestoreBox(ComboFont, before);
         return false;
     }
     if (!previousEntry.isEmpty() && previousEntry != family) removeEntry(previousEntry);
-    if (added) addedFontEntry_ = family;
-    else if (previousEntry != family) addedFontEntry_.clear();
+    if (added)
+        addedFontEntry_ = family;
+    else if (previousEntry != family)
+        addedFontEntry_.clear();
     return model_.FontFile() == choices.fontFile && model_.Measured() &&
            model_.Measured()->request.font.file == choices.fontFile;
 }
 
-void MainWindow::SaveAsClick()
+void MainWindow::SaveTableAs()
 {
     const FocusKeeper focus(this);
     data_.SaveAs(this);
@@ -731,37 +716,32 @@ void MainWindow::SaveAsClick()
 
 // ---- menu ----
 
-void MainWindow::FileExitClick()
+void MainWindow::Exit()
 {
     close();
 }
 
-void MainWindow::CloseButtonClick()
-{
-    close();
-}
-
-void MainWindow::ScanAlongXClick()
+void MainWindow::ScanRows()
 {
     model_.SetScan(fc::Scan::Rows);
 }
 
-void MainWindow::ScanAlongYClick()
+void MainWindow::ScanColumns()
 {
     model_.SetScan(fc::Scan::Columns);
 }
 
-void MainWindow::AsCdataTableClick()
+void MainWindow::MakeCdataTable()
 {
     model_.SetTableForm(fc::TableForm::Cdata);
 }
 
-void MainWindow::AsCodeTableClick()
+void MainWindow::MakeCodeTable()
 {
     model_.SetTableForm(fc::TableForm::Code);
 }
 
-void MainWindow::CodePageClick(int codePage)
+void MainWindow::ChooseCodePage(int codePage)
 {
     if (model_.Running() || !fc::IsCodePage(codePage)) return;
     const FocusKeeper focus(this);
@@ -774,7 +754,7 @@ void MainWindow::CodePageClick(int codePage)
     ShowChoices();
 }
 
-void MainWindow::FixedWidthClick()
+void MainWindow::ToggleFixedWidth()
 {
     if (model_.Running()) return;
     const FocusKeeper focus(this);

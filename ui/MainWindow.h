@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+class Dialogs;
 class QPainter;
 class DataWindow;
 class RangeDialog;
@@ -20,6 +21,9 @@ class MainWindow : public QMainWindow, public MainWidgets, public fc::ui::MainVi
 public:
     // The range dialog and the data window exist before the main window:
     // showing it may use the one, a run writes into the other.
+    // The dialogs ask the person (tests answer them).
+    MainWindow(fc::ui::MainModel& model, RangeDialog& range, DataWindow& data, Dialogs& dialogs,
+               QWidget* parent = nullptr);
     MainWindow(fc::ui::MainModel& model, RangeDialog& range, DataWindow& data, QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -40,20 +44,8 @@ public:
     bool OpenIncludeFile(const QString& path);
     // Stores the settings the next start begins with (done when the window closes).
     void SaveSettings() const;
-    // Tests stand in for the file dialog: the hook returns the chosen path, or
-    // an empty one for Cancel.
-    using OpenFileHook = std::function<QString()>;
-    static void SetOpenFileHook(OpenFileHook hook);
-    // The same for the include file's dialog.
-    static void SetOpenIncludeHook(OpenFileHook hook);
-    // Tests answer the question before an edited table is discarded: the
-    // hook gets the question and returns true for Discard, false for Cancel.
-    using DiscardQuestionHook = std::function<bool(const QString& question)>;
-    static void SetDiscardQuestionHook(DiscardQuestionHook hook);
-    static inline const char* const kDiscardQuestion = "Discard your changes to the table?";
-    // Makes the window fit the screen's available area: only the grid's
-    // area gives up height (it scrolls then), and the frame is moved inside.
-    void FitToScreen();
+    static inline const char* const kDiscardQuestion = fc::ui::MainModel::kDiscardQuestion;
+    static inline const char* const kQuitQuestion = "Save your changes to the table before you quit?";
 
     // ---- fc::ui::MainView ----
     void StatusChanged() override;
@@ -63,29 +55,35 @@ public:
     void SetBusy(bool busy) override;
     bool ConfirmDiscardTable() override;
     void TableDiscarded() override;
+    QuitAnswer AskSaveBeforeQuit() override;
+    bool SaveTable() override;
 
-    // ---- event handlers ----
-    void FormShow();
-    void ComboFontChange();
-    void ButtonConvertClick();
-    void ConvertTimerTimer();
-    void GridClick();
-    void GridDrawCell(QPainter& canvas, int col, int row, const QRect& rect);
-    void FileExitClick();
-    void CloseButtonClick();
-    void ScanAlongXClick();
-    void ScanAlongYClick();
-    void AsCdataTableClick();
-    void AsCodeTableClick();
-    void FixedWidthClick();
+    // ---- commands ----
+    // Shows the font list and the settings the last session left, on the first show.
+    void ShowStartingSettings();
+    // A box was finished, picked or left: the settings are applied.
+    void ApplyBoxes();
+    // Convert (the button, F5): applies the settings and starts a run.
+    void StartConversion();
+    // The run's timer: one glyph more.
+    void ConvertNextGlyph();
+    void DrawGridCell(QPainter& canvas, int col, int row, const QRect& rect);
+    // File > Exit and the Close button: the window closes, asked first when
+    // the table was edited (closeEvent).
+    void Exit();
+    void ScanRows();
+    void ScanColumns();
+    void MakeCdataTable();
+    void MakeCodeTable();
+    void ToggleFixedWidth();
     // Options > Code Page: codes 128 to 255 draw, and the text is written, in this code page.
-    void CodePageClick(int codePage);
-    void PopSetRangeClick();
-    void PreviewClick();
-    void TableTextClick();
-    void OpenFontFileClick();
-    void OpenIncludeFileClick();
-    void SaveAsClick();
+    void ChooseCodePage(int codePage);
+    void EditRange();
+    void ShowPreview();
+    void ShowTableText();
+    void ChooseFontFile();
+    void ChooseIncludeFile();
+    void SaveTableAs();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -116,14 +114,17 @@ private:
     void EndRun();
     // The focus after a run: on Convert, ready for the next one.
     void RunEnded();
+    // Widens the window, where the screen has room, for a line it cuts.
+    void MakeRoomForTexts();
     // The family that really draws the font box's name, on the box and the preview.
     void ShowServedFamily();
 
     fc::ui::MainModel& model_;
     RangeDialog& range_;
     DataWindow& data_;
+    Dialogs& dialogs_;
     bool applying_ = false;
-    bool fitted_ = false;        // fitted at the first show, the frame guessed
+    bool fitted_ = false;  // fitted at the first show, the frame guessed
     bool fittedFramed_ = false;  // fitted again once the window manager's frame was known
     int busy_ = 0;
     QString addedFontEntry_;  // the font box entry an opened file added (not an installed family)

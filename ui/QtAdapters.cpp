@@ -35,8 +35,7 @@ void QtClipboard::SetText(const std::string& text, int codePage)
 QtSettingsStore::QtSettingsStore()
     : settings_(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                             QStringLiteral("font-converter"), QStringLiteral("font-converter")))
-{
-}
+{}
 
 QtSettingsStore::~QtSettingsStore() = default;
 

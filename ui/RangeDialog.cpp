@@ -1,5 +1,7 @@
 #include "ui/RangeDialog.h"
 
+#include "ui/Dialogs.h"
+
 #include "core/Range.h"
 #include "ui/Controls.h"
 
@@ -14,16 +16,6 @@
 #include <QShowEvent>
 #include <QStringList>
 #include <QVBoxLayout>
-
-namespace {
-
-RangeDialog::ShowModalHook& Hook()
-{
-    static RangeDialog::ShowModalHook hook;
-    return hook;
-}
-
-} // namespace
 
 RangeDialog::RangeDialog(QWidget* parent) : QDialog(parent), RangeText(fc::kDefaultRangeText)
 {
@@ -93,42 +85,26 @@ RangeDialog::RangeDialog(QWidget* parent) : QDialog(parent), RangeText(fc::kDefa
     setTabOrder(EditRange, Ok);
     setTabOrder(Ok, Cancel);
 
-    connect(Ok, &QPushButton::clicked, this, &RangeDialog::OkClick);
+    connect(Ok, &QPushButton::clicked, this, &RangeDialog::AcceptRange);
     connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(EditRange, &QLineEdit::textChanged, this, &RangeDialog::EditRangeChange);
+    connect(EditRange, &QLineEdit::textChanged, this, &RangeDialog::DescribeRange);
 }
 
 RangeDialog::~RangeDialog() = default;
 
-void RangeDialog::SetShowModalHook(ShowModalHook hook)
+int RangeDialog::ShowModal(Dialogs& dialogs)
 {
-    Hook() = std::move(hook);
-}
-
-int RangeDialog::ShowModal()
-{
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
-    if (Hook()) {
-        setResult(QDialog::Rejected);
-        show();
-        const int result = Hook()(*this);
-        hide();
-        return result;
-    }
-    return exec();
+    FitWindowToScreen(this, ScreenFit::Center);
+    return dialogs.RunModal(*this);
 }
 
 void RangeDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+    if (!event->spontaneous()) ShowRange();
 }
 
-void RangeDialog::FormShow()
+void RangeDialog::ShowRange()
 {
     EditRange->setText(QString::fromStdString(RangeText));
     // Typing replaces the whole range at once.
@@ -136,7 +112,7 @@ void RangeDialog::FormShow()
     EditRange->setFocus(Qt::OtherFocusReason);
 }
 
-void RangeDialog::EditRangeChange()
+void RangeDialog::DescribeRange()
 {
     const std::string text = EditRange->text().toStdString();
     const std::vector<std::string> warnings = fc::RangeWarnings(text);
@@ -146,7 +122,8 @@ void RangeDialog::EditRangeChange()
         int count = 0;
         // The codes a table can hold; the text may name others, which the warnings cover.
         for (int code = 32; code <= 255; ++code) count += codes[static_cast<std::size_t>(code)] ? 1 : 0;
-        RangeNote->setText(count == 1 ? QStringLiteral("Selects 1 code.") : QStringLiteral("Selects %1 codes.").arg(count));
+        RangeNote->setText(count == 1 ? QStringLiteral("Selects 1 code.")
+                                      : QStringLiteral("Selects %1 codes.").arg(count));
     } else {
         QStringList lines;
         for (const std::string& warning : warnings) lines << QString::fromStdString(warning);
@@ -156,7 +133,7 @@ void RangeDialog::EditRangeChange()
     RangeNote->setPalette(note);
 }
 
-void RangeDialog::OkClick()
+void RangeDialog::AcceptRange()
 {
     RangeText = EditRange->text().toStdString();
     accept();

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+class Dialogs;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -24,12 +25,9 @@ public:
     // The range text the dialog opens with, and after Ok the one typed (UTF-8).
     std::string RangeText;
 
-    // Shows the dialog modally; returns QDialog::Accepted for Ok.
-    int ShowModal();
-    // Tests stand in for the modal loop: the hook gets the shown dialog and
-    // returns its result (typically after clicking one of its buttons).
-    using ShowModalHook = std::function<int(RangeDialog& dialog)>;
-    static void SetShowModalHook(ShowModalHook hook);
+    // Shows the dialog modally, in the middle of the screen, through the
+    // dialogs; returns QDialog::Accepted for Ok.
+    int ShowModal(Dialogs& dialogs);
 
     QLabel* RangeLabel;
     QLineEdit* EditRange;
@@ -42,8 +40,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void FormShow();
-    void OkClick();
-    void EditRangeChange();
+    void ShowRange();
+    void AcceptRange();
+    void DescribeRange();
 };
-

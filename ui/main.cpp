@@ -43,8 +43,7 @@ Qt's own options are accepted too, for example -platform offscreen.
 bool Asked(int argc, char** argv, const char* longName, const char* shortName)
 {
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], longName) == 0 || (shortName && std::strcmp(argv[i], shortName) == 0))
-            return true;
+        if (std::strcmp(argv[i], longName) == 0 || (shortName && std::strcmp(argv[i], shortName) == 0)) return true;
     return false;
 }
 
@@ -60,7 +59,8 @@ void Say(const std::string& text)
     if (out == nullptr || out == INVALID_HANDLE_VALUE || ::GetFileType(out) == FILE_TYPE_UNKNOWN) {
         const std::wstring wide = fc::win::Widen(text).value_or(L"");
         if (::AttachConsole(ATTACH_PARENT_PROCESS)) {
-            const HANDLE console = ::CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+            const HANDLE console =
+                ::CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
             DWORD written = 0;
             // The prompt came back when the program started: a line break first.
             const std::wstring shown = L"\r\n" + wide;
@@ -79,7 +79,7 @@ void Say(const std::string& text)
     std::fflush(stdout);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -33,7 +33,7 @@ void SetSize(MainWindow& main, int points)
 {
     main.ComboPoint->SetItemIndex(-1);
     main.ComboPoint->setEditText(QString::number(points));
-    main.ComboFontChange();
+    main.ApplyBoxes();
 }
 
 // The largest point size at which the wide range still fits the 50 x 50 cell.
@@ -56,7 +56,7 @@ void Prepare(Forms& forms)
 void Report(benchmark::State& state, MainWindow& main, int points)
 {
     state.counters["points"] = points;
-    const fc::GlyphSet* set = main.Model().Set();
+    const fc::GlyphSet* set = main.Model().GlyphSetMeasured();
     state.counters["cell_w"] = set ? set->CellWidth : 0;
     state.counters["cell_h"] = set ? set->CellHeight : 0;
     state.counters["glyphs"] = set ? static_cast<double>(set->Items.size()) : 0;
@@ -68,7 +68,7 @@ void BM_ComboFontChange_SameSettings(benchmark::State& state)
     Forms forms;
     Prepare(forms);
     const int points = LargestFitting(*forms.main);
-    for (auto _ : state) forms.main->ComboFontChange();
+    for (auto _ : state) forms.main->ApplyBoxes();
     Report(state, *forms.main, points);
 }
 BENCHMARK(BM_ComboFontChange_SameSettings)->Unit(benchmark::kMillisecond);
@@ -86,7 +86,7 @@ void BM_ComboFontChange_NewSize(benchmark::State& state)
         state.PauseTiming();
         forms.main->ComboPoint->setEditText(QString::number(largest - (i++ % kSizes)));
         state.ResumeTiming();
-        forms.main->ComboFontChange();
+        forms.main->ApplyBoxes();
     }
     Report(state, *forms.main, largest);
 }
@@ -102,10 +102,10 @@ void BM_ConvertTick_LargestCell(benchmark::State& state)
     for (auto _ : state) {
         if (!main.ConvertTimer->isActive()) {
             state.PauseTiming();
-            main.ButtonConvertClick();
+            main.StartConversion();
             state.ResumeTiming();
         }
-        main.ConvertTimerTimer();
+        main.ConvertNextGlyph();
         main.Grid->repaint();
     }
     Report(state, main, points);

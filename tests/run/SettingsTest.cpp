@@ -2,8 +2,13 @@
 // or the messages that come back. Both programs show these words as they stand.
 #include "run/Settings.h"
 
+#include "core/font/Font.h"
+#include "run/Run.h"
+#include "writer/Writer.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -151,6 +156,38 @@ TEST(ParseSettings, CollectsEveryErrorAndJudgesTheSizeAtTheDpiGiven)
     large.dpi = "300";
     EXPECT_EQ(fc::ParseSettings(large).FirstError(),
               "Font size 300 points is out of range: at 300 dpi its em is 1250 pixels, and it must be 1 to 1000");
+}
+
+// A family typed in another case is the installed family, spelt as it
+// spells itself, in both programs (the table is named after it); a name of
+// no installed family stays as typed.
+TEST(ParseSettings, TakesTheInstalledFamilysSpelling)
+{
+    if (!fc::HasFontList()) GTEST_SKIP() << "no font list in this build";
+    const std::vector<std::string> families = fc::FontList();
+    const auto installed = [&](const std::string& f) {
+        return std::find(families.begin(), families.end(), f) != families.end();
+    };
+    struct Case {
+        std::string typed, family;
+    };
+    const Case cases[] = {
+        {"liberation sans", "Liberation Sans"}, {"DEJAVU SANS", "DejaVu Sans"},  {"DejaVu Sans", "DejaVu Sans"},
+        {"dejavu serif", "DejaVu Serif"},       {"No Such Family", "No Such Family"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        if (c.family != "No Such Family" && !installed(c.family)) continue;  // a machine without it
+        fc::TypedSettings typed;
+        typed.font = c.typed;
+        const fc::ParsedSettings parsed = fc::ParseSettings(typed);
+        ASSERT_TRUE(parsed.Ok()) << parsed.FirstError();
+        EXPECT_EQ(parsed.request->font.name, c.family);
+    }
+    ASSERT_TRUE(installed("Liberation Sans")) << "tools/setup.sh installs fonts-liberation";
+    fc::TypedSettings typed;
+    typed.font = "liberation sans";
+    EXPECT_EQ(fc::TableName(fc::NamesOf(fc::Measure(*fc::ParseSettings(typed).request))), "LiberationSans_10");
 }
 
 TEST(ParseSize, TrimsThenConvertsWithTheSizeBoxMessage)

@@ -9,9 +9,11 @@
 #include "core/Range.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -41,7 +43,7 @@ State StateOf(MainWindow& w)
 {
     const fc::ui::MainModel& m = w.Model();
     return {m.CanvasPoints(),   m.CanvasStyle(), m.CodePage(),
-            m.RangeText(),      m.Opt().fixedWidth, m.FontFile(),
+            m.RangeText(),      m.Options().fixedWidth, m.FontFile(),
             w.ComboFont->currentText(), w.ComboStyle->currentText(), w.ComboPoint->currentText()};
 }
 
@@ -95,11 +97,11 @@ private slots:
         } else if (step == "font box") {
             Program::Type(w.ComboFont, QStringLiteral("DejaVu Serif"));
         } else if (step == "range dialog") {
-            RangeDialog::SetShowModalHook([](RangeDialog& dialog) {
+            p.dialogs.range = [](RangeDialog& dialog) {
                 dialog.EditRange->setText(QStringLiteral("65 - 90"));
                 QTest::mouseClick(dialog.Ok, Qt::LeftButton);
                 return dialog.result();
-            });
+            };
             w.SetRangeItem->trigger();
         } else if (step == "code page") {
             CodePage(w, 1251)->trigger();
@@ -108,7 +110,7 @@ private slots:
         } else if (step == "font file") {
             // The fixture has one size; the box shows it before the file is opened.
             p.Choose(w.ComboPoint, QStringLiteral("9"));
-            MainWindow::SetOpenFileHook([] { return QString::fromStdString(kFixture); });
+            p.dialogs.openFontFile = [] { return QString::fromStdString(kFixture); };
             w.OpenFontFileItem->trigger();
         } else {
             QTest::keyClick(&w, Qt::Key_F5);
@@ -155,7 +157,7 @@ private slots:
         p.Convert();
         p.EditTable(QStringLiteral("' x"));
         QVERIFY(p.model->TableEdited());
-        QVERIFY(p.data->Memo->document()->isUndoAvailable());
+        QVERIFY(p.model->Document().CanUndo());
         QTest::keyClick(p.data->Memo, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(!p.data->Memo->toPlainText().contains(QStringLiteral("' x")));
         QVERIFY(!p.model->TableEdited());
@@ -177,7 +179,7 @@ private slots:
 
         // Saved, the edits are kept in the file: nothing to ask about.
         QTemporaryDir folder;
-        DataWindow::SetSaveFileHook([&](const QString&) { return folder.filePath(QStringLiteral("t.inc")); });
+        p.dialogs.saveTable = [&](const QString&) { return folder.filePath(QStringLiteral("t.inc")); };
         QVERIFY(p.data->SaveAs());
         QVERIFY(!p.model->TableEdited());
         Program::Type(w.ComboPoint, QStringLiteral("12"));
@@ -210,14 +212,14 @@ private slots:
                                                  : static_cast<QWidget*>(w.ConvertButton);
         target->setFocus(Qt::TabFocusReason);
         QVERIFY(target->hasFocus());
-        RangeDialog::SetShowModalHook([&](RangeDialog& dialog) {
+        p.dialogs.range = [&](RangeDialog& dialog) {
             dialog.activateWindow();
             if (!QTest::qWaitForWindowActive(&dialog, kUiWaitMs)) return int(QDialog::Rejected);
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("65 - 90"));
             QTest::keyClick(QApplication::focusWidget(), command.endsWith("Ok") ? Qt::Key_Return : Qt::Key_Escape);
             return dialog.result();
-        });
-        MainWindow::SetOpenFileHook([] { return QString(); });
+        };
+        p.dialogs.openFontFile = [] { return QString(); };
 
         if (command.startsWith("Ctrl+R")) QTest::keyClick(&w, Qt::Key_R, Qt::ControlModifier);
         else if (command == "Ctrl+O, Cancel") QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
@@ -242,10 +244,10 @@ private slots:
         MainWindow& w = *p.main;
         w.ComboPoint->setFocus(Qt::TabFocusReason);
         QCOMPARE(w.ComboPoint->lineEdit()->selectedText(), QStringLiteral("10"));
-        RangeDialog::SetShowModalHook([](RangeDialog& dialog) {
+        p.dialogs.range = [](RangeDialog& dialog) {
             QTest::mouseClick(dialog.Ok, Qt::LeftButton);
             return dialog.result();
-        });
+        };
         QTest::keyClick(&w, Qt::Key_R, Qt::ControlModifier);
         QTRY_VERIFY(w.isActiveWindow());
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("14"));
@@ -314,14 +316,14 @@ private slots:
         QVERIFY(p.Start());
         MainWindow& w = *p.main;
         bool opened = false, ranged = false;
-        MainWindow::SetOpenFileHook([&] {
+        p.dialogs.openFontFile = [&] {
             opened = true;
             return QString();
-        });
-        RangeDialog::SetShowModalHook([&](RangeDialog&) {
+        };
+        p.dialogs.range = [&](RangeDialog&) {
             ranged = true;
             return int(QDialog::Rejected);
-        });
+        };
         w.Grid->setFocus();
         const QStringList strokes = keys.split(QLatin1Char(' '));
         QTest::keySequence(&w, QKeySequence(strokes.front()));
@@ -337,7 +339,7 @@ private slots:
         if (effect == "save") QTRY_COMPARE(p.reports, QStringList{"There is no table to save yet: press Convert first."});
         if (effect == "table text") QTRY_VERIFY(p.data->isVisible());
         if (effect == "preview") QTRY_VERIFY(p.data->Preview->isVisible());
-        if (effect == "fixed width") QTRY_VERIFY(w.Model().Opt().fixedWidth);
+        if (effect == "fixed width") QTRY_VERIFY(w.Model().Options().fixedWidth);
         if (effect != "save") QVERIFY(p.reports.isEmpty());
         p.RunTicks();
     }
@@ -428,7 +430,7 @@ private slots:
         QStringList notes;
         QColor colour;
         bool labelClear = false;
-        RangeDialog::SetShowModalHook([&](RangeDialog& dialog) {
+        p.dialogs.range = [&](RangeDialog& dialog) {
             // Nothing of the label hides under the box.
             labelClear = dialog.RangeLabel->geometry().right() < dialog.EditRange->geometry().left() &&
                          QFontMetrics(dialog.RangeLabel->font()).horizontalAdvance(dialog.RangeLabel->text().remove('&')) <=
@@ -446,7 +448,7 @@ private slots:
             colour = dialog.RangeNote->palette().color(QPalette::WindowText);
             QTest::keyClick(dialog.EditRange, Qt::Key_Return);
             return dialog.result();
-        });
+        };
         w.SetRangeItem->trigger();
         QVERIFY(labelClear);
         QCOMPARE(notes.size(), 2);
@@ -492,7 +494,7 @@ private slots:
         QVERIFY(CodePage(w, 1252)->isChecked());
         QVERIFY(p.data->Memo->Lines().empty());
         QCOMPARE(p.data->Memo->CodePage(), 1252);
-        QCOMPARE(w.Model().Set()->Items.front().Char, char32_t(0xC0));
+        QCOMPARE(w.Model().GlyphSetMeasured()->Items.front().Char, char32_t(0xC0));
     }
 
     // The boxes carry names, the lines are cut with an ellipsis, and the
@@ -511,7 +513,16 @@ private slots:
         QCOMPARE(w.LabelFont->text(), QStringLiteral("Arial (Bold Italic)"));
         QVERIFY(!w.LabelFont->Elided());
 
-        const QString name = QStringLiteral("Zz A Family Name Far Too Long For The Line Under The Grid Of The Window");
+        // A name the window widens for is shown whole; one wider than the
+        // screen's room is cut with an ellipsis.
+        const QString fits = QStringLiteral("Zz A Family Name Too Long For The Line Under The Grid");
+        Program::Type(w.ComboFont, fits);
+        QVERIFY(w.LabelFont->text().startsWith(fits));
+        QVERIFY(!w.LabelFont->Elided());
+        QVERIFY(w.frameGeometry().right() <= w.screen()->availableGeometry().right());
+        QString name = QStringLiteral("Zz A Family Name Far Too Long For The Line Under The Grid Of The Window");
+        while (QFontMetrics(w.LabelFont->font()).horizontalAdvance(name) < w.screen()->availableGeometry().width())
+            name += QStringLiteral(" And More");
         Program::Type(w.ComboFont, name);
         QVERIFY(w.LabelFont->text().startsWith(name));
         QVERIFY(w.LabelFont->Elided());

@@ -57,7 +57,7 @@ PreviewWindow& ShowTable(Program& p, const std::string& text)
 {
     p.data->Memo->ClearForCodePage(fc::kDefaultCodePage);
     p.data->Memo->Append(text);
-    p.data->PreviewButtonClick();
+    p.data->ShowPreview();
     PreviewWindow& preview = *p.data->Preview;
     // The caller's QVERIFY(!preview.Pending()) reports a table never read.
     static_cast<void>(QTest::qWaitFor([&] { return !preview.Pending(); }, kUiWaitMs));
@@ -416,13 +416,13 @@ private slots:
         const QString golden = QString::fromStdString(kGolden) + QLatin1Char('/') + name;
         const std::string bytes = ReadFile(golden);
         QVERIFY(!bytes.empty());
-        MainWindow::SetOpenIncludeHook([&] { return golden; });
+        p.dialogs.openIncludeFile = [&] { return golden; };
         p.main->OpenIncludeFileItem->trigger();
         QVERIFY(p.reports.isEmpty());
         QCOMPARE(p.data->Memo->Text(), bytes);
         QCOMPARE(p.Status(), QStringLiteral(" Opened ") + golden);
         // As if a run had just written it: nothing to undo, no edit.
-        QVERIFY(!p.data->Memo->document()->isUndoAvailable());
+        QVERIFY(!p.model->Document().CanUndo());
         QVERIFY(!p.model->TableEdited());
         PreviewWindow& preview = *p.data->Preview;
         QVERIFY(preview.isVisible());
@@ -434,10 +434,10 @@ private slots:
 
         QTemporaryDir dir;
         QString proposed;
-        DataWindow::SetSaveFileHook([&](const QString& offered) {
+        p.dialogs.saveTable = [&](const QString& offered) {
             proposed = offered;
             return dir.filePath(name);
-        });
+        };
         QVERIFY(p.data->SaveAs());
         QCOMPARE(proposed, golden);
         QCOMPARE(ReadFile(dir.filePath(name)), bytes);
@@ -462,7 +462,7 @@ private slots:
         QTRY_VERIFY(!preview.Pending());
         QCOMPARE(preview.ProblemList->count(), 0);
         QVERIFY(preview.Editing());
-        DataWindow::SetSaveFileHook([&](const QString&) { return dir.filePath(QStringLiteral("saved.inc")); });
+        p.dialogs.saveTable = [&](const QString&) { return dir.filePath(QStringLiteral("saved.inc")); };
         QVERIFY(p.data->SaveAs());
         QCOMPARE(ReadFile(dir.filePath(QStringLiteral("saved.inc"))), crlf);
 
@@ -540,10 +540,10 @@ private slots:
 
         // Saved where it was opened; read back sound with the pixels edited.
         QString proposed;
-        DataWindow::SetSaveFileHook([&](const QString& offered) {
+        p.dialogs.saveTable = [&](const QString& offered) {
             proposed = offered;
             return offered;
-        });
+        };
         QTest::keyClick(&preview, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(proposed, path);
         const fc::DecodedTable saved = fc::ReadIncludeFile(ReadFile(path));

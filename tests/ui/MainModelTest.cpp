@@ -117,15 +117,15 @@ TEST_F(MainModelTest, TypedTextsAreReadByTheOneParser)
         m.ApplyAndMeasure(fresh.Boxes(c.style, c.size));
         EXPECT_EQ(m.CanvasStyle(), c.style_applied);
         EXPECT_EQ(m.CanvasPoints(), 9);
-        ASSERT_NE(m.Set(), nullptr);
-        EXPECT_EQ(m.Set()->Items.size(), c.glyphs);
-        EXPECT_EQ(m.Set()->Outcome, c.outcome);
+        ASSERT_NE(m.GlyphSetMeasured(), nullptr);
+        EXPECT_EQ(m.GlyphSetMeasured()->Items.size(), c.glyphs);
+        EXPECT_EQ(m.GlyphSetMeasured()->Outcome, c.outcome);
         EXPECT_EQ(m.SizeOk(), c.outcome == fc::MeasureOutcome::Fits);
         EXPECT_EQ(m.SizeLineIsError(), c.outcome != fc::MeasureOutcome::Fits);
         // The same request as the command line's: a measurement of the same cell.
         const fc::Measurement reference = fc::Measure(*fc::ParseSettings(m.Typed(fresh.Boxes(c.style, c.size))).request);
-        EXPECT_EQ(m.Set()->CellWidth, reference.set.CellWidth);
-        EXPECT_EQ(m.Set()->CellHeight, reference.set.CellHeight);
+        EXPECT_EQ(m.GlyphSetMeasured()->CellWidth, reference.set.CellWidth);
+        EXPECT_EQ(m.GlyphSetMeasured()->CellHeight, reference.set.CellHeight);
     }
 }
 
@@ -133,8 +133,8 @@ TEST_F(MainModelTest, TheLinesSayWhatWasMeasured)
 {
     model.ApplyAndMeasure(Boxes("bold"));
     EXPECT_EQ(model.FontLine("Fc Fixture"), "Fc Fixture (Bold)");
-    EXPECT_EQ(model.SizeLine(), "9 point, maximum size will be " + std::to_string(model.Set()->CellWidth) + " x " +
-                                    std::to_string(model.Set()->CellHeight) + " pixels");
+    EXPECT_EQ(model.SizeLine(), "9 point, maximum size will be " + std::to_string(model.GlyphSetMeasured()->CellWidth) + " x " +
+                                    std::to_string(model.GlyphSetMeasured()->CellHeight) + " pixels");
     EXPECT_EQ(model.ServedNote("Fc Fixture"), "Fc Fixture - from " + kFixture);
     // "Working..." shows under a busy cursor while the set is measured, then the window says "Ready".
     ASSERT_FALSE(view.statuses.empty());
@@ -169,8 +169,8 @@ TEST_F(MainModelTest, ARunConvertsOneGlyphATickAndDeliversTheCommandLinesBytes)
                                                        "Converting - character $41 (3 of 3)"}));
     // The grid shows the last glyph as encoded: 'A' has ink.
     bool ink = false;
-    for (int r = 0; r < model.Set()->CellHeight; ++r)
-        for (int c = 0; c < model.Set()->CellWidth; ++c) ink = ink || model.Preview().At(c, r) == fc::ui::Mark::Ink;
+    for (int r = 0; r < model.GlyphSetMeasured()->CellHeight; ++r)
+        for (int c = 0; c < model.GlyphSetMeasured()->CellWidth; ++c) ink = ink || model.Preview().At(c, r) == fc::ui::Mark::Ink;
     EXPECT_TRUE(ink);
 
     const std::string expected = fc::Convert(*fc::ParseSettings(model.Typed(Boxes("Italic"))).request).text;
@@ -182,6 +182,8 @@ TEST_F(MainModelTest, ARunConvertsOneGlyphATickAndDeliversTheCommandLinesBytes)
     // The run's last step: the canvas style back at regular, the grid unscanned.
     EXPECT_EQ(model.CanvasStyle(), fc::FontStyle::Regular);
     EXPECT_EQ(model.Preview().At(0, 0), fc::ui::Mark::Unscanned);
+    // The font line still says the style the table was made in.
+    EXPECT_EQ(model.FontLine("Fc Fixture"), "Fc Fixture (Italic)");
 
     // With a host connected, a new page named after the font takes the text instead.
     host.connected = true;
@@ -233,8 +235,11 @@ TEST_F(MainModelTest, AnEditedTableIsAskedForBeforeAnApplyOrARunDiscardsIt)
         Session fresh;
         fc::ui::MainModel& m = fresh.model;
         m.ApplyAndMeasure(fresh.Boxes());
-        const std::size_t glyphs = m.Set()->Items.size();
-        m.SetTableEdited(c.edited);
+        const std::size_t glyphs = m.GlyphSetMeasured()->Items.size();
+        // The person's edit: a line typed into the table.
+        if (c.edited) {
+            ASSERT_TRUE(m.Document().Edit({{0, 0, {"' mine"}}}));
+        }
         fresh.view.discard = c.discard;
         fresh.view.discarded = 0;
         fc::ui::Choices next = m.Chosen();
@@ -257,7 +262,7 @@ TEST_F(MainModelTest, AnEditedTableIsAskedForBeforeAnApplyOrARunDiscardsIt)
         if (step == "apply") {
             // Taken together, or nothing at all.
             EXPECT_EQ(m.RangeText(), wentOn ? "65" : fc::kDefaultRangeText);
-            EXPECT_EQ(m.Set()->Items.size(), wentOn ? 1u : glyphs);
+            EXPECT_EQ(m.GlyphSetMeasured()->Items.size(), wentOn ? 1u : glyphs);
             EXPECT_EQ(m.CanvasStyle(), wentOn ? fc::FontStyle::Bold : fc::FontStyle::Regular);
             EXPECT_EQ(m.AppliedBoxes(), wentOn ? fresh.Boxes("Bold") : fresh.Boxes());
             if (!wentOn) {
@@ -265,7 +270,7 @@ TEST_F(MainModelTest, AnEditedTableIsAskedForBeforeAnApplyOrARunDiscardsIt)
             }
         }
         if (step == "failing apply") {
-            EXPECT_EQ(m.Set()->Items.size(), glyphs);
+            EXPECT_EQ(m.GlyphSetMeasured()->Items.size(), glyphs);
         }
     }
 }
@@ -349,7 +354,7 @@ TEST_F(MainModelTest, StoredSettingsComeBackAsTheyWereLeft)
     const fc::ui::StoredSettings stored = fc::ui::LoadSettings(store);
     next.Restore(stored);
     EXPECT_EQ(next.RangeText(), "65 - 90");
-    EXPECT_EQ(next.Opt(), (fc::Options{fc::TableForm::Cdata, fc::Scan::Columns, true}));
+    EXPECT_EQ(next.Options(), (fc::Options{fc::TableForm::Cdata, fc::Scan::Columns, true}));
     EXPECT_EQ(next.CodePage(), 1251);
     EXPECT_EQ(next.FontFile(), kFixture);
     EXPECT_EQ(next.FontFileFamily(), "Fc Fixture");

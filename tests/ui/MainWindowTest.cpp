@@ -7,8 +7,11 @@
 #include "core/Style.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QWindow>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QMenu>
@@ -68,7 +71,7 @@ QStringList ExpectedRunStatuses(const std::string& range, const QString& deliver
 
 bool AllMarks(const fc::ui::MainModel& model, fc::ui::Mark mark)
 {
-    const fc::GlyphSet* set = model.Set();
+    const fc::GlyphSet* set = model.GlyphSetMeasured();
     if (!set) return false;
     for (int r = 0; r < set->CellHeight; ++r)
         for (int c = 0; c < set->CellWidth; ++c)
@@ -84,7 +87,7 @@ QList<int> Flags(const fc::Options& o)
 
 std::size_t GlyphCount(const fc::ui::MainModel& model)
 {
-    return model.Set() ? model.Set()->Items.size() : 0;
+    return model.GlyphSetMeasured() ? model.GlyphSetMeasured()->Items.size() : 0;
 }
 
 bool IsRed(const QLabel* label)
@@ -190,8 +193,8 @@ private slots:
         QVERIFY(!p.data->isVisible());
 
         // The options start at a column-scan Code table of proportional glyphs; the menu shows them.
-        QCOMPARE(Flags(w.Model().Opt()), (QList<int>{0, 1, 0}));
-        QVERIFY(w.Model().Opt().scan == fc::Scan::Columns);
+        QCOMPARE(Flags(w.Model().Options()), (QList<int>{0, 1, 0}));
+        QVERIFY(w.Model().Options().scan == fc::Scan::Columns);
         QVERIFY(w.AsCodeTableItem->isChecked());
         QVERIFY(!w.AsCdataTableItem->isChecked());
         QVERIFY(!w.FixedWidthItem->isChecked());
@@ -344,7 +347,7 @@ private slots:
         const QString sizeLine = w.LabelSize->text();
         const QString fontLine = w.LabelFont->text();
         const auto items = GlyphCount(model);
-        const int cellWidth = model.Set()->CellWidth;
+        const int cellWidth = model.GlyphSetMeasured()->CellWidth;
         // A table in the data window, as a run leaves it.
         p.data->Memo->Append("' a table");
         // A style set in the box but not yet applied: the failed step comes after the style.
@@ -367,7 +370,7 @@ private slots:
         QVERIFY(model.CanvasStyle() == fc::FontStyle::Regular);
         // Skipped after it: no measurement, no status, the preview not shown.
         QCOMPARE(GlyphCount(model), items);
-        QCOMPARE(model.Set()->CellWidth, cellWidth);
+        QCOMPARE(model.GlyphSetMeasured()->CellWidth, cellWidth);
         QCOMPARE(w.LabelSize->text(), sizeLine);
         QCOMPARE(w.LabelFont->text(), fontLine);
         QCOMPARE(p.Status(), QStringLiteral(" Ready"));
@@ -504,12 +507,12 @@ private slots:
         p.Choose(w.ComboFont, QStringLiteral("DejaVu Sans"));
         p.model->SetRangeText("72, 73");  // "H" and "I"
         QTest::mouseClick(w.ConvertButton, Qt::LeftButton);
-        w.ConvertTimerTimer();
+        w.ConvertNextGlyph();
         QCOMPARE(p.Status(), QStringLiteral(" Converting - character $48 (1 of 2)"));
 
         // The grid shows the glyph just converted, pixel for pixel as encoded.
         const fc::ui::MainModel& model = w.Model();
-        const fc::GlyphSet& set = *model.Set();
+        const fc::GlyphSet& set = *model.GlyphSetMeasured();
         const auto elements = fc::CommaTextSplit(model.Run()->Glyphs().at(0).Data);
         const int bands = (set.CellHeight + 7) / 8;
         int ink = 0;
@@ -575,7 +578,7 @@ private slots:
         MainWindow& w = *p.main;
         p.Choose(w.ComboFont, QStringLiteral("DejaVu Sans"));
         QTest::mouseClick(w.ConvertButton, Qt::LeftButton);
-        for (int i = 0; i < 10; ++i) w.ConvertTimerTimer();
+        for (int i = 0; i < 10; ++i) w.ConvertNextGlyph();
         QVERIFY(w.ConvertTimer->isActive());
 
         // What a run writes is what it started with: the options wait like the boxes.
@@ -633,7 +636,7 @@ private slots:
         QCOMPARE((QList<bool>{w.AsCdataTableItem->isChecked(), w.AsCodeTableItem->isChecked(),
                               w.FixedWidthItem->isChecked()}),
                  checked);
-        QCOMPARE(Flags(w.Model().Opt()), flags);
+        QCOMPARE(Flags(w.Model().Options()), flags);
     }
 
     void gridShowsDataWindow()
@@ -708,7 +711,7 @@ private slots:
         QVERIFY(p.Start());
         MainWindow& w = *p.main;
         p.Choose(w.ComboFont, QStringLiteral("DejaVu Serif"));
-        w.ComboFontChange();
+        w.ApplyBoxes();
         FontNameLabel& preview = *w.FontNamePreview;
         QVERIFY(preview.isVisible());
         QCOMPARE(preview.text(), QStringLiteral("DejaVu Serif"));
@@ -723,7 +726,7 @@ private slots:
         // A typed font name matching no entry: an empty preview in the last face.
         Program::Type(w.ComboFont, QStringLiteral("Zz No Such Font"));
         QCOMPARE(w.ComboFont->ItemIndex(), -1);
-        w.ComboFontChange();
+        w.ApplyBoxes();
         QVERIFY(preview.isVisible());
         QCOMPARE(preview.text(), QString());
         QCOMPARE(preview.font().family(), QStringLiteral("DejaVu Serif"));
@@ -785,12 +788,12 @@ private slots:
         p.data->Memo->Append("' a table");
 
         QString shown;
-        RangeDialog::SetShowModalHook([&](RangeDialog& dialog) {
+        p.dialogs.range = [&](RangeDialog& dialog) {
             shown = dialog.EditRange->text();
             dialog.EditRange->setText(typed);
             QTest::mouseClick(ok ? dialog.Ok : dialog.Cancel, Qt::LeftButton);
             return dialog.result();
-        });
+        };
         w.PopSetRange->trigger();
 
         QCOMPARE(shown, QStringLiteral("32 - 126"));
@@ -799,17 +802,17 @@ private slots:
         if (ok) {
             // Applied again: output emptied, measured for the new range.
             QVERIFY(p.data->Memo->Lines().empty());
-            QCOMPARE(int(w.Model().Set()->Items.front().Code), 65);
+            QCOMPARE(int(w.Model().GlyphSetMeasured()->Items.front().Code), 65);
             QCOMPARE(p.Status(), QStringLiteral(" Ready"));
         } else {
             QCOMPARE(p.data->Memo->Lines(), std::vector<std::string>{"' a table"});
         }
         // The next opening shows the range as it now is.
-        RangeDialog::SetShowModalHook([&](RangeDialog& dialog) {
+        p.dialogs.range = [&](RangeDialog& dialog) {
             shown = dialog.EditRange->text();
             QTest::mouseClick(dialog.Cancel, Qt::LeftButton);
             return dialog.result();
-        });
+        };
         w.PopSetRange->trigger();
         QCOMPARE(shown, rangeAfter);
         QVERIFY(p.reports.isEmpty());
@@ -836,7 +839,7 @@ private slots:
         MainWindow& w = *p.main;
         bool focused = false;
         QString selected;
-        RangeDialog::SetShowModalHook([&](RangeDialog& dialog) {
+        p.dialogs.range = [&](RangeDialog& dialog) {
             dialog.activateWindow();
             if (!QTest::qWaitForWindowActive(&dialog, kUiWaitMs)) return int(QDialog::Rejected);
             focused = dialog.EditRange->hasFocus();
@@ -845,7 +848,7 @@ private slots:
             QTest::keyClicks(QApplication::focusWidget(), typed);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
             return dialog.result();
-        });
+        };
         w.SetRangeItem->trigger();
 
         QVERIFY(focused);
@@ -863,11 +866,11 @@ private slots:
         QVERIFY(p.Start());
         MainWindow& w = *p.main;
         // Without blanks the range is one token that is no number: no character at all.
-        RangeDialog::SetShowModalHook([](RangeDialog& dialog) {
+        p.dialogs.range = [](RangeDialog& dialog) {
             dialog.EditRange->setText(QStringLiteral("32-126"));
             QTest::mouseClick(dialog.Ok, Qt::LeftButton);
             return dialog.result();
-        });
+        };
         w.PopSetRange->trigger();
         QCOMPARE(GlyphCount(w.Model()), std::size_t{0});
         QVERIFY(!w.ConvertButton->isEnabled());
@@ -880,11 +883,11 @@ private slots:
         QVERIFY(w.OptionsMenu->actions().contains(w.SetRangeItem));
         QCOMPARE(w.SetRangeItem->text(), QStringLiteral("Set &Range..."));
         QVERIFY(w.SetRangeItem->isEnabled());
-        RangeDialog::SetShowModalHook([](RangeDialog& dialog) {
+        p.dialogs.range = [](RangeDialog& dialog) {
             dialog.EditRange->setText(QStringLiteral("32 - 126"));
             QTest::mouseClick(dialog.Ok, Qt::LeftButton);
             return dialog.result();
-        });
+        };
         // Opened the way a mouse user does: the menu bar's Options, then the item.
         w.MainMenu->setActiveAction(w.OptionsMenu->menuAction());
         QTRY_VERIFY(w.OptionsMenu->isVisible());
@@ -942,10 +945,10 @@ private slots:
         MainWindow& w = *p.main;
         QTemporaryDir folder;
         int asked = 0;
-        DataWindow::SetSaveFileHook([&](const QString&) {
+        p.dialogs.saveTable = [&](const QString&) {
             ++asked;
             return folder.filePath(QStringLiteral("early.inc"));
-        });
+        };
         // Before the first Convert there is no table: said, no file chosen, nothing written.
         w.SaveAsItem->trigger();
         QCOMPARE(p.reports, QStringList{"There is no table to save yet: press Convert first."});
@@ -966,15 +969,15 @@ private slots:
         // status bar says where.
         QString proposed;
         const QString path = folder.filePath(QStringLiteral("out.inc"));
-        DataWindow::SetSaveFileHook([&](const QString& name) {
+        p.dialogs.saveTable = [&](const QString& name) {
             proposed = name;
             return folder.filePath(QStringLiteral("out"));
-        });
+        };
         w.SaveAsItem->trigger();
         QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("DejaVuSansBold_10.inc"));
         QCOMPARE(FileBytes(path), expected);
         QCOMPARE(p.Status(), QStringLiteral(" Table saved to ") + QDir::toNativeSeparators(path));
-        DataWindow::SetSaveFileHook([&](const QString&) { return path; });
+        p.dialogs.saveTable = [&](const QString&) { return path; };
 
         // From the data window, with what the user typed into it: replaced as a whole.
         p.data->Memo->appendPlainText(QStringLiteral("' \u00E9dited"));
@@ -982,17 +985,17 @@ private slots:
         QCOMPARE(FileBytes(path), expected + QByteArray("\r\n' \xE9" "dited"));
 
         // A target that cannot be written: reported, the old file untouched, nothing left behind.
-        DataWindow::SetSaveFileHook([&](const QString&) { return folder.filePath(QStringLiteral("no/such/dir/x.inc")); });
+        p.dialogs.saveTable = [&](const QString&) { return folder.filePath(QStringLiteral("no/such/dir/x.inc")); };
         QVERIFY(!p.data->SaveAs());
         QCOMPARE(p.reports.size(), 1);
         QVERIFY(p.reports.front().contains(QStringLiteral("no/such/dir")));
         // Cancel writes nothing.
-        DataWindow::SetSaveFileHook([&](const QString&) { return QString(); });
+        p.dialogs.saveTable = [&](const QString&) { return QString(); };
         QVERIFY(!p.data->SaveAs());
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"out.inc"});
         QCOMPARE(p.reports.size(), 1);
         // A name with an extension of its own keeps it.
-        DataWindow::SetSaveFileHook([&](const QString&) { return folder.filePath(QStringLiteral("font.bas")); });
+        p.dialogs.saveTable = [&](const QString&) { return folder.filePath(QStringLiteral("font.bas")); };
         QVERIFY(p.data->SaveAs());
         QVERIFY(QFile::exists(folder.filePath(QStringLiteral("font.bas"))));
     }
@@ -1003,7 +1006,7 @@ private slots:
         QVERIFY(p.Start());
         MainWindow& w = *p.main;
         const QString path = QString::fromStdString(kFixture);
-        MainWindow::SetOpenFileHook([&] { return path; });
+        p.dialogs.openFontFile = [&] { return path; };
         // The fixture is a 12-pixel bitmap font: 9 points at 96 dpi.
         p.Choose(w.ComboPoint, QString::number(fc::MulDiv(12, 72, ScreenDpi())));
         w.OpenFontFileItem->trigger();
@@ -1023,12 +1026,12 @@ private slots:
 
         // Another entry of the list is a font by name again.
         p.Choose(w.ComboFont, QStringLiteral("DejaVu Sans"));
-        w.ComboFontChange();
+        w.ApplyBoxes();
         QCOMPARE(w.Model().CanvasFontName(), std::string("DejaVu Sans"));
 
         // A file that is no font: reported, the list as it was.
         const int count = w.ComboFont->count();
-        MainWindow::SetOpenFileHook([] { return QString::fromLatin1(FC_TEST_FONTS "/not-a-font.ttf"); });
+        p.dialogs.openFontFile = [] { return QString::fromLatin1(FC_TEST_FONTS "/not-a-font.ttf"); };
         w.OpenFontFileItem->trigger();
         QCOMPARE(p.reports.size(), 1);
         QVERIFY(p.reports.front().contains(QStringLiteral("could not be read as a font")));
@@ -1061,7 +1064,7 @@ private slots:
         QCOMPARE(w.ComboPoint->currentText(), QStringLiteral("12"));
         QCOMPARE(p.model->RangeText(), std::string("65 - 90"));
         QCOMPARE(w.pos(), where);
-        QCOMPARE(Flags(w.Model().Opt()), (QList<int>{1, 0, 1}));
+        QCOMPARE(Flags(w.Model().Options()), (QList<int>{1, 0, 1}));
         QCOMPARE((QList<bool>{w.AsCdataTableItem->isChecked(), w.AsCodeTableItem->isChecked(),
                               w.FixedWidthItem->isChecked()}),
                  (QList<bool>{true, false, true}));
@@ -1073,7 +1076,7 @@ private slots:
         QCOMPARE(ClipboardText(), CommandLineText("DejaVu Serif", "Bold", "12", CdataOptions(true), "65 - 90"));
 
         // An opened font file is remembered too.
-        MainWindow::SetOpenFileHook([] { return QString::fromStdString(kFixture); });
+        p.dialogs.openFontFile = [] { return QString::fromStdString(kFixture); };
         w.OpenFontFileItem->trigger();
         w.close();
         Program again(true);
@@ -1085,10 +1088,187 @@ private slots:
         QVERIFY(again.reports.isEmpty() || again.reports.front().contains(QStringLiteral("pixel size")));
     }
 
+    // However the program is closed with an edited table (the Close
+    // button, File > Exit here, in the data window or the Preview, the
+    // title bar's close, which is a close event too), the person is asked:
+    // Cancel keeps everything, Discard ends, Save ends once the table is saved.
+    void closingWithAnEditedTableAsks_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("saves");
+        QTest::addColumn<bool>("closes");
+        using A = Dialogs::SaveAnswer;
+        for (const char* way : {"close button", "exit item", "data window exit", "preview exit", "close event"}) {
+            QTest::addRow("%s, cancel", way) << way << int(A::Cancel) << false << false;
+            QTest::addRow("%s, discard", way) << way << int(A::Discard) << false << true;
+            QTest::addRow("%s, save", way) << way << int(A::Save) << true << true;
+            QTest::addRow("%s, save cancelled", way) << way << int(A::Save) << false << false;
+        }
+    }
+
+    void closingWithAnEditedTableAsks()
+    {
+        QFETCH(QString, way);
+        QFETCH(int, answer);
+        QFETCH(bool, saves);
+        QFETCH(bool, closes);
+        Program p;
+        QVERIFY(p.Start());
+        p.Choose(p.main->ComboFont, QStringLiteral("DejaVu Sans"));
+        p.Convert();
+        // Unedited, the program ends without a question.
+        int asked = 0;
+        p.dialogs.save = [&](const QString&, const QString&) {
+            ++asked;
+            return Dialogs::SaveAnswer(answer);
+        };
+        QVERIFY(p.main->close());
+        QCOMPARE(asked, 0);
+        p.main->show();
+
+        // The person types a comment; the document has it, as the box shows it.
+        p.EditTable(QStringLiteral("' mine"));
+        QVERIFY(p.model->TableEdited());
+        QCOMPARE(p.data->Memo->ShownLines(), p.model->Document().Lines());
+        const std::string edited = p.model->Document().Text();
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("kept.inc"));
+        p.dialogs.saveTable = [&](const QString&) { return saves ? path : QString(); };
+
+        if (way == "close button") {
+            QTest::mouseClick(p.main->CloseButton, Qt::LeftButton);
+        } else if (way == "exit item") {
+            p.main->ExitItem->trigger();
+        } else if (way == "data window exit") {
+            p.data->ExitItem->trigger();
+        } else if (way == "preview exit") {
+            p.data->ShowPreview();
+            p.data->Preview->ExitAction->trigger();
+        } else {
+            // What the title bar's close and Alt+F4 do: the window system asks the window to close.
+            p.main->windowHandle()->close();
+        }
+        QCOMPARE(asked, 1);
+        QCOMPARE(p.main->isVisible(), !closes);
+        // Cancel keeps the text and its history; a save writes the edited text.
+        QCOMPARE(p.model->Document().Text(), edited);
+        QCOMPARE(p.model->Document().CanUndo(), true);
+        QCOMPARE(QFileInfo::exists(path), saves);
+        if (saves) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll().toStdString(), edited);
+            QVERIFY(!p.model->TableEdited());
+        }
+    }
+
+    // Typing and undo in the data window are edits of the document: each
+    // typed line one step, Ctrl+Z and Ctrl+Y there and in the Preview.
+    void typingIsADocumentEdit()
+    {
+        Program p;
+        QVERIFY(p.Start());
+        p.Choose(p.main->ComboFont, QStringLiteral("DejaVu Sans"));
+        p.Convert();
+        const std::string run = p.model->Document().Text();
+        for (const char* line : {"' one", "' two"}) {
+            p.EditTable(QString());
+            QTest::keyClick(p.data->Memo, Qt::Key_Return);
+            QTest::keyClicks(p.data->Memo, QString::fromLatin1(line));
+        }
+        QCOMPARE(p.data->Memo->ShownLines(), p.model->Document().Lines());
+        QCOMPARE(p.model->Document().Lines().back(), std::string("' two"));
+        // A new line is a step, and the typing on it another.
+        QTest::keyClick(p.data->Memo, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(p.model->Document().Lines().back(), std::string());
+        QTest::keyClick(p.data->Memo, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(p.model->Document().Lines().back(), std::string("' one"));
+        QCOMPARE(p.data->Memo->ShownLines(), p.model->Document().Lines());
+        // The Preview's undo is the same history.
+        p.data->ShowPreview();
+        p.data->Preview->Undo();
+        p.data->Preview->Undo();
+        QCOMPARE(p.model->Document().Text(), run);
+        QCOMPARE(p.data->Memo->ShownLines(), p.model->Document().Lines());
+        QVERIFY(!p.model->TableEdited());
+        QVERIFY(!p.data->UndoItem->isEnabled());
+        p.data->RedoItem->trigger();
+        p.data->RedoItem->trigger();
+        QCOMPARE(p.data->Memo->ShownLines(), p.model->Document().Lines());
+        QVERIFY(p.model->TableEdited());
+        QCOMPARE(p.model->Document().Lines().back(), std::string("' one"));
+    }
+
+    // A family typed in lower case is the installed family: the box, the
+    // font line and the table's name spell it as it spells itself, and the
+    // font line keeps the style after the run.
+    void familyTypedInAnotherCase()
+    {
+        Program p;
+        QVERIFY(p.Start());
+        MainWindow& w = *p.main;
+        Program::Type(w.ComboFont, QStringLiteral("liberation sans"));
+        QVERIFY(p.reports.isEmpty());
+        QCOMPARE(w.ComboFont->currentText(), QStringLiteral("Liberation Sans"));
+        QCOMPARE(p.model->TableName(), std::string("LiberationSans_10"));
+        Program::Type(w.ComboStyle, QStringLiteral("b"));
+        QCOMPARE(w.LabelFont->text(), QStringLiteral("Liberation Sans (Bold)"));
+        p.Convert();
+        QCOMPARE(w.LabelFont->text(), QStringLiteral("Liberation Sans (Bold)"));
+        QVERIFY(p.model->Document().Text().find("LiberationSansBold_10") != std::string::npos);
+    }
+
+    // Two font files opened in turn: the second one's family is the box's
+    // entry, and the name shown in its face is that family, not the entry
+    // the first file's going moved the box onto.
+    void fontFilesOpenedInTurn()
+    {
+        const QString strike = QStringLiteral("/usr/share/fonts/X11/misc/6x13.pcf.gz");
+        const QString outline = QStringLiteral("/usr/share/fonts/opentype/freefont/FreeSerif.otf");
+        if (!QFileInfo::exists(strike) || !QFileInfo::exists(outline))
+            QSKIP("tools/setup.sh installs xfonts-base and fonts-freefont-otf");
+        Program p;
+        QVERIFY(p.Start());
+        MainWindow& w = *p.main;
+        QVERIFY(w.OpenFontFile(strike) || !p.reports.isEmpty());
+        p.reports.clear();
+        w.OpenFontFile(outline);
+        Program::Type(w.ComboStyle, QStringLiteral("b"));
+        Program::Type(w.ComboPoint, QStringLiteral("22"));
+        QVERIFY2(p.reports.isEmpty(), qPrintable(p.reports.join(QLatin1Char('\n'))));
+        const QString family = w.ComboFont->currentText();
+        QCOMPARE(family, QString::fromStdString(p.model->FontFileFamily()));
+        QCOMPARE(w.ComboFont->itemText(w.ComboFont->ItemIndex()), family);
+        QVERIFY(w.FontNamePreview->isVisible());
+        QVERIFY2(family.startsWith(w.FontNamePreview->text().remove(QChar(0x2026))),
+                 qPrintable(w.FontNamePreview->text()));
+        QCOMPARE(w.FontNamePreview->font().family(), family);
+    }
+
+    // A status the window cuts is shown whole where the screen has room:
+    // the window grows wider for it.
+    void longStatusWidensTheWindow()
+    {
+        Program p;
+        QVERIFY(p.Start());
+        const int before = p.main->width();
+        std::string status = "40 codes of the range have no glyph in this font";
+        const QFontMetrics metrics(p.main->StatusPanel->font());
+        while (metrics.horizontalAdvance(QString::fromStdString(status)) < p.main->StatusPanel->width() + 60)
+            status += "; a note";
+        const int need = metrics.horizontalAdvance(QString::fromStdString(status));
+        p.model->ShowStatus(status);
+        QCOMPARE(p.main->StatusPanel->text(), QLatin1Char(' ') + QString::fromStdString(status));
+        QVERIFY(p.main->width() > before);
+        if (need + 40 < p.main->screen()->availableGeometry().width()) QVERIFY(!p.main->StatusPanel->Elided());
+        QVERIFY(p.main->frameGeometry().right() <= p.main->screen()->availableGeometry().right());
+    }
+
     void dataWindowText()
     {
         QtClipboard clipboard;
-        const fc::ui::MainModel model(fc::LibraryHostLink(), clipboard);
+        fc::ui::MainModel model(fc::LibraryHostLink(), clipboard);
         DataWindow data(model);
         TableTextBox& memo = *data.Memo;
         QVERIFY(memo.Lines().empty());
@@ -1132,9 +1312,14 @@ private slots:
         QTest::newRow("full stop") << "Done." << "Done.";
         QTest::newRow("closing bracket") << "Size (12)" << "Size (12)";
         QTest::newRow("exclamation") << "Stop!" << "Stop!";
-        QTest::newRow("digit") << "limit 65535" << "limit 65535.";
-        QTest::newRow("slash") << "a/" << "a/.";
-        QTest::newRow("comma") << "a," << "a,";
+        QTest::newRow("digit") << "Limit 65535" << "Limit 65535.";
+        QTest::newRow("slash") << "A/" << "A/.";
+        QTest::newRow("comma") << "A," << "A,";
+        // The shared messages start in lower case after the command line's
+        // name; the report is a sentence of its own.
+        QTest::newRow("cannot read") << "cannot read 'x.inc': No such file" << "Cannot read 'x.inc': No such file.";
+        QTest::newRow("cannot write") << "cannot write 'x.inc': it is the input font file"
+                                      << "Cannot write 'x.inc': it is the input font file.";
         QTest::newRow("empty") << "" << "";
     }
 

@@ -58,7 +58,7 @@ void ShowTable(Program& p, const std::string& text, int codePage = fc::kDefaultC
 {
     p.data->Memo->ClearForCodePage(codePage);
     p.data->Memo->Append(text);
-    p.data->PreviewButtonClick();
+    p.data->ShowPreview();
 }
 
 } // namespace
@@ -148,14 +148,14 @@ private slots:
         // without one, and the main window's status bar says where it went.
         QTemporaryDir dir;
         QString proposed;
-        PreviewWindow::SetSaveFileHook([&](const QString& name) {
+        p.dialogs.savePicture = [&](const QString& name) {
             proposed = name;
             return dir.filePath(QStringLiteral("picture"));
-        });
+        };
         preview.DisplayWidth->setValue(20);
         preview.DisplayHeight->setValue(10);
         QTest::mouseClick(preview.SavePictureButton, Qt::LeftButton);
-        PreviewWindow::SetSaveFileHook(nullptr);
+        p.dialogs.savePicture = nullptr;
         QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("FcFixture_9.png"));
         const QString path = dir.filePath(QStringLiteral("picture.png"));
         QCOMPARE(p.Status(), QStringLiteral(" Picture saved to ") + QDir::toNativeSeparators(path));

@@ -10,6 +10,7 @@
 #include "ui/FontNameLabel.h"
 #include "ui/QtAdapters.h"
 #include "ui/DataWindow.h"
+#include "ui/Dialogs.h"
 #include "ui/MainWindow.h"
 #include "ui/PreviewWindow.h"
 #include "ui/RangeDialog.h"
@@ -28,6 +29,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -61,6 +63,56 @@ inline void IsolateSettings(bool keep = false)
     }
 }
 
+// The dialogs answered by the test: each answer is a function the test
+// sets; one not set answers Cancel (and an error report is recorded).
+class TestDialogs : public Dialogs {
+public:
+    std::function<QString()> openFontFile;                        // Open Font File
+    std::function<QString()> openIncludeFile;                     // Open Include File
+    std::function<QString(const QString& proposed)> saveTable;    // Save As (the table)
+    std::function<QString(const QString& proposed)> savePicture;  // Save Picture
+    std::function<bool(const QString& question)> discard;         // true: Discard
+    std::function<SaveAnswer(const QString& question, const QString& detail)> save;
+    std::function<void(const QString& text)> error;
+    std::function<int(RangeDialog& dialog)> range;  // after clicking its buttons, its result
+
+    QString OpenFileName(QWidget*, const QString& title, const QString&, const QString&) override
+    {
+        const auto& answer = title.contains(QStringLiteral("Include")) ? openIncludeFile : openFontFile;
+        return answer ? answer() : QString();
+    }
+    QString SaveFileName(QWidget*, const QString& title, const QString& proposed, const QString&,
+                         const QString&) override
+    {
+        const auto& answer = title.contains(QStringLiteral("Picture")) ? savePicture : saveTable;
+        return answer ? answer(proposed) : QString();
+    }
+    bool AskDiscard(QWidget*, const QString& question, const QString& detail) override
+    {
+        details.push_back(detail);
+        return discard && discard(question);
+    }
+    SaveAnswer AskSave(QWidget*, const QString& question, const QString& detail) override
+    {
+        return save ? save(question, detail) : SaveAnswer::Cancel;
+    }
+    void ShowError(QWidget*, const QString& text) override
+    {
+        if (error) error(text);
+    }
+    int RunModal(QDialog& dialog) override
+    {
+        auto* shown = dynamic_cast<RangeDialog*>(&dialog);
+        if (!shown || !range) return QDialog::Rejected;
+        dialog.setResult(QDialog::Rejected);
+        dialog.show();
+        const int result = range(*shown);
+        dialog.hide();
+        return result;
+    }
+    QStringList details;  // what each discard question said of the table
+};
+
 // The model and the three windows as the program makes them, the main one
 // shown and active. Every Program starts without stored settings unless
 // keepSettings says so.
@@ -69,26 +121,21 @@ public:
     explicit Program(bool keepSettings = false)
     {
         IsolateSettings(keepSettings);
-        SetErrorReportHook([this](const QString& text) { reports.push_back(text); });
+        dialogs.error = [this](const QString& text) { reports.push_back(text); };
         // The question before an edited table goes: recorded, and answered as `discard` says.
-        MainWindow::SetDiscardQuestionHook([this](const QString& question) {
+        dialogs.discard = [this](const QString& question) {
             questions.push_back(question);
             return discard;
-        });
+        };
         model = std::make_unique<fc::ui::MainModel>(fc::LibraryHostLink(), clipboard);
         range = std::make_unique<RangeDialog>();
-        data = std::make_unique<DataWindow>(*model);
-        main = std::make_unique<MainWindow>(*model, *range, *data);
+        data = std::make_unique<DataWindow>(*model, dialogs);
+        main = std::make_unique<MainWindow>(*model, *range, *data, dialogs);
     }
     ~Program()
     {
-        SetErrorReportHook(nullptr);
-        RangeDialog::SetShowModalHook(nullptr);
-        DataWindow::SetSaveFileHook(nullptr);
-        PreviewWindow::SetSaveFileHook(nullptr);
-        MainWindow::SetOpenFileHook(nullptr);
-        MainWindow::SetOpenIncludeHook(nullptr);
-        MainWindow::SetDiscardQuestionHook(nullptr);
+        // The program's end asks nothing more of the test.
+        dialogs.save = [](const QString&, const QString&) { return Dialogs::SaveAnswer::Discard; };
         main.reset();
         data.reset();
         range.reset();
@@ -134,7 +181,7 @@ public:
     {
         QStringList statuses;
         while (main->ConvertTimer->isActive() && statuses.size() < limit) {
-            main->ConvertTimerTimer();
+            main->ConvertNextGlyph();
             statuses.push_back(Status());
         }
         return statuses;
@@ -156,6 +203,7 @@ public:
     }
 
     QtClipboard clipboard;
+    TestDialogs dialogs;
     std::unique_ptr<fc::ui::MainModel> model;
     std::unique_ptr<RangeDialog> range;
     std::unique_ptr<DataWindow> data;

@@ -28,12 +28,11 @@ private:
     MainView* view_;
 };
 
-} // namespace
+}  // namespace
 
 MainModel::MainModel(HostLink& host, Clipboard& clipboard, FontOpener opener)
     : host_(host), clipboard_(clipboard), opener_(std::move(opener))
-{
-}
+{}
 
 void MainModel::SetCodePage(int codePage)
 {
@@ -95,7 +94,7 @@ MainModel::Applied MainModel::ApplyAndMeasure(const BoxTexts& boxes, const Choic
     }
     // Measured first, asked then: settings that fail never cost the person a
     // question. Nothing is at work while they answer.
-    if (tableEdited_) ShowStatus(before, beforeNotes);
+    if (document_.Edited()) ShowStatus(before, beforeNotes);
     if (!MayDiscardTable()) {
         ShowStatus("Settings not applied: your changes to the table are kept");
         return Applied::Kept;
@@ -130,39 +129,59 @@ MainModel::Applied MainModel::ApplyAndMeasure(const BoxTexts& boxes, const Choic
     const std::size_t missing = measured_->missing.size();
     for (std::size_t i = 0; i < measureWarnings.size(); ++i) {
         const bool missingWarning = missing > 0 && i + 1 == measureWarnings.size();
-        notes_.push_back(missingWarning ? std::to_string(missing) + (missing == 1 ? " code" : " codes") +
-                                              " of the range " + (missing == 1 ? "has" : "have") +
-                                              " no glyph in this font"
-                                        : measureWarnings[i]);
+        notes_.push_back(missingWarning
+                             ? std::to_string(missing) + (missing == 1 ? " code" : " codes") + " of the range " +
+                                   (missing == 1 ? "has" : "have") + " no glyph in this font"
+                             : measureWarnings[i]);
         details_.push_back(std::move(measureWarnings[i]));
     }
 
-    tableEdited_ = false;
+    document_.Clear(choices_.codePage);
     if (view_) view_->TableDiscarded();
-    Sized();
+    ResizePreview();
     return Applied::Done;
 }
 
-std::optional<std::string> MainModel::OpenIncludeFile(const std::string& path)
+bool MainModel::OpenIncludeFile(const std::string& path)
 {
-    if (run_) return std::nullopt;
+    if (run_) return false;
     // Read first: a file that cannot be read never costs the person their table.
-    std::string text = ReadIncludeText(path);
+    const std::string text = ReadIncludeText(path);
     if (!MayDiscardTable()) {
         ShowStatus("Not opened: your changes to the table are kept");
-        return std::nullopt;
+        return false;
     }
+    // Written as a run writes its text: the clean state, nothing to undo.
+    document_.ResetText(text, choices_.codePage, {TableOrigin::Kind::File, "", path});
     if (view_) view_->TableDiscarded();
     ShowStatus("Opened " + path);
-    return text;
+    return true;
 }
 
 bool MainModel::MayDiscardTable()
 {
-    if (!tableEdited_) return true;
-    if (!view_ || !view_->ConfirmDiscardTable()) return false;
-    tableEdited_ = false;
-    return true;
+    if (!document_.Edited()) return true;
+    return view_ && view_->ConfirmDiscardTable();
+}
+
+std::string MainModel::DiscardDetail() const
+{
+    const TableOrigin& origin = document_.Origin();
+    if (origin.kind == TableOrigin::Kind::File)
+        return "The data window holds a table you have edited since it was opened.";
+    return "The data window holds a table you have edited since it was converted.";
+}
+
+bool MainModel::MayQuit()
+{
+    if (!document_.Edited()) return true;
+    if (!view_) return false;
+    switch (view_->AskSaveBeforeQuit()) {
+    case MainView::QuitAnswer::Save: return view_->SaveTable() && !document_.Edited();
+    case MainView::QuitAnswer::Discard: return true;
+    case MainView::QuitAnswer::Cancel: break;
+    }
+    return false;
 }
 
 std::string MainModel::TableName() const
@@ -171,7 +190,7 @@ std::string MainModel::TableName() const
     return measured_ ? fc::TableName(NamesOf(*measured_)) : std::string();
 }
 
-void MainModel::Sized()
+void MainModel::ResizePreview()
 {
     const GlyphSet& set = measured_->set;
     preview_.SetVisibleSize(set.CellWidth, set.CellHeight);
@@ -202,7 +221,10 @@ void MainModel::ShowReady()
 std::string MainModel::FontLine(const std::string& fontBoxText) const
 {
     std::string line = fontBoxText;
-    if (!StyleWord(canvasStyle_).empty()) line += " (" + StyleName(canvasStyle_) + ")";
+    // The style of the settings applied: a run puts the canvas back at
+    // regular when it ends, but the table it made keeps its style.
+    const FontStyle style = measured_ ? measured_->request.font.style : canvasStyle_;
+    if (!StyleWord(style).empty()) line += " (" + StyleName(style) + ")";
     // The name the table will carry is not the face that draws it: said where the person looks.
     if (!substitute_.empty() && fontBoxText == applied_.font) line += " - drawn with " + substitute_;
     return line;
@@ -246,6 +268,7 @@ bool MainModel::StartRun()
     if (!measured_) throw Error("There is no measured glyph set to convert");
     if (!MayDiscardTable()) return false;
     run_.emplace(*measured_);
+    document_.Clear(choices_.codePage);
     if (view_) view_->TableDiscarded();
     return true;
 }
@@ -265,6 +288,10 @@ MainModel::Tick MainModel::ConvertNextGlyph()
                    std::to_string(index + 1) + " of " + std::to_string(run_->Count()) + ")");
     }
     const ConversionRun::Tick tick = run_->ConvertNextGlyph();
+    // The finished text is the document's, as the program wrote it.
+    if (tick == ConversionRun::Tick::Completed)
+        document_.ResetText(run_->Text(), choices_.codePage,
+                            {TableOrigin::Kind::Run, fc::TableName(run_->Names()), ""});
 
     // The grid shows the glyph just converted, as it was encoded.
     const GlyphProgress progress = run_->Progress();
@@ -309,7 +336,7 @@ void MainModel::Deliver(const std::string& text)
                    true);
     // The run's last step: the canvas back at the regular style, the grid unscanned.
     canvasStyle_ = FontStyle::Regular;
-    if (const GlyphSet* set = Set()) preview_.Fill(set->CellWidth, set->CellHeight, Mark::Unscanned);
+    if (const GlyphSet* set = GlyphSetMeasured()) preview_.Fill(set->CellWidth, set->CellHeight, Mark::Unscanned);
     if (view_) view_->PreviewChanged();
     // The size line now ends with the table's size in flash.
     if (view_) view_->StatusChanged();
@@ -344,4 +371,4 @@ StoredSettings MainModel::ToStore(const BoxTexts& boxes) const
     return s;
 }
 
-} // namespace fc::ui
+}  // namespace fc::ui

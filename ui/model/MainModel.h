@@ -11,6 +11,7 @@
 #include "run/Run.h"
 #include "ui/model/PreviewMap.h"
 #include "ui/model/StoredSettings.h"
+#include "ui/model/TableDocument.h"
 
 #include <optional>
 #include <string>
@@ -35,9 +36,16 @@ public:
     // it, and a step would discard it: true to discard, false to keep it (and
     // leave everything as it was). A view that cannot ask keeps the table.
     virtual bool ConfirmDiscardTable() { return false; }
-    // An apply went through: the data window's table no longer belongs to
-    // the settings and is emptied (the person agreed, if they had edited it).
+    // An apply went through: the table no longer belongs to the settings
+    // and the document was emptied (the person agreed, if they had edited it).
     virtual void TableDiscarded() {}
+    // The program is to end with an edited table: the person saves it,
+    // lets it go or stays. A view that cannot ask stays.
+    enum class QuitAnswer { Save, Discard, Cancel };
+    virtual QuitAnswer AskSaveBeforeQuit() { return QuitAnswer::Cancel; }
+    // Saves the table as the person chooses (Save As); false when it was
+    // not saved (cancelled, or it failed after the report).
+    virtual bool SaveTable() { return false; }
 };
 
 // The three boxes' texts as the window holds them (UTF-8).
@@ -74,7 +82,7 @@ public:
     int CodePage() const { return choices_.codePage; }
     // An unknown code page is ignored.
     void SetCodePage(int codePage);
-    const Options& Opt() const { return choices_.options; }
+    const fc::Options& Options() const { return choices_.options; }
     void SetTableForm(TableForm form) { choices_.options.form = form; }
     void SetScan(Scan scan) { choices_.options.scan = scan; }
     void SetFixedWidth(bool fixed) { choices_.options.fixedWidth = fixed; }
@@ -124,14 +132,21 @@ public:
     const std::vector<std::string>& Notes() const { return notes_; }
     const std::vector<std::string>& Details() const { return details_; }
 
-    // ---- the data window's table ----
-    // Whether the person edited the data window's table since the program
-    // last wrote it (an edit undone to the end is no edit).
-    bool TableEdited() const { return tableEdited_; }
-    void SetTableEdited(bool edited) { tableEdited_ = edited; }
+    // ---- the table: the document the windows show ----
+    TableDocument& Document() { return document_; }
+    const TableDocument& Document() const { return document_; }
+    // Whether the person edited the table since the program last wrote it
+    // or it was saved (an edit undone to the end is no edit).
+    bool TableEdited() const { return document_.Edited(); }
     // Before a step that discards the table: true when it may go (it was
     // not edited, or the person agreed through the view).
     bool MayDiscardTable();
+    // The question before an edited table goes, and what it says of the table.
+    static constexpr const char* kDiscardQuestion = "Discard your changes to the table?";
+    std::string DiscardDetail() const;
+    // Before the program ends: true when it may (the table was not edited,
+    // or the person saved it or let it go); false keeps everything.
+    bool MayQuit();
     // The name of the table the last run made, else the one the measured
     // settings would make ("DejaVuSansBold_12"); empty before a measurement.
     std::string TableName() const;
@@ -140,8 +155,9 @@ public:
     // hold), to take the data window's place as if a run had just written
     // it. Asked first when the table there was edited: nothing, and nothing
     // changes, when the person keeps it. Throws Error when the file cannot
-    // be read or is too large; the table stays then.
-    std::optional<std::string> OpenIncludeFile(const std::string& path);
+    // be read or is too large; the table stays then. True when the document
+    // now holds the file's text.
+    bool OpenIncludeFile(const std::string& path);
 
     // ---- what the window shows ----
     const std::string& Status() const { return status_; }
@@ -172,7 +188,7 @@ public:
     const PreviewMap& Preview() const { return preview_; }
     // The last measurement; null before the first.
     const Measurement* Measured() const { return measured_ ? &*measured_ : nullptr; }
-    const GlyphSet* Set() const { return measured_ ? &measured_->set : nullptr; }
+    const GlyphSet* GlyphSetMeasured() const { return measured_ ? &measured_->set : nullptr; }
     FontStyle CanvasStyle() const { return canvasStyle_; }
     int CanvasPoints() const { return measured_ ? measured_->request.font.points : 10; }
     // The canvas font's name: the asked family, or a font file's own.
@@ -188,7 +204,8 @@ public:
     bool StartRun();
     enum class Tick { Converted, Completed, Aborted };
     // ConvertTimerTimer: converts one glyph and shows it on the preview.
-    // Completed: RunText() holds the include file, for Deliver. Aborted: the
+    // Completed: RunText() holds the include file, and the document holds
+    // it too (the clean state), for Deliver. Aborted: the
     // run has ended with "Conversion aborted". Throws Error when the table
     // cannot be written; the caller ends the run (EndRun).
     Tick ConvertNextGlyph();
@@ -208,7 +225,8 @@ public:
     StoredSettings ToStore(const BoxTexts& boxes) const;
 
 private:
-    void Sized();
+    // The preview grid sized to the measured cell, unscanned.
+    void ResizePreview();
     void ShowStatus(std::string message, bool notes);
     std::string Joined() const;
 
@@ -225,7 +243,7 @@ private:
     std::vector<SettingMessage> warnings_;
     std::vector<std::string> notes_, details_;
     std::string substitute_;  // the family drawing a name that is not installed
-    bool tableEdited_ = false;
+    TableDocument document_;
     std::optional<TableNames> runNames_;
     std::optional<std::size_t> runBytes_;
     FontStyle canvasStyle_ = FontStyle::Regular;
@@ -235,4 +253,4 @@ private:
     std::optional<ConversionRun> run_;
 };
 
-} // namespace fc::ui
+}  // namespace fc::ui

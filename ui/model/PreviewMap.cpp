@@ -35,8 +35,7 @@ void PreviewMap::Fill(int cols, int rows, Mark mark)
 {
     if (cols <= 0 || rows <= 0) return;
     Reserve(cols, rows);
-    for (int r = 0; r < rows; ++r)
-        std::fill_n(marks_.begin() + static_cast<std::ptrdiff_t>(r) * stride_, cols, mark);
+    for (int r = 0; r < rows; ++r) std::fill_n(marks_.begin() + static_cast<std::ptrdiff_t>(r) * stride_, cols, mark);
 }
 
-} // namespace fc::ui
+}  // namespace fc::ui

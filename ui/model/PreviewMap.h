@@ -11,8 +11,8 @@ namespace fc::ui {
 // Empty and Ink have the values of a blank and an inked bitmap pixel, so a
 // scanned bitmap row can be copied onto the preview as it stands.
 enum class Mark : std::uint8_t {
-    Empty = 0,      // a scanned blank pixel or a cleared cell (white)
-    Ink = 1,        // an ink pixel (black)
+    Empty = 0,  // a scanned blank pixel or a cleared cell (white)
+    Ink = 1,  // an ink pixel (black)
     Unscanned = 2,  // part of the cell not scanned yet (button face)
 };
 
@@ -40,4 +40,4 @@ private:
     std::vector<Mark> marks_;
 };
 
-} // namespace fc::ui
+}  // namespace fc::ui

@@ -13,7 +13,7 @@ std::optional<bool> Flag(const std::optional<std::string>& text)
     return std::nullopt;
 }
 
-} // namespace
+}  // namespace
 
 StoredSettings LoadSettings(const SettingsStore& store)
 {
@@ -39,8 +39,10 @@ void SaveSettings(SettingsStore& store, const StoredSettings& s)
         if (value) store.Set(key, *value ? "true" : "false");
     };
     text(keys::kFontName, s.fontName);
-    if (s.fontFile) store.Set(keys::kFontFile, *s.fontFile);
-    else store.Remove(keys::kFontFile);
+    if (s.fontFile)
+        store.Set(keys::kFontFile, *s.fontFile);
+    else
+        store.Remove(keys::kFontFile);
     text(keys::kStyle, s.style);
     text(keys::kSize, s.size);
     text(keys::kRange, s.range);
@@ -49,4 +51,4 @@ void SaveSettings(SettingsStore& store, const StoredSettings& s)
     if (s.codePage) store.Set(keys::kCodePage, std::to_string(*s.codePage));
 }
 
-} // namespace fc::ui
+}  // namespace fc::ui

@@ -20,7 +20,7 @@ inline constexpr const char* kCdataTable = "options/cdataTable";
 inline constexpr const char* kFixedWidth = "options/fixedWidth";
 inline constexpr const char* kCodePage = "options/codePage";
 inline constexpr const char* kWindowCorner = "window/client";
-} // namespace keys
+}  // namespace keys
 
 // Texts by key; a key that was never stored has no value.
 class SettingsStore {
@@ -42,4 +42,4 @@ StoredSettings LoadSettings(const SettingsStore& store);
 // Writes every part that has a value; a font file without one is removed.
 void SaveSettings(SettingsStore& store, const StoredSettings& settings);
 
-} // namespace fc::ui
+}  // namespace fc::ui
