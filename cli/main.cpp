@@ -70,7 +70,7 @@ void Warn(const std::string& message) {
 // What names a table in a message: the font, the style and the size.
 std::string TableLabel(const fc::ConversionRequest& request) {
     const std::string& font = request.font.file.empty() ? request.font.name : request.font.file;
-    return fc::Quoted(font) + " " + fc::StyleName(request.font.style) + " " + std::to_string(request.font.points);
+    return fc::Quoted(font) + " " + fc::StyleName(request.font.style) + " " + fc::SizeLabel(request);
 }
 
 // One table of the batch to DIR/<table name>.inc, byte for byte what the
@@ -201,6 +201,10 @@ int main(int argc, char** argv) {
         Complain(e.what());
         std::fprintf(stderr, "Try '%s --help' for more information.\n", fc::cli::kProgramName);
         return kExitUsage;
+    } catch (const std::exception& e) {
+        // A file an option names cannot be read (--range-from).
+        Complain(e.what());
+        return kExitFailure;
     }
     try {
         return Run(opt);

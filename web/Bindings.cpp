@@ -70,6 +70,8 @@ const char* FieldName(fc::SettingField field)
     case fc::SettingField::Range: return "range";
     case fc::SettingField::CodePage: return "codePage";
     case fc::SettingField::Dpi: return "dpi";
+    case fc::SettingField::Glyphs: return "glyphs";
+    case fc::SettingField::Budget: return "budget";
     }
     return "";
 }

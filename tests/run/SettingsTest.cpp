@@ -45,6 +45,8 @@ TEST_P(ParseSettingsCase, GivesTheRequestOrTheMessage)
     case Field::Range: typed.range = c.text; break;
     case Field::CodePage: typed.codePage = c.text; break;
     case Field::Dpi: typed.dpi = c.text; break;
+    case Field::Glyphs: typed.glyphs = {c.text}; break;
+    case Field::Budget: typed.budget = c.text; break;
     }
     const fc::ParsedSettings parsed = fc::ParseSettings(typed);
 
@@ -72,10 +74,17 @@ TEST_P(ParseSettingsCase, GivesTheRequestOrTheMessage)
     switch (c.field) {
     case Field::Font: EXPECT_EQ(r.font.name, c.text); break;
     case Field::Style: EXPECT_EQ(static_cast<int>(r.font.style), *c.value); break;
-    case Field::Size: EXPECT_EQ(r.font.points, *c.value); break;
+    case Field::Size: EXPECT_EQ(c.text.find("px") != std::string::npos ? r.pixelHeight : r.font.points, *c.value); break;
     case Field::Range: EXPECT_EQ(Selected(r.codes), *c.value); break;
     case Field::CodePage: EXPECT_EQ(r.font.codePage, *c.value); break;
     case Field::Dpi: EXPECT_EQ(r.font.dpi, *c.value); break;
+    case Field::Glyphs:
+        // The glyphs' codes, each joining the range.
+        ASSERT_FALSE(r.glyphs.empty());
+        EXPECT_EQ(r.glyphs.front().code, *c.value);
+        for (const fc::GlyphSource& g : r.glyphs) EXPECT_TRUE(r.codes[g.code]) << int(g.code);
+        break;
+    case Field::Budget: EXPECT_EQ(r.budget, *c.value); break;
     }
 }
 
