@@ -124,9 +124,9 @@ Measurement Measure(const ConversionRequest& request, const FontOpener& opener)
     if (request.pixelHeight > 0) return MeasurePixels(request, opener);
     try {
         return MeasureAt(request, opener);
-    } catch (const Error&) {
-        // A bitmap font asked for in points: say which sizes it has, and
-        // how to ask for one.
+    } catch (const Error& e) {
+        // A bitmap font asked for in points: the font's message names its
+        // sizes; the way to ask for one goes with it.
         std::optional<std::vector<int>> strikes;
         try {
             strikes = BitmapSizes(request.font);
@@ -137,10 +137,7 @@ Measurement Measure(const ConversionRequest& request, const FontOpener& opener)
         std::string ask;
         for (std::size_t i = 0; i < strikes->size(); ++i)
             ask += (i == 0 ? "" : i + 1 == strikes->size() ? " or " : ", ") + ("'" + std::to_string((*strikes)[i]) + "px'");
-        throw Error("Font " + Quoted(request.font.file) + " is a bitmap font whose sizes are " + PixelList(*strikes) +
-                    ", and " + std::to_string(request.font.points) + " points at " + std::to_string(request.font.dpi) +
-                    " dpi is " + std::to_string(ppem) + (ppem == 1 ? " pixel" : " pixels") + ": write " + ask +
-                    " as the size to convert it at its own size");
+        throw Error(std::string(e.what()) + ": write " + ask + " as the size to convert it at its own size");
     }
 }
 

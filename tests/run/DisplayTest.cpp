@@ -130,7 +130,7 @@ TEST(PixelSize, ABitmapFontListsAndConvertsAtItsOwnSizes)
 TEST(PixelSize, SaysWhichSizesABitmapFontHasAndHowToAskForOne)
 {
     EXPECT_EQ(ErrorOf([] { fc::Convert(RequestOf(FileSettings(kDisplay, "10", "48"))); }),
-              "Font '" + kDisplay + "' is a bitmap font whose sizes are 12 pixels, and 10 points at 96 dpi is 13 pixels: "
+              "Font '" + kDisplay + "' has no 13-pixel size (10 points at 96 dpi); its sizes are 12 pixels: "
               "write '12px' as the size to convert it at its own size");
     EXPECT_EQ(ErrorOf([] { fc::Convert(RequestOf(FileSettings(kDisplay, "8px", "48, 106"))); }),
               "Font '" + kDisplay + "' is a bitmap font with no size whose table is at most 8 pixels high; "
