@@ -246,7 +246,13 @@ ConversionRun::Tick ConversionRun::ConvertNextGlyph()
     }
     // Written once; when the index cannot hold the table this throws, and
     // again at every later call: the run never completes without its text.
-    if (text_.empty()) text_ = WriteIncludeFile(table_);
+    if (text_.empty()) {
+        // A table over its budget is no table: nothing of it is written.
+        const int budget = measurement_.request.budget;
+        if (budget > 0 && TableBytes(table_.glyphs) > static_cast<std::size_t>(budget))
+            throw Error(BudgetProblem(table_.glyphs, budget, measurement_.request.font.codePage));
+        text_ = WriteIncludeFile(table_);
+    }
     return Tick::Completed;
 }
 
@@ -276,9 +282,6 @@ Conversion Convert(const ConversionRequest& request, const FontOpener& opener, c
     }
     result.names = run.Names();
     result.bytes = TableBytes(run.Glyphs());
-    // A table over its budget is no table: nothing of it is handed on.
-    if (request.budget > 0 && result.bytes > static_cast<std::size_t>(request.budget))
-        throw Error(BudgetProblem(run.Glyphs(), request.budget, request.font.codePage));
     result.text = run.TakeText();
     return result;
 }

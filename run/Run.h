@@ -60,7 +60,8 @@ public:
     };
     // Draws and encodes the glyph at CurrentIndex() and moves on; after the
     // last one writes the include file. Throws Error when the table cannot
-    // be written (its offsets would overflow the 16-bit index).
+    // be written (its offsets would overflow the 16-bit index, or it takes
+    // more bytes than the request's budget).
     Tick ConvertNextGlyph();
 
     int CurrentIndex() const { return currentIndex_; }
