@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows release zip: build-windows/FontConverter-VERSION-windows-x64.zip
-# with both programs, the plug-in library, the README and the licence texts
+# with both programs, the plug-in library, the README, its docs and the licence texts
 # of everything linked into them (FreeType, libpng, zlib, Qt and the
 # third-party code in Qt). Builds what is missing first (tools/windows/build.sh
 # and build-gui.sh; the first Qt build takes about 50 minutes).
@@ -19,6 +19,7 @@ rm -rf "$FC_WIN_DIR/package"
 mkdir -p "$stage/licences"
 cp "$FC_WIN_DIR/font-converter.exe" "$FC_WIN_DIR/font-converter-cli.exe" "$FC_WIN_DIR/qxPluginMgr.dll" "$stage/"
 cp "$FC_ROOT/README.md" "$stage/"
+cp -r "$FC_ROOT/docs" "$stage/"
 
 # fc_licence NAME SOURCE FILE...: the library's own licence files and
 # Debian's copyright file of its source package.
