@@ -241,6 +241,13 @@ TEST(Budget, ATableOverItsBudgetIsRefusedWithItsWidestGlyphs)
               "The table takes 50 bytes, over the budget of 49 bytes by 1; it is not written. Its widest glyphs, "
               "each with its index entry: '7' (code 55, 15 bytes), '0' (code 48, 13 bytes), '1' (code 49, 11 bytes), "
               "'j' (code 106, 9 bytes)");
+
+    // A code the code page leaves to a control character goes by its number.
+    fc::TypedSettings icon = FileSettings(kDisplay, "12px", "106");
+    icon.glyphs = {"129=" + kIcons + ":U+E000"};
+    icon.budget = "1";
+    EXPECT_THAT(ErrorOf([&] { fc::Convert(RequestOf(icon)); }),
+                ::testing::EndsWith("each with its index entry: (code 129, 13 bytes), 'j' (code 106, 9 bytes)"));
 }
 
 } // namespace
