@@ -79,12 +79,12 @@ void Picture::Paste(const Picture& other, int x, int y)
 int AutoMagnification(const DecodedTable& table)
 {
     const int extent = std::max({1, table.height, MaxWidth(table)});
-    return std::clamp(64 / extent, 2, 8);
+    return std::clamp(64 / extent, 2, kMaxMagnification);
 }
 
 Picture DrawGlyphSheet(const DecodedTable& table, int m)
 {
-    m = std::clamp(m, 1, 8);
+    m = std::clamp(m, 1, kMaxMagnification);
     const int n = static_cast<int>(table.glyphs.size());
     const int h = std::max(0, table.height);
     const int boxH = h * m + 2;
@@ -109,7 +109,7 @@ Picture DrawGlyphSheet(const DecodedTable& table, int m)
 
 Picture DrawText(const DecodedTable& table, std::string_view text, int m, int frameWidth, int frameHeight)
 {
-    m = std::clamp(m, 1, 8);
+    m = std::clamp(m, 1, kMaxMagnification);
     const int h = std::max(1, table.height);
     const bool framed = frameWidth > 0 && frameHeight > 0;
     std::vector<const DecodedGlyph*> byCode(256, nullptr);

@@ -46,6 +46,12 @@ struct Picture {
 // The sample line of the preview picture.
 inline constexpr std::string_view kSampleText = "The quick brown fox jumps over the lazy dog 0123456789";
 
+// The display picture's limits, for every program that draws one: a frame of
+// at most this many display pixels each way, magnified at most this many
+// times (a 1024 x 1024 frame at 8x is already 8194 x 8194 screen pixels).
+inline constexpr int kMaxDisplayFrame = 1024;
+inline constexpr int kMaxMagnification = 8;
+
 // Magnification the preview picture uses: large enough to see single pixels,
 // 2 to 8 times, about 64 screen pixels for the larger of height and width.
 int AutoMagnification(const DecodedTable& table);
@@ -59,7 +65,9 @@ Picture DrawGlyphSheet(const DecodedTable& table, int magnification);
 // new line one table height lower. With a frame (frameWidth and frameHeight
 // in display pixels, both > 0) a glyph that would cross the right edge starts
 // a new line and whatever falls below the bottom edge is cut; the frame is
-// outlined. Without one the picture is as large as the text.
+// outlined. Without one the picture is as large as the text. Magnification
+// is taken between 1 and kMaxMagnification; a frame larger than
+// kMaxDisplayFrame is the caller's to refuse.
 Picture DrawText(const DecodedTable& table, std::string_view text, int magnification, int frameWidth = 0,
                  int frameHeight = 0);
 

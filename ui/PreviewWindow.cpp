@@ -352,9 +352,9 @@ PreviewWindow::PreviewWindow(DataWindow* data, QWidget* parent)
     SummaryLabel->setObjectName(QStringLiteral("SummaryLabel"));
     SummaryLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    Magnification = Spin(this, "Magnification", 1, 8, 4, "x");
-    DisplayWidth = Spin(this, "DisplayWidth", 1, 1024, 128, " px");
-    DisplayHeight = Spin(this, "DisplayHeight", 1, 1024, 64, " px");
+    Magnification = Spin(this, "Magnification", 1, fc::kMaxMagnification, 4, "x");
+    DisplayWidth = Spin(this, "DisplayWidth", 1, fc::kMaxDisplayFrame, 128, " px");
+    DisplayHeight = Spin(this, "DisplayHeight", 1, fc::kMaxDisplayFrame, 64, " px");
     SampleText = new QLineEdit(QString::fromLatin1(fc::kSampleText.data(), static_cast<int>(fc::kSampleText.size())), this);
     SampleText->setObjectName(QStringLiteral("SampleText"));
     SampleNote = new QLabel(this);

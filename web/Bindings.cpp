@@ -27,6 +27,7 @@
 #include <emscripten/val.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -359,6 +360,68 @@ val Convert(const std::string& font, const std::string& fileName, const val& opt
     }
 }
 
+// ---- the size a font takes ----
+
+// The message for a size whose characters need a larger cell than a table
+// holds, with the largest size of this font, at these settings, that fits:
+// what a person needs to know to correct the box.
+std::string TooLargeMessage(const fc::ConversionRequest& request)
+{
+    fc::ConversionRequest trial = request;
+    int fits = 0, tooLarge = request.font.points;
+    while (tooLarge - fits > 1) {
+        trial.font.points = fits + (tooLarge - fits) / 2;
+        if (fc::Measure(trial).set.Outcome == fc::MeasureOutcome::TooLarge) tooLarge = trial.font.points;
+        else fits = trial.font.points;
+    }
+    const std::string size = "Font size " + std::to_string(request.font.points) + " is too large for this font";
+    const std::string limit = " (a table holds at most " + std::to_string(fc::kMaxCell) + " x " +
+                              std::to_string(fc::kMaxCell) + " pixels)";
+    if (fits == 0) return size + ": not even 1 point fits" + limit;
+    return size + ": the largest size that fits is " + std::to_string(fits) + " points at " +
+           std::to_string(request.font.dpi) + " dpi" + limit;
+}
+
+// Thrown for a size the font cannot take: the page marks the size box.
+struct TooLarge {
+    std::string message;
+};
+
+fc::Measurement MeasureOrThrow(const fc::ConversionRequest& request)
+{
+    fc::Measurement measured = fc::Measure(request);
+    if (measured.set.Outcome == fc::MeasureOutcome::TooLarge) throw TooLarge{TooLargeMessage(request)};
+    if (!measured.set.SizeOk()) throw fc::Error(fc::MeasureProblem(measured.set.Outcome));
+    return measured;
+}
+
+// measure(fontBytes, fileName, options): whether the font takes the
+// settings, for the page to say so while the boxes are typed in: { ok } or
+// { ok: false, error, field } with field 'size' for a size too large for
+// the font (and a refused setting's field as settings() gives it).
+val MeasureFont(const std::string& font, const std::string& fileName, const val& options)
+{
+    FontFiles& fonts = Fonts();
+    try {
+        const std::string path = fonts.Place(font, fileName);
+        const fc::ParsedSettings parsed = ParseOrThrow(path, options);
+        const fc::Measurement measured = fc::Measure(*parsed.request);
+        val out = val::object();
+        if (measured.set.Outcome == fc::MeasureOutcome::TooLarge) {
+            out.set("ok", false);
+            out.set("error", TooLargeMessage(*parsed.request));
+            out.set("field", std::string("size"));
+        } else {
+            out.set("ok", true);
+        }
+        return out;
+    } catch (const Refused& r) {
+        return RefusedFailure(r);
+    } catch (const std::exception& e) {
+        return Failure(fonts.Shown(e.what()), false);
+    }
+}
+
 // ---- a conversion the page watches, glyph by glyph ----
 
 // Marks of the enlarged grid, as the desktop program's preview has them.
@@ -378,8 +441,7 @@ public:
             const std::string path = fonts.Place(font, fileName);
             const fc::ParsedSettings parsed = ParseOrThrow(path, options);
             warnings_ = Texts(parsed.warnings);
-            fc::Measurement measured = fc::Measure(*parsed.request);
-            if (!measured.set.SizeOk()) throw fc::Error(fc::MeasureProblem(measured.set.Outcome));
+            fc::Measurement measured = MeasureOrThrow(*parsed.request);
             warnings_ = Warnings(parsed, fc::MeasureWarnings(measured));
             run_ = std::make_unique<fc::ConversionRun>(std::move(measured));
             done_ = false;
@@ -388,6 +450,10 @@ public:
             return out;
         } catch (const Refused& r) {
             return RefusedFailure(r);
+        } catch (const TooLarge& t) {
+            val out = Failure(t.message, false, warnings_);
+            out.set("field", std::string("size"));
+            return out;
         } catch (const std::exception& e) {
             return Failure(fonts.Shown(e.what()), false, warnings_);
         }
@@ -543,17 +609,26 @@ val Check(const std::string& bytes, const std::string& fileName, int codePage)
 
 val Image(const fc::Picture& picture)
 {
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(picture.width) * picture.height * 4);
-    for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
-        rgba[4 * i] = picture.pixels[i].r;
-        rgba[4 * i + 1] = picture.pixels[i].g;
-        rgba[4 * i + 2] = picture.pixels[i].b;
-        rgba[4 * i + 3] = 255;
+    // RGBA straight into the JavaScript array, a row at a time: a large
+    // picture is not held twice in the module's memory, which never shrinks.
+    const std::size_t width = static_cast<std::size_t>(std::max(picture.width, 0));
+    const std::size_t height = static_cast<std::size_t>(std::max(picture.height, 0));
+    val data = val::global("Uint8Array").new_(static_cast<double>(width * height * 4));
+    std::vector<std::uint8_t> row(width * 4);
+    for (std::size_t y = 0; y < height; ++y) {
+        for (std::size_t x = 0; x < width; ++x) {
+            const fc::Rgb& p = picture.pixels[y * width + x];
+            row[4 * x] = p.r;
+            row[4 * x + 1] = p.g;
+            row[4 * x + 2] = p.b;
+            row[4 * x + 3] = 255;
+        }
+        data.call<void>("set", emscripten::typed_memory_view(row.size(), row.data()), static_cast<double>(y * width * 4));
     }
     val out = val::object();
     out.set("width", picture.width);
     out.set("height", picture.height);
-    out.set("data", Bytes(rgba));
+    out.set("data", data);
     return out;
 }
 
@@ -565,14 +640,46 @@ val Preview(const std::string& bytes)
     return Image(fc::DrawPreview(table));
 }
 
-// Text (UTF-8, written in the code page) as the display draws it, in a
-// frame of frameWidth x frameHeight display pixels.
-val DisplayText(const std::string& bytes, const std::string& text, int codePage, int magnification, int frameWidth,
-                int frameHeight)
+// A whole number from first to last, or the message that says the limit.
+std::string OutOfRange(const char* what, double value, int first, int last, const char* unit)
 {
-    const fc::DecodedTable table = fc::ReadIncludeFile(bytes);
-    return Image(fc::DrawText(table, fc::Utf8ToCodePage(text, codePage), std::clamp(magnification, 1, 8),
-                              std::max(frameWidth, 1), std::max(frameHeight, 1)));
+    if (std::isfinite(value) && value == std::floor(value) && value >= first && value <= last) return {};
+    return std::string(what) + " must be a whole number from " + std::to_string(first) + " to " + std::to_string(last) +
+           unit;
+}
+
+// Text (UTF-8, written in the code page) as the display draws it, in a
+// frame of frameWidth x frameHeight display pixels, as large as the desktop
+// program's Preview draws it and no larger. { error } for a frame or
+// magnification past the limits, before anything is allocated.
+val DisplayText(const std::string& bytes, const std::string& text, int codePage, double magnification,
+                double frameWidth, double frameHeight)
+{
+    std::string error = OutOfRange("The magnification", magnification, 1, fc::kMaxMagnification, "");
+    if (error.empty()) error = OutOfRange("The frame width", frameWidth, 1, fc::kMaxDisplayFrame, " display pixels");
+    if (error.empty()) error = OutOfRange("The frame height", frameHeight, 1, fc::kMaxDisplayFrame, " display pixels");
+    if (error.empty()) {
+        // The picture's bytes in 64 bits, within what the module's memory can hold.
+        const std::int64_t m = static_cast<std::int64_t>(magnification);
+        const std::int64_t pixels = (static_cast<std::int64_t>(frameWidth) * m + 2) *
+                                    (static_cast<std::int64_t>(frameHeight) * m + 2);
+        if (pixels * static_cast<std::int64_t>(sizeof(fc::Rgb) + 4) > (std::int64_t{1} << 31))
+            error = "The display picture would need " + std::to_string(pixels) + " pixels, more than this page can hold";
+    }
+    if (!error.empty()) {
+        val out = val::object();
+        out.set("error", error);
+        return out;
+    }
+    try {
+        const fc::DecodedTable table = fc::ReadIncludeFile(bytes);
+        return Image(fc::DrawText(table, fc::Utf8ToCodePage(text, codePage), static_cast<int>(magnification),
+                                  static_cast<int>(frameWidth), static_cast<int>(frameHeight)));
+    } catch (const std::exception& e) {
+        val out = val::object();
+        out.set("error", std::string(e.what()));
+        return out;
+    }
 }
 
 // ---- the text box ----
@@ -603,6 +710,8 @@ val Defaults()
     out.set("scanX", typed.options.scan == fc::Scan::Rows);
     out.set("minDpi", fc::kMinDpi);
     out.set("maxDpi", fc::kMaxDpi);
+    out.set("maxDisplayFrame", fc::kMaxDisplayFrame);
+    out.set("maxMagnification", fc::kMaxMagnification);
     std::vector<std::string> styles;
     for (const fc::FontStyle s : fc::kStyles) styles.push_back(fc::StyleName(s));
     out.set("styles", Strings(styles));
@@ -640,6 +749,7 @@ EMSCRIPTEN_BINDINGS(font_converter)
     emscripten::function("convert", &Convert);
     emscripten::function("settings", &CheckSettings);
     emscripten::function("fontSizes", &FontSizes);
+    emscripten::function("measure", &MeasureFont);
     emscripten::function("check", &Check);
     emscripten::function("preview", &Preview);
     emscripten::function("displayText", &DisplayText);

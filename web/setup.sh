@@ -25,6 +25,9 @@ fc_web_packages=(
   chromium
   # fonts the byte comparisons convert: TrueType, OpenType/CFF and PCF
   fonts-dejavu-core fonts-liberation2 fonts-freefont-otf xfonts-base
+  # families without a Regular or a Bold face (Light and Demi, Book and
+  # Demi), for the installed-font face choice against fontconfig's
+  fonts-urw-base35
   # the symbol-font case builds its font at test time
   python3 python3-fonttools
 )

@@ -86,7 +86,7 @@ private slots:
         const State before = StateOf(w);
         p.discard = discard;
         w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, kUiWaitMs));
 
         if (step == "size box") {
             Program::Type(w.ComboPoint, QStringLiteral("12"));
@@ -212,7 +212,7 @@ private slots:
         QVERIFY(target->hasFocus());
         RangeDialog::SetShowModalHook([&](RangeDialog& dialog) {
             dialog.activateWindow();
-            if (!QTest::qWaitForWindowActive(&dialog)) return int(QDialog::Rejected);
+            if (!QTest::qWaitForWindowActive(&dialog, kUiWaitMs)) return int(QDialog::Rejected);
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("65 - 90"));
             QTest::keyClick(QApplication::focusWidget(), command.endsWith("Ok") ? Qt::Key_Return : Qt::Key_Escape);
             return dialog.result();

@@ -60,7 +60,7 @@ PreviewWindow& ShowTable(Program& p, const std::string& text)
     p.data->PreviewButtonClick();
     PreviewWindow& preview = *p.data->Preview;
     // The caller's QVERIFY(!preview.Pending()) reports a table never read.
-    static_cast<void>(QTest::qWaitFor([&] { return !preview.Pending(); }, 10000));
+    static_cast<void>(QTest::qWaitFor([&] { return !preview.Pending(); }, kUiWaitMs));
     return preview;
 }
 

@@ -838,7 +838,7 @@ private slots:
         QString selected;
         RangeDialog::SetShowModalHook([&](RangeDialog& dialog) {
             dialog.activateWindow();
-            if (!QTest::qWaitForWindowActive(&dialog)) return int(QDialog::Rejected);
+            if (!QTest::qWaitForWindowActive(&dialog, kUiWaitMs)) return int(QDialog::Rejected);
             focused = dialog.EditRange->hasFocus();
             selected = dialog.EditRange->selectedText();
             // Typed key by key into the focused window, as the keyboard does it.

@@ -31,6 +31,17 @@
 #include <memory>
 #include <string>
 
+// How long a test waits for something the program does in the background (a
+// conversion, a preview redrawn, a window activated). Qt's QTRY_* wait 5 s,
+// which a loaded machine running the sanitizer builds side by side overruns;
+// a wait ends as soon as its condition holds, so a long limit costs nothing
+// when all is well.
+inline constexpr int kUiWaitMs = 60000;
+#undef QTRY_VERIFY
+#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, kUiWaitMs)
+#undef QTRY_COMPARE
+#define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT(expr, expected, kUiWaitMs)
+
 // Keeps the program's stored settings in a folder of the test's own, so a
 // test never reads or changes the user's; empty unless keep is asked for.
 inline void IsolateSettings(bool keep = false)
@@ -91,7 +102,7 @@ public:
     {
         main->show();
         main->activateWindow();
-        return QTest::qWaitForWindowActive(main.get());
+        return QTest::qWaitForWindowActive(main.get(), kUiWaitMs);
     }
 
     // The status bar's text, as the user reads it.

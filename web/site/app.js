@@ -24,10 +24,12 @@ let result = null;       // { bytes, tableName, codePage, text }
 let edited = false;      // the text box no longer holds result.bytes
 let busy = false;
 let localFamilies = null; // family -> [FontData]
+let refusedStatus = false; // the status shows a refused setting's message
 
 // ---- status lines ----
 
 function setStatus(text, kind = '') {
+  refusedStatus = false;
   const status = $('status');
   status.textContent = text;
   status.className = 'status' + (kind ? ' ' + kind : '');
@@ -79,13 +81,19 @@ const SETTING_BOXES = {
 };
 
 function showSettingMessages() {
-  const typed = readSettings();
+  const settings = readSettings();
+  const key = fontKey(settings);
   if (program) {
-    typed.program = program.bytes;
-    typed.programName = program.name;
-    if (!typed.range.trim()) delete typed.range;
+    settings.program = program.bytes;
+    settings.programName = program.name;
+    if (!settings.range.trim()) delete settings.range;
   }
-  const said = converter.settings(typed);
+  const said = converter.settings(settings);
+  // With a font chosen, a size the font cannot take is refused as well, once
+  // it has been measured for these very settings (scheduleFontCheck).
+  if (said.ok && fontVerdict && fontVerdict.key === key) {
+    said.errors = [{ field: fontVerdict.field, message: fontVerdict.error }];
+  }
   for (const [field, id] of Object.entries(SETTING_BOXES)) {
     const refused = said.errors.some((e) => e.field === field);
     if (refused) $(id).setAttribute('aria-invalid', 'true');
@@ -93,6 +101,58 @@ function showSettingMessages() {
   }
   setList($('setting-errors'), said.errors.map((e) => e.message), errorItem);
   setList($('range-warnings'), said.warnings.map((w) => w.message), warningItem);
+  // A Convert refused for a setting: its message follows the boxes, and goes
+  // once they are corrected.
+  if (refusedStatus) {
+    if (said.errors.length > 0) {
+      setStatus(said.errors[0].message, 'error');
+      refusedStatus = true;
+    } else {
+      setStatus('Ready to convert.');
+      setList($('warnings'), [], warningItem);
+    }
+  }
+}
+
+// ---- the chosen font measured while the boxes are typed in ----
+
+let fontVerdict = null;  // { key, error, field } of a size the font cannot take
+let fontCheckTimer = 0;
+let fontCheckRun = 0;
+
+function fontKey(settings) {
+  return font ? JSON.stringify([font.id, settings]) : '';
+}
+
+// Measures the font a moment after the boxes change (and when a font is
+// chosen): reading the font and first drawing its glyphs happen here, while
+// the person is still choosing, rather than after Convert.
+function scheduleFontCheck() {
+  clearTimeout(fontCheckTimer);
+  fontCheckTimer = setTimeout(checkFont, 200);
+}
+
+async function checkFont() {
+  if (!font || busy || !converter) return;
+  const settings = readSettings();
+  const run = ++fontCheckRun;
+  let verdict = null;
+  try {
+    const bytes = await font.bytes();
+    if (run !== fontCheckRun || busy) return;
+    if (converter.settings(settings).ok) {
+      // With the files the glyphs name and the program, as Convert has them.
+      const said = converter.measure(bytes, { ...conversionSettings(), fileName: font.fileName });
+      if (!said.ok) verdict = { key: fontKey(settings), error: said.error, field: said.field };
+    }
+  } catch {
+    // A font that cannot be read: Convert says why.
+  }
+  if (run !== fontCheckRun) return;
+  fontVerdict = verdict;
+  showSettingMessages();
+  // For scripts that drive the page: the font has been measured this many times.
+  document.body.dataset.fontChecks = String(Number(document.body.dataset.fontChecks || 0) + 1);
 }
 
 function readSettings() {
@@ -200,17 +260,29 @@ async function listSizesOf(file) {
   }
 }
 
+let fontsChosen = 0;
+
+// The font's bytes are read once, when first asked for.
+function remembered(read) {
+  let bytes = null;
+  return () => {
+    if (!bytes) bytes = read().catch((e) => { bytes = null; throw e; });
+    return bytes;
+  };
+}
+
 function chooseFile(file) {
   font = {
+    id: ++fontsChosen,
     fileName: file.name,
     label: file.name,
-    bytes: async () => new Uint8Array(await file.arrayBuffer()),
+    bytes: remembered(async () => new Uint8Array(await file.arrayBuffer())),
   };
   listSizesOf(file);
   $('installed-font').value = '';
   $('installed-face').replaceChildren();
   $('installed-face').disabled = true;
-  showFont();
+  fontChosen();
 }
 
 function showFont() {
@@ -218,27 +290,133 @@ function showFont() {
   $('convert').disabled = !font || busy || !converter;
 }
 
-function styleWords(style) {
-  const s = style.toLowerCase();
-  return { bold: /bold|black|heavy/.test(s) && !/semi|demi/.test(s), italic: /italic|oblique/.test(s) };
+function fontChosen() {
+  showFont();
+  fontVerdict = null;
+  showSettingMessages();
+  scheduleFontCheck();
 }
 
-// The face of the family that the style asks for, as a font match would
-// choose it: the same name first, then the same weight and slant, the
-// plainest name winning; none of them means the regular face, drawn with
-// the style simulated.
-function faceForStyle(faces, style) {
-  const want = styleWords(style);
-  const exact = faces.find((f) => f.style.toLowerCase() === style.toLowerCase());
-  if (exact) return exact;
-  const plain = (f) => f.style.replace(/bold|italic|oblique|regular/gi, '').trim().length;
-  const ranked = [...faces].sort((a, b) => plain(a) - plain(b));
-  const same = ranked.find((f) => {
-    const w = styleWords(f.style);
-    return w.bold === want.bold && w.italic === want.italic;
-  });
-  if (same) return same;
-  return ranked.find((f) => !styleWords(f.style).bold && !styleWords(f.style).italic) || ranked[0];
+// ---- choosing the face of an installed family ----
+//
+// The command line and the desktop program ask fontconfig for the family with
+// the style's weight (regular 80 or bold 200 on fontconfig's scale) and slant
+// (roman 0 or italic 100); fontconfig takes the face nearest in slant, then in
+// weight, then in width. The page ranks the family's faces the same way, from
+// the same numbers fontconfig reads: the OS/2 table's weight and width
+// classes, the slant from the style name or else the italic bits.
+
+// OpenType weight class to fontconfig's weight, as fontconfig maps it.
+const WEIGHT_MAP = [[0, 0], [100, 0], [200, 40], [300, 50], [350, 55], [380, 75], [400, 80], [500, 100], [600, 180],
+  [700, 200], [800, 205], [900, 210], [1000, 215]];
+const WIDTHS = [50, 63, 75, 87, 100, 113, 125, 150, 200];
+// Style-name words fontconfig knows, for a face without an OS/2 table.
+const WEIGHT_WORDS = [['thin', 0], ['extralight', 40], ['ultralight', 40], ['demilight', 55], ['semilight', 55],
+  ['light', 50], ['book', 75], ['regular', 80], ['normal', 80], ['medium', 100], ['demibold', 180], ['demi', 180],
+  ['semibold', 180], ['extrabold', 205], ['superbold', 205], ['ultrabold', 205], ['bold', 200], ['ultrablack', 215],
+  ['superblack', 215], ['extrablack', 215], ['ultra', 205], ['black', 210], ['heavy', 210]];
+const WIDTH_WORDS = [['ultracondensed', 50], ['extracondensed', 63], ['semicondensed', 87], ['condensed', 75],
+  ['ultraexpanded', 200], ['extraexpanded', 150], ['semiexpanded', 113], ['expanded', 125]];
+
+function fontconfigWeight(weightClass) {
+  let w = weightClass;
+  if (w >= 1 && w <= 9) w *= 100;
+  if (!(w >= 1 && w <= 1000)) return null;
+  for (let i = 1; i < WEIGHT_MAP.length; i++) {
+    const [x1, y1] = WEIGHT_MAP[i];
+    if (w <= x1) {
+      const [x0, y0] = WEIGHT_MAP[i - 1];
+      return y0 + ((w - x0) * (y1 - y0)) / (x1 - x0);
+    }
+  }
+  return 215;
+}
+
+function styleWord(style, words) {
+  const s = style.toLowerCase().replace(/[\s_-]/g, '');
+  const found = words.find(([word]) => s.includes(word));
+  return found ? found[1] : null;
+}
+
+// The OS/2 table's weight and width classes and fsSelection, and head's
+// macStyle, read from the few bytes that hold them (a face's file can be
+// large): null where the file has no such table or is not an sfnt.
+async function sfntNumbers(blob) {
+  const read = async (at, n) => new DataView(await blob.slice(at, at + n).arrayBuffer());
+  let base = 0;
+  let head = await read(0, 12);
+  if (head.byteLength < 12) return null;
+  if (head.getUint32(0) === 0x74746366) {
+    // A collection: the first face's tables. A face of a collection comes
+    // with the whole file; its faces are one weight and slant in the
+    // collections this reads (one per weight, a face per language).
+    base = (await read(12, 4)).getUint32(0);
+    head = await read(base, 12);
+    if (head.byteLength < 12) return null;
+  }
+  const tables = head.getUint16(4);
+  const dir = await read(base + 12, tables * 16);
+  const out = { weightClass: null, widthClass: null, fsSelection: null, macStyle: null };
+  for (let i = 0; i + 16 <= dir.byteLength; i += 16) {
+    const tag = dir.getUint32(i);
+    const offset = dir.getUint32(i + 8);
+    if (tag === 0x4f532f32) { // 'OS/2'
+      const os2 = await read(offset, 64);
+      if (os2.byteLength >= 64) {
+        out.weightClass = os2.getUint16(4);
+        out.widthClass = os2.getUint16(6);
+        out.fsSelection = os2.getUint16(62);
+      }
+    } else if (tag === 0x68656164) { // 'head'
+      const h = await read(offset, 46);
+      if (h.byteLength >= 46) out.macStyle = h.getUint16(44);
+    }
+  }
+  return out;
+}
+
+// A face's slant, weight and width on fontconfig's scales.
+const traitsOf = new WeakMap();
+
+async function faceTraits(face) {
+  if (traitsOf.has(face)) return traitsOf.get(face);
+  let numbers = null;
+  try {
+    numbers = await sfntNumbers(await face.blob());
+  } catch {
+    // unreadable: the style name alone
+  }
+  const style = face.style || '';
+  let weight = numbers && numbers.weightClass !== null ? fontconfigWeight(numbers.weightClass) : null;
+  if (weight === null) weight = styleWord(style, WEIGHT_WORDS) ?? 80;
+  let width = numbers && numbers.widthClass >= 1 && numbers.widthClass <= 9 ? WIDTHS[numbers.widthClass - 1] : null;
+  if (width === null) width = styleWord(style, WIDTH_WORDS) ?? 100;
+  let slant;
+  if (/oblique/i.test(style)) slant = 110;
+  else if (/italic|kursiv/i.test(style)) slant = 100;
+  else if (numbers && numbers.fsSelection !== null) slant = numbers.fsSelection & (1 | 512) ? 100 : 0;
+  else slant = numbers && numbers.macStyle & 2 ? 100 : 0;
+  const traits = { slant, weight, width };
+  traitsOf.set(face, traits);
+  return traits;
+}
+
+// The face the style asks for: nearest in slant, then weight, then width; of
+// faces alike in all three, the first the browser listed.
+async function faceForStyle(faces, style) {
+  const want = { slant: /italic/i.test(style) ? 100 : 0, weight: /bold/i.test(style) ? 200 : 80, width: 100 };
+  let best = null;
+  let bestScore = null;
+  for (const face of faces) {
+    const t = await faceTraits(face);
+    const score = [Math.abs(t.slant - want.slant), Math.abs(t.weight - want.weight), Math.abs(t.width - want.width)];
+    const differs = bestScore === null ? -1 : score.findIndex((v, i) => v !== bestScore[i]);
+    if (bestScore === null || (differs >= 0 && score[differs] < bestScore[differs])) {
+      best = face;
+      bestScore = score;
+    }
+  }
+  return best;
 }
 
 async function loadInstalledFonts() {
@@ -271,20 +449,30 @@ async function loadInstalledFonts() {
   setStatus(`${families.length} installed families.`);
 }
 
-function chooseFamily() {
+// Each choice of family or style picks the face anew; a later choice wins
+// over an earlier one still reading its faces.
+let faceChoice = 0;
+
+async function chooseFamily() {
   const family = $('installed-font').value;
   const faceSelect = $('installed-face');
+  const choice = ++faceChoice;
   if (!family || !localFamilies) {
     faceSelect.replaceChildren();
     faceSelect.disabled = true;
+    delete document.body.dataset.faceChosen;
     return;
   }
   const faces = localFamilies.get(family);
+  const face = await faceForStyle(faces, $('style').value);
+  if (choice !== faceChoice) return;
   faceSelect.replaceChildren(...faces.map((f) => new Option(f.style, f.postscriptName)));
-  faceSelect.disabled = false;
-  faceSelect.value = faceForStyle(faces, $('style').value).postscriptName;
+  faceSelect.disabled = busy;
+  faceSelect.value = face.postscriptName;
   chooseFace();
   saveSettings();
+  // For scripts that drive the page: the face for this family and style is chosen.
+  document.body.dataset.faceChosen = `${family}|${$('style').value}`;
 }
 
 function chooseFace() {
@@ -292,12 +480,13 @@ function chooseFace() {
   const face = localFamilies.get(family).find((f) => f.postscriptName === $('installed-face').value);
   if (!face) return;
   font = {
+    id: ++fontsChosen,
     // The face's own file: its bytes are what --font-file would read.
     fileName: `${face.postscriptName}.ttf`,
     label: `${face.fullName} (installed)`,
-    bytes: async () => new Uint8Array(await (await face.blob()).arrayBuffer()),
+    bytes: remembered(async () => new Uint8Array(await (await face.blob()).arrayBuffer())),
   };
-  showFont();
+  fontChosen();
 }
 
 // ---- converting ----
@@ -345,13 +534,17 @@ function setBusy(on) {
 
 async function convert() {
   if (!font || busy) return;
+  // The time the status gives is all the person waits: from here until the
+  // table, its check and its pictures are shown.
+  const started = performance.now();
+  clearTimeout(fontCheckTimer);
   saveSettings();
   const settings = readSettings();
+  const focused = document.activeElement;
   setBusy(true);
   setStatus('Working\u2026');
   setList($('warnings'), [], warningItem);
   const run = converter.conversion();
-  const started = performance.now();
   try {
     const bytes = await font.bytes();
     let state = run.begin(bytes, { ...conversionSettings(), fileName: font.fileName });
@@ -365,21 +558,32 @@ async function convert() {
       if (!state.done) await pause();
     }
     const converted = run.result();
-    const ms = Math.round(performance.now() - started);
     showResult(converted, Number(settings.codePage), settings.budget);
+    const ms = Math.round(performance.now() - started);
     $('progress').textContent = `${state.count} characters converted.`;
     setStatus(`Converted ${converted.tableName} in ${ms} ms.`, 'ok');
     setList($('warnings'), converted.warnings, warningItem);
     document.body.dataset.outcome = 'converted';
   } catch (e) {
     setStatus(e.message, 'error');
+    // Corrected boxes take a refused setting's message away.
+    if (e.field) fontVerdict = { key: fontKey(settings), error: e.message, field: e.field };
+    if (e.kind === 'usage' || e.field) showSettingMessages();
+    refusedStatus = e.kind === 'usage' || !!e.field;
     // What the command line prints before its error.
     setList($('warnings'), e.warnings || [], warningItem);
     $('progress').textContent = 'Nothing converted.';
+    // The table of an earlier conversion is not this one: it goes, so that
+    // nothing can be copied or downloaded as if it were.
+    clearResult();
     document.body.dataset.outcome = 'failed';
   } finally {
     run.dispose();
     setBusy(false);
+    // The controls were disabled while it ran: the focus goes back where the
+    // person left it (Convert, or the box Enter was pressed in).
+    if (focused && document.contains(focused) && !focused.disabled &&
+        (document.activeElement === document.body || document.activeElement === null)) focused.focus();
     // For scripts that drive the page: one more run has ended.
     document.body.dataset.runs = String(Number(document.body.dataset.runs || 0) + 1);
   }
@@ -396,6 +600,21 @@ function showResult(converted, codePage, budget) {
   $('download').disabled = false;
   showOutputInfo();
   drawPictures(converted.bytes, $('output-problems'));
+}
+
+function clearResult() {
+  result = null;
+  edited = false;
+  previewBytes = null;
+  $('output').value = '';
+  $('copy').disabled = true;
+  $('download').disabled = true;
+  $('output-info').textContent = '';
+  setList($('output-problems'), [], problemItem);
+  putPicture($('preview-sheet'), null);
+  putPicture($('display'), null);
+  $('preview-empty').hidden = false;
+  $('save-picture').disabled = true;
 }
 
 // The bytes the text box stands for: the converted ones until it is edited,
@@ -627,6 +846,8 @@ function wire() {
     $('glyph-fonts').value = '';
   });
   for (const id of ['style', 'codepage']) $(id).addEventListener('change', showSettingMessages);
+  for (const id of ['size', 'range', 'dpi']) $(id).addEventListener('input', scheduleFontCheck);
+  for (const id of ['style', 'codepage', 'fixed-width']) $(id).addEventListener('change', scheduleFontCheck);
   for (const id of ['size', 'range', 'dpi']) {
     $(id).addEventListener('keydown', (e) => {
       if (e.key === 'Enter') convert();
@@ -670,6 +891,44 @@ async function start() {
   document.body.dataset.ready = String(Math.round(performance.now()));
   keepOffline();
 }
+
+// A two-glyph bitmap font, converted once while the page loads: the
+// browser compiles the module's code the first time it runs, and that time
+// would otherwise fall on the person's first Convert.
+const WARM_UP_FONT = `STARTFONT 2.1
+FONT -FontConverter-Warm-Medium-R-Normal--8-60-96-96-P-50-ISO10646-1
+SIZE 6 96 96
+FONTBOUNDINGBOX 5 8 0 -1
+STARTPROPERTIES 3
+FAMILY_NAME "Warm"
+FONT_ASCENT 7
+FONT_DESCENT 1
+ENDPROPERTIES
+CHARS 2
+STARTCHAR space
+ENCODING 32
+SWIDTH 500 0
+DWIDTH 4 0
+BBX 1 1 0 0
+BITMAP
+00
+ENDCHAR
+STARTCHAR A
+ENCODING 65
+SWIDTH 625 0
+DWIDTH 5 0
+BBX 5 7 0 0
+BITMAP
+20
+50
+88
+F8
+88
+88
+88
+ENDCHAR
+ENDFONT
+`;
 
 // The service worker keeps this build's files, so that a reload works
 // without the network. Browsers offer it on https and on localhost only.

@@ -71,6 +71,9 @@ function failure(result) {
   error.errors = result.errors || [];
   // The settings' warnings, which the command line prints before its error.
   error.warnings = result.warnings || [];
+  // 'size' for a size too large for the font (its message says the largest
+  // size that fits), as measure() gives it.
+  if (result.field) error.field = result.field;
   return error;
 }
 
@@ -160,6 +163,17 @@ class Converter {
     return this.module.settings(settingsFor(rest));
   }
 
+  // Whether the font takes the settings, measured without converting: { ok }
+  // or { ok: false, error, field } (field 'size' for a size too large for
+  // the font, whose message says the largest size that fits). A setting the
+  // parser refuses throws as convert() does.
+  measure(fontBytes, options = {}) {
+    const fileName = options && options.fileName ? String(options.fileName) : 'font';
+    const result = this.module.measure(toBytes(fontBytes, 'fontBytes'), fileName, settingsFor(options));
+    if (!result.ok && !result.field) throw failure(result);
+    return result.ok ? { ok: true } : { ok: false, error: result.error, field: result.field };
+  }
+
   // Reads an include file back as --check does. Returns { ok, summary,
   // problems, moreProblems }, each problem { line, kind: 'error' | 'warning',
   // message }; summary is empty unless ok; moreProblems counts the problems
@@ -186,10 +200,16 @@ class Converter {
     return this.module.preview(toBytes(includeBytes, 'includeBytes'));
   }
 
-  // Text as the display draws it, in a frame (default 128 x 64 display pixels).
+  // Text as the display draws it, in a frame (default 128 x 64 display
+  // pixels, at most maxDisplayFrame each way), magnified (default 1, at most
+  // maxMagnification): { width, height, data } as preview() gives. A frame or
+  // magnification past those limits throws an Error that says the limit.
   displayText(includeBytes, text, options = {}) {
-    return this.module.displayText(toBytes(includeBytes, 'includeBytes'), String(text), codePageOf(options),
-      options.magnification || 1, options.frameWidth || 128, options.frameHeight || 64);
+    const number = (value, fallback) => (value === undefined || value === null ? fallback : Number(value));
+    const result = this.module.displayText(toBytes(includeBytes, 'includeBytes'), String(text), codePageOf(options),
+      number(options.magnification, 1), number(options.frameWidth, 128), number(options.frameHeight, 64));
+    if (result.error) throw failure({ error: result.error, kind: 'usage' });
+    return result;
   }
 
   // The 8-bit text of the code page as a string, and back.

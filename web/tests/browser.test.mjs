@@ -6,6 +6,7 @@
 //   node web/tests/browser.test.mjs     (after web/build.sh and a native build)
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
+import { execFileSync } from 'node:child_process';
 import { cpSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -18,8 +19,10 @@ import {
 requireBuilt();
 
 // A wait that never ends (a download that never starts) fails its test rather
-// than holding up the whole run.
-const limit = { timeout: 90000 };
+// than holding up the whole run; a loaded machine still finishes well within it.
+const limit = { timeout: 300000 };
+// Each wait for the page (a selector, a function): long enough for a loaded machine.
+const WAIT_MS = 120000;
 
 let server;
 let browser;
@@ -45,6 +48,7 @@ async function openPage() {
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   page.errors = errors;
+  page.setDefaultTimeout(WAIT_MS);
   await page.setViewport({ width: 1280, height: 900 });
   await page.goto(server.url);
   await page.evaluate(() => localStorage.clear());
@@ -74,7 +78,7 @@ async function setSettings(page, s) {
 async function convert(page) {
   const runs = await page.$eval('body', (b) => Number(b.dataset.runs || 0));
   await page.click('#convert');
-  await page.waitForFunction((n) => Number(document.body.dataset.runs || 0) > n, { timeout: 60000 }, runs);
+  await page.waitForFunction((n) => Number(document.body.dataset.runs || 0) > n, { timeout: WAIT_MS }, runs);
   return page.$eval('body', (b) => b.dataset.outcome);
 }
 
@@ -370,6 +374,14 @@ function fileWithBytes(size, sha256) {
   return null;
 }
 
+// Chooses an installed family as a person does, and waits for the page to
+// choose its face for the style.
+async function chooseFamily(page, family) {
+  await page.select('#installed-font', family);
+  const style = await page.$eval('#style', (e) => e.value);
+  await page.waitForFunction((want) => document.body.dataset.faceChosen === want, {}, `${family}|${style}`);
+}
+
 describe('an installed font through Local Font Access', () => {
   const cases = [
     { family: 'DejaVu Sans', settings: { size: 14, style: 'Bold' } },
@@ -383,7 +395,7 @@ describe('an installed font through Local Font Access', () => {
       await page.click('#installed-fonts-button');
       await page.waitForFunction(() => !document.getElementById('installed-font').disabled);
       await setSettings(page, c.settings);
-      await page.select('#installed-font', c.family);
+      await chooseFamily(page, c.family);
       const face = await page.$eval('#installed-face', (e) => e.value);
       assert.notEqual(face, '');
       assert.match(await page.$eval('#font-name', (e) => e.textContent), /\(installed\)$/);
@@ -495,11 +507,12 @@ describe('offline once loaded', () => {
   test('a reload without the network shows the page, and it converts', limit, async () => {
     const own = await serveSite();
     const page = await browser.newPage();
+    page.setDefaultTimeout(WAIT_MS);
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
     await page.goto(own.url);
     await page.waitForSelector('body[data-ready]');
-    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 60000 });
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: WAIT_MS });
     await page.waitForSelector('#offline-note:not([hidden])');
     await own.close();
     const client = await page.createCDPSession();
@@ -534,9 +547,10 @@ describe('offline once loaded', () => {
     cpSync(site, copy, { recursive: true });
     const own = await serveSite(copy);
     const page = await browser.newPage();
+    page.setDefaultTimeout(WAIT_MS);
     await page.goto(own.url);
     await page.waitForSelector('body[data-ready]');
-    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 60000 });
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: WAIT_MS });
     const first = await page.evaluate(async () => (await caches.keys()).filter((k) => k.startsWith('font-converter-')));
     assert.equal(first.length, 1);
 
@@ -547,11 +561,239 @@ describe('offline once loaded', () => {
     await page.reload();
     await page.waitForFunction(async () =>
       JSON.stringify((await caches.keys()).filter((k) => k.startsWith('font-converter-'))) === '["font-converter-next-build"]',
-    { timeout: 60000, polling: 200 });
+    { timeout: WAIT_MS, polling: 200 });
     await page.reload();
     await page.waitForSelector('body[data-ready]');
     assert.equal(await page.$eval('h1', (e) => e.textContent), 'Font Converter next');
     await page.close();
     await own.close();
+  });
+});
+
+// fontconfig's pattern syntax: these characters are escaped in a family name.
+const fcEscaped = (name) => name.replace(/[\\\-:,]/g, (c) => `\\${c}`);
+
+describe('the face of an installed family is the one the command line takes', () => {
+  // The command line asks fontconfig for the family at weight 80 or 200 and
+  // slant 0 or 100 (fc-match makes the same match); the page picks among the
+  // faces the browser lists. Every family on the machine, every style.
+  const STYLES = [['Regular', 80, 0], ['Bold', 200, 0], ['Italic', 80, 100], ['Bold Italic', 200, 100]];
+  test('every installed family, every style', { timeout: 1800000 }, async () => {
+    const page = await openPage();
+    await cdp.send('Browser.grantPermissions', { origin: new URL(server.url).origin, permissions: ['localFonts'] });
+    await page.click('#installed-fonts-button');
+    await page.waitForFunction(() => !document.getElementById('installed-font').disabled);
+    const families = await page.$$eval('#installed-font option', (options) => options.map((o) => o.value).filter(Boolean));
+    assert.ok(families.length > 5, `only ${families.length} families listed`);
+    const faces = await page.evaluate(async () => (await window.queryLocalFonts()).map((x) => [x.family, x.postscriptName]));
+    const mismatches = [];
+    let compared = 0;
+    for (const family of families) {
+      const listed = faces.filter(([f]) => f === family).map(([, name]) => name);
+      for (const [style, weight, slant] of STYLES) {
+        const fc = execFileSync('fc-match', ['-f', '%{postscriptname}|%{family}', `${fcEscaped(family)}:weight=${weight}:slant=${slant}`],
+          { encoding: 'utf8' });
+        const [postscriptName, fcFamilies] = fc.split('|');
+        // fontconfig stood another family in: the command line warns of a
+        // substitute, and the page has no such face to choose.
+        if (!fcFamilies.split(',').includes(family) || !listed.includes(postscriptName)) continue;
+        await page.select('#style', style);
+        await chooseFamily(page, family);
+        const face = await page.$eval('#installed-face', (e) => e.value);
+        compared++;
+        if (face !== postscriptName) mismatches.push(`${family} ${style}: the page took ${face}, the command line ${postscriptName}`);
+      }
+    }
+    assert.deepEqual(mismatches, []);
+    assert.ok(compared >= families.length, `only ${compared} choices compared for ${families.length} families`);
+    await page.close();
+  });
+
+  test('URW Bookman Regular converts from its Light face, as the command line does', limit, async (t) => {
+    if (!installedFontFiles().some((f) => f.includes('URWBookman-Light.'))) {
+      t.skip('fonts-urw-base35 is not installed');
+      return;
+    }
+    const page = await openPage();
+    await cdp.send('Browser.grantPermissions', { origin: new URL(server.url).origin, permissions: ['localFonts'] });
+    await page.click('#installed-fonts-button');
+    await page.waitForFunction(() => !document.getElementById('installed-font').disabled);
+    const settings = { size: 12, style: 'Regular' };
+    await setSettings(page, settings);
+    await chooseFamily(page, 'URW Bookman');
+    assert.equal(await page.$eval('#installed-face', (e) => e.value), 'URWBookman-Light');
+    assert.equal(await convert(page), 'converted', await page.$eval('#status', (e) => e.textContent));
+    const got = await download(page);
+    const cli = runCli(['--font', 'URW Bookman', '--size', '12', '--style', 'Regular']);
+    assert.equal(cli.status, 0, cli.err);
+    // The table names differ (the face's file against the family's name):
+    // the glyphs' bytes after the first line are what must be equal.
+    const body = (b) => b.toString('latin1').split('\r\n').slice(1).join('\r\n');
+    assert.equal(body(got.bytes), body(cli.out));
+    await page.close();
+  });
+});
+
+// axe-core's rules on the page as it stands: the violations, each with the
+// elements it found.
+async function axeViolations(page) {
+  if (!(await page.evaluate(() => typeof window.axe === 'object'))) {
+    await page.addScriptTag({ path: path.join(root, 'web/node_modules/axe-core/axe.min.js') });
+  }
+  const violations = await page.evaluate(async () => (await window.axe.run(document)).violations
+    .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
+  return violations;
+}
+
+async function dropInclude(page, name, bytes) {
+  const checks = await page.$eval('#check-result', (b) => Number(b.dataset.checks || 0));
+  await page.evaluate((fileName, base64) => {
+    const data = new DataTransfer();
+    data.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], fileName));
+    document.getElementById('check-drop').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+  }, name, bytes.toString('base64'));
+  await page.waitForFunction((n) => Number(document.getElementById('check-result').dataset.checks || 0) > n, {}, checks);
+}
+
+describe('the page as a person meets it', () => {
+  const golden = readFileSync(path.join(root, 'tests/cli/golden/code-columns-proportional.inc'));
+
+  for (const viewport of [{ width: 1280, height: 900 }, { width: 390, height: 844, isMobile: true, hasTouch: true }]) {
+    test(`axe-core finds nothing at ${viewport.width} x ${viewport.height}: at start, converted, checked, failed`, limit, async () => {
+      const page = await openPage();
+      await page.setViewport(viewport);
+      const states = {};
+      states.start = await axeViolations(page);
+      await (await page.$('#font-file')).uploadFile(dejavu);
+      await setSettings(page, { size: 18, range: '32 - 255' });
+      assert.equal(await convert(page), 'converted');
+      await page.select('#display-zoom', '8');
+      states.converted = await axeViolations(page);
+      await dropInclude(page, 'table.inc', golden);
+      await dropInclude(page, 'damaged.inc', Buffer.from(golden.toString('latin1').replace('$0C', '$0G'), 'latin1'));
+      states.checked = await axeViolations(page);
+      await setSettings(page, { size: 'abc' });
+      assert.equal(await convert(page), 'failed');
+      states.failed = await axeViolations(page);
+      assert.deepEqual(states, { start: [], converted: [], checked: [], failed: [] });
+      await page.close();
+    });
+  }
+
+  test('the keyboard: the file buttons show the focus, and Convert keeps it', limit, async () => {
+    const page = await openPage();
+    // Tab from the top of the page to each file box: its button is outlined.
+    for (const [id, label] of [['font-file', 'Open font file'], ['check-file', 'Open include file']]) {
+      await page.evaluate(() => document.activeElement && document.activeElement.blur());
+      let reached = false;
+      for (let i = 0; i < 60 && !reached; i++) {
+        await page.keyboard.press('Tab');
+        reached = await page.evaluate((want) => document.activeElement && document.activeElement.id === want, id);
+      }
+      assert.ok(reached, `Tab never reached #${id}`);
+      const ring = await page.$eval(`label[for="${id}"]`, (e) => {
+        const style = getComputedStyle(e);
+        return { style: style.outlineStyle, width: parseFloat(style.outlineWidth), text: e.textContent };
+      });
+      assert.ok(ring.text.startsWith(label));
+      assert.notEqual(ring.style, 'none', `no focus ring on ${label}`);
+      assert.ok(ring.width >= 2, `a ${ring.width}px focus ring on ${label}`);
+    }
+    await (await page.$('#font-file')).uploadFile(path.join(testFonts, 'fixture.bdf'));
+    await setSettings(page, { size: 9 });
+    // Clicked, and with Enter in the size box: the focus stays where it was.
+    await page.focus('#convert');
+    assert.equal(await convert(page), 'converted');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'convert');
+    const runs = await page.$eval('body', (b) => Number(b.dataset.runs || 0));
+    await page.focus('#size');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction((n) => Number(document.body.dataset.runs || 0) > n, {}, runs);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'size');
+    await page.close();
+  });
+
+  test('a refused setting\'s message goes once corrected; a failed conversion leaves no table', limit, async () => {
+    const page = await openPage();
+    await (await page.$('#font-file')).uploadFile(path.join(testFonts, 'fixture.bdf'));
+    await setSettings(page, { size: 9 });
+    assert.equal(await convert(page), 'converted');
+    assert.notEqual(await page.$eval('#output', (e) => e.value), '');
+    await typeInto(page, '#dpi', '20');
+    assert.equal(await convert(page), 'failed');
+    const refused = await page.$eval('#status', (e) => e.textContent);
+    assert.match(refused, /^Dpi 20 is out of range/);
+    // Nothing of the earlier table is left to copy or download as if it were this one.
+    assert.deepEqual(await page.evaluate(() => ({
+      text: document.getElementById('output').value,
+      download: document.getElementById('download').disabled,
+      copy: document.getElementById('copy').disabled,
+      sheet: document.getElementById('preview-sheet').width,
+    })), { text: '', download: true, copy: true, sheet: 0 });
+    await typeInto(page, '#dpi', '96');
+    assert.deepEqual(await listed(page, '#setting-errors'), []);
+    const status = await page.$eval('#status', (e) => ({ text: e.textContent, error: e.classList.contains('error') }));
+    assert.equal(status.error, false, status.text);
+    assert.notEqual(status.text, refused);
+    await page.close();
+  });
+
+  test('a size too large for the chosen font is refused while it is typed, with the largest size that fits', limit, async () => {
+    const page = await openPage();
+    await (await page.$('#font-file')).uploadFile(dejavu);
+    const checks = () => page.$eval('body', (b) => Number(b.dataset.fontChecks || 0));
+    await page.waitForFunction(() => Number(document.body.dataset.fontChecks || 0) > 0);
+    const before = await checks();
+    await typeInto(page, '#size', '200');
+    await page.waitForFunction((n) => Number(document.body.dataset.fontChecks || 0) > n
+      && document.getElementById('size').value === '200', {}, before);
+    await page.waitForFunction(() => !document.getElementById('setting-errors').hidden);
+    const [message] = await listed(page, '#setting-errors');
+    const m = message.match(/^Font size 200 is too large for this font: the largest size that fits is (\d+) points at 96 dpi/);
+    assert.ok(m, message);
+    assert.equal(await page.$eval('#size', (e) => e.getAttribute('aria-invalid')), 'true');
+    // The largest size is one the command line converts; one more it refuses.
+    assert.equal(runCli(cliArgs(dejavu, { size: Number(m[1]) })).status, 0);
+    assert.equal(runCli(cliArgs(dejavu, { size: Number(m[1]) + 1 })).status, 1);
+    // Convert says the same; a size that fits takes the message away.
+    assert.equal(await convert(page), 'failed');
+    assert.equal(await page.$eval('#status', (e) => e.textContent), message);
+    await typeInto(page, '#size', m[1]);
+    await page.waitForFunction(() => document.getElementById('setting-errors').hidden, {});
+    assert.equal(await page.$eval('#status', (e) => e.classList.contains('error')), false);
+    assert.equal(await convert(page), 'converted');
+    await page.close();
+  });
+
+  test('on a 390 x 844 phone: nothing wider than its panel, the display box as wide as its picture, 44 px targets', limit, async () => {
+    const page = await openPage();
+    await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
+    await (await page.$('#font-file')).uploadFile(dejavu);
+    await setSettings(page, { size: 14 });
+    assert.equal(await convert(page), 'converted');
+    const found = await page.evaluate(() => {
+      const out = { overflow: [], small: [], display: null };
+      for (const panel of document.querySelectorAll('.panel')) {
+        const edge = panel.getBoundingClientRect();
+        for (const e of panel.querySelectorAll('*')) {
+          const r = e.getBoundingClientRect();
+          if (r.width === 0 || e.closest('.picture-box') && e.tagName === 'CANVAS') continue;
+          if (r.right > edge.right + 0.5 || r.left < edge.left - 0.5) out.overflow.push(`${e.tagName}#${e.id}.${e.className} ${r.left}-${r.right} in ${edge.left}-${edge.right}`);
+        }
+      }
+      const targets = 'button, .button, select, input[type="text"], .segmented label, label.check, textarea';
+      for (const e of document.querySelectorAll(targets)) {
+        const r = e.getBoundingClientRect();
+        if (r.width > 0 && r.height < 44) out.small.push(`${e.tagName}#${e.id} ${e.textContent.trim().slice(0, 20)}: ${r.height}px`);
+      }
+      const box = document.querySelector('.display-box');
+      const canvas = document.getElementById('display');
+      out.display = { box: box.clientWidth, canvas: canvas.width };
+      return out;
+    });
+    assert.deepEqual(found.overflow, []);
+    assert.deepEqual(found.small, []);
+    assert.ok(found.display.box >= found.display.canvas, `the display box is ${found.display.box} px for a ${found.display.canvas} px picture`);
+    await page.close();
   });
 });

@@ -441,3 +441,83 @@ describe('check() refuses a text too large for an include file, as --check does'
     });
   }
 });
+
+describe('displayText() draws no larger a frame than the desktop program\'s Preview', () => {
+  const table = () => converter.convert(readFileSync(fixture), { size: 9, range: fixtureGlyphs, fileName: 'fixture.bdf' }).bytes;
+  const text = 'AW_|j!';
+
+  test('within the limits: the frame outlined, each side display pixels times the magnification', () => {
+    const { maxDisplayFrame, maxMagnification } = converter.defaults;
+    assert.equal(maxDisplayFrame, 1024);
+    assert.equal(maxMagnification, 8);
+    for (const [w, h, m] of [[1, 1, 1], [128, 64, 2], [maxDisplayFrame, 3, maxMagnification], [5, maxDisplayFrame, 1]]) {
+      const got = converter.displayText(table(), text, { frameWidth: w, frameHeight: h, magnification: m });
+      assert.deepEqual([got.width, got.height], [w * m + 2, h * m + 2]);
+      assert.equal(got.data.length, got.width * got.height * 4);
+    }
+  });
+
+  test('past the limits: an Error that says the limit, before anything is drawn', () => {
+    const bytes = table();
+    const cases = [
+      [{ frameWidth: 1025 }, 'The frame width must be a whole number from 1 to 1024 display pixels'],
+      [{ frameWidth: 4096, frameHeight: 4096 }, 'The frame width must be a whole number from 1 to 1024 display pixels'],
+      [{ frameWidth: 100, frameHeight: 8192, magnification: 8 }, 'The frame height must be a whole number from 1 to 1024 display pixels'],
+      [{ frameWidth: 2 ** 32 + 128 }, 'The frame width must be a whole number from 1 to 1024 display pixels'],
+      [{ frameHeight: 0 }, 'The frame height must be a whole number from 1 to 1024 display pixels'],
+      [{ frameHeight: -64 }, 'The frame height must be a whole number from 1 to 1024 display pixels'],
+      [{ frameWidth: 12.5 }, 'The frame width must be a whole number from 1 to 1024 display pixels'],
+      [{ frameWidth: 'wide' }, 'The frame width must be a whole number from 1 to 1024 display pixels'],
+      [{ magnification: 9 }, 'The magnification must be a whole number from 1 to 8'],
+      [{ magnification: 0 }, 'The magnification must be a whole number from 1 to 8'],
+      [{ magnification: Infinity }, 'The magnification must be a whole number from 1 to 8'],
+    ];
+    for (const [options, message] of cases) {
+      assert.throws(() => converter.displayText(bytes, text, options),
+        (e) => e instanceof Error && e.message === message, JSON.stringify(options));
+    }
+    // Still drawing after the refusals.
+    assert.equal(converter.displayText(bytes, text).width, 130);
+  });
+});
+
+describe('measure() says a size is too large for the font, with the largest size that fits', () => {
+  // The largest size is the one the command line converts, and one point
+  // more is the one it refuses as too large.
+  const cases = [
+    { font: dejavu, options: { size: 200 } },
+    { font: dejavu, options: { size: 40, style: 'Bold', dpi: 120 } },
+    { font: freeSansCff, options: { size: 60, range: '48 - 57', fixedWidth: true } },
+  ];
+  for (const c of cases) {
+    test(label(c), () => {
+      const bytes = readFileSync(c.font);
+      const fileName = path.basename(c.font);
+      const said = converter.measure(bytes, { ...c.options, fileName });
+      assert.equal(said.ok, false);
+      assert.equal(said.field, 'size');
+      const m = said.error.match(/^Font size (\d+) is too large for this font: the largest size that fits is (\d+) points at (\d+) dpi \(a table holds at most 50 x 50 pixels\)$/);
+      assert.ok(m, said.error);
+      assert.equal(Number(m[1]), c.options.size);
+      assert.equal(Number(m[3]), c.options.dpi ?? 96);
+      const largest = Number(m[2]);
+      assert.equal(runCli(cliArgs(c.font, { ...c.options, size: largest })).status, 0);
+      const over = runCli(cliArgs(c.font, { ...c.options, size: largest + 1 }));
+      assert.equal(over.status, 1);
+      assert.match(over.err, /too large/);
+      assert.deepEqual(converter.measure(bytes, { ...c.options, size: largest, fileName }), { ok: true });
+      // The page's conversion says the same on Convert.
+      const run = converter.conversion();
+      try {
+        assert.throws(() => run.begin(bytes, { ...c.options, fileName }), { message: said.error });
+      } finally {
+        run.dispose();
+      }
+    });
+  }
+
+  test('a refused setting throws as convert() does', () => {
+    assert.throws(() => converter.measure(readFileSync(dejavu), { size: 'abc' }),
+      (e) => e.kind === 'usage' && e.message === "Size: 'abc' is not a valid integer value");
+  });
+});

@@ -103,6 +103,10 @@ export async function launchChromium(puppeteer, profileDir) {
   return puppeteer.launch({
     executablePath: chromiumPath,
     headless: true,
+    // A loaded machine (builds beside the tests) starts the browser and
+    // answers its protocol slowly: minutes, not puppeteer's 30 s.
+    timeout: 180000,
+    protocolTimeout: 600000,
     userDataDir: profileDir,
     args: [
       '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
