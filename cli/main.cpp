@@ -178,11 +178,16 @@ int Run(const fc::cli::CliOptions& opt) {
                                 p.message);
         picture = fc::EncodePng(fc::DrawPreview(table));
     }
+    // Every target is checked before any is written: a picture that may not
+    // replace the input font leaves no table behind either.
+    const fc::SourceFile source = fc::SourceFile::AtPath(request.font.file);
+    if (!opt.outputPath.empty()) fc::CheckTarget(opt.outputPath, source);
+    if (!opt.previewPath.empty()) fc::CheckTarget(opt.previewPath, source);
     if (opt.outputPath.empty())
         fc::WriteAll(STDOUT_FILENO, text, "standard output");
     else
-        fc::ReplaceFile(opt.outputPath, text, request.font.file);
-    if (!opt.previewPath.empty()) fc::ReplaceFile(opt.previewPath, picture, request.font.file);
+        fc::ReplaceFile(opt.outputPath, text, source);
+    if (!opt.previewPath.empty()) fc::ReplaceFile(opt.previewPath, picture, source);
     return 0;
 }
 

@@ -3,14 +3,17 @@
 #include "core/Text.h"
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
+#include <thread>
 #ifdef __linux__
 #include <sys/random.h>
 #endif
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -91,7 +94,7 @@ private:
 };
 
 bool IsSource(const SourceFile& source, const struct stat& node) {
-    return source.Is(static_cast<std::uint64_t>(node.st_dev), static_cast<std::uint64_t>(node.st_ino));
+    return source.Is({static_cast<std::uint64_t>(node.st_dev), static_cast<std::uint64_t>(node.st_ino)});
 }
 
 // Refuses a link that another user may have planted: in a sticky folder
@@ -196,12 +199,55 @@ private:
     int fd_;
 };
 
+// The name a finished file takes beside an existing target before it is
+// renamed over it: `prefix` and "fc-new", one name for the target, which
+// only this program makes.
+std::string ReplacingName(const std::string& prefix) { return prefix + "fc-new"; }
+
+// Gives the file open as `fd` (and locked by this process: flock) the
+// hidden name `name`. Another file under that name is either a writer's of
+// this program that is still running, which holds its lock until its
+// rename is done (it is waited for, a little), or what a writer killed
+// between its link and its rename left, which nobody holds: that one is
+// removed. False, having made no name, when the name stays taken by a
+// writer that does not finish or by something else.
+bool LinkHidden(const std::string& self, const std::string& name) {
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        if (errno != EEXIST) return false;
+        int other;
+        do other = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        while (other < 0 && errno == EINTR);
+        if (other < 0) {
+            if (errno == ENOENT) continue;  // its writer renamed it away meanwhile
+            return false;                   // no file of ours: a link, or unreadable
+        }
+        Descriptor held(other);
+        struct stat found {};
+        if (::fstat(other, &found) != 0 || !S_ISREG(found.st_mode)) return false;
+        if (::flock(other, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK) return false;
+            // A writer is between its link and its rename: microseconds.
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
+        // Nobody holds it: removed, if the name still stands for what was looked at.
+        struct stat now {};
+        if (::lstat(name.c_str(), &now) == 0 && now.st_dev == found.st_dev && now.st_ino == found.st_ino)
+            ::unlink(name.c_str());
+    }
+    errno = EEXIST;
+    return false;
+}
+
 // Writes the bytes to a file without a name in `dir` (O_TMPFILE) and gives
 // it the name `target` once they are all there, so that a process killed on
 // the way leaves nothing behind. linkat cannot replace a name: an existing
-// target is replaced by linking under a hidden name (`prefix` and six
-// letters) and renaming that over it, the only moment a name of ours stands
-// in the folder. Returns false, having made no name, where the file system
+// target is replaced by linking under a hidden name (ReplacingName) and
+// renaming that over it, the only moment a name of ours stands in the
+// folder. The file is locked from before it has that name until after the
+// rename, so that a later run finds a name a killed writer left unlocked
+// and removes it. Returns false, having made no name, where the file system
 // has no O_TMPFILE or the file cannot be linked through /proc; the caller
 // then writes a named temporary file.
 bool WriteUnnamed(const std::string& dir, const std::string& target, const std::string& prefix,
@@ -220,9 +266,6 @@ bool WriteUnnamed(const std::string& dir, const std::string& target, const std::
     WriteAll(fd, bytes, shown);
 
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    auto linkAs = [&](const std::string& name) {
-        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
-    };
     // The name made, the descriptor is closed before anything else happens,
     // so that an error the file system reports only then still counts.
     auto closeOrUnlink = [&](const std::string& name) {
@@ -233,27 +276,27 @@ bool WriteUnnamed(const std::string& dir, const std::string& target, const std::
     };
     // A new file takes its name in one step, and only while the name is free.
     if (!replacing) {
-        if (linkAs(target)) {
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             closeOrUnlink(target);
             return true;
         }
         if (errno != EEXIST) return false;
     }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = RandomName(prefix);
-        if (!linkAs(name)) {
-            if (errno == EEXIST) continue;
-            return false;
-        }
-        closeOrUnlink(name);
-        if (::rename(name.c_str(), target.c_str()) != 0) {
-            const int err = errno;
-            ::unlink(name.c_str());
-            throw Error("cannot write " + shown + ": " + Reason(err));
-        }
-        return true;
+    // The lock rides on a second descriptor of the same open file, which
+    // stays open past the rename while the first is closed for its errors.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
+    const int lockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (lockFd < 0) return false;
+    Descriptor lock(lockFd);
+    const std::string name = ReplacingName(prefix);
+    if (!LinkHidden(self, name)) return false;
+    closeOrUnlink(name);
+    if (::rename(name.c_str(), target.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(name.c_str());
+        throw Error("cannot write " + shown + ": " + Reason(err));
     }
-    return false;
+    return true;
 #else
     (void)dir, (void)target, (void)prefix, (void)bytes, (void)shown;
     return false;
@@ -271,30 +314,6 @@ void WriteAll(int fd, std::string_view bytes, const std::string& what) {
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
-}
-
-SourceFile SourceFile::AtPath(const std::string& path, std::string_view kind) {
-    SourceFile source;
-    struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0) return source;
-    source.known_ = true;
-    source.device_ = static_cast<std::uint64_t>(st.st_dev);
-    source.inode_ = static_cast<std::uint64_t>(st.st_ino);
-    source.kind_ = std::string(kind);
-    source.shown_ = QuotePath(path);
-    return source;
-}
-
-SourceFile SourceFile::StandardInput(std::string_view kind) {
-    SourceFile source;
-    struct stat st {};
-    if (::fstat(STDIN_FILENO, &st) != 0 || !S_ISREG(st.st_mode)) return source;
-    source.known_ = true;
-    source.device_ = static_cast<std::uint64_t>(st.st_dev);
-    source.inode_ = static_cast<std::uint64_t>(st.st_ino);
-    source.kind_ = std::string(kind);
-    source.shown_ = "(standard input)";
-    return source;
 }
 
 std::string QuotePath(std::string_view path) {

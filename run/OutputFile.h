@@ -2,7 +2,10 @@
 // replaced only when the whole text was written.
 #pragma once
 
+#include "run/Platform.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,8 +14,9 @@ namespace fc {
 // Writes every byte to the file descriptor; throws fc::Error naming `what`.
 void WriteAll(int fd, std::string_view bytes, const std::string& what);
 
-// The file the bytes were made from, known by its device and inode, so that
-// no output replaces it under any name.
+// The file the bytes were made from, known by its identity (device and
+// inode, or volume and file index), so that no output replaces it under any
+// name.
 class SourceFile {
 public:
     SourceFile() = default;  // none
@@ -23,17 +27,20 @@ public:
     // Standard input when it is a regular file (a shell's "< file"); none otherwise.
     static SourceFile StandardInput(std::string_view kind);
 
-    bool Is(std::uint64_t device, std::uint64_t inode) const {
-        return known_ && device == device_ && inode == inode_;
-    }
+    bool Is(const FileIdentity& file) const { return id_ && *id_ == file; }
     // "it is the input font file 'font.ttf'".
     std::string What() const { return "it is the " + kind_ + " " + shown_; }
 
 private:
-    bool known_ = false;
-    std::uint64_t device_ = 0, inode_ = 0;
+    std::optional<FileIdentity> id_;
     std::string kind_, shown_;
 };
+
+// Refuses, before anything is written, a target ReplaceFile would refuse
+// for what it is: the source under any name, or a folder. A run with two
+// targets checks both first, so that it writes neither when one of them
+// would fail so.
+void CheckTarget(const std::string& path, const SourceFile& source);
 
 // Writes the bytes to a file of its own in the folder of `path` and gives it
 // the name `path` only once all of them are written: where the file system

@@ -2,7 +2,7 @@
 // OutputFile.cpp, with the system's own calls. Names are UTF-8 and reach the
 // system as UTF-16, so any file name works whatever the ANSI code page is.
 #include "run/OutputFile.h"
-#include "run/WinFiles.h"
+#include "platform/Windows.h"
 
 #include "core/Text.h"
 
@@ -40,7 +40,12 @@ public:
     ~TempFile()
     {
         handle_.Close();
-        if (created_ && !kept_) ::DeleteFileW(win::ApiPath(name_).c_str());
+        if (!created_ || kept_) return;
+        const std::wstring name = win::ApiPath(name_);
+        // A read-only file (the attribute it took over) must lose it to go.
+        if (!::DeleteFileW(name.c_str()) && ::GetLastError() == ERROR_ACCESS_DENIED &&
+            ::SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL))
+            ::DeleteFileW(name.c_str());
     }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
@@ -152,32 +157,6 @@ void WriteAll(int fd, std::string_view bytes, const std::string& what)
     WriteAllTo(h, bytes, what);
 }
 
-SourceFile SourceFile::AtPath(const std::string& path, std::string_view kind)
-{
-    SourceFile source;
-    const auto id = path.empty() ? std::nullopt : IdentifyFile(path);
-    if (!id) return source;
-    source.known_ = true;
-    source.device_ = id->volume;
-    source.inode_ = id->file;
-    source.kind_ = std::string(kind);
-    source.shown_ = QuotePath(path);
-    return source;
-}
-
-SourceFile SourceFile::StandardInput(std::string_view kind)
-{
-    SourceFile source;
-    const auto id = IdentifyStdin();
-    if (!id) return source;
-    source.known_ = true;
-    source.device_ = id->volume;
-    source.inode_ = id->file;
-    source.kind_ = std::string(kind);
-    source.shown_ = "(standard input)";
-    return source;
-}
-
 // Backslashes stay single in UTF-8 text on Windows (core/font/Basics.h).
 std::string QuotePath(std::string_view path)
 {
@@ -200,15 +179,16 @@ void ReplaceFile(const std::string& path, std::string_view bytes, const SourceFi
     const std::string shown = QuotePath(path);
     const auto fail = [&](const std::string& reason) { return Error("cannot write " + shown + ": " + reason); };
     const std::string refusal = "cannot write " + shown + ": " + source.What();
-    const auto isSource = [&](const FileIdentity& id) { return source.Is(id.volume, id.file); };
+    const auto isSource = [&](const FileIdentity& id) { return source.Is(id); };
     const auto wide = win::Widen(path);
     if (!wide) throw fail("the name is not valid UTF-8");
 
     // What the name reaches now: nothing, a device, a folder or a file.
     std::wstring target = win::FullPath(*wide);
-    // What the replaced file's own attributes say about how it is shown
-    // and indexed goes over to the new file, as the POSIX side keeps a
-    // replaced file's mode.
+    // What the replaced file's own attributes say about how it is shown,
+    // indexed and written goes over to the new file, as the POSIX side keeps
+    // a replaced file's mode: a read-only file is replaced (as a file of
+    // mode 0444 is) and the new one is read-only too.
     DWORD keptAttributes = 0;
     bool linked = false;
     if (!wide->empty()) {
@@ -229,12 +209,12 @@ void ReplaceFile(const std::string& path, std::string_view bytes, const SourceFi
         } else {
             BY_HANDLE_FILE_INFORMATION info {};
             if (!::GetFileInformationByHandle(h.Get(), &info)) throw fail(win::SystemMessage(::GetLastError()));
-            const FileIdentity id{info.dwVolumeSerialNumber,
-                                  static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
-            if (isSource(id)) throw Error(refusal);
+            const auto id = win::IdentifyHandle(h.Get());
+            if (id && isSource(*id)) throw Error(refusal);
             if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) throw fail("it is a folder");
             keptAttributes =
-                info.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+                info.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED |
+                                         FILE_ATTRIBUTE_READONLY);
             // A symbolic link stays a link: the file it finally reaches is
             // replaced, beside which the temporary file must then be made.
             const DWORD own = ::GetFileAttributesW(win::ApiPath(*wide).c_str());
@@ -280,9 +260,20 @@ void ReplaceFile(const std::string& path, std::string_view bytes, const SourceFi
     // fail between its steps with neither file under the name, and Wine's
     // version is bound to MAX_PATH and leaves its own temporary file behind
     // when it fails.
-    if (!::MoveFileExW(win::ApiPath(temp.Name()).c_str(), win::ApiPath(target).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    // Windows refuses to replace a read-only file: the attribute is taken
+    // off for the replacement (the new file has it) and put back should the
+    // replacement fail.
+    const std::wstring targetName = win::ApiPath(target);
+    const DWORD targetAttributes = ::GetFileAttributesW(targetName.c_str());
+    const bool readOnly = targetAttributes != INVALID_FILE_ATTRIBUTES && (targetAttributes & FILE_ATTRIBUTE_READONLY);
+    if (readOnly && !::SetFileAttributesW(targetName.c_str(), targetAttributes & ~FILE_ATTRIBUTE_READONLY))
         throw fail(win::SystemMessage(::GetLastError()));
+    if (!::MoveFileExW(win::ApiPath(temp.Name()).c_str(), targetName.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD err = ::GetLastError();
+        if (readOnly) ::SetFileAttributesW(targetName.c_str(), targetAttributes);
+        throw fail(win::SystemMessage(err));
+    }
     temp.Keep();
 }
 

@@ -1,7 +1,69 @@
 // The parts of the platform layer that stand on the system's own ones.
 #include "run/Platform.h"
 
+#include "core/Text.h"
+#include "run/OutputFile.h"
+
+#include <filesystem>
+
 namespace fc {
+namespace {
+
+bool IsFolder(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_directory(std::filesystem::path(std::u8string(path.begin(), path.end())), ec);
+}
+
+} // namespace
+
+std::string ReadWholeFile(const std::string& path, std::size_t limit, const std::string& limitNote)
+{
+    const bool stdinput = path == "-";
+    const std::string shown = stdinput ? std::string("standard input") : QuotePath(path);
+    platform::ReadableFile file = platform::ReadableFile::StandardInput();
+    if (!stdinput) {
+        platform::OpenFailure failure;
+        if (!file.Open(path, failure)) throw Error("cannot read " + shown + ": " + failure.reason);
+    }
+    std::string bytes, reason;
+    switch (file.ReadRest(bytes, limit, reason)) {
+    case platform::ReadEnd::Whole:
+        return bytes;
+    case platform::ReadEnd::TooLarge:
+        throw Error("cannot read " + shown + ": it is larger than " + std::to_string(limit) + " bytes" + limitNote);
+    case platform::ReadEnd::Failed:
+        break;
+    }
+    throw Error("cannot read " + shown + ": " + reason);
+}
+
+SourceFile SourceFile::AtPath(const std::string& path, std::string_view kind)
+{
+    SourceFile source;
+    source.id_ = IdentifyFile(path);
+    source.kind_ = std::string(kind);
+    source.shown_ = QuotePath(path);
+    return source;
+}
+
+SourceFile SourceFile::StandardInput(std::string_view kind)
+{
+    SourceFile source;
+    const auto stamp = platform::ReadableFile::StandardInput().Stamp();
+    if (stamp && stamp->regular) source.id_ = stamp->id;
+    source.kind_ = std::string(kind);
+    source.shown_ = "(standard input)";
+    return source;
+}
+
+void CheckTarget(const std::string& path, const SourceFile& source)
+{
+    const auto stamp = platform::StampAt(path);
+    if (!stamp) return;  // nothing there yet, or nothing to look at: the write will tell
+    if (source.Is(stamp->id)) throw Error("cannot write " + QuotePath(path) + ": " + source.What());
+    if (!stamp->regular && IsFolder(path)) throw Error("cannot write " + QuotePath(path) + ": it is a folder");
+}
 
 bool IsSameFile(const std::string& a, const std::string& b)
 {

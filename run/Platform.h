@@ -1,8 +1,11 @@
 // What the command line needs from the operating system beyond standard C++:
-// binary standard streams, whole files read into memory, and file identity.
-// One implementation per system (PlatformPosix.cpp, PlatformWin.cpp; what
-// stands on their functions in Platform.cpp); paths are UTF-8 on both.
+// its arguments, binary standard streams, whole files read into memory, and
+// file identity. The files themselves are the platform library's
+// (platform/File.h); what differs per system here is in PlatformPosix.cpp
+// and PlatformWin.cpp, the rest in Platform.cpp. Paths are UTF-8 on both.
 #pragma once
+
+#include "platform/File.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,21 +34,10 @@ void SetBinaryStdio();
 // larger than LIMIT bytes" followed by `limitNote`.
 std::string ReadWholeFile(const std::string& path, std::size_t limit, const std::string& limitNote = {});
 
-// Which file a name reaches, whatever name and links lead there: device and
-// inode on POSIX systems, volume serial number and file index on Windows
-// (where stat() gives every file the inode 0).
-struct FileIdentity {
-    std::uint64_t volume = 0;
-    std::uint64_t file = 0;
-    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-};
-
-// The identity of the existing file or folder at `path` (links followed), or
-// nothing when it cannot be looked at.
-std::optional<FileIdentity> IdentifyFile(const std::string& path);
-// The identity of what standard input reads from, or nothing (a console, or
-// a pipe where the system gives no identity).
-std::optional<FileIdentity> IdentifyStdin();
+// Which file a name reaches (platform/File.h).
+using platform::FileIdentity;
+using platform::IdentifyFile;
+using platform::IdentifyStdin;
 
 // Whether both names reach one existing file; false when either cannot be
 // looked at.

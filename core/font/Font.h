@@ -162,8 +162,10 @@ public:
 
 // Opens the font a request names. Fonts recently opened are kept, so that
 // a measurement and the run after it share one face and its rendered
-// glyphs; a font file is read into memory, and is read again when it has
-// changed on disk since (another file, size or modification time).
+// glyphs; a font file is read as its tables and glyphs are needed, and is
+// opened again when it has changed on disk since (another file, size or
+// modification time). A file written or cut short while a font reads it
+// fails the font's next call with an Error naming the file.
 // Throws Error for a missing or unreadable file, a bitmap font without the
 // asked pixel size, a size out of bounds, or a family name in a build
 // without a font list.

@@ -18,7 +18,7 @@ struct Located {
 };
 
 // Opens the face with FreeType at the request's size and style. Through a
-// cache of recent fonts unless `fresh`: the file's bytes are read once and
+// cache of recent fonts unless `fresh`: the open file and its faces are
 // kept while its identity on disk (device, inode, size, modification time)
 // stays the same. Throws Error like OpenFont.
 std::shared_ptr<CanvasFont> OpenFileFont(const FontRequest& request, const Located& where, bool fresh = false);

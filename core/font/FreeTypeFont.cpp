@@ -1,9 +1,12 @@
 // The canvas font on FreeType, drawing the way GDI draws text into a
 // 16-colour bitmap: hinted for bilevel output, no smoothing, GDI's ascent
-// and descent, GDI's simulated bold and italic. Font files are read into
-// memory and opened from there, so a file that changes or shrinks on disk
-// while it is in use cannot pull pages from under a face.
+// and descent, GDI's simulated bold and italic. FreeType reads a font file
+// where it lies, only what a conversion touches, through the file kept
+// open: a file that changes or shrinks on disk while it is in use fails
+// with a message rather than pulling pages from under a face or mixing two
+// fonts.
 #include "core/font/FontFiles.h"
+#include "platform/File.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -17,29 +20,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <list>
 #include <mutex>
-
-#ifdef _WIN32
-#include <system_error>
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include <optional>
 
 namespace fc {
 
@@ -72,61 +61,27 @@ private:
     std::mutex mutex_;
 };
 
-// A file as it stood when it was read: the same key means the same bytes.
-struct FileKey {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::int64_t size = 0;
-    std::int64_t modified = 0;  // nanoseconds
-    bool operator==(const FileKey&) const = default;
-};
+using platform::FileStamp;
 
-// A font file's bytes, read once and shared by every face opened on them.
-struct FontBytes {
-    std::string path;
-    FileKey key;
-    std::unique_ptr<unsigned char[]> data;
-    std::size_t size = 0;
-    const unsigned char* Data() const { return data.get(); }
-    FT_Long Size() const { return static_cast<FT_Long>(size); }
-};
-
-// Font files larger than this are refused rather than read: the largest
-// real fonts (CJK collections) are a few tens of megabytes.
+// Font files larger than this are refused: the largest real fonts (CJK
+// collections) are a few tens of megabytes.
 constexpr std::int64_t kMaxFontFileBytes = std::int64_t{512} * 1024 * 1024;
+
+// Where a face is opened on the file's bytes, read whole when it is opened:
+// the web page, which holds its fonts in memory already (they came as
+// bytes), and Windows, where a file held open cannot be replaced by another
+// (a font tool saving the font by renaming over it would fail while the
+// desktop program keeps the font). Everywhere else FreeType reads the file
+// where it lies, only the tables and glyphs a conversion touches.
+#if defined(__EMSCRIPTEN__) || defined(_WIN32)
+constexpr bool kFacesFromMemory = true;
+#else
+constexpr bool kFacesFromMemory = false;
+#endif
 
 std::string NotAFile(const std::string& path)
 {
     return "Font file " + Quoted(path) + " does not exist or is not a file";
-}
-
-// The whole file into `bytes`, through the system's read: `read(at, room)`
-// gives how many bytes it put at `at` (at most `room`; 0 at the end) or
-// throws. Straight into a buffer one byte larger than the size the file
-// said it had, left unfilled: the read that finds the end needs no room of
-// its own, and a file that grew since still fits as it grows.
-template <class Read>
-void ReadAll(FontBytes& bytes, std::int64_t expected, Read&& read)
-{
-    std::size_t capacity = static_cast<std::size_t>(expected) + 1;
-    auto buffer = std::make_unique_for_overwrite<unsigned char[]>(capacity);
-    std::size_t have = 0;
-    while (true) {
-        if (have == capacity) {
-            if (static_cast<std::int64_t>(capacity) > kMaxFontFileBytes)
-                throw Error("Font file " + Quoted(bytes.path) + " is too large to be a font");
-            auto grown = std::make_unique_for_overwrite<unsigned char[]>(capacity * 2);
-            std::memcpy(grown.get(), buffer.get(), have);
-            buffer = std::move(grown);
-            capacity *= 2;
-        }
-        const std::size_t n = read(buffer.get() + have, capacity - have);
-        if (n == 0) break;
-        have += n;
-    }
-    // A file cut short while it was read gives fewer bytes: FreeType judges them.
-    bytes.data = std::move(buffer);
-    bytes.size = have;
 }
 
 // The file name without its extension, as UTF-8: a path made from a narrow
@@ -137,170 +92,201 @@ std::string FileStem(const std::string& path)
     return std::string(stem.begin(), stem.end());
 }
 
-#ifdef _WIN32
-// Windows: the file's volume serial number and file index stand for device
-// and inode; names are UTF-8 and reach the system as UTF-16, so a font in a
-// folder whose name the ANSI code page cannot hold opens too.
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE h) : h_(h) {}
-    ~FileHandle()
-    {
-        if (Valid()) ::CloseHandle(h_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    bool Valid() const { return h_ != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return h_; }
-
-private:
-    HANDLE h_;
+// An open font file and its stamp when it was opened. The file stays open
+// while faces read it, so a rename or a new file under the name cannot reach
+// them; a write into the file itself is caught by the stamp (FontStream).
+struct FontFile {
+    std::string path;
+    FileStamp stamp;
+    platform::ReadableFile file;
+    std::string bytes;  // the whole file, where faces are opened from memory
 };
 
-std::string SystemReason(DWORD err)
+// The stamp is taken from the open file, so it names exactly the file read,
+// whatever happens to the name meanwhile.
+std::shared_ptr<const FontFile> OpenFontFile(const std::string& path)
 {
-    std::string text = std::system_category().message(static_cast<int>(err));
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.' || text.back() == ' '))
-        text.pop_back();
-    return text;
+    auto font = std::make_shared<FontFile>();
+    font->path = path;
+    platform::OpenFailure failure;
+    if (!font->file.Open(path, failure)) {
+        if (failure.missing) throw Error(NotAFile(path));
+        throw Error("Font file " + Quoted(path) + " cannot be read: " + failure.reason);
+    }
+    const std::optional<FileStamp> stamp = font->file.Stamp();
+    if (!stamp || !stamp->regular) throw Error(NotAFile(path));
+    if (stamp->size > kMaxFontFileBytes) throw Error("Font file " + Quoted(path) + " is too large to be a font");
+    font->stamp = *stamp;
+    if (kFacesFromMemory) {
+        std::string reason;
+        const platform::ReadEnd end =
+            font->file.ReadRest(font->bytes, static_cast<std::size_t>(kMaxFontFileBytes), reason);
+        if (end == platform::ReadEnd::TooLarge) throw Error("Font file " + Quoted(path) + " is too large to be a font");
+        if (end == platform::ReadEnd::Failed) throw Error("Font file " + Quoted(path) + " cannot be read: " + reason);
+        // A file cut short while it was read gives fewer bytes: FreeType judges them.
+        font->file = platform::ReadableFile();  // closed: the bytes are all a face needs
+    }
+    return font;
 }
 
-// Opens the file for `access`, every kind of sharing allowed (a font the
-// system or another program holds open still reads). A name longer than
-// MAX_PATH goes to the system as an absolute "\\?\" name.
-HANDLE OpenFontFile(const std::string& path, DWORD access)
+FileStamp StampOf(const std::string& path)
 {
-    std::wstring wide;
-    try {
-        wide = std::filesystem::path(std::u8string(path.begin(), path.end())).native();
-    } catch (const std::exception&) {
-        throw Error(NotAFile(path));  // not UTF-8: no file has that name
+    const std::optional<FileStamp> stamp = platform::StampAt(path);
+    if (!stamp || !stamp->regular) throw Error(NotAFile(path));
+    return *stamp;
+}
+
+// FreeType's stream over an open font file: each read goes to the file at
+// its offset (pread), through a few blocks kept from earlier reads, since
+// FreeType reads a face's header fields a few bytes at a time. After every
+// read from the file its stamp is taken again: a file cut short or written
+// since it was opened fails the read, and the face with it, rather than
+// mixing the tables of two fonts. The failure sticks; the face's users turn
+// it into an Error naming the file (Check).
+class FontStream {
+public:
+    explicit FontStream(std::shared_ptr<const FontFile> file) : file_(std::move(file))
+    {
+        rec_.size = static_cast<unsigned long>(file_->stamp.size);
+        rec_.descriptor.pointer = this;
+        rec_.read = &FontStream::Read;
+        rec_.close = nullptr;  // the stream belongs to this object, not to FreeType
     }
-    if (wide.empty() || wide.find(L'\0') != std::wstring::npos) throw Error(NotAFile(path));
-    if (wide.size() >= MAX_PATH && wide.rfind(LR"(\\)", 0) != 0) {
-        const DWORD n = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-        std::wstring full(n, L'\0');
-        if (n > 0 && ::GetFullPathNameW(wide.c_str(), n, full.data(), nullptr) == n - 1) {
-            full.resize(n - 1);
-            wide = LR"(\\?\)" + full;
+    FontStream(const FontStream&) = delete;
+    FontStream& operator=(const FontStream&) = delete;
+
+    FT_Stream Get() { return &rec_; }
+    // Safe to ask from any thread.
+    bool Failed() const { return failed_.load(std::memory_order_acquire); }
+    // The message for a failed read; only once Failed().
+    const std::string& Failure() const { return failure_; }
+
+private:
+    static constexpr std::size_t kBlockBytes = 16 * 1024;
+    static constexpr std::size_t kBlocks = 8;
+
+    struct Block {
+        std::uint64_t start = 0;
+        std::size_t size = 0;  // 0: holds nothing
+        std::uint64_t used = 0;
+        std::unique_ptr<unsigned char[]> data;
+    };
+
+    // FreeType's read: `count` bytes at `offset` into `buffer`, how many it
+    // got; a count of 0 is a seek, 0 when it is allowed.
+    static unsigned long Read(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count)
+    {
+        auto* self = static_cast<FontStream*>(stream->descriptor.pointer);
+        if (count == 0) return offset > stream->size ? 1 : 0;
+        return self->ReadAt(offset, buffer, count);
+    }
+
+    unsigned long ReadAt(std::uint64_t offset, unsigned char* buffer, std::size_t count)
+    {
+        const auto size = static_cast<std::uint64_t>(file_->stamp.size);
+        if (Failed() || offset >= size) return 0;
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, size - offset));
+        if (n >= kBlockBytes) return FromFile(offset, buffer, n) ? static_cast<unsigned long>(n) : 0;
+        std::size_t done = 0;
+        while (done < n) {
+            const std::uint64_t at = offset + done;
+            const Block* block = BlockAt(at - at % kBlockBytes);
+            if (!block) return 0;
+            const std::size_t from = static_cast<std::size_t>(at - block->start);
+            const std::size_t take = std::min(n - done, block->size - from);
+            std::memcpy(buffer + done, block->data.get() + from, take);
+            done += take;
         }
+        return static_cast<unsigned long>(n);
     }
-    return ::CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-}
 
-// The key of an open file; false for a folder, a device or a pipe.
-bool KeyOf(HANDLE h, FileKey& key)
-{
-    BY_HANDLE_FILE_INFORMATION info {};
-    if (::GetFileType(h) != FILE_TYPE_DISK || !::GetFileInformationByHandle(h, &info) ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    // The block that starts at `start`, read now unless it is held.
+    const Block* BlockAt(std::uint64_t start)
+    {
+        Block* oldest = &blocks_[0];
+        for (Block& b : blocks_) {
+            if (b.size != 0 && b.start == start) {
+                b.used = ++clock_;
+                return &b;
+            }
+            if (b.used < oldest->used) oldest = &b;
+        }
+        const auto size = static_cast<std::uint64_t>(file_->stamp.size);
+        const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockBytes, size - start));
+        if (!oldest->data) oldest->data = std::make_unique_for_overwrite<unsigned char[]>(kBlockBytes);
+        oldest->size = 0;
+        if (!FromFile(start, oldest->data.get(), length)) return nullptr;
+        oldest->start = start;
+        oldest->size = length;
+        oldest->used = ++clock_;
+        return oldest;
+    }
+
+    // Exactly `n` bytes at `offset`, from a file still as it was opened.
+    bool FromFile(std::uint64_t offset, unsigned char* into, std::size_t n)
+    {
+        std::string reason;
+        const std::int64_t got = file_->file.ReadAt(offset, into, n, reason);
+        const std::string shown = "Font file " + Quoted(file_->path);
+        if (got < 0) return Fail(shown + " cannot be read: " + reason);
+        const std::optional<FileStamp> now = file_->file.Stamp();
+        if (!now) return Fail(shown + " cannot be read: its size and time can no longer be looked at");
+        if (now->size < file_->stamp.size || static_cast<std::size_t>(got) < n)
+            return Fail(shown + " was cut short while it was being read; convert again once it is whole");
+        if (*now != file_->stamp) return Fail(shown + " changed while it was being read; convert again");
+        return true;
+    }
+
+    bool Fail(std::string message)
+    {
+        failure_ = std::move(message);
+        failed_.store(true, std::memory_order_release);
         return false;
-    key.device = info.dwVolumeSerialNumber;
-    key.inode = static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
-    key.size = static_cast<std::int64_t>(static_cast<std::uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow);
-    key.modified = static_cast<std::int64_t>(static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32 |
-                                             info.ftLastWriteTime.dwLowDateTime);  // 100 ns steps
-    return true;
-}
-
-FileKey KeyOf(const std::string& path)
-{
-    const FileHandle h(OpenFontFile(path, FILE_READ_ATTRIBUTES));
-    FileKey key;
-    if (!h.Valid() || !KeyOf(h.Get(), key)) throw Error(NotAFile(path));
-    return key;
-}
-
-// The key is taken from the handle the bytes are read through, so it names
-// exactly the file read, whatever happens to the name meanwhile.
-std::shared_ptr<const FontBytes> ReadFontFile(const std::string& path)
-{
-    const FileHandle h(OpenFontFile(path, GENERIC_READ));
-    if (!h.Valid()) {
-        const DWORD err = ::GetLastError();
-        if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND || err == ERROR_INVALID_NAME)
-            throw Error(NotAFile(path));
-        throw Error("Font file " + Quoted(path) + " cannot be read: " + SystemReason(err));
     }
-    auto bytes = std::make_shared<FontBytes>();
-    bytes->path = path;
-    if (!KeyOf(h.Get(), bytes->key)) throw Error(NotAFile(path));
-    if (bytes->key.size > kMaxFontFileBytes) throw Error("Font file " + Quoted(path) + " is too large to be a font");
-    ReadAll(*bytes, bytes->key.size, [&](unsigned char* at, std::size_t room) -> std::size_t {
-        DWORD n = 0;
-        if (!::ReadFile(h.Get(), at, static_cast<DWORD>(std::min<std::size_t>(room, 1u << 30)), &n, nullptr)) {
-            const DWORD err = ::GetLastError();
-            if (err == ERROR_HANDLE_EOF) return 0;
-            throw Error("Font file " + Quoted(path) + " cannot be read: " + SystemReason(err));
-        }
-        return n;
-    });
-    return bytes;
-}
-#else
-FileKey KeyOf(const struct stat& st)
-{
-    FileKey key;
-    key.device = static_cast<std::uint64_t>(st.st_dev);
-    key.inode = static_cast<std::uint64_t>(st.st_ino);
-    key.size = static_cast<std::int64_t>(st.st_size);
-    key.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return key;
-}
 
-FileKey KeyOf(const std::string& path)
-{
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) throw Error(NotAFile(path));
-    return KeyOf(st);
-}
+    FT_StreamRec rec_{};
+    std::shared_ptr<const FontFile> file_;
+    std::array<Block, kBlocks> blocks_;
+    std::uint64_t clock_ = 0;
+    std::string failure_;
+    std::atomic<bool> failed_{false};
+};
 
-// The key is taken from the descriptor the bytes are read through, so it
-// names exactly the file read, whatever happens to the path meanwhile.
-std::shared_ptr<const FontBytes> ReadFontFile(const std::string& path)
+// Opens face `index` of the file: from its bytes where it has them,
+// otherwise through `stream`. The library's lock is held.
+FT_Face OpenFace(FT_Library lib, const FontFile& file, FontStream* stream, int index)
 {
-    int fd;
-    do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) throw Error(NotAFile(path));
-        throw Error("Font file " + Quoted(path) + " cannot be read: " + std::strerror(errno));
+    FT_Face face = nullptr;
+    FT_Error error;
+    if (stream) {
+        FT_Open_Args args{};
+        args.flags = FT_OPEN_STREAM;
+        args.stream = stream->Get();
+        error = FT_Open_Face(lib, &args, index, &face);
+    } else {
+        error = FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(file.bytes.data()),
+                                   static_cast<FT_Long>(file.bytes.size()), index, &face);
     }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw Error(NotAFile(path));
-    if (st.st_size > kMaxFontFileBytes) throw Error("Font file " + Quoted(path) + " is too large to be a font");
-    auto bytes = std::make_shared<FontBytes>();
-    bytes->path = path;
-    bytes->key = KeyOf(st);
-    ReadAll(*bytes, st.st_size, [&](unsigned char* at, std::size_t room) -> std::size_t {
-        while (true) {
-            const ssize_t n = ::read(fd, at, room);
-            if (n >= 0) return static_cast<std::size_t>(n);
-            if (errno != EINTR) throw Error("Font file " + Quoted(path) + " cannot be read: " + std::strerror(errno));
-        }
-    });
-    return bytes;
+    if (stream && stream->Failed()) {
+        if (error == 0 && face) FT_Done_Face(face);
+        throw Error(stream->Failure());
+    }
+    if (error != 0 || !face) throw Error("Font file " + Quoted(file.path) + " could not be read as a font");
+    return face;
 }
-#endif
 
 // One opened face, shared by the canvas fonts of its sizes in one style: a
-// batch of sizes reads and parses the font file once per style. Each canvas
-// font has its own FT_Size; the lock keeps one font's size active while it
-// loads a glyph.
+// batch of sizes opens the font file once per style. Each canvas font has
+// its own FT_Size; the lock keeps one font's size active while it loads a
+// glyph.
 class SharedFace {
 public:
-    SharedFace(std::shared_ptr<Library> lib, std::shared_ptr<const FontBytes> bytes, int index)
-        : lib_(std::move(lib)), bytes_(std::move(bytes))
+    SharedFace(std::shared_ptr<Library> lib, std::shared_ptr<const FontFile> file, int index)
+        : lib_(std::move(lib)), file_(std::move(file))
     {
+        if (!kFacesFromMemory) stream_ = std::make_unique<FontStream>(file_);
         std::lock_guard<std::mutex> lock(lib_->Lock());
-        if (FT_New_Memory_Face(lib_->Get(), bytes_->Data(), bytes_->Size(), index, &face_) != 0 ||
-            !face_)
-            throw Error("Font file " + Quoted(bytes_->path) + " could not be read as a font");
+        face_ = OpenFace(lib_->Get(), *file_, stream_.get(), index);
     }
     ~SharedFace()
     {
@@ -310,12 +296,21 @@ public:
     SharedFace(const SharedFace&) = delete;
     SharedFace& operator=(const SharedFace&) = delete;
     FT_Face Get() const { return face_; }
-    const std::shared_ptr<const FontBytes>& Bytes() const { return bytes_; }
+    const std::shared_ptr<const FontFile>& File() const { return file_; }
     std::mutex& Lock() { return mutex_; }
+    // Whether a read found the file changed or cut short since it was opened.
+    bool Failed() const { return stream_ && stream_->Failed(); }
+    // Throws the read's Error when one failed: whatever FreeType made of the
+    // bytes since (an empty glyph, a size it refused) is not the font.
+    void Check() const
+    {
+        if (Failed()) throw Error(stream_->Failure());
+    }
 
 private:
     std::shared_ptr<Library> lib_;
-    std::shared_ptr<const FontBytes> bytes_;  // FreeType reads the face from them
+    std::shared_ptr<const FontFile> file_;
+    std::unique_ptr<FontStream> stream_;  // FreeType reads the face through it
     FT_Face face_ = nullptr;
     std::mutex mutex_;
 };
@@ -411,12 +406,17 @@ public:
         : shared_(std::move(face)), face_(shared_->Get())
     {
         std::lock_guard<std::mutex> lock(shared_->Lock());
-        if (FT_New_Size(face_, &size_) != 0) throw Error("Font file " + Quoted(where.file) + " could not be sized");
+        if (FT_New_Size(face_, &size_) != 0) {
+            shared_->Check();
+            throw Error("Font file " + Quoted(where.file) + " could not be sized");
+        }
         try {
             Activate();
             Setup(request, where, PixelsPerEm(request.points, request.dpi));
+            shared_->Check();
         } catch (...) {
             FT_Done_Size(size_);
+            shared_->Check();  // a failed read is the cause of whatever came of it
             throw;
         }
     }
@@ -436,14 +436,18 @@ public:
     TextExtent Extent(FontChar c) override
     {
         std::lock_guard<std::mutex> lock(shared_->Lock());
-        return {Load(c)->advance + (simBold_ ? 1 : 0), ascent_ + descent_};
+        const int advance = Load(c)->advance;
+        shared_->Check();
+        return {advance + (simBold_ ? 1 : 0), ascent_ + descent_};
     }
 
     bool HasGlyph(FontChar c) override
     {
         std::lock_guard<std::mutex> lock(shared_->Lock());
-        if (cache_[c.code]) return indices_[c.code] != 0;  // looked up when it was loaded
-        return GlyphIndex(c) != 0;
+        const bool has = cache_[c.code] ? indices_[c.code] != 0  // looked up when it was loaded
+                                        : GlyphIndex(c) != 0;
+        shared_->Check();
+        return has;
     }
 
     void Draw(GlyphBitmap& bitmap, int x, int y, FontChar c) override
@@ -470,6 +474,7 @@ public:
             }
             g = std::move(fresh);
         }
+        shared_->Check();
         if (g->inkLeft > g->inkRight) return;
         const int x0 = x + g->left;
         const int y0 = y + ascent_ - g->top;
@@ -902,41 +907,44 @@ private:
 
 // Recently used fonts: re-applying the same settings (as Convert does)
 // finds the face and its rendered glyphs ready. Faces are shared by sizes;
-// a file's bytes are read again only when the file changed on disk.
+// a file is opened again only when its stamp (identity, size, time) on
+// disk differs from the one it had when it was opened, or when a read
+// found it changed.
 class FontCache {
 public:
     std::shared_ptr<CanvasFont> Get(const FontRequest& request, const detail::Located& where)
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        const FileKey now = KeyOf(where.file);
+        const FileStamp now = StampOf(where.file);
         for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-            if (it->request == request && it->file == where.file && it->index == where.index && it->key == now) {
+            if (it->request == request && it->file == where.file && it->index == where.index && it->stamp == now &&
+                !it->face->Failed()) {
                 entries_.splice(entries_.begin(), entries_, it);
                 return entries_.front().font;
             }
         }
         std::shared_ptr<SharedFace> face;
-        std::shared_ptr<const FontBytes> bytes;
+        std::shared_ptr<const FontFile> file;
         for (auto it = faces_.begin(); it != faces_.end();) {
             const std::shared_ptr<SharedFace> held = it->face.lock();
-            if (!held) {
+            if (!held || held->Failed()) {
                 it = faces_.erase(it);
                 continue;
             }
-            const auto& heldBytes = held->Bytes();
-            if (heldBytes->path == where.file && heldBytes->key == now) {
-                bytes = heldBytes;
+            const auto& heldFile = held->File();
+            if (heldFile->path == where.file && heldFile->stamp == now) {
+                file = heldFile;
                 if (it->index == where.index && it->style == request.style) face = held;
             }
             ++it;
         }
         if (!face) {
-            if (!bytes) bytes = ReadFontFile(where.file);
-            face = std::make_shared<SharedFace>(Lib(), bytes, where.index);
+            if (!file) file = OpenFontFile(where.file);
+            face = std::make_shared<SharedFace>(Lib(), file, where.index);
             faces_.push_back({where.index, request.style, face});
         }
         auto font = std::make_shared<FtCanvasFont>(face, request, where);
-        entries_.push_front({request, where.file, where.index, face->Bytes()->key, font});
+        entries_.push_front({request, where.file, where.index, face->File()->stamp, face, font});
         if (entries_.size() > kCapacity) entries_.pop_back();
         return font;
     }
@@ -944,7 +952,7 @@ public:
     std::shared_ptr<CanvasFont> Fresh(const FontRequest& request, const detail::Located& where)
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        auto face = std::make_shared<SharedFace>(Lib(), ReadFontFile(where.file), where.index);
+        auto face = std::make_shared<SharedFace>(Lib(), OpenFontFile(where.file), where.index);
         return std::make_shared<FtCanvasFont>(std::move(face), request, where);
     }
 
@@ -955,7 +963,8 @@ private:
         FontRequest request;
         std::string file;
         int index;
-        FileKey key;
+        FileStamp stamp;
+        std::shared_ptr<SharedFace> face;
         std::shared_ptr<CanvasFont> font;
     };
     // One face a file and style, so that the styles of a batch, simulated
@@ -1025,20 +1034,11 @@ std::shared_ptr<CanvasFont> OpenFontUncached(const FontRequest& request)
 
 std::string FontFileFamily(const std::string& path)
 {
-    const std::shared_ptr<const FontBytes> bytes = ReadFontFile(path);
-    const std::shared_ptr<Library>& lib = Cache().Lib();
-    std::string family;
-    {
-        std::lock_guard<std::mutex> lock(lib->Lock());
-        FT_Face face = nullptr;
-        if (FT_New_Memory_Face(lib->Get(), bytes->Data(), bytes->Size(), 0, &face) != 0 || !face)
-            throw Error("Font file " + Quoted(path) + " could not be read as a font");
-        family = face->family_name ? face->family_name : "";
-        FT_Done_Face(face);
-    }
+    const std::shared_ptr<const FontFile> file = OpenFontFile(path);
+    const SharedFace face(Cache().Lib(), file, 0);
     // The same name the canvas font gives the file.
-    if (family.empty()) family = FileStem(path);
-    return family;
+    const std::string family = face.Get()->family_name ? face.Get()->family_name : "";
+    return family.empty() ? FileStem(path) : family;
 }
 
 FontFileSizes FontFilePixelSizes(const std::string& path)

@@ -7,14 +7,7 @@
 // bold and italic and font substitution. Font files go through FreeType as
 // on every platform, so that a file gives the same bytes everywhere.
 #include "core/font/FontFiles.h"
-
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/Windows.h"
 
 #include <algorithm>
 #include <cstring>
@@ -26,27 +19,14 @@ namespace fc {
 
 namespace {
 
+// A family name for GDI. Bytes that are not UTF-8 make a name that matches
+// no family.
 std::wstring Widen(const std::string& text)
 {
-    if (text.empty()) return {};
-    const int size = static_cast<int>(std::min<std::size_t>(text.size(), 1u << 20));
-    // Bytes that are not UTF-8 become U+FFFD: such a name matches no family.
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-    if (n <= 0) return {};
-    std::wstring wide(static_cast<std::size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), n);
-    return wide;
+    return win::Widen(std::string_view(text).substr(0, 1u << 20)).value_or(L"\uFFFD");
 }
 
-std::string Narrow(const wchar_t* text)
-{
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 1) return {};
-    std::string utf8(static_cast<std::size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), n, nullptr, nullptr);
-    utf8.pop_back();  // the terminating NUL
-    return utf8;
-}
+std::string Narrow(const wchar_t* text) { return win::Narrow(text); }
 
 // Family names compared as GDI compares them: without regard to case, for
 // every letter (not only ASCII).

@@ -128,6 +128,36 @@ TEST(CliPreview, NeverLandsOnTheTableItComesFrom) {
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"f.inc"});
 }
 
+// Every target is checked before any is written: when one of them is the
+// input font, neither the table nor the picture is written.
+TEST(CliPreview, ATargetThatIsTheInputFontStopsTheRunBeforeAnythingIsWritten) {
+    TempDir dir;
+    const std::string fontBytes = ReadFile(kFixture);
+    WriteFile(dir.File("font.bdf"), fontBytes);
+    WriteFile(dir.File("old.inc"), "old table");
+    struct Case {
+        const char* name;
+        std::vector<std::string> targets;  // after the font and size
+    };
+    const Case cases[] = {
+        {"picture over the font, new table", {"-o", dir.File("new.inc"), "--preview", dir.File("font.bdf")}},
+        {"picture over the font, old table", {"-o", dir.File("old.inc"), "--preview", dir.File("font.bdf")}},
+        {"table over the font, new picture", {"-o", dir.File("font.bdf"), "--preview", dir.File("new.png")}},
+        {"picture over the font by another name", {"-o", dir.File("new.inc"), "--preview", dir.File("./font.bdf")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args{"--font-file", dir.File("font.bdf"), "--size", "9"};
+        args.insert(args.end(), c.targets.begin(), c.targets.end());
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find("it is the input font file"), std::string::npos) << r.err;
+        EXPECT_EQ(ReadFile(dir.File("font.bdf")), fontBytes);
+        EXPECT_EQ(ReadFile(dir.File("old.inc")), "old table");
+        EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"font.bdf", "old.inc"}));
+    }
+}
+
 // ---- hostile include files ----
 
 const std::string kHead = "$ifndef _X_inc_\r\n$define _X_inc_\r\n\r\nDim X As Code = $32,$07,_ ' Font Height, Amount of bytes per Y\r\n";

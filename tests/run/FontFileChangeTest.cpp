@@ -141,8 +141,8 @@ TEST_F(FontFileChange, AFileCutShortBetweenTwoTablesConvertsOrIsRefused)
 
 TEST_F(FontFileChange, ARunStartedBeforeTheFileWasCutFinishesWithTheFontItOpened)
 {
-    // The font's bytes are in memory from the moment it is opened: what
-    // happens to the file afterwards cannot reach a run in progress.
+    // FreeType parses a BDF font whole when it opens it: what happens to the
+    // file afterwards cannot reach a run in progress.
     for (const fc::FontOpener& opener : {fc::FontOpener(fc::OpenFont), fc::FontOpener(fc::OpenFontUncached)}) {
         const std::string path = File("running.bdf");
         Overwrite(path, Bytes(kFixture));
@@ -156,6 +156,105 @@ TEST_F(FontFileChange, ARunStartedBeforeTheFileWasCutFinishesWithTheFontItOpened
         while ((tick = run.ConvertNextGlyph()) == fc::ConversionRun::Tick::Converted) {}
         ASSERT_EQ(tick, fc::ConversionRun::Tick::Completed);
         EXPECT_EQ(run.Text(), expected);
+    }
+}
+
+// An outline font is read as its glyphs are needed, through the file kept
+// open. What happens to the file between two glyphs: a rename over it
+// leaves the opened file to the font; a write into it or a cut fails the
+// next read with an Error naming the file (where the font is read whole when
+// it is opened, as on Windows, the font goes on with the bytes it has). Never
+// a glyph of the new bytes beside those of the old.
+TEST_F(FontFileChange, AFileChangedBetweenTwoGlyphsFailsWithItsNameOrKeepsTheFontItOpened)
+{
+    if (!fs::exists(kDejaVuSans)) GTEST_SKIP() << "DejaVu Sans is not installed";
+    const std::string whole = Bytes(kDejaVuSans);
+    // Characters whose glyphs lie far apart in the file, so that they are
+    // read from it one after another.
+    static constexpr char32_t spread[] = {U'A', U'\u0416', U'\u05D0', U'\u0E3F', U'\u2200', U'\u25A0',
+                                          U'\u2603', U'\uFB01', U'\u03A9', U'\u1E9E', U'\u2190', U'\u0634'};
+    // Each character under a code of its own: a font keeps its glyphs by code.
+    const auto Char = [](std::size_t i) { return fc::FontChar{static_cast<std::uint8_t>(128 + i), spread[i]}; };
+    fc::FontRequest request;
+    request.points = 24;
+    // The advances of the unchanged font, from a copy nothing touches.
+    request.file = File("reference.ttf");
+    Overwrite(request.file, whole);
+    std::vector<int> expected;
+    {
+        const auto reference = fc::OpenFontUncached(request);
+        for (std::size_t i = 0; i < std::size(spread); ++i) expected.push_back(reference->Extent(Char(i)).width);
+    }
+
+    struct Way {
+        const char* name;
+        bool fails;  // where fonts are read as needed
+        void (*change)(const std::string& path, const std::string& whole);
+    };
+    const Way ways[] = {
+        {"cut to half", true, [](const std::string& path, const std::string& w) { fs::resize_file(path, w.size() / 2); }},
+        {"written over in place with other bytes of the same size", true,
+         [](const std::string& path, const std::string& w) {
+             std::string other = w;
+             for (std::size_t i = 1024; i < other.size(); i += 7) other[i] = static_cast<char>(other[i] ^ 0x5A);
+             Overwrite(path, other);
+             fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(3));
+         }},
+        {"renamed over by another font", false,
+         [](const std::string& path, const std::string&) {
+             fs::copy_file(kDejaVuSerif, path + ".new", fs::copy_options::overwrite_existing);
+             fs::rename(path + ".new", path);
+         }},
+    };
+    for (const Way& way : ways) {
+        if (!way.fails && !fs::exists(kDejaVuSerif)) continue;
+        for (const fc::FontOpener& opener : {fc::FontOpener(fc::OpenFont), fc::FontOpener(fc::OpenFontUncached)}) {
+            SCOPED_TRACE(way.name);
+            request.file = File("changing.ttf");
+            Overwrite(request.file, whole);
+            const auto font = opener(request);
+            ASSERT_EQ(font->Extent(Char(0)).width, expected[0]);
+            way.change(request.file, whole);
+            std::string failure;
+            for (std::size_t i = 1; i < std::size(spread); ++i) {
+                try {
+                    EXPECT_EQ(font->Extent(Char(i)).width, expected[i]) << "character " << i;
+                    fc::GlyphBitmap bitmap;
+                    bitmap.SetSize(64, 64);
+                    font->Draw(bitmap, 0, 0, Char(i));
+                    EXPECT_TRUE(failure.empty()) << "a read failed once, the font must not go on: " << failure;
+                } catch (const fc::Error& e) {
+                    failure = e.what();
+                    EXPECT_NE(failure.find("'" + request.file + "'"), std::string::npos) << failure;
+                }
+            }
+#ifndef _WIN32
+            if (way.fails) {
+                EXPECT_FALSE(failure.empty()) << "the change went unseen";
+            } else {
+                EXPECT_EQ(failure, "");
+            }
+#endif
+            if (!failure.empty()) {
+                EXPECT_TRUE(failure.find("cut short") != std::string::npos ||
+                            failure.find("changed while") != std::string::npos)
+                    << failure;
+            }
+        }
+        // The cache gives the file as it is now, not the font that failed.
+        const fc::TypedSettings typed = fc::test::FileSettings(request.file, "12", "32 - 126");
+        std::string cached, fresh;
+        try {
+            cached = fc::test::ConvertText(typed, fc::OpenFont);
+        } catch (const fc::Error& e) {
+            cached = e.what();
+        }
+        try {
+            fresh = fc::test::ConvertText(typed, fc::OpenFontUncached);
+        } catch (const fc::Error& e) {
+            fresh = e.what();
+        }
+        EXPECT_EQ(cached, fresh);
     }
 }
 

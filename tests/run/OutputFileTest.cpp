@@ -18,6 +18,7 @@
 #include <pwd.h>
 #include <sched.h>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -267,6 +268,65 @@ TEST_F(OutputTarget, AWriterKilledInTheMiddleLeavesNoFile)
         EXPECT_EQ(Entries(dir), std::vector<std::string>{"old.inc"});
         EXPECT_EQ(Read(dir / "old.inc"), "old text");
     }
+}
+
+// Replacing a file, the finished file stands for a moment under a hidden
+// name of its own (".NAME.fc-new") before it is renamed over the target; a
+// writer killed in that moment leaves the name, unlocked. The next run into
+// the target removes it; a name a running writer holds locked is waited for
+// and, when it stays, left to its writer; a name that is no file of ours is
+// left alone.
+TEST_F(OutputTarget, AHiddenNameAKilledWriterLeftIsRemovedByTheNextRun)
+{
+    if (!HasUnnamedFiles(dir)) GTEST_SKIP() << "the file system of " << dir << " has no O_TMPFILE";
+    const fs::path target = dir / "old.inc";
+    const fs::path hidden = dir / ".old.inc.fc-new";
+    Write(dir / "other.inc", "someone else's file");
+    struct Case {
+        const char* name;
+        void (*leave)(const fs::path& hidden, const fs::path& other);
+        bool stays;  // the hidden name is still there after the run
+    };
+    const Case cases[] = {
+        {"a whole table a killed writer left", [](const fs::path& h, const fs::path&) { Write(h, kText + "left"); },
+         false},
+        {"an empty file", [](const fs::path& h, const fs::path&) { Write(h, ""); }, false},
+        {"a read-only table", [](const fs::path& h, const fs::path&) {
+             Write(h, "left");
+             ::chmod(h.c_str(), 0444);
+         }, false},
+        {"a symbolic link to another file", [](const fs::path& h, const fs::path& o) { fs::create_symlink(o, h); },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(target, "old text");
+        c.leave(hidden, dir / "other.inc");
+        fc::ReplaceFile(target.string(), kText);
+        EXPECT_EQ(Read(target), kText);
+        EXPECT_EQ(Read(dir / "other.inc"), "someone else's file");
+        std::vector<std::string> expected{"old.inc", "other.inc"};
+        if (c.stays) expected.insert(expected.begin(), ".old.inc.fc-new");
+        EXPECT_EQ(Entries(dir), expected);
+        std::error_code ec;
+        fs::remove(hidden, ec);
+    }
+
+    // A writer that still runs holds its file locked: the name is its.
+    Write(target, "old text");
+    Write(hidden, "a running writer's table");
+    const int held = ::open(hidden.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    fc::ReplaceFile(target.string(), kText);
+    EXPECT_EQ(Read(target), kText);
+    EXPECT_EQ(Read(hidden), "a running writer's table");
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{".old.inc.fc-new", "old.inc", "other.inc"}));
+    ::close(held);
+    // Its writer gone (the lock with it), the next run removes it.
+    fc::ReplaceFile(target.string(), kText + "again");
+    EXPECT_EQ(Read(target), kText + "again");
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"old.inc", "other.inc"}));
 }
 
 // Where a file cannot be made without a name (no O_TMPFILE, or no /proc to

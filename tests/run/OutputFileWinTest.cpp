@@ -209,6 +209,33 @@ TEST_F(WinOutputTarget, AReplacedFileKeepsItsHiddenAttribute)
     EXPECT_FALSE(::GetFileAttributesW((dir / "plain.inc").c_str()) & FILE_ATTRIBUTE_HIDDEN);
 }
 
+// A read-only file is replaced and stays read-only, as the POSIX build
+// replaces a file of mode 0444 and keeps the mode; a failed replacement
+// leaves it read-only and the temporary file gone.
+TEST_F(WinOutputTarget, AReadOnlyFileIsReplacedAndStaysReadOnly)
+{
+    const fs::path target = dir / "fixed.inc";
+    Write(target, "old");
+    ASSERT_TRUE(::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    fc::ReplaceFile(Utf8(target), kText);
+    EXPECT_EQ(Read(target), kText);
+    DWORD attributes = ::GetFileAttributesW(target.c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(attributes & FILE_ATTRIBUTE_READONLY);
+    EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{"fixed.inc"});
+
+    const HANDLE held = ::CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_THAT(Failure(target), HasSubstr("cannot write '" + Utf8(target) + "': "));
+    ::CloseHandle(held);
+    EXPECT_EQ(Read(target), kText);
+    attributes = ::GetFileAttributesW(target.c_str());
+    EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{"fixed.inc"});
+    ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);  // for the folder's removal
+}
+
 // A target another program holds open without delete sharing cannot be
 // replaced: the error says so, the old text stays, the temporary file goes.
 TEST_F(WinOutputTarget, AFailedReplacementLeavesTheOldFileAndNoDebris)

@@ -1,8 +1,9 @@
-// Windows only: the pieces OutputFileWin.cpp and PlatformWin.cpp share.
-// Names are UTF-8 in std::string everywhere else and UTF-16 for the system.
+// Windows only: what every Windows file of the program shares (the font
+// backend's, the command line's, the output files'). Names are UTF-8 in
+// std::string everywhere else and UTF-16 for the system.
 #pragma once
 
-#include "run/Platform.h"
+#include "platform/File.h"
 
 #include <optional>
 #include <string>
@@ -31,8 +32,9 @@ std::string SystemMessage(DWORD error);
 
 // The name to hand to CreateFileW and friends. The name as given while it
 // is short; a longer one as an absolute "\\?\" name, which is not bound to
-// MAX_PATH (260) characters. Device names (NUL, CON) and names that already
-// are "\\?\" or "\\.\" names stay as they are.
+// MAX_PATH (260) characters; a long "\\server\share\..." name becomes
+// "\\?\UNC\server\share\...". Device names (NUL, CON) and names that
+// already are "\\?\" or "\\.\" names stay as they are.
 std::wstring ApiPath(const std::wstring& path);
 // The absolute form of a name (GetFullPathNameW), or the name itself when
 // the system cannot make one.
@@ -72,6 +74,8 @@ HANDLE OpenToLookAt(const std::wstring& path);
 
 // Volume serial number and file index of an open file; nothing for handles
 // that have none (consoles, most pipes).
-std::optional<FileIdentity> IdentifyHandle(HANDLE h);
+std::optional<platform::FileIdentity> IdentifyHandle(HANDLE h);
+// Its stamp (identity, size, last write), for disk files only.
+std::optional<platform::FileStamp> StampHandle(HANDLE h);
 
 } // namespace fc::win
