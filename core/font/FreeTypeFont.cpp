@@ -1043,20 +1043,14 @@ std::string FontFileFamily(const std::string& path)
 
 FontFileSizes FontFilePixelSizes(const std::string& path)
 {
-    const std::shared_ptr<const FontBytes> bytes = ReadFontFile(path);
-    const std::shared_ptr<Library>& lib = Cache().Lib();
+    const std::shared_ptr<const FontFile> file = OpenFontFile(path);
+    const SharedFace shared(Cache().Lib(), file, 0);
+    const FT_Face face = shared.Get();
     FontFileSizes sizes;
-    {
-        std::lock_guard<std::mutex> lock(lib->Lock());
-        FT_Face face = nullptr;
-        if (FT_New_Memory_Face(lib->Get(), bytes->Data(), bytes->Size(), 0, &face) != 0 || !face)
-            throw Error("Font file " + Quoted(path) + " could not be read as a font");
-        sizes.scalable = FT_IS_SCALABLE(face);
-        // The same rounding the canvas font selects a strike by.
-        for (int i = 0; i < face->num_fixed_sizes; ++i)
-            sizes.pixels.push_back(static_cast<int>((face->available_sizes[i].y_ppem + 32) >> 6));
-        FT_Done_Face(face);
-    }
+    sizes.scalable = FT_IS_SCALABLE(face);
+    // The same rounding the canvas font selects a strike by.
+    for (int i = 0; i < face->num_fixed_sizes; ++i)
+        sizes.pixels.push_back(static_cast<int>((face->available_sizes[i].y_ppem + 32) >> 6));
     std::sort(sizes.pixels.begin(), sizes.pixels.end());
     sizes.pixels.erase(std::unique(sizes.pixels.begin(), sizes.pixels.end()), sizes.pixels.end());
     return sizes;
