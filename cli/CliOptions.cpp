@@ -1,6 +1,7 @@
 #include "cli/CliOptions.h"
 
 #include "core/Text.h"
+#include "run/Platform.h"
 
 #include <algorithm>
 #include <optional>
@@ -12,7 +13,7 @@
 namespace fc::cli {
 namespace {
 
-enum class Id { Font, FontFile, Size, Style, Range, FixedWidth, Cdata, ScanX, Dpi, CodePage, Output, OutputDir, ListFonts, Help, Version, Check, Preview, Project, SaveProject, TakeEdits, KeepFixes, DropFixes };
+enum class Id { Font, FontFile, Size, Style, Range, FixedWidth, Cdata, ScanX, Dpi, CodePage, Output, OutputDir, ListFonts, Help, Version, Check, Preview, Project, SaveProject, TakeEdits, KeepFixes, DropFixes, Glyph, TabularDigits, RangeFrom, Budget };
 
 struct OptionInfo {
     std::string_view longName;  // without the leading "--"
@@ -44,7 +45,14 @@ constexpr OptionInfo kOptions[] = {
     {"take-edits", 0, true, Id::TakeEdits},
     {"keep-fixes", 0, false, Id::KeepFixes},
     {"drop-fixes", 0, false, Id::DropFixes},
+    {"glyph", 0, true, Id::Glyph},
+    {"tabular-digits", 0, false, Id::TabularDigits},
+    {"range-from", 0, true, Id::RangeFrom},
+    {"budget", 0, true, Id::Budget},
 };
+
+// A program longer than this is no BASIC source anyone typed.
+constexpr std::size_t kMaxProgramBytes = 16u << 20;
 
 const OptionInfo* FindLong(std::string_view name) {
     for (const auto& info : kOptions)
@@ -84,6 +92,7 @@ CliOptions ParseCommandLine(const std::vector<std::string_view>& args) {
     // Which settings the command line gives: over a project they win.
     bool sizeGiven = false, styleGiven = false, rangeGiven = false, dpiGiven = false, codePageGiven = false;
     bool cdataGiven = false, scanGiven = false, fixedGiven = false, keepGiven = false, dropGiven = false;
+    std::string programPath;
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
@@ -158,6 +167,10 @@ CliOptions ParseCommandLine(const std::vector<std::string_view>& args) {
         case Id::Version: version = true; break;
         case Id::Check: result.checkPath = named("file"); break;
         case Id::Preview: result.previewPath = named("file"); break;
+        case Id::Glyph: typed.glyphs.push_back(value); break;
+        case Id::TabularDigits: typed.options.tabularDigits = true; break;
+        case Id::RangeFrom: programPath = named("file"); break;
+        case Id::Budget: typed.budget = value; break;
         }
     }
 
@@ -215,6 +228,9 @@ CliOptions ParseCommandLine(const std::vector<std::string_view>& args) {
         if (cdataGiven) merged.options.form = typed.options.form;
         if (scanGiven) merged.options.scan = typed.options.scan;
         if (fixedGiven) merged.options.fixedWidth = typed.options.fixedWidth;
+        if (!typed.glyphs.empty()) merged.glyphs = typed.glyphs;
+        if (typed.options.tabularDigits) merged.options.tabularDigits = true;
+        if (!typed.budget.empty()) merged.budget = typed.budget;
         if (!sizeGiven) result.sizeTexts = {merged.size};
         if (!styleGiven) result.styleTexts = {merged.style};
         typed = merged;
@@ -223,6 +239,13 @@ CliOptions ParseCommandLine(const std::vector<std::string_view>& args) {
     if (projects && !result.outputDir.empty())
         throw UsageError("a project makes one table: --project and --save-project cannot be used with --output-dir");
     if (!fileGiven && !HasFontList()) throw UsageError(NoFontListMessage());
+    if (!programPath.empty()) {
+        // The program's characters; --range adds codes to them, and without
+        // it the table holds the program's characters alone.
+        typed.program = ReadWholeFile(programPath, kMaxProgramBytes, " (--range-from reads a BASIC source)");
+        typed.programName = programPath;
+        if (!rangeGiven) typed.range.clear();
+    }
     // Every table through the one settings parser; its first refusal is the
     // command line's usage error, word for word.
     for (const std::string& style : result.styleTexts) {
@@ -260,12 +283,26 @@ The include file goes to standard output unless -o is given.
   --font NAME        installed font family (default Arial)
   --font-file PATH   convert this font file instead: TrueType, OpenType, BDF or PCF
   --size LIST        point size (default 10), read with the program's integer
-                     conversion; several sizes separated by commas make a batch
+                     conversion, or a height in pixels ("16px": the tallest
+                     table at most 16 rows high; a bitmap font's own sizes);
+                     several sizes separated by commas make a batch
   --style LIST       Regular, Bold, Italic or "Bold Italic", in any case
                      (default Regular); several styles separated by commas
                      make a batch
   --range TEXT       character range, as in the range dialog (default "32 - 126")
+  --range-from FILE  the characters inside the string literals ("...") of
+                     the BASIC program FILE, comments skipped; with --range
+                     its codes are added
+  --glyph CODE=[FILE:]U+XXXX
+                     draw character U+XXXX of the font (or of the font file
+                     FILE, at the same pixel size and baseline) at CODE
+                     (decimal or $hex, 32 to 255, added to the range); spans
+                     map one to one: '128-131=icons.ttf:U+F240-U+F243';
+                     repeatable
   --fixed-width      fixed-width cells
+  --tabular-digits   digits 0 to 9 all as wide as the widest of them
+  --budget BYTES     fail (exit 1, nothing written) when the table takes more
+                     than BYTES bytes of flash
   --cdata            Cdata table instead of Code table
   --scan-x           row-scan table instead of column-scan
   --dpi N            dots per inch for the point size (default 96, )" +
@@ -302,6 +339,7 @@ table of a batch), 2 a usage error.
 Examples:
   font-converter-cli --font "DejaVu Sans" --size 12 --style Bold --cdata -o DejaVuSansBold12.inc
   font-converter-cli --font "DejaVu Sans" --size 8,10,12 --style Regular,Bold --output-dir fonts
+  font-converter-cli --font "DejaVu Sans" --size 16px --tabular-digits --glyph 128=U+00B0 --range-from main.bas --budget 2000 -o Display16.inc
 )";
 }
 

@@ -72,7 +72,7 @@ void Warn(const std::string& message) {
 // What names a table in a message: the font, the style and the size.
 std::string TableLabel(const fc::ConversionRequest& request) {
     const std::string& font = request.font.file.empty() ? request.font.name : request.font.file;
-    return fc::Quoted(font) + " " + fc::StyleName(request.font.style) + " " + std::to_string(request.font.points);
+    return fc::Quoted(font) + " " + fc::StyleName(request.font.style) + " " + fc::SizeLabel(request);
 }
 
 // One table of the batch to DIR/<table name>.inc, byte for byte what the
@@ -304,7 +304,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Try '%s --help' for more information.\n", fc::cli::kProgramName);
         return kExitUsage;
     } catch (const std::exception& e) {
-        // A project file that cannot be read: the command line itself is sound.
+        // A file an option names cannot be read (a project, --range-from):
+        // the command line itself is sound.
         Complain(e.what());
         return kExitFailure;
     }

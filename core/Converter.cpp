@@ -42,6 +42,25 @@ std::string GlyphComment(std::uint8_t code)
     return comment;
 }
 
+std::string GlyphComment(std::uint8_t code, std::string_view note)
+{
+    std::string comment = GlyphComment(code);
+    if (!note.empty()) {
+        comment += ' ';
+        comment += note;
+    }
+    return comment;
+}
+
+void EvenDigitWidths(GlyphSet& set)
+{
+    std::int32_t widest = 0;
+    for (const MeasuredGlyph& item : set.Items)
+        if (item.Code >= '0' && item.Code <= '9') widest = std::max(widest, item.Width);
+    for (MeasuredGlyph& item : set.Items)
+        if (item.Code >= '0' && item.Code <= '9') item.Width = widest;
+}
+
 GlyphSet MeasureGlyphs(CanvasFont& font, const CodeSet& codes, int codePage, bool fixedWidth, GlyphBitmap& bitmap)
 {
     GlyphSet set;

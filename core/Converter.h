@@ -23,6 +23,7 @@ struct Options {
     TableForm form = TableForm::Code;
     Scan scan = Scan::Columns;
     bool fixedWidth = false;  // every glyph as wide as the widest advance
+    bool tabularDigits = false;  // 0 to 9 as wide as the widest of them (a counter keeps its place)
     bool operator==(const Options&) const = default;
 };
 
@@ -74,6 +75,7 @@ struct EncodedGlyph {
     std::int32_t Width = 0;
     std::string Data;           // "$ww,$..": the width element, then the bytes
     std::int32_t DataCount = 0; // elements of Data
+    std::string Source;         // a glyph drawn from elsewhere: its comment's note ("from U+00B0"); else ""
 };
 
 // The bytes of the glyph drawn in the bitmap, in the scan given: a pure
@@ -90,5 +92,12 @@ std::string EncodeRows(const GlyphBitmap& bitmap, int width, int height);
 
 // The comment written before a glyph's data: "'", "' Code for c", "'".
 std::string GlyphComment(std::uint8_t code);
+// The same with the last line naming where the glyph was drawn from
+// ("' from U+F240 of icons.ttf"); a comment line the reader passes over.
+std::string GlyphComment(std::uint8_t code, std::string_view note);
+
+// Gives the digits 0 to 9 of the set the width of the widest of them; every
+// other glyph keeps its own. A fixed-width set is left as it is.
+void EvenDigitWidths(GlyphSet& set);
 
 } // namespace fc

@@ -210,3 +210,162 @@ std::vector<std::string> RangeWarnings(std::string_view rangeText)
 }
 
 } // namespace fc
+
+namespace fc {
+namespace {
+
+// Valid UTF-8 decodes without a replacement character other than the ones
+// the text spells out itself.
+bool IsValidUtf8(std::string_view text, const std::u32string& decoded)
+{
+    std::size_t spelled = 0;
+    for (std::size_t at = text.find("\xEF\xBF\xBD"); at != std::string_view::npos; at = text.find("\xEF\xBF\xBD", at + 3))
+        ++spelled;
+    return static_cast<std::size_t>(std::count(decoded.begin(), decoded.end(), kReplacementChar)) == spelled;
+}
+
+bool IsWordChar(char32_t c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool IsSpace(char32_t c) { return c == ' ' || c == '\t'; }
+
+std::string CodePointText(char32_t c)
+{
+    std::string hex = Hex2(static_cast<std::uint32_t>(c));
+    if (hex.size() < 4) hex = std::string(4 - hex.size(), '0') + hex;
+    return "U+" + hex;
+}
+
+} // namespace
+
+ProgramCodes CodesOfProgram(std::string_view source, int codePage, std::string_view name)
+{
+    ProgramCodes out;
+    // The text as characters: decoded from UTF-8 when it is UTF-8, else
+    // each byte a code of the code page (kept as the code itself).
+    const std::u32string decoded = DecodeUtf8(source);
+    const bool utf8 = IsValidUtf8(source, decoded);
+    std::u32string chars;
+    if (utf8) {
+        chars = decoded;
+    } else {
+        chars.reserve(source.size());
+        for (const char c : source) chars.push_back(static_cast<unsigned char>(c));
+    }
+    std::vector<char32_t> lacking;
+    auto take = [&](char32_t c) {
+        if (c < 32) return;
+        int code = -1;
+        if (!utf8) {
+            code = static_cast<int>(c);
+        } else if (c < 0x80) {
+            code = static_cast<int>(c);
+        } else {
+            const std::uint8_t mapped = UnicodeToCodePage(c, codePage);
+            if (mapped != '?') code = mapped;
+            else if (std::find(lacking.begin(), lacking.end(), c) == lacking.end()) lacking.push_back(c);
+        }
+        if (code >= 32 && code <= 255) out.codes[static_cast<std::size_t>(code)] = true;
+    };
+
+    std::size_t i = 0;
+    const std::size_t n = chars.size();
+    while (i < n) {
+        // One line; a statement starts at its beginning.
+        bool statementStart = true;
+        bool comment = false;
+        while (i < n && chars[i] != '\n') {
+            const char32_t c = chars[i];
+            if (comment || c == '\r') {
+                ++i;
+                continue;
+            }
+            if (c == '"') {
+                ++out.literals;
+                ++i;
+                while (i < n && chars[i] != '\n') {
+                    if (chars[i] == '"') {
+                        if (i + 1 < n && chars[i + 1] == '"') {
+                            take('"');
+                            i += 2;
+                            continue;
+                        }
+                        ++i;
+                        break;
+                    }
+                    if (chars[i] != '\r') take(chars[i]);
+                    ++i;
+                }
+                statementStart = false;
+                continue;
+            }
+            if (c == '\'') {
+                comment = true;
+                continue;
+            }
+            if (c == ':') {
+                statementStart = true;
+                ++i;
+                continue;
+            }
+            if (IsSpace(c)) {
+                ++i;
+                continue;
+            }
+            if (statementStart && c >= '0' && c <= '9') {
+                // A line number (or a label's digits) before the statement.
+                while (i < n && chars[i] >= '0' && chars[i] <= '9') ++i;
+                continue;
+            }
+            if (statementStart && i + 3 <= n && (chars[i] | 0x20) == 'r' && (chars[i + 1] | 0x20) == 'e' &&
+                (chars[i + 2] | 0x20) == 'm' && (i + 3 == n || !IsWordChar(chars[i + 3]))) {
+                comment = true;
+                continue;
+            }
+            // Any other word: the statement has begun; skip the word whole,
+            // so that "PREMIUM" or "x.Rem" is no REM.
+            statementStart = false;
+            if (IsWordChar(c)) {
+                while (i < n && (IsWordChar(chars[i]) || chars[i] == '.')) ++i;
+            } else {
+                ++i;
+            }
+        }
+        if (i < n) ++i;  // the line feed
+    }
+
+    if (out.literals == 0)
+        out.warnings.push_back(std::string(name) + " has no string literal (\"...\") outside comments: it selects no character");
+    if (!lacking.empty()) {
+        std::string list;
+        const std::size_t shown = std::min<std::size_t>(lacking.size(), 8);
+        for (std::size_t k = 0; k < shown; ++k) {
+            std::string utf8Char;
+            // The character itself (UTF-8) and its code point.
+            const char32_t cp = lacking[k];
+            if (cp < 0x800) {
+                utf8Char += static_cast<char>(0xC0 | (cp >> 6));
+                utf8Char += static_cast<char>(0x80 | (cp & 0x3F));
+            } else if (cp < 0x10000) {
+                utf8Char += static_cast<char>(0xE0 | (cp >> 12));
+                utf8Char += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                utf8Char += static_cast<char>(0x80 | (cp & 0x3F));
+            } else {
+                utf8Char += static_cast<char>(0xF0 | (cp >> 18));
+                utf8Char += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+                utf8Char += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                utf8Char += static_cast<char>(0x80 | (cp & 0x3F));
+            }
+            list += (k == 0 ? "" : ", ") + ("'" + utf8Char + "' " + CodePointText(cp));
+        }
+        if (lacking.size() > shown) list += ", ...";
+        out.warnings.push_back(std::string(name) + " prints " + std::to_string(lacking.size()) +
+                               (lacking.size() == 1 ? " character" : " characters") + " that code page " +
+                               std::to_string(codePage) + " lacks, left out of the table: " + list);
+    }
+    return out;
+}
+
+} // namespace fc

@@ -35,3 +35,21 @@ std::string CodeRangesText(const std::vector<int>& codes);
 std::vector<std::string> RangeWarnings(std::string_view rangeText);
 
 } // namespace fc
+
+namespace fc {
+
+// The codes a BASIC program prints: every character inside its string
+// literals ("...", a doubled quote standing for one), in the code page.
+// A file that is valid UTF-8 is read as UTF-8 and each character mapped to
+// the code page; any other file is 8-bit text in the code page already.
+// Comments are skipped: "'" outside a string, and REM where a statement
+// starts (at the line's start, after a line number, or after ":").
+// Characters below 32 select nothing.
+struct ProgramCodes {
+    std::array<bool, 256> codes{};
+    int literals = 0;                   // string literals read
+    std::vector<std::string> warnings;  // characters the code page lacks, a program without strings
+};
+ProgramCodes CodesOfProgram(std::string_view source, int codePage, std::string_view name = "the program");
+
+} // namespace fc

@@ -46,20 +46,21 @@ _font_converter_cli()
             COMPREPLY=($(compgen -d -- "$cur"))
             return
             ;;
-        --font-file | --output | -o | --check | --preview | --project | --save-project | --take-edits)
+        --font-file | --output | -o | --check | --preview | --range-from | --project | --save-project | --take-edits)
             compopt -o filenames 2>/dev/null
             local IFS=$'\n'
             COMPREPLY=($(compgen -f -- "$cur"))
             return
             ;;
-        --size | --range | --dpi)
+        --size | --range | --dpi | --glyph | --budget)
             return  # free text
             ;;
     esac
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--font --font-file --size --style --range
-            --fixed-width --cdata --scan-x --dpi --codepage -o --output
+            --range-from --glyph --fixed-width --tabular-digits --budget
+            --cdata --scan-x --dpi --codepage -o --output
             --output-dir --check --preview --project --save-project --take-edits
             --keep-fixes --drop-fixes --list-fonts -h --help --version' -- "$cur"))
     fi

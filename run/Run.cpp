@@ -5,22 +5,9 @@
 #include "core/Text.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace fc {
-
-Measurement Measure(const ConversionRequest& request, const FontOpener& opener)
-{
-    Measurement m;
-    m.request = request;
-    m.font = opener(request.font);
-    if (!m.font) throw Error("The font could not be opened");
-    GlyphBitmap scratch;
-    m.set = MeasureGlyphs(*m.font, request.codes, request.font.codePage, request.options.fixedWidth, scratch);
-    m.fontName = request.font.file.empty() ? request.font.name : m.font->Name();
-    for (const MeasuredGlyph& item : m.set.Items)
-        if (!m.font->HasGlyph(item.Drawn())) m.missing.push_back(item.Code);
-    return m;
-}
 
 const Measurement::DrawnFix* Measurement::FixOf(int code) const
 {
@@ -30,6 +17,138 @@ const Measurement::DrawnFix* Measurement::FixOf(int code) const
 }
 
 int Measurement::CellBaseline() const { return (font ? font->Ascent() : 0) - set.TopRow; }
+
+namespace {
+
+// The font at the request's own size, with its glyphs from elsewhere, measured.
+Measurement MeasureAt(const ConversionRequest& request, const FontOpener& opener)
+{
+    Measurement m;
+    m.request = request;
+    std::shared_ptr<CanvasFont> font = opener(request.font);
+    if (!font) throw Error("The font could not be opened");
+    m.font = WithGlyphSources(std::move(font), request.font, request.glyphs);
+    GlyphBitmap scratch;
+    m.set = MeasureGlyphs(*m.font, request.codes, request.font.codePage, request.options.fixedWidth, scratch);
+    if (request.options.tabularDigits) EvenDigitWidths(m.set);
+    m.fontName = request.font.file.empty() ? request.font.name : m.font->Name();
+    for (const MeasuredGlyph& item : m.set.Items)
+        if (!m.font->HasGlyph(item.Drawn())) m.missing.push_back(item.Code);
+    return m;
+}
+
+// "14 pixels", "13, 14 and 16 pixels".
+std::string PixelList(const std::vector<int>& pixels)
+{
+    std::string text;
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == pixels.size() ? " and " : ", ") + std::to_string(pixels[i]);
+    return text + (pixels.size() == 1 && pixels[0] == 1 ? " pixel" : " pixels");
+}
+
+// The strikes of a font file without outlines; nothing for a scalable font
+// or a family name.
+std::optional<std::vector<int>> BitmapSizes(const FontRequest& font)
+{
+    if (font.file.empty()) return std::nullopt;
+    FontFileSizes sizes = FontFilePixelSizes(font.file);
+    if (sizes.scalable) return std::nullopt;
+    return std::move(sizes.pixels);
+}
+
+// A size in pixels: the largest em whose table is at most that many rows.
+Measurement MeasurePixels(const ConversionRequest& request, const FontOpener& opener)
+{
+    const int want = request.pixelHeight;
+    auto at = [&](int ppem) {
+        ConversionRequest r = request;
+        r.font.points = ppem;
+        r.font.dpi = 72;  // an em of `points` pixels
+        return MeasureAt(r, opener);
+    };
+    // Within the height (or without ink yet, as the smallest ems may be).
+    auto low = [&](const Measurement& m) {
+        return m.set.Outcome == MeasureOutcome::NoInk ||
+               (m.set.Outcome == MeasureOutcome::Fits && m.set.CellHeight <= want);
+    };
+    auto made = [&](const Measurement& m) { return m.set.Outcome == MeasureOutcome::Fits && m.set.CellHeight <= want; };
+    const std::string font = request.font.file.empty() ? Quoted(request.font.name) : Quoted(request.font.file);
+
+    if (const auto strikes = BitmapSizes(request.font)) {
+        // A bitmap font converts at its own sizes: the one asked for, or
+        // else the tallest whose table is low enough.
+        if (std::find(strikes->begin(), strikes->end(), want) != strikes->end()) return at(want);
+        for (auto it = strikes->rbegin(); it != strikes->rend(); ++it) {
+            Measurement m = at(*it);
+            if (made(m)) return m;
+        }
+        std::string ask;
+        if (!strikes->empty()) ask = ": write '" + std::to_string(strikes->front()) + "px' for its " + std::to_string(strikes->front()) + "-pixel size";
+        throw Error("Font " + font + " is a bitmap font with no size whose table is at most " + std::to_string(want) +
+                    " pixels high; its sizes are " + (strikes->empty() ? std::string("none") : PixelList(*strikes)) + ask);
+    }
+
+    {
+        Measurement first = at(want);
+        if (first.set.Outcome == MeasureOutcome::NoCharacters) return first;
+    }
+    // The height grows with the em, though not strictly (hinting rounds each
+    // size its own way): a search for the last low em, then a look at the
+    // few above it for one that is low again.
+    int lo = 0;  // low (an em of 0 draws nothing)
+    int hi = want;
+    while (hi < kMaxPixelsPerEm && low(at(hi))) {
+        lo = hi;
+        hi = std::min(kMaxPixelsPerEm, hi * 2);
+    }
+    if (hi == kMaxPixelsPerEm && low(at(hi))) lo = hi;
+    while (hi - lo > 1) {
+        const int mid = lo + (hi - lo) / 2;
+        (low(at(mid)) ? lo : hi) = mid;
+    }
+    std::optional<Measurement> best;
+    for (int ppem = std::min(kMaxPixelsPerEm, lo + 3); ppem >= 1 && ppem >= lo - 2 && !best; --ppem) {
+        Measurement m = at(ppem);
+        if (made(m)) best = std::move(m);
+    }
+    if (!best)
+        for (int ppem = lo - 3; ppem >= 1 && !best; --ppem) {
+            Measurement m = at(ppem);
+            if (made(m)) best = std::move(m);
+            else if (m.set.Outcome == MeasureOutcome::NoInk) break;
+        }
+    if (!best) {
+        Measurement m = at(std::max(1, hi));
+        throw Error("No size of the font " + font + " makes a table at most " + std::to_string(want) +
+                    " pixels high: its glyphs have no ink below that, and at an em of " + std::to_string(std::max(1, hi)) +
+                    " pixels the table is " + std::to_string(m.set.CellHeight) + " pixels high");
+    }
+    return std::move(*best);
+}
+
+} // namespace
+
+Measurement Measure(const ConversionRequest& request, const FontOpener& opener)
+{
+    if (request.pixelHeight > 0) return MeasurePixels(request, opener);
+    try {
+        return MeasureAt(request, opener);
+    } catch (const Error& e) {
+        // A bitmap font asked for in points: the font's message names its
+        // sizes; the way to ask for one goes with it.
+        std::optional<std::vector<int>> strikes;
+        try {
+            strikes = BitmapSizes(request.font);
+        } catch (const Error&) {
+        }
+        const int ppem = PixelsPerEm(request.font.points, request.font.dpi);
+        if (!strikes || strikes->empty() || std::find(strikes->begin(), strikes->end(), ppem) != strikes->end()) throw;
+        std::string ask;
+        for (std::size_t i = 0; i < strikes->size(); ++i)
+            ask += (i == 0 ? "" : i + 1 == strikes->size() ? " or " : ", ") + ("'" + std::to_string((*strikes)[i]) + "px'");
+        throw Error(std::string(e.what()) + ": write " + ask + " as the size to convert it at its own size");
+    }
+}
 
 std::string MeasureProblem(MeasureOutcome outcome)
 {
@@ -47,8 +166,41 @@ TableNames NamesOf(const Measurement& measurement)
     TableNames names;
     names.fontName = IdentifierText(measurement.fontName);
     names.style = measurement.request.font.style;
-    names.points = measurement.request.font.points;
+    names.points = measurement.request.pixelHeight > 0 ? measurement.request.pixelHeight : measurement.request.font.points;
+    names.pixels = measurement.request.pixelHeight > 0;
     return names;
+}
+
+std::size_t TableBytes(const std::vector<EncodedGlyph>& glyphs)
+{
+    std::size_t bytes = 2 + 2 * glyphs.size();
+    for (const EncodedGlyph& glyph : glyphs) bytes += static_cast<std::size_t>(glyph.DataCount);
+    return bytes;
+}
+
+std::string BudgetProblem(const std::vector<EncodedGlyph>& glyphs, int budget, int codePage)
+{
+    const std::size_t bytes = TableBytes(glyphs);
+    std::vector<const EncodedGlyph*> widest;
+    for (const EncodedGlyph& glyph : glyphs) widest.push_back(&glyph);
+    std::stable_sort(widest.begin(), widest.end(),
+                     [](const EncodedGlyph* a, const EncodedGlyph* b) { return a->DataCount > b->DataCount; });
+    std::string list;
+    for (std::size_t i = 0; i < widest.size() && i < 5; ++i) {
+        const EncodedGlyph& g = *widest[i];
+        // The character where it is one to see; a code the code page leaves
+        // to a control character goes by its number alone.
+        const char32_t c = CodePageToUnicode(g.Code, codePage);
+        const bool visible = c > 32 && !(c >= 0x7F && c <= 0x9F);
+        const std::string shown = g.Code == 32 ? std::string("space (")
+                                  : visible ? "'" + CodePageToUtf8(std::string(1, static_cast<char>(g.Code)), codePage) + "' ("
+                                            : std::string("(");
+        list += (i == 0 ? "" : ", ") + shown + "code " + std::to_string(g.Code) + ", " +
+                std::to_string(2 + g.DataCount) + " bytes)";
+    }
+    return "The table takes " + std::to_string(bytes) + " bytes, over the budget of " + std::to_string(budget) +
+           " bytes by " + std::to_string(bytes - static_cast<std::size_t>(budget)) +
+           "; it is not written. Its widest glyphs, each with its index entry: " + list;
 }
 
 std::vector<std::string> MeasureWarnings(const Measurement& measurement)
@@ -111,12 +263,21 @@ ConversionRun::Tick ConversionRun::ConvertNextGlyph()
             DrawGlyph(*measurement_.font, set, item, bitmap_);
         }
         table_.glyphs.push_back(EncodeGlyph(bitmap_, item, set.CellHeight, measurement_.request.options.scan));
+        for (const GlyphSource& source : measurement_.request.glyphs)
+            if (source.code == item.Code)
+                table_.glyphs.back().Source = GlyphSourceNote(source, measurement_.request.font.codePage);
         ++currentIndex_;
         if (currentIndex_ < Count()) return Tick::Converted;
     }
     // Written once; when the index cannot hold the table this throws, and
     // again at every later call: the run never completes without its text.
-    if (text_.empty()) text_ = WriteIncludeFile(table_);
+    if (text_.empty()) {
+        // A table over its budget is no table: nothing of it is written.
+        const int budget = measurement_.request.budget;
+        if (budget > 0 && TableBytes(table_.glyphs) > static_cast<std::size_t>(budget))
+            throw Error(BudgetProblem(table_.glyphs, budget, measurement_.request.font.codePage));
+        text_ = WriteIncludeFile(table_);
+    }
     return Tick::Completed;
 }
 
@@ -151,6 +312,7 @@ Conversion ConvertMeasured(Measurement measured, const ProgressCallback& progres
         if (tick == ConversionRun::Tick::Aborted) throw Error("Conversion aborted");
     }
     result.names = run.Names();
+    result.bytes = TableBytes(run.Glyphs());
     result.text = run.TakeText();
     return result;
 }

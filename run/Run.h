@@ -39,7 +39,9 @@ struct Measurement {
 
 // Opens the font and measures. Throws Error when the font cannot be opened
 // or its cell cannot be drawn; a set that does not fit comes back measured,
-// with its outcome.
+// with its outcome. A size in pixels is measured at the largest em whose
+// table is at most that high (a bitmap font at its own sizes); the
+// measurement's request then holds that em as points at 72 dpi.
 Measurement Measure(const ConversionRequest& request, const FontOpener& opener = OpenFont);
 
 // A plain-words account of a measurement that does not allow a run, for the
@@ -69,7 +71,8 @@ public:
     };
     // Draws and encodes the glyph at CurrentIndex() and moves on; after the
     // last one writes the include file. Throws Error when the table cannot
-    // be written (its offsets would overflow the 16-bit index).
+    // be written (its offsets would overflow the 16-bit index, or it takes
+    // more bytes than the request's budget).
     Tick ConvertNextGlyph();
 
     int CurrentIndex() const { return currentIndex_; }
@@ -94,17 +97,25 @@ private:
     std::string text_;
 };
 
+// The bytes the compiler stores for a table of these glyphs: the two header
+// bytes, two index bytes a glyph and every glyph's bytes, its width included.
+std::size_t TableBytes(const std::vector<EncodedGlyph>& glyphs);
+// The message for a table over its budget: its size, the budget, and the
+// widest glyphs, whose dropping saves the most.
+std::string BudgetProblem(const std::vector<EncodedGlyph>& glyphs, int budget, int codePage);
+
 // A whole conversion, for the command line and the web page.
 struct Conversion {
     std::string text;       // the include file: 8-bit in the code page, CR LF
     TableNames names;
     std::string fontName;   // the canvas font's name (UTF-8)
     std::vector<std::string> warnings;  // what the person should know of a table written all the same
+    std::size_t bytes = 0;  // the table's size in flash (TableBytes)
 };
 using ProgressCallback = std::function<void(const GlyphProgress&)>;
 // Measures and converts every glyph. Throws Error with a message for the
 // person (a font that cannot be opened, a cell that does not fit, a range
-// that selects nothing, a table too large for its index).
+// that selects nothing, a table too large for its index or over its budget).
 Conversion Convert(const ConversionRequest& request, const FontOpener& opener = OpenFont,
                    const ProgressCallback& progress = {});
 

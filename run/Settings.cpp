@@ -3,6 +3,8 @@
 #include "core/Style.h"
 #include "core/font/Font.h"
 
+#include <algorithm>
+
 namespace fc {
 namespace {
 
@@ -60,6 +62,27 @@ int ParseSize(std::string_view text)
     throw ConvertError("Size: " + Quoted(trimmed, 60) + " is not a valid integer value");
 }
 
+std::optional<int> PixelSizeText(std::string_view text)
+{
+    std::string_view t = TrimView(text);
+    if (t.size() < 2) return std::nullopt;
+    const std::string_view unit = t.substr(t.size() - 2);
+    if ((unit[0] | 0x20) != 'p' || (unit[1] | 0x20) != 'x') return std::nullopt;
+    t = TrimView(t.substr(0, t.size() - 2));
+    if (t.empty() || t.size() > 9) return std::nullopt;
+    int v = 0;
+    for (const char c : t) {
+        if (c < '0' || c > '9') return std::nullopt;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+std::string SizeLabel(const ConversionRequest& request)
+{
+    return request.pixelHeight > 0 ? std::to_string(request.pixelHeight) + "px" : std::to_string(request.font.points);
+}
+
 ParsedSettings ParseSettings(const TypedSettings& typed)
 {
     ParsedSettings out;
@@ -98,8 +121,16 @@ ParsedSettings ParseSettings(const TypedSettings& typed)
     else if (dpi)
         request.font.dpi = *dpi;
 
-    // The size last: its limit depends on the dpi.
-    if (const auto points = Number(typed.size, "Size", SettingField::Size, out)) {
+    // The size last: its limit depends on the dpi. A size in pixels is a
+    // table height: no dpi enters it, and no table is taller than 50 rows.
+    if (const auto pixels = PixelSizeText(typed.size)) {
+        if (*pixels < 1 || *pixels > kMaxCell)
+            out.errors.push_back({SettingField::Size, "Font size " + std::string(TrimView(typed.size)) +
+                                                          " is out of range: a table's height is 1 to " +
+                                                          std::to_string(kMaxCell) + " pixels"});
+        else
+            request.pixelHeight = *pixels;
+    } else if (const auto points = Number(typed.size, "Size", SettingField::Size, out)) {
         const int ppem = PixelsPerEm(*points, request.font.dpi);
         if (*points < 1)
             out.errors.push_back({SettingField::Size, "Font size " + std::to_string(*points) +
@@ -115,9 +146,54 @@ ParsedSettings ParseSettings(const TypedSettings& typed)
     }
 
     request.rangeText = typed.range;
-    request.codes = RangeCodes(typed.range);
-    for (std::string& warning : RangeWarnings(typed.range))
-        out.warnings.push_back({SettingField::Range, std::move(warning)});
+    if (typed.program) {
+        // The program's characters, and the range's codes besides.
+        const ProgramCodes program =
+            CodesOfProgram(*typed.program, request.font.codePage,
+                           typed.programName.empty() ? std::string("The program")
+                                                     : "The program " + Quoted(typed.programName, 80));
+        request.codes = program.codes;
+        for (const std::string& warning : program.warnings) out.warnings.push_back({SettingField::Range, warning});
+        if (!TrimView(typed.range).empty()) {
+            const CodeSet range = RangeCodes(typed.range);
+            for (std::size_t code = 0; code < range.size(); ++code) request.codes[code] = request.codes[code] || range[code];
+            for (std::string& warning : RangeWarnings(typed.range))
+                out.warnings.push_back({SettingField::Range, std::move(warning)});
+        }
+    } else {
+        request.codes = RangeCodes(typed.range);
+        for (std::string& warning : RangeWarnings(typed.range))
+            out.warnings.push_back({SettingField::Range, std::move(warning)});
+    }
+
+    // Glyphs from elsewhere: each code once, and in the table whatever the range says.
+    for (const std::string& text : typed.glyphs) {
+        try {
+            for (GlyphSource& source : ParseGlyphSource(text)) {
+                const auto same = std::find_if(request.glyphs.begin(), request.glyphs.end(),
+                                               [&](const GlyphSource& g) { return g.code == source.code; });
+                if (same != request.glyphs.end()) {
+                    out.errors.push_back({SettingField::Glyphs, "Glyph " + Quoted(text, 80) + ": code " +
+                                                                    std::to_string(source.code) + " already has a glyph from " +
+                                                                    Quoted(same->text, 80)});
+                    break;
+                }
+                request.codes[source.code] = true;
+                request.glyphs.push_back(std::move(source));
+            }
+        } catch (const Error& e) {
+            out.errors.push_back({SettingField::Glyphs, e.what()});
+        }
+    }
+
+    if (!TrimView(typed.budget).empty()) {
+        const auto budget = Number(typed.budget, "Budget", SettingField::Budget, out);
+        if (budget && *budget < 1)
+            out.errors.push_back({SettingField::Budget, "Budget " + std::to_string(*budget) +
+                                                            " is not a size: give the most bytes the table may take"});
+        else if (budget)
+            request.budget = *budget;
+    }
 
     if (out.errors.empty()) out.request = std::move(request);
     return out;

@@ -9,7 +9,10 @@
 // embind copies byte for byte, and are written into the in-memory file
 // system, so that they are read as the command line reads a file. Settings
 // arrive as a plain object of texts and flags (size, style, range, codePage,
-// dpi, cdata, fixedWidth, scanX); a text left out is the parser's default.
+// dpi, budget, cdata, fixedWidth, scanX, tabularDigits), the glyph settings
+// (glyphs: a list of texts; glyphFonts: the bytes of each font file they
+// name) and a program (program: its bytes; programName); a text left out is
+// the parser's default.
 #include "core/Converter.h"
 #include "core/Style.h"
 #include "core/Text.h"
@@ -71,6 +74,8 @@ const char* FieldName(fc::SettingField field)
     case fc::SettingField::Range: return "range";
     case fc::SettingField::CodePage: return "codePage";
     case fc::SettingField::Dpi: return "dpi";
+    case fc::SettingField::Glyphs: return "glyphs";
+    case fc::SettingField::Budget: return "budget";
     }
     return "";
 }
@@ -178,7 +183,8 @@ private:
         std::size_t size;
         std::uint64_t hash;
     };
-    static constexpr std::size_t kKept = 4;
+    // The font and the font files its glyph settings name.
+    static constexpr std::size_t kKept = 8;
     std::deque<Placed> files_;
     int serial_ = 0;
 };
@@ -208,6 +214,18 @@ bool Flag(const val& options, const char* key)
 // parser's default. A size or style list ("8,10") is one text here, as in
 // the desktop program's box: the command line's batches have no place on
 // the page.
+// A glyph setting's font file ("129=icons.ttf:U+F240"): the text before the
+// last ':' after '=', or "" for the font's own character.
+std::string GlyphFile(const std::string& text)
+{
+    const std::size_t eq = text.find('=');
+    if (eq == std::string::npos) return "";
+    const std::string from(fc::TrimView(std::string_view(text).substr(eq + 1)));
+    if (from.size() >= 2 && (from[0] == 'U' || from[0] == 'u') && from[1] == '+') return "";
+    const std::size_t colon = from.rfind(':');
+    return colon == std::string::npos ? "" : std::string(fc::TrimView(std::string_view(from).substr(0, colon)));
+}
+
 fc::TypedSettings Typed(const std::string& fontPath, const val& options)
 {
     fc::TypedSettings typed;
@@ -217,9 +235,39 @@ fc::TypedSettings Typed(const std::string& fontPath, const val& options)
     if (auto v = Text(options, "range")) typed.range = *v;
     if (auto v = Text(options, "codePage")) typed.codePage = *v;
     if (auto v = Text(options, "dpi")) typed.dpi = *v;
+    if (auto v = Text(options, "budget")) typed.budget = *v;
     if (Flag(options, "cdata")) typed.options.form = fc::TableForm::Cdata;
     if (Flag(options, "fixedWidth")) typed.options.fixedWidth = true;
     if (Flag(options, "scanX")) typed.options.scan = fc::Scan::Rows;
+    if (Flag(options, "tabularDigits")) typed.options.tabularDigits = true;
+    // Each font file a glyph names, placed as the main font is, under its
+    // own name: the table's comments and the messages name it so.
+    const val glyphs = options["glyphs"];
+    const val glyphFonts = options["glyphFonts"];
+    if (!glyphs.isUndefined() && !glyphs.isNull()) {
+        const int count = glyphs["length"].as<int>();
+        for (int i = 0; i < count; ++i) {
+            std::string text = glyphs[i].as<std::string>();
+            const std::string file = GlyphFile(text);
+            if (!file.empty() && !glyphFonts.isUndefined() && !glyphFonts.isNull()) {
+                const val bytes = glyphFonts[file];
+                if (!bytes.isUndefined() && !bytes.isNull()) {
+                    const std::string placed = Fonts().Place(bytes.as<std::string>(), file);
+                    const std::size_t at = text.find(file, text.find('='));
+                    text.replace(at, file.size(), placed);
+                }
+            }
+            typed.glyphs.push_back(std::move(text));
+        }
+    }
+    // A program's characters; without a range the table holds them alone,
+    // as with --range-from.
+    const val program = options["program"];
+    if (!program.isUndefined() && !program.isNull()) {
+        typed.program = program.as<std::string>();
+        if (auto v = Text(options, "programName")) typed.programName = *v;
+        if (!Text(options, "range")) typed.range.clear();
+    }
     return typed;
 }
 
@@ -282,6 +330,15 @@ val Converted(const std::string& text, const fc::TableNames& names, const std::s
     return out;
 }
 
+// The same with the table's size in flash, for a page that shows it
+// against a budget.
+val Converted(const fc::Conversion& conversion, const std::vector<std::string>& warnings)
+{
+    val out = Converted(conversion.text, conversion.names, conversion.fontName, warnings);
+    out.set("flashBytes", static_cast<double>(conversion.bytes));
+    return out;
+}
+
 // convert(fontBytes, fileName, options): the whole table at once, as
 // font-converter-cli --font-file writes it.
 val Convert(const std::string& font, const std::string& fileName, const val& options)
@@ -295,8 +352,7 @@ val Convert(const std::string& font, const std::string& fileName, const val& opt
         const fc::ParsedSettings parsed = ParseOrThrow(path, options);
         settingWarnings = Texts(parsed.warnings);
         const fc::Conversion conversion = fc::Convert(*parsed.request);
-        return Converted(conversion.text, conversion.names, conversion.fontName,
-                         Warnings(parsed, conversion.warnings));
+        return Converted(conversion, Warnings(parsed, conversion.warnings));
     } catch (const Refused& r) {
         return RefusedFailure(r);
     } catch (const std::exception& e) {
@@ -460,7 +516,9 @@ public:
     val Result() const
     {
         if (!run_ || !done_) return Failure("The conversion has not finished", false);
-        return Converted(run_->Text(), run_->Names(), run_->Measured().fontName, warnings_);
+        val out = Converted(run_->Text(), run_->Names(), run_->Measured().fontName, warnings_);
+        out.set("flashBytes", static_cast<double>(fc::TableBytes(run_->Glyphs())));
+        return out;
     }
 
 private:
@@ -668,10 +726,29 @@ val Defaults()
 
 } // namespace
 
+// fontSizes(fontBytes, fileName): { scalable, pixels } of a font file, for
+// the size list to offer a bitmap font's own sizes ("14px").
+val FontSizes(const std::string& font, const std::string& fileName)
+{
+    val out = val::object();
+    try {
+        const fc::FontFileSizes sizes = fc::FontFilePixelSizes(Fonts().Place(font, fileName));
+        out.set("ok", true);
+        out.set("scalable", sizes.scalable);
+        val pixels = val::array();
+        for (const int px : sizes.pixels) pixels.call<void>("push", px);
+        out.set("pixels", pixels);
+    } catch (const std::exception& e) {
+        return Failure(Fonts().Shown(e.what()), false);
+    }
+    return out;
+}
+
 EMSCRIPTEN_BINDINGS(font_converter)
 {
     emscripten::function("convert", &Convert);
     emscripten::function("settings", &CheckSettings);
+    emscripten::function("fontSizes", &FontSizes);
     emscripten::function("measure", &MeasureFont);
     emscripten::function("check", &Check);
     emscripten::function("preview", &Preview);

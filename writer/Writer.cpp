@@ -41,12 +41,12 @@ void AppendWrapped(std::string& out, std::string_view data, bool last)
 
 std::string GuardName(const TableNames& names)
 {
-    return "_" + names.fontName + StyleWord(names.style) + "_" + std::to_string(names.points);
+    return "_" + TableName(names);
 }
 
 std::string TableName(const TableNames& names)
 {
-    return names.fontName + StyleWord(names.style) + "_" + std::to_string(names.points);
+    return names.fontName + StyleWord(names.style) + "_" + std::to_string(names.points) + (names.pixels ? "px" : "");
 }
 
 std::vector<std::string> BuildIndex(const std::vector<EncodedGlyph>& glyphs)
@@ -107,7 +107,7 @@ std::string WriteIncludeFile(const EncodedTable& table)
     for (const std::string& line : index) Line(text, line);
     for (std::size_t i = 0; i < table.glyphs.size(); ++i) {
         const EncodedGlyph& glyph = table.glyphs[i];
-        Line(text, GlyphComment(glyph.Code));
+        Line(text, GlyphComment(glyph.Code, glyph.Source));
         // The last glyph ends the table: no continuation after it.
         AppendWrapped(text, glyph.Data, i + 1 == table.glyphs.size());
         text += kCrLf;

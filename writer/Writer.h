@@ -16,10 +16,12 @@ struct TableNames {
     std::string fontName;
     FontStyle style = FontStyle::Regular;
     int points = 10;
+    bool pixels = false;  // the size is a height in pixels: the names say "16px"
     bool operator==(const TableNames&) const = default;
 };
 
-// "_" + font name + style word + "_" + size: "_ArialBold_10", "_Arial_10".
+// "_" + font name + style word + "_" + size: "_ArialBold_10", "_Arial_10",
+// "_DejaVuSans_16px".
 std::string GuardName(const TableNames& names);
 // font name + style word + "_" + size: "ArialBold_10", "Arial_10".
 std::string TableName(const TableNames& names);

@@ -211,4 +211,14 @@ const std::vector<std::string>& MetricCompatibleFamilies(const std::string& wind
 // it carries none). Throws Error when the file cannot be read as a font.
 std::string FontFileFamily(const std::string& path);
 
+// The pixel sizes of a font file's bitmap strikes (a BDF or PCF font's one
+// size, a TrueType or OpenType file's embedded bitmaps), ascending, and
+// whether its outlines scale to any size besides. Throws Error when the
+// file cannot be read as a font.
+struct FontFileSizes {
+    bool scalable = true;
+    std::vector<int> pixels;
+};
+FontFileSizes FontFilePixelSizes(const std::string& path);
+
 } // namespace fc

@@ -1041,4 +1041,19 @@ std::string FontFileFamily(const std::string& path)
     return family.empty() ? FileStem(path) : family;
 }
 
+FontFileSizes FontFilePixelSizes(const std::string& path)
+{
+    const std::shared_ptr<const FontFile> file = OpenFontFile(path);
+    const SharedFace shared(Cache().Lib(), file, 0);
+    const FT_Face face = shared.Get();
+    FontFileSizes sizes;
+    sizes.scalable = FT_IS_SCALABLE(face);
+    // The same rounding the canvas font selects a strike by.
+    for (int i = 0; i < face->num_fixed_sizes; ++i)
+        sizes.pixels.push_back(static_cast<int>((face->available_sizes[i].y_ppem + 32) >> 6));
+    std::sort(sizes.pixels.begin(), sizes.pixels.end());
+    sizes.pixels.erase(std::unique(sizes.pixels.begin(), sizes.pixels.end()), sizes.pixels.end());
+    return sizes;
+}
+
 } // namespace fc

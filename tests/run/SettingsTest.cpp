@@ -50,6 +50,8 @@ TEST_P(ParseSettingsCase, GivesTheRequestOrTheMessage)
     case Field::Range: typed.range = c.text; break;
     case Field::CodePage: typed.codePage = c.text; break;
     case Field::Dpi: typed.dpi = c.text; break;
+    case Field::Glyphs: typed.glyphs = {c.text}; break;
+    case Field::Budget: typed.budget = c.text; break;
     }
     const fc::ParsedSettings parsed = fc::ParseSettings(typed);
 
@@ -77,10 +79,17 @@ TEST_P(ParseSettingsCase, GivesTheRequestOrTheMessage)
     switch (c.field) {
     case Field::Font: EXPECT_EQ(r.font.name, c.text); break;
     case Field::Style: EXPECT_EQ(static_cast<int>(r.font.style), *c.value); break;
-    case Field::Size: EXPECT_EQ(r.font.points, *c.value); break;
+    case Field::Size: EXPECT_EQ(fc::PixelSizeText(c.text) ? r.pixelHeight : r.font.points, *c.value); break;
     case Field::Range: EXPECT_EQ(Selected(r.codes), *c.value); break;
     case Field::CodePage: EXPECT_EQ(r.font.codePage, *c.value); break;
     case Field::Dpi: EXPECT_EQ(r.font.dpi, *c.value); break;
+    case Field::Glyphs:
+        // The glyphs' codes, each joining the range.
+        ASSERT_FALSE(r.glyphs.empty());
+        EXPECT_EQ(r.glyphs.front().code, *c.value);
+        for (const fc::GlyphSource& g : r.glyphs) EXPECT_TRUE(r.codes[g.code]) << int(g.code);
+        break;
+    case Field::Budget: EXPECT_EQ(r.budget, *c.value); break;
     }
 }
 
@@ -106,6 +115,39 @@ INSTANTIATE_TEST_SUITE_P(
                     "Font size 751 points is out of range: at 96 dpi its em is 1001 pixels, and it must be 1 to 1000"},
         SettingCase{"SizeFarTooLarge", Field::Size, "2000",
                     "Font size 2000 points is out of range: at 96 dpi its em is 2667 pixels, and it must be 1 to 1000"},
+        SettingCase{"SizeInPixels", Field::Size, "16px", "", 16},
+        SettingCase{"SizeInPixelsWithABlankAndCapitals", Field::Size, " 16 PX ", "", 16},
+        SettingCase{"SizeInPixelsZero", Field::Size, "0px",
+                    "Font size 0px is out of range: a table's height is 1 to 50 pixels"},
+        SettingCase{"SizeInPixelsTallerThanATable", Field::Size, "51px",
+                    "Font size 51px is out of range: a table's height is 1 to 50 pixels"},
+        SettingCase{"SizeInPixelsNotWhole", Field::Size, "1.5px", "Size: '1.5px' is not a valid integer value"},
+        SettingCase{"SizeInPoints", Field::Size, "10pt", "Size: '10pt' is not a valid integer value"},
+        SettingCase{"GlyphOwnCharacter", Field::Glyphs, "128=U+00B0", "", 128},
+        SettingCase{"GlyphCodeInHex", Field::Glyphs, "$80=u+b0", "", 128},
+        SettingCase{"GlyphFromAFileSpan", Field::Glyphs, "128-131=icons.ttf:U+F240-U+F243", "", 128},
+        SettingCase{"GlyphFromAPathWithADrive", Field::Glyphs, "200=C:\\fonts\\x.ttf:U+41", "", 200},
+        SettingCase{"GlyphSpansOfTwoLengths", Field::Glyphs, "128-131=icons.ttf:U+F240-U+F242",
+                    "Glyph '128-131=icons.ttf:U+F240-U+F242': 4 codes but 3 characters; the two spans must be as long"},
+        SettingCase{"GlyphCodeBeyondTheTable", Field::Glyphs, "300=U+41",
+                    "Glyph '300=U+41': code 300 is outside the table's codes 32 to 255"},
+        SettingCase{"GlyphControlCode", Field::Glyphs, "31=U+41",
+                    "Glyph '31=U+41': code 31 is outside the table's codes 32 to 255"},
+        SettingCase{"GlyphWithoutASource", Field::Glyphs, "128",
+                    "Glyph '128' is not CODE=U+XXXX or CODE=FILE:U+XXXX"},
+        SettingCase{"GlyphCharacterWithoutUPlus", Field::Glyphs, "128=icons.ttf:F240",
+                    "Glyph '128=icons.ttf:F240': 'F240' is not a character U+XXXX nor a span such as U+F240-U+F243"},
+        SettingCase{"GlyphCodeAWord", Field::Glyphs, "deg=U+B0",
+                    "Glyph 'deg=U+B0': 'deg' is not a code (decimal or $hex) nor a span of codes such as 128-131"},
+        SettingCase{"GlyphNoFileBeforeTheColon", Field::Glyphs, "128=:U+B0",
+                    "Glyph '128=:U+B0' names no font file before ':'"},
+        SettingCase{"GlyphSurrogate", Field::Glyphs, "128=U+D800",
+                    "Glyph '128=U+D800': 'U+D800' is not a character that can be drawn"},
+        SettingCase{"BudgetInBytes", Field::Budget, "2000", "", 2000},
+        SettingCase{"BudgetInHex", Field::Budget, "$800", "", 2048},
+        SettingCase{"BudgetZero", Field::Budget, "0",
+                    "Budget 0 is not a size: give the most bytes the table may take"},
+        SettingCase{"BudgetAWord", Field::Budget, "lots", "Budget: 'lots' is not a valid integer value"},
         SettingCase{"CodePageCyrillic", Field::CodePage, "1251", "", 1251},
         SettingCase{"CodePageUnknown", Field::CodePage, "7",
                     "Code page 7 is not one of 874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258"},
@@ -188,6 +230,56 @@ TEST(ParseSettings, TakesTheInstalledFamilysSpelling)
     fc::TypedSettings typed;
     typed.font = "liberation sans";
     EXPECT_EQ(fc::TableName(fc::NamesOf(fc::Measure(*fc::ParseSettings(typed).request))), "LiberationSans_10");
+}
+
+TEST(ParseSettings, JoinsTheProgramTheRangeAndTheGlyphs)
+{
+    fc::TypedSettings typed;
+    typed.program = "Print \"23\xC2\xB0" "C\"\n' Print \"x\"\n";
+    typed.programName = "main.bas";
+    typed.range = "";
+    typed.glyphs = {"200=U+41"};
+    fc::ParsedSettings parsed = fc::ParseSettings(typed);
+    ASSERT_TRUE(parsed.Ok()) << parsed.FirstError();
+    EXPECT_TRUE(parsed.warnings.empty());
+    std::vector<int> codes;
+    for (int code = 0; code < 256; ++code)
+        if (parsed.request->codes[static_cast<std::size_t>(code)]) codes.push_back(code);
+    EXPECT_EQ(codes, (std::vector<int>{'2', '3', 'C', 176, 200}));
+
+    // The range adds its codes to the program's.
+    typed.range = "65 - 66";
+    parsed = fc::ParseSettings(typed);
+    ASSERT_TRUE(parsed.Ok());
+    EXPECT_TRUE(parsed.request->codes['A'] && parsed.request->codes['B'] && parsed.request->codes['2']);
+    EXPECT_FALSE(parsed.request->codes['x']);
+
+    // A program without literals says so, in the range's place.
+    typed.program = "x = 1";
+    parsed = fc::ParseSettings(typed);
+    ASSERT_EQ(parsed.warnings.size(), 1u);
+    EXPECT_EQ(parsed.warnings[0].field, Field::Range);
+    EXPECT_EQ(parsed.warnings[0].text,
+              "The program 'main.bas' has no string literal (\"...\") outside comments: it selects no character");
+}
+
+TEST(ParseSettings, RefusesACodeGivenTwoGlyphs)
+{
+    fc::TypedSettings typed;
+    typed.glyphs = {"128-130=a.ttf:U+E000-U+E002", "130=U+B0"};
+    const fc::ParsedSettings parsed = fc::ParseSettings(typed);
+    ASSERT_EQ(parsed.errors.size(), 1u);
+    EXPECT_EQ(parsed.errors[0].field, Field::Glyphs);
+    EXPECT_EQ(parsed.FirstError(), "Glyph '130=U+B0': code 130 already has a glyph from '128-130=a.ttf:U+E000-U+E002'");
+
+    typed.glyphs = {"128-130=a.ttf:U+E000-U+E002", "131=U+B0"};
+    const fc::ParsedSettings ok = fc::ParseSettings(typed);
+    ASSERT_TRUE(ok.Ok());
+    ASSERT_EQ(ok.request->glyphs.size(), 4u);
+    EXPECT_EQ(ok.request->glyphs[2].file, "a.ttf");
+    EXPECT_EQ(ok.request->glyphs[2].unicode, 0xE002u);
+    EXPECT_EQ(ok.request->glyphs[3].file, "");
+    EXPECT_EQ(ok.request->glyphs[3].unicode, 0xB0u);
 }
 
 TEST(ParseSize, TrimsThenConvertsWithTheSizeBoxMessage)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -371,6 +372,70 @@ TEST_F(MainModelTest, StoredSettingsComeBackAsTheyWereLeft)
     third.Restore(fc::ui::LoadSettings(store));
     EXPECT_TRUE(third.FontFile().empty());
     EXPECT_EQ(third.CodePage(), fc::kDefaultCodePage);
+}
+
+TEST_F(MainModelTest, TheDisplaysSettingsReachTheParserAndComeBackStored)
+{
+    const std::string display = std::string(FC_TEST_FONTS) + "/display.bdf";
+    const std::string icons = std::string(FC_TEST_FONTS) + "/display-icons.bdf";
+    model.OpenFontFile(display);
+    // A bitmap font's size list is its own pixel sizes; an outline font's the points.
+    EXPECT_EQ(fc::ui::MainModel::SizeChoices(display), std::vector<std::string>{"12px"});
+    EXPECT_EQ(fc::ui::MainModel::SizeChoices("").front(), "8");
+    EXPECT_EQ(fc::ui::MainModel::SizeChoices("").back(), "36");
+
+    model.SetRangeText("48, 49, 55, 106");
+    model.SetTabularDigits(true);
+    model.SetGlyphs({"128=" + icons + ":U+E000"});
+    model.SetBudget("60");
+    const fc::ui::BoxTexts boxes{"Fc Display", "Regular", "12 px"};
+    model.ApplyAndMeasure(boxes);
+    EXPECT_EQ(model.SizeLine(), "12px, maximum size will be 5 x 9 pixels");
+    // Over the budget the run's last tick refuses the table.
+    model.StartRun();
+    EXPECT_THROW(
+        {
+            while (model.ConvertNextGlyph() != fc::ui::MainModel::Tick::Completed) {
+            }
+        },
+        fc::Error);
+    model.EndRun();
+
+    model.SetBudget("70");
+    model.ApplyAndMeasure(boxes);
+    model.StartRun();
+    while (model.ConvertNextGlyph() != fc::ui::MainModel::Tick::Completed) {
+    }
+    // The command line's bytes for the same settings.
+    const std::string expected = fc::Convert(*fc::ParseSettings(model.Typed(boxes)).request).text;
+    EXPECT_EQ(model.RunText(), expected);
+    EXPECT_NE(expected.find("' from U+E000 of display-icons.bdf"), std::string::npos);
+    model.Deliver(model.RunText());
+    // 2 + 10 index bytes, three digits 6 wide of 13 bytes, the box of 11 and j of 7.
+    EXPECT_EQ(model.SizeLine(), "12px, maximum size will be 5 x 9 pixels, 69 of 70 bytes");
+
+    MapStore store;
+    fc::ui::SaveSettings(store, model.ToStore(boxes));
+    fc::ui::MainModel next(host, clipboard);
+    next.Restore(fc::ui::LoadSettings(store));
+    EXPECT_TRUE(next.Options().tabularDigits);
+    EXPECT_EQ(next.Glyphs(), model.Glyphs());
+    EXPECT_EQ(next.Budget(), "70");
+}
+
+TEST(MainModelRange, FromAProgramAddsItsCharactersAsRangeText)
+{
+    const std::string path = ::testing::TempDir() + "/from-a-program.bas";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("Print \"Temp 23\xC2\xB0\" ' \"x\"\nREM \"y\"\n", f);
+    std::fclose(f);
+    const fc::ui::ProgramRange added = fc::ui::MainModel::RangeFromProgram(path, 1252, "65 - 66");
+    EXPECT_EQ(added.rangeText, "65 - 66, 32, 50 - 51, 84, 101, 109, 112, 176");
+    EXPECT_TRUE(added.warnings.empty());
+    EXPECT_EQ(fc::ui::MainModel::RangeFromProgram(path, 1252, " ").rangeText, "32, 50 - 51, 84, 101, 109, 112, 176");
+    std::remove(path.c_str());
+    EXPECT_THROW(fc::ui::MainModel::RangeFromProgram(path, 1252, ""), fc::Error);
 }
 
 } // namespace

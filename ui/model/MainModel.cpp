@@ -3,6 +3,7 @@
 #include "core/Style.h"
 #include "core/Text.h"
 #include "run/InputFile.h"
+#include "run/Platform.h"
 #include "writer/Reader.h"
 
 #include <algorithm>
@@ -64,7 +65,51 @@ TypedSettings MainModel::Typed(const BoxTexts& boxes, const Choices& choices) co
     typed.codePage = std::to_string(choices.codePage);
     typed.dpi = std::to_string(dpi_);
     typed.options = choices.options;
+    typed.glyphs = choices.glyphs;
+    typed.budget = choices.budget;
     return typed;
+}
+
+std::vector<std::string> MainModel::SizeChoices(const std::string& fontFile)
+{
+    std::vector<std::string> sizes;
+    if (!fontFile.empty()) {
+        try {
+            const FontFileSizes file = FontFilePixelSizes(fontFile);
+            if (!file.scalable && !file.pixels.empty()) {
+                for (const int px : file.pixels) sizes.push_back(std::to_string(px) + "px");
+                return sizes;
+            }
+        } catch (const Error&) {
+        }
+    }
+    for (int points = 8; points <= 36; ++points) sizes.push_back(std::to_string(points));
+    return sizes;
+}
+
+ProgramRange MainModel::RangeFromProgram(const std::string& path, int codePage, const std::string& rangeText)
+{
+    // A BASIC source is text a person typed: a few megabytes at most.
+    constexpr std::size_t kMaxProgramBytes = 16u << 20;
+    const ProgramCodes program =
+        CodesOfProgram(ReadWholeFile(path, kMaxProgramBytes), codePage, "The program " + Quoted(path));
+    ProgramRange out;
+    out.warnings = program.warnings;
+    // "lo - hi" spans with blanks around the dash, as the range text reads them.
+    std::vector<std::string> spans;
+    if (!TrimView(rangeText).empty()) spans.push_back(Trim(rangeText));
+    for (int code = 32; code <= 255;) {
+        if (!program.codes[static_cast<std::size_t>(code)]) {
+            ++code;
+            continue;
+        }
+        int last = code;
+        while (last < 255 && program.codes[static_cast<std::size_t>(last + 1)]) ++last;
+        spans.push_back(last == code ? std::to_string(code) : std::to_string(code) + " - " + std::to_string(last));
+        code = last + 1;
+    }
+    for (std::size_t i = 0; i < spans.size(); ++i) out.rangeText += (i == 0 ? "" : ", ") + spans[i];
+    return out;
 }
 
 MainModel::Applied MainModel::ApplyAndMeasure(const BoxTexts& boxes, const Choices& choices)
@@ -235,9 +280,15 @@ std::string MainModel::SizeLine() const
     if (!measured_) return "";
     const GlyphSet& set = measured_->set;
     if (!set.SizeOk()) return " " + MeasureProblem(set.Outcome);
-    std::string line = std::to_string(CanvasPoints()) + " point, maximum size will be " +
-                       std::to_string(set.CellWidth) + " x " + std::to_string(set.CellHeight) + " pixels";
-    if (runBytes_) line += ", " + GroupedNumber(*runBytes_) + (*runBytes_ == 1 ? " byte" : " bytes");
+    const ConversionRequest& request = measured_->request;
+    std::string line = (request.pixelHeight > 0 ? SizeLabel(request) : std::to_string(CanvasPoints()) + " point") +
+                       ", maximum size will be " + std::to_string(set.CellWidth) + " x " +
+                       std::to_string(set.CellHeight) + " pixels";
+    if (runBytes_ && request.budget > 0)
+        line += ", " + GroupedNumber(*runBytes_) + " of " + GroupedNumber(static_cast<std::size_t>(request.budget)) +
+                " bytes";
+    else if (runBytes_)
+        line += ", " + GroupedNumber(*runBytes_) + (*runBytes_ == 1 ? " byte" : " bytes");
     return line;
 }
 
@@ -324,9 +375,7 @@ void MainModel::Deliver(const std::string& text)
     // glyph and every glyph's bytes, its width included.
     runBytes_.reset();
     if (run_) {
-        std::size_t bytes = 2 + 2 * run_->Glyphs().size();
-        for (const EncodedGlyph& glyph : run_->Glyphs()) bytes += static_cast<std::size_t>(glyph.DataCount);
-        runBytes_ = bytes;
+        runBytes_ = TableBytes(run_->Glyphs());
     }
     run_.reset();
     // The notes again: the table just made carries what they say.
@@ -355,6 +404,9 @@ void MainModel::Restore(const StoredSettings& stored)
     if (stored.cdataTable) choices_.options.form = *stored.cdataTable ? TableForm::Cdata : TableForm::Code;
     if (stored.fixedWidth) choices_.options.fixedWidth = *stored.fixedWidth;
     if (stored.codePage) SetCodePage(*stored.codePage);
+    if (stored.tabularDigits) choices_.options.tabularDigits = *stored.tabularDigits;
+    if (stored.glyphs) choices_.glyphs = *stored.glyphs;
+    if (stored.budget) choices_.budget = *stored.budget;
 }
 
 StoredSettings MainModel::ToStore(const BoxTexts& boxes) const
@@ -368,6 +420,9 @@ StoredSettings MainModel::ToStore(const BoxTexts& boxes) const
     s.cdataTable = choices_.options.form == TableForm::Cdata;
     s.fixedWidth = choices_.options.fixedWidth;
     s.codePage = choices_.codePage;
+    s.tabularDigits = choices_.options.tabularDigits;
+    s.glyphs = choices_.glyphs;
+    s.budget = choices_.budget;
     return s;
 }
 

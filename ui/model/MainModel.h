@@ -65,7 +65,20 @@ struct Choices {
     // An opened font file, converted while the font box reads its family.
     std::string fontFile;
     std::string fontFileFamily;
+    // Glyphs from elsewhere, one setting a line as the glyph-sources dialog
+    // lists them ("128=U+00B0", "129-130=icons.ttf:U+F240-U+F241").
+    std::vector<std::string> glyphs;
+    // The most bytes the table may take; empty: no budget.
+    std::string budget;
     bool operator==(const Choices&) const = default;
+};
+
+// What "From a program..." adds to the range: the codes of a BASIC
+// program's string literals as range text ("32, 48 - 57, 176"), and what
+// the person should know (characters the code page lacks, no literals).
+struct ProgramRange {
+    std::string rangeText;
+    std::vector<std::string> warnings;
 };
 
 class MainModel {
@@ -86,6 +99,20 @@ public:
     void SetTableForm(TableForm form) { choices_.options.form = form; }
     void SetScan(Scan scan) { choices_.options.scan = scan; }
     void SetFixedWidth(bool fixed) { choices_.options.fixedWidth = fixed; }
+    // Options > Tabular Digits.
+    void SetTabularDigits(bool on) { choices_.options.tabularDigits = on; }
+    const std::vector<std::string>& Glyphs() const { return choices_.glyphs; }
+    void SetGlyphs(std::vector<std::string> glyphs) { choices_.glyphs = std::move(glyphs); }
+    const std::string& Budget() const { return choices_.budget; }
+    void SetBudget(std::string bytes) { choices_.budget = std::move(bytes); }
+
+    // The size box's list: a bitmap font file's own pixel sizes ("14px"),
+    // else the points 8 to 36. A file that cannot be read gives the points.
+    static std::vector<std::string> SizeChoices(const std::string& fontFile);
+    // The range dialog's "From a program...": the program file's characters
+    // in the code page, joined to `rangeText` (when it is not blank). Throws
+    // Error when the file cannot be read.
+    static ProgramRange RangeFromProgram(const std::string& path, int codePage, const std::string& rangeText);
     int Dpi() const { return dpi_; }
     void SetDpi(int dpi) { dpi_ = dpi; }
 
@@ -170,9 +197,11 @@ public:
     std::string FontLine(const std::string& fontBoxText) const;
     // The status after an apply: "Ready", or the notes when there are any.
     void ShowReady();
-    // "10 point, maximum size will be 9 x 13 pixels", or what keeps a run
-    // from starting (then SizeLineIsError). After a run, the table's size in
-    // flash follows: "12 point, maximum size will be 11 x 14 pixels, 1,741 bytes".
+    // "10 point, maximum size will be 9 x 13 pixels" ("16px, ..." for a size
+    // in pixels), or what keeps a run from starting (then SizeLineIsError).
+    // After a run, the table's size in flash follows: "12 point, maximum
+    // size will be 11 x 14 pixels, 1,741 bytes", and against a budget when
+    // one is set: "..., 1,741 of 2,000 bytes".
     std::string SizeLine() const;
     // The bytes the compiler stores for the table the last run made (the two
     // header bytes, the index and every glyph's bytes); none before a run

@@ -25,6 +25,21 @@ StoredSettings LoadSettings(const SettingsStore& store)
     s.range = store.Get(keys::kRange);
     s.cdataTable = Flag(store.Get(keys::kCdataTable));
     s.fixedWidth = Flag(store.Get(keys::kFixedWidth));
+    s.tabularDigits = Flag(store.Get(keys::kTabularDigits));
+    if (const auto text = store.Get(keys::kGlyphs)) {
+        // Lines; blank ones are no setting.
+        std::vector<std::string> glyphs;
+        std::size_t start = 0;
+        while (start <= text->size()) {
+            std::size_t end = text->find('\n', start);
+            if (end == std::string::npos) end = text->size();
+            const std::string line = Trim(std::string_view(*text).substr(start, end - start));
+            if (!line.empty()) glyphs.push_back(line);
+            start = end + 1;
+        }
+        s.glyphs = std::move(glyphs);
+    }
+    s.budget = store.Get(keys::kBudget);
     if (const auto text = store.Get(keys::kCodePage))
         if (const auto value = TryStrToInt(*text); value && IsCodePage(*value)) s.codePage = *value;
     return s;
@@ -49,6 +64,13 @@ void SaveSettings(SettingsStore& store, const StoredSettings& s)
     flag(keys::kCdataTable, s.cdataTable);
     flag(keys::kFixedWidth, s.fixedWidth);
     if (s.codePage) store.Set(keys::kCodePage, std::to_string(*s.codePage));
+    flag(keys::kTabularDigits, s.tabularDigits);
+    if (s.glyphs) {
+        std::string lines;
+        for (const std::string& glyph : *s.glyphs) lines += (lines.empty() ? "" : "\n") + glyph;
+        store.Set(keys::kGlyphs, lines);
+    }
+    text(keys::kBudget, s.budget);
 }
 
 }  // namespace fc::ui

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace fc::ui {
 
@@ -19,6 +20,9 @@ inline constexpr const char* kRange = "range";
 inline constexpr const char* kCdataTable = "options/cdataTable";
 inline constexpr const char* kFixedWidth = "options/fixedWidth";
 inline constexpr const char* kCodePage = "options/codePage";
+inline constexpr const char* kTabularDigits = "options/tabularDigits";
+inline constexpr const char* kGlyphs = "glyphs";  // one glyph setting a line
+inline constexpr const char* kBudget = "budget";
 inline constexpr const char* kWindowCorner = "window/client";
 }  // namespace keys
 
@@ -34,8 +38,10 @@ public:
 // What a session stores; absent parts leave the first show's choice.
 struct StoredSettings {
     std::optional<std::string> fontName, fontFile, style, size, range;  // UTF-8
-    std::optional<bool> cdataTable, fixedWidth;
+    std::optional<bool> cdataTable, fixedWidth, tabularDigits;
     std::optional<int> codePage;
+    std::optional<std::vector<std::string>> glyphs;
+    std::optional<std::string> budget;
 };
 
 StoredSettings LoadSettings(const SettingsStore& store);

@@ -18,6 +18,8 @@ const FRAME_MS = 16;
 
 let converter = null;
 let font = null;         // { fileName, label, bytes() }
+let program = null;      // { name, bytes }: the program whose characters the table holds
+const glyphFonts = {};   // file name -> bytes, for the glyph settings that name them
 let result = null;       // { bytes, tableName, codePage, text }
 let edited = false;      // the text box no longer holds result.bytes
 let busy = false;
@@ -74,14 +76,22 @@ function fillChoices() {
 // The settings parser's word on the boxes as they stand, as the desktop
 // program shows it: each refused setting's message (its box marked), and the
 // range dialog's warnings while the range is typed.
-const SETTING_BOXES = { size: 'size', style: 'style', range: 'range', codePage: 'codepage', dpi: 'dpi' };
+const SETTING_BOXES = {
+  size: 'size', style: 'style', range: 'range', codePage: 'codepage', dpi: 'dpi', glyphs: 'glyphs', budget: 'budget',
+};
 
 function showSettingMessages() {
   const settings = readSettings();
+  const key = fontKey(settings);
+  if (program) {
+    settings.program = program.bytes;
+    settings.programName = program.name;
+    if (!settings.range.trim()) delete settings.range;
+  }
   const said = converter.settings(settings);
   // With a font chosen, a size the font cannot take is refused as well, once
   // it has been measured for these very settings (scheduleFontCheck).
-  if (said.ok && fontVerdict && fontVerdict.key === fontKey(settings)) {
+  if (said.ok && fontVerdict && fontVerdict.key === key) {
     said.errors = [{ field: fontVerdict.field, message: fontVerdict.error }];
   }
   for (const [field, id] of Object.entries(SETTING_BOXES)) {
@@ -131,7 +141,8 @@ async function checkFont() {
     const bytes = await font.bytes();
     if (run !== fontCheckRun || busy) return;
     if (converter.settings(settings).ok) {
-      const said = converter.measure(bytes, { ...settings, fileName: font.fileName });
+      // With the files the glyphs name and the program, as Convert has them.
+      const said = converter.measure(bytes, { ...conversionSettings(), fileName: font.fileName });
       if (!said.ok) verdict = { key: fontKey(settings), error: said.error, field: said.field };
     }
   } catch {
@@ -154,7 +165,23 @@ function readSettings() {
     cdata: $('cdata').checked,
     fixedWidth: $('fixed-width').checked,
     scanX: $('scan-x').checked,
+    tabularDigits: $('tabular-digits').checked,
+    budget: $('budget').value,
+    glyphs: $('glyphs').value.split('\n').map((l) => l.trim()).filter(Boolean),
   };
+}
+
+// The settings with what the files chosen on the page hold.
+function conversionSettings() {
+  const s = readSettings();
+  s.glyphFonts = glyphFonts;
+  if (program) {
+    s.program = program.bytes;
+    s.programName = program.name;
+    // The range adds its codes to the program's; blank, the program's alone.
+    if (!s.range.trim()) delete s.range;
+  }
+  return s;
 }
 
 function applySettings(s) {
@@ -168,6 +195,9 @@ function applySettings(s) {
   $(s.cdata ? 'cdata' : 'table-code').checked = true;
   $(s.scanX ? 'scan-x' : 'scan-columns').checked = true;
   $('fixed-width').checked = !!s.fixedWidth;
+  $('tabular-digits').checked = !!s.tabularDigits;
+  $('budget').value = s.budget || '';
+  $('glyphs').value = (s.glyphs || []).join('\n');
   $('sample-text').value = s.sampleText;
   $('display-zoom').value = String(s.zoom);
   if ($('display-zoom').selectedIndex < 0) $('display-zoom').value = '2';
@@ -178,12 +208,13 @@ function storedSettings() {
   const base = {
     size: d.size, style: d.style, range: d.range, codePage: String(d.codePage), dpi: String(d.dpi),
     cdata: d.cdata, fixedWidth: d.fixedWidth, scanX: d.scanX, sampleText: d.sampleText, zoom: 2,
-    installedFamily: '',
+    installedFamily: '', tabularDigits: false, budget: '', glyphs: [],
   };
   try {
     const saved = JSON.parse(localStorage.getItem(STORAGE_KEY) || '{}');
     for (const key of Object.keys(base)) {
-      if (saved[key] !== undefined && typeof saved[key] === typeof base[key]) base[key] = saved[key];
+      if (saved[key] !== undefined && typeof saved[key] === typeof base[key] &&
+        Array.isArray(saved[key]) === Array.isArray(base[key])) base[key] = saved[key];
     }
   } catch {
     // a damaged entry: start from the defaults
@@ -207,6 +238,28 @@ function saveSettings() {
 
 // ---- fonts ----
 
+// The size list: a bitmap font's own pixel sizes, else points and pixels.
+const defaultSizes = [...document.querySelectorAll('#size-list option')].map((o) => o.value);
+function showSizes(pixels) {
+  const list = pixels && pixels.length ? pixels.map((px) => `${px}px`) : defaultSizes;
+  $('size-list').replaceChildren(...list.map((value) => Object.assign(document.createElement('option'), { value })));
+  // A bitmap font converts at its own sizes: the first one stands in the box
+  // unless one of them is there already.
+  if (pixels && pixels.length && !list.includes($('size').value.replace(/\s+/g, '').toLowerCase())) {
+    $('size').value = list[list.length - 1];
+    showSettingMessages();
+  }
+}
+
+async function listSizesOf(file) {
+  try {
+    const sizes = converter.fontSizes(new Uint8Array(await file.arrayBuffer()), file.name);
+    showSizes(sizes.scalable ? [] : sizes.pixels);
+  } catch {
+    showSizes([]);  // not a font: the conversion says so
+  }
+}
+
 let fontsChosen = 0;
 
 // The font's bytes are read once, when first asked for.
@@ -225,6 +278,7 @@ function chooseFile(file) {
     label: file.name,
     bytes: remembered(async () => new Uint8Array(await file.arrayBuffer())),
   };
+  listSizesOf(file);
   $('installed-font').value = '';
   $('installed-face').replaceChildren();
   $('installed-face').disabled = true;
@@ -469,7 +523,8 @@ const pause = () => new Promise((resolve) => setTimeout(resolve, FRAME_MS));
 function setBusy(on) {
   busy = on;
   for (const id of ['convert', 'font-file', 'installed-fonts-button', 'installed-font', 'installed-face',
-    'size', 'style', 'range', 'codepage', 'dpi', 'table-code', 'cdata', 'scan-columns', 'scan-x', 'fixed-width']) {
+    'size', 'style', 'range', 'codepage', 'dpi', 'table-code', 'cdata', 'scan-columns', 'scan-x', 'fixed-width',
+    'tabular-digits', 'budget', 'glyphs', 'glyph-fonts', 'program-file']) {
     const el = $(id);
     if (id === 'installed-font' || id === 'installed-face') el.disabled = on || !localFamilies || el.options.length === 0;
     else el.disabled = on;
@@ -492,7 +547,7 @@ async function convert() {
   const run = converter.conversion();
   try {
     const bytes = await font.bytes();
-    let state = run.begin(bytes, { ...settings, fileName: font.fileName });
+    let state = run.begin(bytes, { ...conversionSettings(), fileName: font.fileName });
     const perStep = Math.max(1, Math.ceil(state.count / PROGRESS_FRAMES));
     $('progress-bar').value = 0;
     while (!state.done) {
@@ -503,7 +558,7 @@ async function convert() {
       if (!state.done) await pause();
     }
     const converted = run.result();
-    showResult(converted, Number(settings.codePage));
+    showResult(converted, Number(settings.codePage), settings.budget);
     const ms = Math.round(performance.now() - started);
     $('progress').textContent = `${state.count} characters converted.`;
     setStatus(`Converted ${converted.tableName} in ${ms} ms.`, 'ok');
@@ -534,8 +589,11 @@ async function convert() {
   }
 }
 
-function showResult(converted, codePage) {
-  result = { bytes: converted.bytes, tableName: converted.tableName, codePage };
+function showResult(converted, codePage, budget) {
+  result = {
+    bytes: converted.bytes, tableName: converted.tableName, codePage, flashBytes: converted.flashBytes,
+    budget: budget && budget.trim() ? budget.trim() : '',
+  };
   edited = false;
   $('output').value = converter.decodeText(converted.bytes, codePage);
   $('copy').disabled = false;
@@ -570,8 +628,11 @@ function outputBytes() {
 function showOutputInfo() {
   if (!result) return;
   const size = outputBytes().length;
+  // The table's size in flash, against the budget when one is set.
+  const flash = result.flashBytes === undefined ? ''
+    : ` \u00b7 ${result.flashBytes.toLocaleString('en')}${result.budget ? ` of ${result.budget}` : ''} bytes in flash`;
   $('output-info').textContent = `${fileName()} \u00b7 ${size.toLocaleString('en')} bytes \u00b7 Windows-${result.codePage}, CR LF` +
-    (edited ? ' \u00b7 edited' : '');
+    flash + (edited ? ' \u00b7 edited' : '');
 }
 
 function fileName() {
@@ -760,10 +821,30 @@ function wire() {
     if ($('installed-font').value) chooseFamily();
   });
   for (const id of ['size', 'style', 'range', 'codepage', 'dpi', 'table-code', 'cdata', 'scan-columns', 'scan-x',
-    'fixed-width', 'display-zoom']) {
+    'fixed-width', 'display-zoom', 'tabular-digits', 'budget', 'glyphs']) {
     $(id).addEventListener('change', saveSettings);
   }
-  for (const id of ['size', 'range', 'dpi']) $(id).addEventListener('input', showSettingMessages);
+  for (const id of ['size', 'range', 'dpi', 'budget', 'glyphs']) $(id).addEventListener('input', showSettingMessages);
+  $('program-file').addEventListener('change', async () => {
+    const file = $('program-file').files[0];
+    if (!file) return;
+    program = { name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) };
+    $('program-name').textContent = `${file.name}: its characters${$('range').value.trim() ? ' and the range' : ''}`;
+    $('program-clear').hidden = false;
+    $('program-file').value = '';
+    showSettingMessages();
+  });
+  $('program-clear').addEventListener('click', () => {
+    program = null;
+    $('program-name').textContent = 'none: the range alone';
+    $('program-clear').hidden = true;
+    showSettingMessages();
+  });
+  $('glyph-fonts').addEventListener('change', async () => {
+    for (const file of $('glyph-fonts').files) glyphFonts[file.name] = new Uint8Array(await file.arrayBuffer());
+    $('glyph-font-names').textContent = Object.keys(glyphFonts).join(', ');
+    $('glyph-fonts').value = '';
+  });
   for (const id of ['style', 'codepage']) $(id).addEventListener('change', showSettingMessages);
   for (const id of ['size', 'range', 'dpi']) $(id).addEventListener('input', scheduleFontCheck);
   for (const id of ['style', 'codepage', 'fixed-width']) $(id).addEventListener('change', scheduleFontCheck);

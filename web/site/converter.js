@@ -15,9 +15,12 @@ const isNode = typeof process === 'object' && process !== null && !!(process.ver
 
 // The settings convert() takes, with the command line's option for each;
 // anything left out takes the command line's default.
-const TEXT_OPTIONS = ['size', 'style', 'range', 'codePage', 'dpi'];
-const FLAG_OPTIONS = ['cdata', 'fixedWidth', 'scanX'];
-const OTHER_OPTIONS = ['fileName'];
+const TEXT_OPTIONS = ['size', 'style', 'range', 'codePage', 'dpi', 'budget'];
+const FLAG_OPTIONS = ['cdata', 'fixedWidth', 'scanX', 'tabularDigits'];
+// glyphs: ['128=U+00B0', '129-130=icons.ttf:U+F240-U+F241'] (--glyph);
+// glyphFonts: { 'icons.ttf': bytes } for the files they name; program: a
+// BASIC source's bytes (or text) and programName (--range-from).
+const OTHER_OPTIONS = ['fileName', 'glyphs', 'glyphFonts', 'program', 'programName'];
 
 function toBytes(data, what) {
   if (data instanceof Uint8Array) return data;
@@ -39,6 +42,19 @@ function settingsFor(options) {
     if (options[key] !== undefined && options[key] !== null) settings[key] = String(options[key]);
   }
   for (const key of FLAG_OPTIONS) settings[key] = Boolean(options[key]);
+  if (options.glyphs !== undefined && options.glyphs !== null) {
+    if (!Array.isArray(options.glyphs)) throw new TypeError('glyphs must be an array of texts');
+    settings.glyphs = options.glyphs.map(String);
+  }
+  if (options.glyphFonts) {
+    settings.glyphFonts = {};
+    for (const [name, bytes] of Object.entries(options.glyphFonts)) settings.glyphFonts[name] = toBytes(bytes, `glyphFonts['${name}']`);
+  }
+  if (options.program !== undefined && options.program !== null) {
+    settings.program = typeof options.program === 'string' ? new TextEncoder().encode(options.program)
+      : toBytes(options.program, 'program');
+    if (options.programName !== undefined) settings.programName = String(options.programName);
+  }
   return settings;
 }
 
@@ -62,7 +78,10 @@ function failure(result) {
 }
 
 function table(result) {
-  return { bytes: result.bytes, tableName: result.tableName, fontName: result.fontName, warnings: result.warnings };
+  return {
+    bytes: result.bytes, tableName: result.tableName, fontName: result.fontName, warnings: result.warnings,
+    flashBytes: result.flashBytes,
+  };
 }
 
 // A conversion the page watches: begin(), then step() until done, the grid
@@ -109,12 +128,14 @@ class Converter {
   }
 
   // fontBytes: the font file's bytes (TrueType, OpenType, BDF, PCF, .pcf.gz).
-  // options: size, style, range, codePage, cdata, fixedWidth, scanX, dpi, and
-  // fileName (names the table of a font that carries no family name, as the
+  // options: size ('12' points, or '16px'), style, range, codePage, cdata,
+  // fixedWidth, scanX, tabularDigits, dpi, budget, glyphs and glyphFonts,
+  // program and programName (see above), and fileName (names the table of a font that carries no family name, as the
   // file's name does for --font-file; default 'font').
   // A size or style is one value (a list such as '8,10' is refused as the
   // settings parser refuses it: the command line's batches write files).
-  // Returns { bytes, tableName, fontName, warnings }: bytes is the include
+  // Returns { bytes, tableName, fontName, warnings, flashBytes }: flashBytes
+  // is the table's size in flash, as a budget counts it; bytes is the include
   // file exactly (8-bit text in the code page, CR LF line ends); tableName
   // holds letters, digits and '_' only; warnings are the command line's
   // warning lines (a range that may not select what was meant, codes the
@@ -124,6 +145,14 @@ class Converter {
     const result = this.module.convert(toBytes(fontBytes, 'fontBytes'), fileName, settingsFor(options));
     if (!result.ok) throw failure(result);
     return table(result);
+  }
+
+  // A font file's own pixel sizes: { scalable, pixels } (a BDF or PCF font
+  // converts at its pixels only, asked for as '14px').
+  fontSizes(fontBytes, fileName = 'font') {
+    const result = this.module.fontSizes(toBytes(fontBytes, 'fontBytes'), String(fileName));
+    if (!result.ok) throw failure(result);
+    return { scalable: result.scalable, pixels: result.pixels };
   }
 
   // What the settings parser says of settings as typed, before any font is

@@ -290,6 +290,47 @@ describe('a font file chosen through font-file', () => {
   });
 });
 
+describe('the display\'s settings on the page', () => {
+  test('a bitmap font\'s pixel sizes, glyphs from an icon font, a program, steady digits and a budget', limit, async () => {
+    const page = await openPage();
+    const display = path.join(testFonts, 'display.bdf');
+    await (await page.$('#font-file')).uploadFile(display);
+    // The size list offers the bitmap font's own size, and the box takes it.
+    await page.waitForFunction(() => document.getElementById('size').value === '12px');
+    assert.deepEqual(await page.$$eval('#size-list option', (os) => os.map((o) => o.value)), ['12px']);
+
+    const work = tempDir('fc-web-display-');
+    const program = path.join(work, 'main.bas');
+    writeFileSync(program, 'Print "17", 128 \' "A"\r\n');
+    await (await page.$('#program-file')).uploadFile(program);
+    await page.waitForFunction(() => !document.getElementById('program-clear').hidden);
+    await typeInto(page, '#range', '106');
+    await typeInto(page, '#glyphs', '128-129=display-icons.bdf:U+E000-U+E001');
+    await (await page.$('#glyph-fonts')).uploadFile(path.join(testFonts, 'display-icons.bdf'));
+    await page.waitForFunction(() => document.getElementById('glyph-font-names').textContent === 'display-icons.bdf');
+    await page.click('#tabular-digits');
+    await typeInto(page, '#budget', '40');
+    assert.equal(await convert(page), 'failed');
+    const refusal = await page.$eval('#status', (e) => e.textContent);
+    assert.match(refusal, /^The table takes 65 bytes, over the budget of 40 bytes by 25/);
+
+    await typeInto(page, '#budget', '80');
+    assert.equal(await convert(page), 'converted');
+    const got = await download(page);
+    const settings = {
+      size: '12px', range: '106', tabularDigits: true, budget: '80',
+      glyphs: ['128-129=display-icons.bdf:U+E000-U+E001'],
+    };
+    const cli = runCli([...cliArgs('display.bdf', settings), '--range-from', program], { cwd: testFonts });
+    assert.equal(cli.status, 0, cli.err);
+    assert.ok(got.bytes.equals(cli.out), 'the page\'s table differs from the command line\'s');
+    assert.equal(got.name, 'FcDisplay_12px.inc');
+    assert.match(await page.$eval('#output-info', (e) => e.textContent), /\b65 of 80 bytes in flash/);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
 describe('the boxes as they are typed in', () => {
   // What the settings parser says while a person types, before any font is
   // chosen: the command line's words for the same settings. DejaVu Sans has

@@ -144,6 +144,72 @@ describe('convert() gives the command line\'s bytes and warnings', () => {
   }
 });
 
+// The display's settings: a size in pixels, glyphs from the font and from
+// another font file (handed over as bytes), steady digits, a program's
+// characters and a budget; the same bytes, warnings and refusals.
+describe('the display\'s settings give the command line\'s bytes', () => {
+  const display = path.join(testFonts, 'display.bdf');
+  const icons = 'display-icons.bdf';
+  const glyphFonts = { [icons]: readFileSync(path.join(testFonts, icons)) };
+  const programFile = path.join(work, 'main.bas');
+  const programText = 'Print "23\u00b0 ", 128\r\nREM "A"\r\nPrint "\u2192" \' "B"\r\n';
+  const cases = [
+    { font: dejavu, options: { size: '16px' } },
+    { font: dejavu, options: { size: '9px', range: '48 - 57', tabularDigits: true, scanX: true } },
+    { font: pcf, options: { size: '13px', range: '32 - 126' } },
+    { font: display, options: { size: '12px', range: '48, 49, 55', glyphs: [`128-129=${icons}:U+E000-U+E001`, '130=U+00B0'] } },
+    { font: display, options: { size: '12px', range: '48, 49, 55, 106', budget: '56', tabularDigits: true, cdata: true } },
+    { font: dejavu, options: { size: '12px', program: true, glyphs: ['128=U+2192'] }, warned: true },
+    { font: dejavu, options: { size: '12px', program: true, range: '65 - 70' }, warned: true },
+  ];
+  for (const c of cases) {
+    test(label(c), () => {
+      writeFileSync(programFile, programText);
+      const { program, ...options } = c.options;
+      const args = cliArgs(path.basename(c.font), options);
+      const web = { ...options, fileName: path.basename(c.font), glyphFonts };
+      if (program) {
+        args.push('--range-from', programFile);
+        web.program = readFileSync(programFile);
+        web.programName = programFile;
+      }
+      const got = converter.convert(readFileSync(c.font), web);
+      const cli = runCli(args, { cwd: path.dirname(c.font) === testFonts ? testFonts : path.dirname(c.font) });
+      assert.equal(cli.status, 0, cli.err);
+      assert.ok(Buffer.from(got.bytes).equals(cli.out),
+        `bytes differ from the command line's (${got.bytes.length} vs ${cli.out.length} bytes)`);
+      assert.equal(got.warnings.map((w) => `font-converter-cli: warning: ${w}\n`).join(''), cli.err);
+      assert.equal(got.warnings.length > 0, Boolean(c.warned), JSON.stringify(got.warnings));
+      assert.match(got.tableName, options.size.endsWith('px') ? /_\d+px$/ : /_\d+$/);
+      // The flash size the budget counts: the table's header, index and glyph bytes.
+      assert.equal(got.flashBytes, converter.check(got.bytes).summary.match(/([\d,]+) bytes$/)[1].replace(/,/g, '') * 1);
+    });
+  }
+
+  test('a bitmap font\'s own sizes, and the refusals', () => {
+    assert.deepEqual(converter.fontSizes(readFileSync(display), 'display.bdf'), { scalable: false, pixels: [12] });
+    assert.deepEqual(converter.fontSizes(readFileSync(pcf), '6x13.pcf.gz'), { scalable: false, pixels: [13] });
+    assert.equal(converter.fontSizes(readFileSync(dejavu), 'DejaVuSans.ttf').scalable, true);
+    const refused = [
+      { size: '12px', range: '48, 49, 55, 106', budget: '49' },
+      { size: '10' },
+      { size: '12px', glyphs: [`128=${icons}:U+E009`] },
+      { size: '12px', glyphs: ['128-130=U+41-U+42'] },
+    ];
+    for (const options of refused) {
+      const cli = runCli(cliArgs('display.bdf', options), { cwd: testFonts });
+      assert.notEqual(cli.status, 0);
+      const said = cliMessages(cli.err);
+      assert.throws(() => converter.convert(readFileSync(display), { ...options, fileName: 'display.bdf', glyphFonts }),
+        (e) => {
+          assert.equal(e.message, said.errors[0]);
+          assert.equal(e.kind, cli.status === 2 ? 'usage' : 'conversion');
+          return true;
+        });
+    }
+  });
+});
+
 describe('convert() refuses what the command line refuses, in its words', () => {
   for (const c of refusals) {
     test(label(c), () => {

@@ -30,13 +30,17 @@ export function runCli(args, options = {}) {
 // The command line's arguments for the options convert() takes.
 export function cliArgs(fontFile, options) {
   const args = ['--font-file', fontFile];
-  const text = { size: '--size', style: '--style', range: '--range', codePage: '--codepage', dpi: '--dpi' };
+  const text = {
+    size: '--size', style: '--style', range: '--range', codePage: '--codepage', dpi: '--dpi', budget: '--budget',
+  };
   for (const [key, flag] of Object.entries(text)) {
     if (options[key] !== undefined) args.push(flag, String(options[key]));
   }
   if (options.cdata) args.push('--cdata');
   if (options.fixedWidth) args.push('--fixed-width');
   if (options.scanX) args.push('--scan-x');
+  if (options.tabularDigits) args.push('--tabular-digits');
+  for (const glyph of options.glyphs || []) args.push('--glyph', glyph);
   return args;
 }
 

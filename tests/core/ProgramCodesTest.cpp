@@ -1,0 +1,75 @@
+// The characters a BASIC program prints: its string literals' characters in
+// the table's code page, comments left out.
+#include "core/Range.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Codes(const fc::ProgramCodes& p)
+{
+    std::string text;
+    for (int code = 32; code <= 255; ++code)
+        if (p.codes[static_cast<std::size_t>(code)]) text += static_cast<char>(code);
+    return text;
+}
+
+struct ProgramCase {
+    const char* label;
+    std::string source;
+    std::string codes;  // the selected codes as 8-bit characters, ascending
+    int codePage = 1252;
+};
+
+void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.label; }
+
+class ProgramCodesCase : public ::testing::TestWithParam<ProgramCase> {};
+
+TEST_P(ProgramCodesCase, SelectsTheLiteralsCharacters)
+{
+    const ProgramCase& c = GetParam();
+    EXPECT_EQ(Codes(fc::CodesOfProgram(c.source, c.codePage)), c.codes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, ProgramCodesCase,
+    ::testing::Values(
+        ProgramCase{"OneLiteral", "Print \"BA\"\r\n", "AB"},
+        ProgramCase{"SeveralLiteralsAndLines", "Print At 1, 1, \"ok\"\nPrint \"C=\", Dec x\n", "=Cko"},
+        ProgramCase{"SpaceCounts", "Print \"a b\"", " ab"},
+        ProgramCase{"ApostropheComment", "' Print \"X\"\nPrint \"y\" ' \"Z\"", "y"},
+        ProgramCase{"ApostropheInsideALiteral", "Print \"it's\" ' \"Z\"", "'ist"},
+        ProgramCase{"RemAtTheStart", "REM Print \"X\"\n  rem \"Y\"\nPrint \"k\"", "k"},
+        ProgramCase{"RemAfterALineNumber", "10 REM \"X\"\n20 PRINT \"q\"", "q"},
+        ProgramCase{"RemAfterAColon", "x = 1 : Rem \"Q\"\nPrint \"w\": REM \"V\"", "w"},
+        ProgramCase{"RemInsideAWordIsNone", "Remark = \"R\"\nPremium = \"P\"\nx.Rem \"M\"", "MPR"},
+        ProgramCase{"RemInsideALiteral", "Print \"REM\"", "EMR"},
+        ProgramCase{"DoubledQuote", "Print \"say \"\"hi\"\"\"", " \"ahisy"},
+        ProgramCase{"UnclosedLiteralEndsWithTheLine", "Print \"ab\nPrint x", "ab"},
+        ProgramCase{"ControlCharactersSelectNothing", "Print \"a\tb\"", "ab"},
+        ProgramCase{"Utf8MappedToTheCodePage", "Print \"23\xC2\xB0 \xE2\x82\xAC\"", " 23\x80\xB0"},
+        ProgramCase{"Utf8InGreek", "Print \"\xCE\xA9\"", "\xD9", 1253},
+        ProgramCase{"EightBitTextIsTheCodePagesOwn", "Print \"23\xB0\"", "23\xB0"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(CodesOfProgram, WarnsOfCharactersTheCodePageLacksAndOfNoLiterals)
+{
+    const fc::ProgramCodes greek = fc::CodesOfProgram("Print \"\xCE\xA9 \xE2\x86\x92\"", 1252, "'main.bas'");
+    EXPECT_EQ(Codes(greek), " ");
+    ASSERT_EQ(greek.warnings.size(), 1u);
+    EXPECT_EQ(greek.warnings[0], "'main.bas' prints 2 characters that code page 1252 lacks, left out of the table: "
+                                 "'\xCE\xA9' U+03A9, '\xE2\x86\x92' U+2192");
+
+    const fc::ProgramCodes none = fc::CodesOfProgram("REM \"x\"\nx = 1\n", 1252, "'main.bas'");
+    EXPECT_EQ(Codes(none), "");
+    EXPECT_EQ(none.literals, 0);
+    ASSERT_EQ(none.warnings.size(), 1u);
+    EXPECT_EQ(none.warnings[0], "'main.bas' has no string literal (\"...\") outside comments: it selects no character");
+
+    EXPECT_TRUE(fc::CodesOfProgram("Print \"A\"", 1252).warnings.empty());
+}
+
+} // namespace
