@@ -1,5 +1,6 @@
 #include "run/Project.h"
 
+#include "core/Range.h"
 #include "core/Text.h"
 #include "run/OutputFile.h"
 #include "run/Platform.h"
@@ -49,6 +50,30 @@ std::string Choose(T& field, Text value, std::string_view key, std::string_view 
     return "";
 }
 
+// The range a project keeps. A program's characters (--range-from) are kept
+// as the codes they selected, joined to the range text, so that the project
+// makes the same table without the program beside it.
+std::string SavedRange(const TypedSettings& s)
+{
+    if (!s.program) return s.range;
+    // The settings parser refuses a code page that is no number before any project is written.
+    const int codePage = TryStrToInt(Trim(s.codePage)).value_or(kDefaultCodePage);
+    const ProgramCodes program = CodesOfProgram(*s.program, codePage);
+    std::string text = Trim(s.range);
+    for (int code = 32; code <= 255;) {
+        if (!program.codes[static_cast<std::size_t>(code)]) {
+            ++code;
+            continue;
+        }
+        int last = code;
+        while (last < 255 && program.codes[static_cast<std::size_t>(last + 1)]) ++last;
+        text += (text.empty() ? "" : ", ") +
+                (last == code ? std::to_string(code) : std::to_string(code) + " - " + std::to_string(last));
+        code = last + 1;
+    }
+    return text;
+}
+
 // Adding a setting to the project file is adding its line here.
 const SettingKey kSettingKeys[] = {
     {"font", SettingField::Font, false, [](const TypedSettings& s) { return s.fontFile.empty() ? Values{s.font} : Values{}; },
@@ -59,7 +84,7 @@ const SettingKey kSettingKeys[] = {
      [](TypedSettings& s, Text v) { s.style = v; return std::string(); }},
     {"size", SettingField::Size, false, [](const TypedSettings& s) { return Values{s.size}; },
      [](TypedSettings& s, Text v) { s.size = v; return std::string(); }},
-    {"range", SettingField::Range, false, [](const TypedSettings& s) { return Values{s.range}; },
+    {"range", SettingField::Range, false, [](const TypedSettings& s) { return Values{SavedRange(s)}; },
      [](TypedSettings& s, Text v) { s.range = v; return std::string(); }},
     {"code-page", SettingField::CodePage, false, [](const TypedSettings& s) { return Values{s.codePage}; },
      [](TypedSettings& s, Text v) { s.codePage = v; return std::string(); }},
@@ -73,6 +98,12 @@ const SettingKey kSettingKeys[] = {
      [](TypedSettings& s, Text v) { return Choose(s.options.scan, v, "scan", "columns", Scan::Columns, "rows", Scan::Rows); }},
     {"fixed-width", std::nullopt, false, [](const TypedSettings& s) { return Values{s.options.fixedWidth ? "yes" : "no"}; },
      [](TypedSettings& s, Text v) { return Choose(s.options.fixedWidth, v, "fixed-width", "yes", true, "no", false); }},
+    {"tabular-digits", std::nullopt, false, [](const TypedSettings& s) { return Values{s.options.tabularDigits ? "yes" : "no"}; },
+     [](TypedSettings& s, Text v) { return Choose(s.options.tabularDigits, v, "tabular-digits", "yes", true, "no", false); }},
+    {"glyph", SettingField::Glyphs, true, [](const TypedSettings& s) { return Values(s.glyphs); },
+     [](TypedSettings& s, Text v) { s.glyphs.emplace_back(v); return std::string(); }},
+    {"budget", SettingField::Budget, false, [](const TypedSettings& s) { return Trim(s.budget).empty() ? Values{} : Values{s.budget}; },
+     [](TypedSettings& s, Text v) { s.budget = v; return std::string(); }},
 };
 
 const SettingKey* FindKey(std::string_view name)

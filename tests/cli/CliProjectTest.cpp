@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace fc::test {
 namespace {
@@ -64,6 +65,17 @@ TEST(CliProject, SavedSettingsConvertToTheSameBytes) {
         settings.push_back({"--font-file", kDejaVu, "--size", "12", "--style", "bold", "--cdata", "--scan-x", "--fixed-width",
                             "--codepage", "1250", "--range", "32 - 126, 200 - 210", "--dpi", "72"});
     if (HasFontList()) settings.push_back({"--font", "DejaVu Sans", "--size", "10", "--range", "48 - 57"});
+    // A size in pixels, glyphs from elsewhere, steady digits, a budget and a
+    // program's characters: the project keeps the codes the program selected.
+    TempDir programDir;
+    {
+        std::ofstream program(programDir.File("main.bas"), std::ios::binary);
+        program << "Print \"017\"\n' Print \"x\"\n";
+    }
+    const std::string fonts = FC_TEST_FONTS;
+    settings.push_back({"--font-file", fonts + "/display.bdf", "--size", "12px", "--range-from", programDir.File("main.bas"),
+                        "--glyph", "128-129=" + fonts + "/display-icons.bdf:U+E000-U+E001", "--tabular-digits",
+                        "--budget", "4000"});
     for (const auto& args : settings) {
         SCOPED_TRACE(args[1]);
         TempDir dir;

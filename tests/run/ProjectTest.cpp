@@ -114,6 +114,9 @@ TEST(ProjectFile, EverySettingKeyRoundTrips)
     project.settings = FileSettings(kProjectFont, "9", "65, 66, 200", "Bold", fc::test::With(fc::TableForm::Cdata, fc::Scan::Rows, true));
     project.settings.codePage = "1250";
     project.settings.dpi = "72";
+    project.settings.options.tabularDigits = true;
+    project.settings.glyphs = {"128=U+41", "129-130=" + kFonts + "/display-icons.bdf:U+E000-U+E001"};
+    project.settings.budget = "4000";
     const fc::Project again = ProjectOf(fc::WriteProject(project, kFonts));
     const fc::TypedSettings& a = project.settings;
     const fc::TypedSettings& b = again.settings;
@@ -124,6 +127,8 @@ TEST(ProjectFile, EverySettingKeyRoundTrips)
     EXPECT_EQ(b.codePage, a.codePage);
     EXPECT_EQ(b.dpi, a.dpi);
     EXPECT_EQ(b.options, a.options);
+    EXPECT_EQ(b.glyphs, a.glyphs);
+    EXPECT_EQ(b.budget, a.budget);
 
     // A value that would not read back as it is is refused, not written.
     fc::Project broken = project;
@@ -236,7 +241,7 @@ TEST(ProjectFile, LoadingNamesTheFileAndFindsTheFontBesideIt)
     EXPECT_THAT(ErrorOf([&] { fc::LoadProject(path); }), HasSubstr("missing.fcproj"));
     // A file that reads names itself once, then the line.
     TempFile bad("font-converter-project 1\nsize = 9\nhue = 3\n");
-    EXPECT_EQ(ErrorOf([&] { fc::LoadProject(bad.path); }), bad.path + ": line 3: unknown key 'hue' (the keys are font, font-file, style, size, range, code-page, dpi, table-form, scan, fixed-width)");
+    EXPECT_EQ(ErrorOf([&] { fc::LoadProject(bad.path); }), bad.path + ": line 3: unknown key 'hue' (the keys are font, font-file, style, size, range, code-page, dpi, table-form, scan, fixed-width, tabular-digits, glyph, budget)");
     EXPECT_EQ(fc::ProjectFolder("p.fcproj"), ".");
     EXPECT_EQ(fc::ProjectFolder("a/b/p.fcproj"), "a/b");
 }
