@@ -368,4 +368,21 @@ ProgramCodes CodesOfProgram(std::string_view source, int codePage, std::string_v
     return out;
 }
 
+std::string RangeTextOf(const std::array<bool, 256>& codes)
+{
+    std::string text;
+    for (int code = 0; code <= 255;) {
+        if (!codes[static_cast<std::size_t>(code)]) {
+            ++code;
+            continue;
+        }
+        int last = code;
+        while (last < 255 && codes[static_cast<std::size_t>(last + 1)]) ++last;
+        text += (text.empty() ? "" : ", ") +
+                (last == code ? std::to_string(code) : std::to_string(code) + " - " + std::to_string(last));
+        code = last + 1;
+    }
+    return text;
+}
+
 } // namespace fc

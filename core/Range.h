@@ -52,4 +52,8 @@ struct ProgramCodes {
 };
 ProgramCodes CodesOfProgram(std::string_view source, int codePage, std::string_view name = "the program");
 
+// Codes as a range text reads them: single codes and "lo - hi" spans with
+// blanks around the dash, in ascending order ("32, 50 - 51, 176").
+std::string RangeTextOf(const std::array<bool, 256>& codes);
+
 } // namespace fc

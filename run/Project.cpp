@@ -58,20 +58,9 @@ std::string SavedRange(const TypedSettings& s)
     if (!s.program) return s.range;
     // The settings parser refuses a code page that is no number before any project is written.
     const int codePage = TryStrToInt(Trim(s.codePage)).value_or(kDefaultCodePage);
-    const ProgramCodes program = CodesOfProgram(*s.program, codePage);
-    std::string text = Trim(s.range);
-    for (int code = 32; code <= 255;) {
-        if (!program.codes[static_cast<std::size_t>(code)]) {
-            ++code;
-            continue;
-        }
-        int last = code;
-        while (last < 255 && program.codes[static_cast<std::size_t>(last + 1)]) ++last;
-        text += (text.empty() ? "" : ", ") +
-                (last == code ? std::to_string(code) : std::to_string(code) + " - " + std::to_string(last));
-        code = last + 1;
-    }
-    return text;
+    const std::string codes = RangeTextOf(CodesOfProgram(*s.program, codePage).codes);
+    const std::string range = Trim(s.range);
+    return range.empty() || codes.empty() ? range + codes : range + ", " + codes;
 }
 
 // Adding a setting to the project file is adding its line here.

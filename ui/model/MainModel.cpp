@@ -95,20 +95,9 @@ ProgramRange MainModel::RangeFromProgram(const std::string& path, int codePage, 
         CodesOfProgram(ReadWholeFile(path, kMaxProgramBytes), codePage, "The program " + Quoted(path));
     ProgramRange out;
     out.warnings = program.warnings;
-    // "lo - hi" spans with blanks around the dash, as the range text reads them.
-    std::vector<std::string> spans;
-    if (!TrimView(rangeText).empty()) spans.push_back(Trim(rangeText));
-    for (int code = 32; code <= 255;) {
-        if (!program.codes[static_cast<std::size_t>(code)]) {
-            ++code;
-            continue;
-        }
-        int last = code;
-        while (last < 255 && program.codes[static_cast<std::size_t>(last + 1)]) ++last;
-        spans.push_back(last == code ? std::to_string(code) : std::to_string(code) + " - " + std::to_string(last));
-        code = last + 1;
-    }
-    for (std::size_t i = 0; i < spans.size(); ++i) out.rangeText += (i == 0 ? "" : ", ") + spans[i];
+    const std::string codes = RangeTextOf(program.codes);
+    const std::string range = Trim(rangeText);
+    out.rangeText = range.empty() || codes.empty() ? range + codes : range + ", " + codes;
     return out;
 }
 
