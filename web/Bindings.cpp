@@ -590,7 +590,8 @@ val Check(const std::string& bytes, const std::string& fileName, int codePage)
     }
     const fc::DecodedTable table = fc::ReadIncludeFile(text);
     val problems = val::array();
-    for (const fc::ReadProblem& p : table.problems) {
+    // The first cause first, as --check lists them.
+    for (const fc::ReadProblem& p : fc::ReadingOrder(table)) {
         val problem = val::object();
         problem.set("line", p.line);
         problem.set("kind", p.kind == fc::ReadProblem::Kind::Warning ? "warning" : "error");
