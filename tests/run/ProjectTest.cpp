@@ -105,7 +105,7 @@ TEST(ProjectFile, ReadsSettingsAndFixesAndWritesThemBack)
 
     // Written elsewhere, a font outside the project's folder keeps its full path.
     const std::string elsewhere = fc::WriteProject(project, kFonts + "/sub");
-    EXPECT_THAT(elsewhere, HasSubstr("\nfont-file = " + std::filesystem::path(kProjectFont).lexically_normal().generic_string() + "\n"));
+    EXPECT_THAT(elsewhere, HasSubstr("\nfont-file = " + std::filesystem::absolute(kProjectFont).lexically_normal().generic_string() + "\n"));
 }
 
 TEST(ProjectFile, EverySettingKeyRoundTrips)
