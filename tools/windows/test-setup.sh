@@ -23,15 +23,15 @@ missing=()
 fc_win_source_versions() { printf '%s\n' "${index[@]}" | sort -u | sort -r -V; }
 fc_win_apt() {
   # fc_win_apt source -qq --download-only NAME=VERSION, run in the download folder.
-  local spec=${*: -1} v
-  echo "${spec#*=}" >>"$work/downloads"
+  local wanted=${*: -1} v
+  echo "${wanted#*=}" >>"$work/downloads"
   for v in "${missing[@]}"; do
-    if [ "${spec#*=}" = "$v" ]; then
-      echo "E: Failed to fetch http://deb.debian.org/debian-security/pool/${spec%%=*}.dsc  404  Not Found" >&2
+    if [ "${wanted#*=}" = "$v" ]; then
+      echo "E: Failed to fetch http://mirror.invalid/pool/${wanted%%=*}.dsc  404  Not Found" >&2
       return 100
     fi
   done
-  echo "Source: ${spec%%=*}" >"${spec%%=*}_${spec#*=}.dsc"
+  echo "Source: ${wanted%%=*}" >"${wanted%%=*}_${wanted#*=}.dsc"
 }
 dpkg-source() {
   # dpkg-source --no-check --no-copy -x FILE.dsc DIR
