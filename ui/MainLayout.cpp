@@ -94,10 +94,13 @@ void BuildMenus(QMainWindow* window, MainWidgets& w, int codePage)
     w.AsCodeTableItem = item("AsCodeTableItem", "As C&ode Table", true);
     radioGroup(w.AsCdataTableItem, w.AsCodeTableItem);
     w.FixedWidthItem = item("FixedWidthItem", "&Fixed Width Font", false);
+    w.TabularDigitsItem = item("TabularDigitsItem", "&Tabular Digits", false);
     // The range also from the menu bar: a range that selects nothing leaves
     // no grid to right-click.
     w.OptionsMenu->addSeparator();
     w.SetRangeItem = action(w.OptionsMenu, "SetRangeItem", "Set &Range...", "Ctrl+R");
+    w.GlyphSourcesItem = action(w.OptionsMenu, "GlyphSourcesItem", "&Glyph Sources...");
+    w.BudgetItem = action(w.OptionsMenu, "BudgetItem", "Flash &Budget...");
 
     w.CodePageMenu = w.OptionsMenu->addMenu(QStringLiteral("Code &Page"));
     w.CodePageMenu->setObjectName(QStringLiteral("CodePageMenu"));

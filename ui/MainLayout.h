@@ -66,7 +66,10 @@ struct MainWidgets {
     QAction* AsCdataTableItem = nullptr;
     QAction* AsCodeTableItem = nullptr;
     QAction* FixedWidthItem = nullptr;
+    QAction* TabularDigitsItem = nullptr;  // digits 0-9 as wide as the widest of them
     QAction* SetRangeItem = nullptr;  // "Set Range..." in the Options menu, as on the grid's menu
+    QAction* GlyphSourcesItem = nullptr;  // glyphs from another character or font file, at codes of the table
+    QAction* BudgetItem = nullptr;  // the most bytes the table may take in flash
     QMenu* CodePageMenu = nullptr;  // one checkable item a code page, "1252 Western" and so on
     QMenu* ViewMenu = nullptr;
     QAction* PreviewItem = nullptr;

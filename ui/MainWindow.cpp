@@ -3,14 +3,18 @@
 #include "core/Style.h"
 #include "core/Text.h"
 #include "qxPluginMgr.h"
+#include "ui/BudgetDialog.h"
 #include "ui/Controls.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorReport.h"
 #include "ui/FontNameLabel.h"
+#include "ui/GlyphSourcesDialog.h"
 #include "ui/QtAdapters.h"
 #include "ui/DataWindow.h"
 #include "ui/PreviewWindow.h"
 #include "ui/RangeDialog.h"
+#include "ui/model/DisplayChoices.h"
+#include "writer/Reader.h"
 
 #include <QAction>
 #include <QApplication>
@@ -157,6 +161,9 @@ void MainWindow::Wire()
     connect(AsCdataTableItem, &QAction::triggered, this, &MainWindow::MakeCdataTable);
     connect(AsCodeTableItem, &QAction::triggered, this, &MainWindow::MakeCodeTable);
     connect(FixedWidthItem, &QAction::triggered, this, &MainWindow::ToggleFixedWidth);
+    connect(TabularDigitsItem, &QAction::triggered, this, &MainWindow::ToggleTabularDigits);
+    connect(GlyphSourcesItem, &QAction::triggered, this, &MainWindow::EditGlyphSources);
+    connect(BudgetItem, &QAction::triggered, this, &MainWindow::EditBudget);
     connect(SetRangeItem, &QAction::triggered, this, &MainWindow::EditRange);
     connect(PopSetRange, &QAction::triggered, this, &MainWindow::EditRange);
     connect(PreviewItem, &QAction::triggered, this, &MainWindow::ShowPreview);
@@ -263,6 +270,7 @@ void MainWindow::RestoreBoxes(const fc::ui::StoredSettings& stored)
         QFontDatabase::addApplicationFont(FileNameFromStd(model_.FontFile()));
     }
     if (stored.fontName) RestoreBox(ComboFont, FromUtf8(*stored.fontName));
+    ShowSizeChoices(model_.Chosen());
     if (stored.style) RestoreBox(ComboStyle, FromUtf8(*stored.style));
     if (stored.size) RestoreBox(ComboPoint, FromUtf8(*stored.size));
 }
@@ -272,6 +280,7 @@ void MainWindow::ShowChoices()
     AsCdataTableItem->setChecked(model_.Options().form == fc::TableForm::Cdata);
     AsCodeTableItem->setChecked(model_.Options().form == fc::TableForm::Code);
     FixedWidthItem->setChecked(model_.Options().fixedWidth);
+    TabularDigitsItem->setChecked(model_.Options().tabularDigits);
     for (QAction* action : CodePageMenu->actions()) action->setChecked(action->data().toInt() == model_.CodePage());
 }
 
@@ -300,6 +309,9 @@ fc::ui::MainModel::Applied MainWindow::ApplyAndMeasure(const fc::ui::Choices& ch
 {
     // Typed text in any box is part of these settings already.
     for (AutoComboBox* box : {ComboFont, ComboStyle, ComboPoint}) box->Settle();
+    // The size list follows the font first: a bitmap font's sizes, and the
+    // box on one of them, before the settings are read.
+    ShowSizeChoices(choices);
     const bool wasApplying = applying_;
     applying_ = true;
     struct Done {
@@ -322,6 +334,7 @@ fc::ui::MainModel::Applied MainWindow::ApplyAndMeasure(const fc::ui::Choices& ch
         const fc::ui::BoxTexts& was = model_.AppliedBoxes();
         RestoreBox(ComboFont, FromUtf8(was.font));
         RestoreBox(ComboStyle, FromUtf8(was.style));
+        ShowSizeChoices(model_.Chosen());
         RestoreBox(ComboPoint, FromUtf8(was.size));
         StatusChanged();
         return applied;
@@ -369,6 +382,22 @@ void MainWindow::ApplyBoxes()
     // it: the focus stays where the user put it (in the box, or wherever
     // Tab or a click took it).
     ApplyHandler([&] { ApplyAndMeasure(); });
+}
+
+void MainWindow::ShowSizeChoices(const fc::ui::Choices& choices)
+{
+    const std::string file = fc::ui::MainModel::IsFontFileEntry(choices, ComboFont->currentText().toStdString())
+                                 ? choices.fontFile
+                                 : std::string();
+    if (file == sizeChoicesFile_) return;
+    sizeChoicesFile_ = file;
+    const std::vector<std::string> sizes = fc::ui::MainModel::SizeChoices(file);
+    const QString size = FromUtf8(fc::ui::SizeForChoices(sizes, ComboPoint->currentText().toStdString(), model_.Dpi()));
+    const QSignalBlocker quiet(ComboPoint);
+    ComboPoint->clear();
+    for (const std::string& choice : sizes) ComboPoint->addItem(FromUtf8(choice));
+    ComboPoint->addItem(QString());
+    RestoreBox(ComboPoint, size);
 }
 
 void MainWindow::ShowServedFamily()
@@ -511,6 +540,7 @@ void MainWindow::SetBoxesEnabled(bool enabled)
     OpenIncludeFileItem->setEnabled(enabled);
     for (QAction* option : {AsCdataTableItem, AsCodeTableItem, FixedWidthItem, CodePageMenu->menuAction()})
         option->setEnabled(enabled);
+    for (QAction* option : {TabularDigitsItem, GlyphSourcesItem, BudgetItem}) option->setEnabled(enabled);
 }
 
 void MainWindow::RunEnded()
@@ -601,6 +631,7 @@ void MainWindow::EditRange()
     const FocusKeeper focus(this);
     ApplyHandler([&] {
         range_.RangeText = model_.RangeText();
+        range_.CodePage = model_.CodePage();
         if (range_.ShowModal(dialogs_) != QDialog::Accepted) return;
         fc::ui::Choices choices = model_.Chosen();
         choices.range = range_.RangeText;
@@ -697,6 +728,9 @@ bool MainWindow::OpenFontFile(const QString& path)
             ComboFont->SetItemIndex(ComboFont->IndexOfNoCase(before));
         else
             RestoreBox(ComboFont, before);
+        const QString size = ComboPoint->currentText();
+        ShowSizeChoices(model_.Chosen());
+        RestoreBox(ComboPoint, size);
         return false;
     }
     if (!previousEntry.isEmpty() && previousEntry != family) removeEntry(previousEntry);
@@ -763,4 +797,62 @@ void MainWindow::ToggleFixedWidth()
     choices.options.fixedWidth = !choices.options.fixedWidth;
     ApplyHandler([&] { ApplyAndMeasure(choices); });
     ShowChoices();
+}
+
+void MainWindow::ToggleTabularDigits()
+{
+    if (model_.Running()) return;
+    const FocusKeeper focus(this);
+    // The digits' widths change: the settings are applied again.
+    fc::ui::Choices choices = model_.Chosen();
+    choices.options.tabularDigits = !choices.options.tabularDigits;
+    ApplyHandler([&] { ApplyAndMeasure(choices); });
+    ShowChoices();
+}
+
+void MainWindow::EditGlyphSources()
+{
+    if (model_.Running()) return;
+    const FocusKeeper focus(this);
+    ApplyHandler([&] {
+        GlyphSourcesDialog dialog(this);
+        dialog.Glyphs = model_.Glyphs();
+        const fc::ui::BoxTexts boxes = Boxes();
+        fc::ui::Choices choices = model_.Chosen();
+        // Opening the sources' fonts tells what the parser cannot: the
+        // dialog stays open on a file that is no font or a character it lacks.
+        dialog.Check = [&](const std::vector<std::string>& glyphs) {
+            fc::ui::Choices tried = choices;
+            tried.glyphs = glyphs;
+            SetBusy(true);
+            std::string problem;
+            try {
+                problem = model_.GlyphsProblem(boxes, tried);
+            } catch (const std::exception& e) {
+                problem = e.what();
+            }
+            SetBusy(false);
+            return problem;
+        };
+        if (dialog.ShowModal(dialogs_) != QDialog::Accepted) return;
+        choices.glyphs = dialog.Glyphs;
+        ApplyAndMeasure(choices);
+    });
+}
+
+void MainWindow::EditBudget()
+{
+    if (model_.Running()) return;
+    const FocusKeeper focus(this);
+    ApplyHandler([&] {
+        BudgetDialog dialog(this);
+        dialog.Budget = model_.Budget();
+        if (const auto bytes = model_.RunBytes())
+            dialog.LastTable = "The last table took " + fc::GroupedNumber(*bytes) + " bytes.";
+        if (dialog.ShowModal(dialogs_) != QDialog::Accepted) return;
+        // Taken with the other settings, as a run reads it from them.
+        fc::ui::Choices choices = model_.Chosen();
+        choices.budget = dialog.Budget;
+        ApplyAndMeasure(choices);
+    });
 }

@@ -76,6 +76,12 @@ public:
     void MakeCdataTable();
     void MakeCodeTable();
     void ToggleFixedWidth();
+    // Options > Tabular Digits: 0-9 as wide as the widest of them.
+    void ToggleTabularDigits();
+    // Options > Glyph Sources... and Options > Flash Budget...: their
+    // dialogs, then the settings applied with what they hold.
+    void EditGlyphSources();
+    void EditBudget();
     // Options > Code Page: codes 128 to 255 draw, and the text is written, in this code page.
     void ChooseCodePage(int codePage);
     void EditRange();
@@ -118,6 +124,10 @@ private:
     void MakeRoomForTexts();
     // The family that really draws the font box's name, on the box and the preview.
     void ShowServedFamily();
+    // The size box's list for the font the boxes and `choices` stand for: a
+    // bitmap font file's own sizes ("14px"), else the points; the box's text
+    // becomes one of a bitmap font's sizes when it converts at none.
+    void ShowSizeChoices(const fc::ui::Choices& choices);
 
     fc::ui::MainModel& model_;
     RangeDialog& range_;
@@ -128,4 +138,5 @@ private:
     bool fittedFramed_ = false;  // fitted again once the window manager's frame was known
     int busy_ = 0;
     QString addedFontEntry_;  // the font box entry an opened file added (not an installed family)
+    std::string sizeChoicesFile_;  // the font file the size box lists the sizes of ("": the points)
 };

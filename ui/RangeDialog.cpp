@@ -4,6 +4,9 @@
 
 #include "core/Range.h"
 #include "ui/Controls.h"
+#include "ui/ErrorReport.h"
+#include "ui/QtAdapters.h"
+#include "ui/model/MainModel.h"
 
 #include <QFontMetrics>
 #include <QFrame>
@@ -62,12 +65,18 @@ RangeDialog::RangeDialog(QWidget* parent) : QDialog(parent), RangeText(fc::kDefa
     Cancel->setAutoDefault(false);
     Cancel->setMinimumSize(s(75), s(25));
 
+    FromProgram = new QPushButton(QStringLiteral("From a &Program..."), this);
+    FromProgram->setObjectName(QStringLiteral("FromProgram"));
+    FromProgram->setAutoDefault(false);
+    FromProgram->setMinimumHeight(s(25));
+
     // The label is as wide as its text: nothing of it hides under the box.
     auto* edit = new QHBoxLayout;
     edit->setSpacing(s(6));
     edit->addWidget(RangeLabel);
     edit->addWidget(EditRange, 1);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(FromProgram);
     buttons->addStretch(1);
     buttons->addWidget(Ok);
     buttons->addWidget(Cancel);
@@ -84,10 +93,16 @@ RangeDialog::RangeDialog(QWidget* parent) : QDialog(parent), RangeText(fc::kDefa
     // The edit box first: the dialog opens for typing, Enter is Ok, Escape Cancel.
     setTabOrder(EditRange, Ok);
     setTabOrder(Ok, Cancel);
+    setTabOrder(Cancel, FromProgram);
 
     connect(Ok, &QPushButton::clicked, this, &RangeDialog::AcceptRange);
     connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(EditRange, &QLineEdit::textChanged, this, &RangeDialog::DescribeRange);
+    connect(FromProgram, &QPushButton::clicked, this, &RangeDialog::AddProgram);
+    connect(EditRange, &QLineEdit::textEdited, this, [this] {
+        programNotes_.clear();
+        DescribeRange();
+    });
 }
 
 RangeDialog::~RangeDialog() = default;
@@ -95,7 +110,10 @@ RangeDialog::~RangeDialog() = default;
 int RangeDialog::ShowModal(Dialogs& dialogs)
 {
     FitWindowToScreen(this, ScreenFit::Center);
-    return dialogs.RunModal(*this);
+    dialogs_ = &dialogs;
+    const int result = dialogs.RunModal(*this);
+    dialogs_ = nullptr;
+    return result;
 }
 
 void RangeDialog::showEvent(QShowEvent* event)
@@ -106,6 +124,7 @@ void RangeDialog::showEvent(QShowEvent* event)
 
 void RangeDialog::ShowRange()
 {
+    programNotes_.clear();
     EditRange->setText(QString::fromStdString(RangeText));
     // Typing replaces the whole range at once.
     EditRange->selectAll();
@@ -117,7 +136,12 @@ void RangeDialog::DescribeRange()
     const std::string text = EditRange->text().toStdString();
     const std::vector<std::string> warnings = fc::RangeWarnings(text);
     QPalette note = palette();
-    if (warnings.empty()) {
+    if (!programNotes_.isEmpty()) {
+        QStringList lines = programNotes_;
+        for (const std::string& warning : warnings) lines << QString::fromStdString(warning);
+        RangeNote->setText(lines.join(QLatin1Char('\n')));
+        note.setColor(QPalette::WindowText, QColor(0xB0, 0x30, 0x00));
+    } else if (warnings.empty()) {
         const auto codes = fc::RangeCodes(text);
         int count = 0;
         // The codes a table can hold; the text may name others, which the warnings cover.
@@ -131,6 +155,25 @@ void RangeDialog::DescribeRange()
         note.setColor(QPalette::WindowText, QColor(0xB0, 0x30, 0x00));
     }
     RangeNote->setPalette(note);
+}
+
+void RangeDialog::AddProgram()
+{
+    if (!dialogs_) return;
+    const QString path = dialogs_->OpenFileName(this, QStringLiteral("Open BASIC Program"), QString(),
+                                                QStringLiteral("BASIC programs (*.bas *.txt);;All files (*)"));
+    if (path.isEmpty()) return;
+    try {
+        const fc::ui::ProgramRange added =
+            fc::ui::MainModel::RangeFromProgram(FileNameToStd(path), CodePage, EditRange->text().toStdString());
+        programNotes_.clear();
+        for (const std::string& warning : added.warnings) programNotes_ << QString::fromStdString(warning);
+        EditRange->setText(QString::fromStdString(added.rangeText));
+        DescribeRange();
+    } catch (const std::exception& e) {
+        ShowErrorReport(*dialogs_, e.what(), this);
+    }
+    EditRange->setFocus(Qt::OtherFocusReason);
 }
 
 void RangeDialog::AcceptRange()

@@ -2,10 +2,13 @@
 // become glyphs ("32 - 126" unless the user changes it). Under the box it
 // says, as the person types, how many codes the text selects, or what in it
 // does not select what it seems to (the same words as the command line's
-// warnings); the text is taken as typed all the same.
+// warnings); the text is taken as typed all the same. "From a Program..."
+// joins the characters of a BASIC program's string literals to the text,
+// and says what of them the code page lacks.
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 
 #include <functional>
 #include <string>
@@ -24,6 +27,8 @@ public:
 
     // The range text the dialog opens with, and after Ok the one typed (UTF-8).
     std::string RangeText;
+    // The code page a program's characters are read in ("From a program...").
+    int CodePage = 1252;
 
     // Shows the dialog modally, in the middle of the screen, through the
     // dialogs; returns QDialog::Accepted for Ok.
@@ -33,6 +38,8 @@ public:
     QLineEdit* EditRange;
     QLabel* RangeNote;  // the warnings, or how many codes the text selects
     QFrame* ButtonBevel;
+    // Joins a BASIC program's characters (its string literals) to the range.
+    QPushButton* FromProgram;
     QPushButton* Ok;
     QPushButton* Cancel;
 
@@ -43,4 +50,10 @@ private:
     void ShowRange();
     void AcceptRange();
     void DescribeRange();
+    void AddProgram();
+
+    Dialogs* dialogs_ = nullptr;
+    // What reading the program said, shown above the range's own words
+    // until the person types in the box.
+    QStringList programNotes_;
 };

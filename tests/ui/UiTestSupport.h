@@ -75,10 +75,16 @@ public:
     std::function<SaveAnswer(const QString& question, const QString& detail)> save;
     std::function<void(const QString& text)> error;
     std::function<int(RangeDialog& dialog)> range;  // after clicking its buttons, its result
+    std::function<QString()> openGlyphFont;         // the glyph-sources dialog's Browse...
+    std::function<QString()> openProgram;           // the range dialog's From a Program...
+    std::function<int(QDialog& dialog)> modal;      // any other dialog of the program's own, as range
 
     QString OpenFileName(QWidget*, const QString& title, const QString&, const QString&) override
     {
-        const auto& answer = title.contains(QStringLiteral("Include")) ? openIncludeFile : openFontFile;
+        const auto& answer = title.contains(QStringLiteral("Include"))   ? openIncludeFile
+                             : title.contains(QStringLiteral("Glyph"))   ? openGlyphFont
+                             : title.contains(QStringLiteral("Program")) ? openProgram
+                                                                         : openFontFile;
         return answer ? answer() : QString();
     }
     QString SaveFileName(QWidget*, const QString& title, const QString& proposed, const QString&,
@@ -103,10 +109,10 @@ public:
     int RunModal(QDialog& dialog) override
     {
         auto* shown = dynamic_cast<RangeDialog*>(&dialog);
-        if (!shown || !range) return QDialog::Rejected;
+        if (shown ? !range : !modal) return QDialog::Rejected;
         dialog.setResult(QDialog::Rejected);
         dialog.show();
-        const int result = range(*shown);
+        const int result = shown ? range(*shown) : modal(dialog);
         dialog.hide();
         return result;
     }

@@ -101,6 +101,30 @@ ProgramRange MainModel::RangeFromProgram(const std::string& path, int codePage, 
     return out;
 }
 
+std::string MainModel::GlyphsProblem(const BoxTexts& boxes, const Choices& choices) const
+{
+    const ParsedSettings parsed = ParseSettings(Typed(boxes, choices));
+    for (const SettingMessage& error : parsed.errors)
+        if (error.field == SettingField::Glyphs) return error.text;
+    if (!parsed.Ok() || parsed.request->glyphs.empty()) return "";
+    // Only a measurement opens the sources' fonts at the table's size (a
+    // pixel size finds its em first). Settings that fail without the glyphs
+    // fail for another reason, which the apply reports.
+    ConversionRequest bare = *parsed.request;
+    bare.glyphs.clear();
+    try {
+        Measure(bare, opener_);
+    } catch (const std::exception&) {
+        return "";
+    }
+    try {
+        Measure(*parsed.request, opener_);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
 MainModel::Applied MainModel::ApplyAndMeasure(const BoxTexts& boxes, const Choices& choices)
 {
     ParsedSettings parsed;
@@ -141,6 +165,7 @@ MainModel::Applied MainModel::ApplyAndMeasure(const BoxTexts& boxes, const Choic
     warnings_ = std::move(parsed.warnings);
     runNames_.reset();
     runBytes_.reset();
+    overBudget_ = false;
 
     // What to tell the person: the parser's words, then the measurement's.
     notes_.clear();
@@ -273,7 +298,10 @@ std::string MainModel::SizeLine() const
     std::string line = (request.pixelHeight > 0 ? SizeLabel(request) : std::to_string(CanvasPoints()) + " point") +
                        ", maximum size will be " + std::to_string(set.CellWidth) + " x " +
                        std::to_string(set.CellHeight) + " pixels";
-    if (runBytes_ && request.budget > 0)
+    if (runBytes_ && overBudget_)
+        line += ", " + GroupedNumber(*runBytes_) + " bytes, over the budget of " +
+                GroupedNumber(static_cast<std::size_t>(request.budget)) + ": not delivered";
+    else if (runBytes_ && request.budget > 0)
         line += ", " + GroupedNumber(*runBytes_) + " of " + GroupedNumber(static_cast<std::size_t>(request.budget)) +
                 " bytes";
     else if (runBytes_)
@@ -308,6 +336,9 @@ bool MainModel::StartRun()
     if (!measured_) throw Error("There is no measured glyph set to convert");
     if (!MayDiscardTable()) return false;
     run_.emplace(*measured_);
+    // The last run's refusal no longer stands for this one.
+    if (overBudget_) runBytes_.reset();
+    overBudget_ = false;
     document_.Clear(choices_.codePage);
     if (view_) view_->TableDiscarded();
     return true;
@@ -327,7 +358,23 @@ MainModel::Tick MainModel::ConvertNextGlyph()
         ShowStatus("Converting - character $" + Hex2(set.Items[static_cast<std::size_t>(index)].Code) + " (" +
                    std::to_string(index + 1) + " of " + std::to_string(run_->Count()) + ")");
     }
-    const ConversionRun::Tick tick = run_->ConvertNextGlyph();
+    ConversionRun::Tick tick;
+    try {
+        tick = run_->ConvertNextGlyph();
+    } catch (const Error&) {
+        // Every glyph converted and the table over its budget: nothing is
+        // delivered, and the status and the size line say why before the
+        // caller reports the widest glyphs.
+        const int budget = measured_->request.budget;
+        const std::size_t bytes = TableBytes(run_->Glyphs());
+        if (budget > 0 && run_->CurrentIndex() >= run_->Count() && bytes > static_cast<std::size_t>(budget)) {
+            runBytes_ = bytes;
+            overBudget_ = true;
+            ShowStatus("Not delivered: the table takes " + GroupedNumber(bytes) + " bytes, over its budget of " +
+                       GroupedNumber(static_cast<std::size_t>(budget)));
+        }
+        throw;
+    }
     // The finished text is the document's, as the program wrote it.
     if (tick == ConversionRun::Tick::Completed)
         document_.ResetText(run_->Text(), choices_.codePage,
@@ -363,6 +410,7 @@ void MainModel::Deliver(const std::string& text)
     // The table's size in flash: the two header bytes, two index bytes a
     // glyph and every glyph's bytes, its width included.
     runBytes_.reset();
+    overBudget_ = false;
     if (run_) {
         runBytes_ = TableBytes(run_->Glyphs());
     }

@@ -113,6 +113,12 @@ public:
     // in the code page, joined to `rangeText` (when it is not blank). Throws
     // Error when the file cannot be read.
     static ProgramRange RangeFromProgram(const std::string& path, int codePage, const std::string& rangeText);
+    // What the glyph-sources dialog refuses before it closes: the parser's
+    // first message about the glyph settings of `choices`, or what opening
+    // their fonts at the table's size says (a file that is no font, a
+    // character it lacks); empty when they draw. When the other settings
+    // fail by themselves, that is the apply's to report: empty here too.
+    std::string GlyphsProblem(const BoxTexts& boxes, const Choices& choices) const;
     int Dpi() const { return dpi_; }
     void SetDpi(int dpi) { dpi_ = dpi; }
 
@@ -207,7 +213,9 @@ public:
     // header bytes, the index and every glyph's bytes); none before a run
     // or after the settings changed.
     std::optional<std::size_t> RunBytes() const { return runBytes_; }
-    bool SizeLineIsError() const { return measured_ && !SizeOk(); }
+    // A table over its budget is reported there too: "..., 2,104 bytes, over
+    // the budget of 2,000: not delivered".
+    bool SizeLineIsError() const { return (measured_ && !SizeOk()) || overBudget_; }
     // Whether a run can start: there is a measurement, and its cell fits.
     bool SizeOk() const { return measured_ && measured_->set.SizeOk(); }
     // Which family draws the name, when it is not the name itself, or the
@@ -236,7 +244,8 @@ public:
     // Completed: RunText() holds the include file, and the document holds
     // it too (the clean state), for Deliver. Aborted: the
     // run has ended with "Conversion aborted". Throws Error when the table
-    // cannot be written; the caller ends the run (EndRun).
+    // cannot be written; the caller ends the run (EndRun). A table over its
+    // budget is one of those: the status and the size line say so first.
     Tick ConvertNextGlyph();
     const std::string& RunText() const;
     const ConversionRun* Run() const { return run_ ? &*run_ : nullptr; }
@@ -275,6 +284,7 @@ private:
     TableDocument document_;
     std::optional<TableNames> runNames_;
     std::optional<std::size_t> runBytes_;
+    bool overBudget_ = false;  // runBytes_ are those of a table refused for its budget
     FontStyle canvasStyle_ = FontStyle::Regular;
     std::string status_;
     bool statusShowsNotes_ = false;

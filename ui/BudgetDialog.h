@@ -1,0 +1,42 @@
+// Options > Flash Budget: the most bytes the table may take in flash, as
+// the command line's --budget takes it; empty for none. A table over it is
+// not delivered. The parser's message keeps the dialog open.
+#pragma once
+
+#include <QDialog>
+
+#include <string>
+
+class Dialogs;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class BudgetDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit BudgetDialog(QWidget* parent = nullptr);
+    ~BudgetDialog() override;
+
+    // The budget the dialog opens with, and after Ok the one typed.
+    std::string Budget;
+    // What the last table took, said under the box ("" before a run).
+    std::string LastTable;
+
+    int ShowModal(Dialogs& dialogs);
+
+    QLabel* BudgetLabel;
+    QLineEdit* EditBudget;
+    QLabel* Note;
+    QFrame* ButtonBevel;
+    QPushButton* Ok;
+    QPushButton* Cancel;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void AcceptBudget();
+    void ShowHint();
+};

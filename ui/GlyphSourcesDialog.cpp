@@ -1,0 +1,355 @@
+#include "ui/GlyphSourcesDialog.h"
+
+#include "ui/Controls.h"
+#include "ui/Dialogs.h"
+#include "ui/model/DisplayChoices.h"
+
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+QString FromUtf8(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+}  // namespace
+
+GlyphSourcesDialog::GlyphSourcesDialog(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FormGlyphSources"));
+    setWindowTitle(QStringLiteral("Glyph Sources"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setModal(true);
+
+    // Laid out as the range dialog: 96 dpi with a text height of 13.
+    const LayoutScale s(QStringLiteral("Tahoma"), 11, 96, 13, ScreenDpi());
+    setFont(s.Font());
+
+    auto* listLabel = new QLabel(QStringLiteral("G&lyphs drawn from another character or font file:"), this);
+    List = new QListWidget(this);
+    List->setObjectName(QStringLiteral("List"));
+    List->setSelectionMode(QAbstractItemView::SingleSelection);
+    List->setMinimumHeight(QFontMetrics(font()).lineSpacing() * 6);
+    listLabel->setBuddy(List);
+
+    Add = new QPushButton(QStringLiteral("&Add"), this);
+    Add->setObjectName(QStringLiteral("Add"));
+    Change = new QPushButton(QStringLiteral("Chan&ge"), this);
+    Change->setObjectName(QStringLiteral("Change"));
+    Remove = new QPushButton(QStringLiteral("&Remove"), this);
+    Remove->setObjectName(QStringLiteral("Remove"));
+    for (QPushButton* b : {Add, Change, Remove}) {
+        b->setAutoDefault(false);
+        b->setMinimumSize(s(75), s(25));
+    }
+
+    CodesLabel = new QLabel(QStringLiteral("&Codes:"), this);
+    CodesEdit = new QLineEdit(this);
+    CodesEdit->setObjectName(QStringLiteral("CodesEdit"));
+    CodesEdit->setPlaceholderText(QStringLiteral("176 or 128-131"));
+    CodesLabel->setBuddy(CodesEdit);
+    CharactersLabel = new QLabel(QStringLiteral("C&haracters:"), this);
+    CharactersEdit = new QLineEdit(this);
+    CharactersEdit->setObjectName(QStringLiteral("CharactersEdit"));
+    CharactersEdit->setPlaceholderText(QStringLiteral("U+00B0 or U+F240-U+F243"));
+    CharactersLabel->setBuddy(CharactersEdit);
+    FileLabel = new QLabel(QStringLiteral("&Font file:"), this);
+    FileEdit = new QLineEdit(this);
+    FileEdit->setObjectName(QStringLiteral("FileEdit"));
+    FileEdit->setPlaceholderText(QStringLiteral("none: the table's own font"));
+    FileLabel->setBuddy(FileEdit);
+    Browse = new QPushButton(QStringLiteral("&Browse..."), this);
+    Browse->setObjectName(QStringLiteral("Browse"));
+    Browse->setAutoDefault(false);
+    Browse->setMinimumSize(s(75), s(25));
+
+    // Room for three lines of words, as in the range dialog.
+    Note = new QLabel(this);
+    Note->setObjectName(QStringLiteral("Note"));
+    Note->setWordWrap(true);
+    Note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Note->setMinimumHeight(QFontMetrics(font()).lineSpacing() * 3);
+    Note->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    ButtonBevel = new QFrame(this);
+    ButtonBevel->setObjectName(QStringLiteral("ButtonBevel"));
+    ButtonBevel->setFrameShape(QFrame::HLine);
+    ButtonBevel->setFrameShadow(QFrame::Sunken);
+
+    Ok = new QPushButton(QStringLiteral("Ok"), this);
+    Ok->setObjectName(QStringLiteral("Ok"));
+    Ok->setDefault(true);
+    Ok->setAutoDefault(true);
+    Ok->setMinimumSize(s(75), s(25));
+    Cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    Cancel->setObjectName(QStringLiteral("Cancel"));
+    Cancel->setAutoDefault(false);
+    Cancel->setMinimumSize(s(75), s(25));
+
+    auto* listButtons = new QVBoxLayout;
+    listButtons->setSpacing(s(6));
+    listButtons->addWidget(Add);
+    listButtons->addWidget(Change);
+    listButtons->addWidget(Remove);
+    listButtons->addStretch(1);
+    auto* list = new QHBoxLayout;
+    list->setSpacing(s(6));
+    list->addWidget(List, 1);
+    list->addLayout(listButtons);
+
+    auto* fields = new QGridLayout;
+    fields->setHorizontalSpacing(s(6));
+    fields->setVerticalSpacing(s(6));
+    fields->addWidget(CodesLabel, 0, 0);
+    auto* codesRow = new QHBoxLayout;
+    codesRow->setSpacing(s(6));
+    CodesEdit->setFixedWidth(s(80));
+    codesRow->addWidget(CodesEdit);
+    codesRow->addSpacing(s(6));
+    codesRow->addWidget(CharactersLabel);
+    codesRow->addWidget(CharactersEdit, 1);
+    fields->addLayout(codesRow, 0, 1, 1, 2);
+    fields->addWidget(FileLabel, 1, 0);
+    fields->addWidget(FileEdit, 1, 1);
+    fields->addWidget(Browse, 1, 2);
+    fields->setColumnStretch(1, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(Ok);
+    buttons->addWidget(Cancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(s(8), s(8), s(8), s(6));
+    layout->setSpacing(s(6));
+    layout->addWidget(listLabel);
+    layout->addLayout(list);
+    layout->addLayout(fields);
+    layout->addWidget(Note);
+    layout->addWidget(ButtonBevel);
+    layout->addLayout(buttons);
+    setFixedWidth(s(480));
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // The fields first: the dialog opens for typing a glyph.
+    setTabOrder(CodesEdit, CharactersEdit);
+    setTabOrder(CharactersEdit, FileEdit);
+    setTabOrder(FileEdit, Browse);
+    setTabOrder(Browse, Add);
+    setTabOrder(Add, Change);
+    setTabOrder(Change, Remove);
+    setTabOrder(Remove, List);
+    setTabOrder(List, Ok);
+    setTabOrder(Ok, Cancel);
+
+    connect(Add, &QPushButton::clicked, this, &GlyphSourcesDialog::AddTyped);
+    connect(Change, &QPushButton::clicked, this, &GlyphSourcesDialog::ChangeSelected);
+    connect(Remove, &QPushButton::clicked, this, &GlyphSourcesDialog::RemoveSelected);
+    connect(Browse, &QPushButton::clicked, this, &GlyphSourcesDialog::ChooseFile);
+    connect(Ok, &QPushButton::clicked, this, &GlyphSourcesDialog::AcceptGlyphs);
+    connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(List, &QListWidget::currentRowChanged, this, &GlyphSourcesDialog::ShowSelected);
+    for (QLineEdit* edit : {CodesEdit, CharactersEdit, FileEdit})
+        connect(edit, &QLineEdit::textEdited, this, [this] {
+            ShowHint();
+            UpdateButtons();
+        });
+}
+
+GlyphSourcesDialog::~GlyphSourcesDialog() = default;
+
+int GlyphSourcesDialog::ShowModal(Dialogs& dialogs)
+{
+    dialogs_ = &dialogs;
+    FitWindowToScreen(this, ScreenFit::Center);
+    const int result = dialogs.RunModal(*this);
+    dialogs_ = nullptr;
+    return result;
+}
+
+void GlyphSourcesDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous()) return;
+    List->clear();
+    for (const std::string& glyph : Glyphs) List->addItem(FromUtf8(glyph));
+    List->setCurrentRow(-1);
+    for (QLineEdit* edit : {CodesEdit, CharactersEdit, FileEdit}) edit->clear();
+    ShowHint();
+    UpdateButtons();
+    CodesEdit->setFocus(Qt::OtherFocusReason);
+}
+
+void GlyphSourcesDialog::keyPressEvent(QKeyEvent* event)
+{
+    // Enter in a field puts its glyph in the list; elsewhere it is Ok.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QWidget* focus = focusWidget();
+    if (enter && (focus == CodesEdit || focus == CharactersEdit || focus == FileEdit) && !Typed().empty()) {
+        if (List->currentRow() >= 0)
+            ChangeSelected();
+        else
+            AddTyped();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+std::vector<std::string> GlyphSourcesDialog::Rows() const
+{
+    std::vector<std::string> rows;
+    for (int i = 0; i < List->count(); ++i) rows.push_back(List->item(i)->text().toStdString());
+    return rows;
+}
+
+std::string GlyphSourcesDialog::Typed() const
+{
+    return fc::ui::JoinGlyphSetting(
+        {CodesEdit->text().toStdString(), CharactersEdit->text().toStdString(), FileEdit->text().toStdString()});
+}
+
+bool GlyphSourcesDialog::Put(int row)
+{
+    const std::string typed = Typed();
+    if (typed.empty()) return true;
+    std::vector<std::string> rows = Rows();
+    if (row >= 0 && row < static_cast<int>(rows.size()))
+        rows[static_cast<std::size_t>(row)] = typed;
+    else
+        rows.push_back(typed);
+    if (const std::string problem = fc::ui::GlyphSettingsProblem(rows); !problem.empty()) {
+        ShowNote(FromUtf8(problem), true);
+        return false;
+    }
+    if (row >= 0 && row < List->count()) {
+        List->item(row)->setText(FromUtf8(typed));
+    } else {
+        List->addItem(FromUtf8(typed));
+    }
+    // Ready for the next glyph.
+    List->setCurrentRow(-1);
+    List->clearSelection();
+    for (QLineEdit* edit : {CodesEdit, CharactersEdit, FileEdit}) edit->clear();
+    ShowHint();
+    UpdateButtons();
+    CodesEdit->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void GlyphSourcesDialog::AddTyped()
+{
+    Put(-1);
+}
+
+void GlyphSourcesDialog::ChangeSelected()
+{
+    if (List->currentRow() >= 0) Put(List->currentRow());
+}
+
+void GlyphSourcesDialog::RemoveSelected()
+{
+    const int row = List->currentRow();
+    if (row < 0) return;
+    delete List->takeItem(row);
+    List->setCurrentRow(-1);
+    List->clearSelection();
+    for (QLineEdit* edit : {CodesEdit, CharactersEdit, FileEdit}) edit->clear();
+    ShowHint();
+    UpdateButtons();
+}
+
+void GlyphSourcesDialog::ShowSelected()
+{
+    const int row = List->currentRow();
+    if (row >= 0) {
+        const fc::ui::GlyphFields fields = fc::ui::SplitGlyphSetting(List->item(row)->text().toStdString());
+        CodesEdit->setText(FromUtf8(fields.codes));
+        CharactersEdit->setText(FromUtf8(fields.characters));
+        FileEdit->setText(FromUtf8(fields.file));
+    }
+    ShowHint();
+    UpdateButtons();
+}
+
+void GlyphSourcesDialog::ChooseFile()
+{
+    if (!dialogs_) return;
+    const QString now = FileEdit->text().trimmed();
+    const QString path = dialogs_->OpenFileName(
+        this, QStringLiteral("Glyph Font File"), now.isEmpty() ? QString() : QFileInfo(now).path(),
+        QStringLiteral("Font files (*.ttf *.otf *.ttc *.otc *.bdf *.pcf *.pcf.gz);;All files (*)"));
+    if (path.isEmpty()) return;
+    FileEdit->setText(path);
+    UpdateButtons();
+    CharactersEdit->setFocus(Qt::OtherFocusReason);
+}
+
+void GlyphSourcesDialog::AcceptGlyphs()
+{
+    // A glyph typed and not yet in the list is taken, as the person sees it.
+    const std::string typed = Typed();
+    const int row = List->currentRow();
+    const bool pending = !typed.empty() && (row < 0 || List->item(row)->text().toStdString() != typed);
+    if (pending && !Put(row)) return;
+    const std::vector<std::string> rows = Rows();
+    if (Check) {
+        if (const std::string problem = Check(rows); !problem.empty()) {
+            ShowNote(FromUtf8(problem), true);
+            // The setting the message names, selected for Change or Remove.
+            for (int i = 0; i < List->count(); ++i)
+                if (problem.find("'" + rows[static_cast<std::size_t>(i)] + "'") != std::string::npos) {
+                    List->setCurrentRow(i);
+                    ShowNote(FromUtf8(problem), true);
+                    break;
+                }
+            return;
+        }
+    }
+    Glyphs = rows;
+    accept();
+}
+
+void GlyphSourcesDialog::ShowNote(const QString& text, bool problem)
+{
+    QPalette note = palette();
+    // The range dialog's colour for what is not taken as it seems.
+    if (problem) note.setColor(QPalette::WindowText, QColor(0xB0, 0x30, 0x00));
+    Note->setPalette(note);
+    Note->setText(text);
+}
+
+void GlyphSourcesDialog::ShowHint()
+{
+    const std::string typed = Typed();
+    if (typed.empty()) {
+        ShowNote(QStringLiteral("A code draws the character given: the font's own, or, with a font file, that "
+                                "file's, at the table's size on its baseline."),
+                 false);
+        return;
+    }
+    ShowNote(QStringLiteral("As --glyph: %1").arg(FromUtf8(typed)), false);
+}
+
+void GlyphSourcesDialog::UpdateButtons()
+{
+    const std::string typed = Typed();
+    const int row = List->currentRow();
+    Add->setEnabled(!typed.empty());
+    Change->setEnabled(row >= 0 && !typed.empty() && List->item(row)->text().toStdString() != typed);
+    Remove->setEnabled(row >= 0);
+}
