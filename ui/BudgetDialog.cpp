@@ -84,6 +84,8 @@ BudgetDialog::~BudgetDialog() = default;
 
 int BudgetDialog::ShowModal(Dialogs& dialogs)
 {
+    // The layout's size first, so the middle of the screen is the dialog's.
+    adjustSize();
     FitWindowToScreen(this, ScreenFit::Center);
     return dialogs.RunModal(*this);
 }

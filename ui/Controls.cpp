@@ -187,6 +187,7 @@ void AutoComboBox::PauseElapsed()
     // for Enter, for the focus to leave, or for more keys.
     const QLineEdit* edit = lineEdit();
     if (edit->hasSelectedText() && edit->selectionEnd() == edit->text().size()) return;
+    if (WaitsAtPause && WaitsAtPause(edit->text())) return;
     Commit();
 }
 

@@ -99,6 +99,9 @@ public:
     // Forgets typed text that waits, without a change event (the owner applies
     // every box at once).
     void Settle();
+    // A text a pause does not complete, being half of something (the "p" of
+    // "16 px"): it waits for more keys, Enter or the focus to leave.
+    std::function<bool(const QString& text)> WaitsAtPause;
 
 signals:
     void Change();

@@ -44,6 +44,10 @@ GlyphSourcesDialog::GlyphSourcesDialog(QWidget* parent) : QDialog(parent)
     List->setObjectName(QStringLiteral("List"));
     List->setSelectionMode(QAbstractItemView::SingleSelection);
     List->setMinimumHeight(QFontMetrics(font()).lineSpacing() * 6);
+    // A long font path gives up its middle, so the codes and the characters
+    // both show; the whole setting is the row's tooltip.
+    List->setTextElideMode(Qt::ElideMiddle);
+    List->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     listLabel->setBuddy(List);
 
     Add = new QPushButton(QStringLiteral("&Add"), this);
@@ -115,17 +119,12 @@ GlyphSourcesDialog::GlyphSourcesDialog(QWidget* parent) : QDialog(parent)
     fields->setHorizontalSpacing(s(6));
     fields->setVerticalSpacing(s(6));
     fields->addWidget(CodesLabel, 0, 0);
-    auto* codesRow = new QHBoxLayout;
-    codesRow->setSpacing(s(6));
-    CodesEdit->setFixedWidth(s(80));
-    codesRow->addWidget(CodesEdit);
-    codesRow->addSpacing(s(6));
-    codesRow->addWidget(CharactersLabel);
-    codesRow->addWidget(CharactersEdit, 1);
-    fields->addLayout(codesRow, 0, 1, 1, 2);
-    fields->addWidget(FileLabel, 1, 0);
-    fields->addWidget(FileEdit, 1, 1);
-    fields->addWidget(Browse, 1, 2);
+    fields->addWidget(CodesEdit, 0, 1);
+    fields->addWidget(CharactersLabel, 1, 0);
+    fields->addWidget(CharactersEdit, 1, 1);
+    fields->addWidget(FileLabel, 2, 0);
+    fields->addWidget(FileEdit, 2, 1);
+    fields->addWidget(Browse, 2, 2);
     fields->setColumnStretch(1, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -175,6 +174,8 @@ GlyphSourcesDialog::~GlyphSourcesDialog() = default;
 int GlyphSourcesDialog::ShowModal(Dialogs& dialogs)
 {
     dialogs_ = &dialogs;
+    // The layout's size first, so the middle of the screen is the dialog's.
+    adjustSize();
     FitWindowToScreen(this, ScreenFit::Center);
     const int result = dialogs.RunModal(*this);
     dialogs_ = nullptr;
@@ -186,7 +187,7 @@ void GlyphSourcesDialog::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
     List->clear();
-    for (const std::string& glyph : Glyphs) List->addItem(FromUtf8(glyph));
+    for (const std::string& glyph : Glyphs) AddRow(FromUtf8(glyph));
     List->setCurrentRow(-1);
     for (QLineEdit* edit : {CodesEdit, CharactersEdit, FileEdit}) edit->clear();
     ShowHint();
@@ -238,8 +239,9 @@ bool GlyphSourcesDialog::Put(int row)
     }
     if (row >= 0 && row < List->count()) {
         List->item(row)->setText(FromUtf8(typed));
+        List->item(row)->setToolTip(FromUtf8(typed));
     } else {
-        List->addItem(FromUtf8(typed));
+        AddRow(FromUtf8(typed));
     }
     // Ready for the next glyph.
     List->setCurrentRow(-1);
@@ -249,6 +251,12 @@ bool GlyphSourcesDialog::Put(int row)
     UpdateButtons();
     CodesEdit->setFocus(Qt::OtherFocusReason);
     return true;
+}
+
+void GlyphSourcesDialog::AddRow(const QString& setting)
+{
+    List->addItem(setting);
+    List->item(List->count() - 1)->setToolTip(setting);
 }
 
 void GlyphSourcesDialog::AddTyped()

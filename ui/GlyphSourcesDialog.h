@@ -65,6 +65,7 @@ private:
     // Puts the fields' setting in the list at `row` (-1: at its end): false,
     // and the parser's message shown, when the list would not be taken.
     bool Put(int row);
+    void AddRow(const QString& setting);
     void AddTyped();
     void ChangeSelected();
     void RemoveSelected();

@@ -176,6 +176,7 @@ void MainWindow::Wire()
     connect(ComboFont, &AutoComboBox::Change, this, &MainWindow::ApplyBoxes);
     connect(ComboStyle, &AutoComboBox::Change, this, &MainWindow::ApplyBoxes);
     connect(ComboPoint, &AutoComboBox::Change, this, &MainWindow::ApplyBoxes);
+    ComboPoint->WaitsAtPause = [](const QString& text) { return fc::ui::SizeTextUnfinished(text.toStdString()); };
     connect(ConvertButton, &QPushButton::clicked, this, &MainWindow::StartConversion);
     connect(CloseButton, &QPushButton::clicked, this, &MainWindow::Exit);
     connect(ConvertTimer, &QTimer::timeout, this, &MainWindow::ConvertNextGlyph);
@@ -352,6 +353,14 @@ fc::ui::MainModel::Applied MainWindow::ApplyAndMeasure(const fc::ui::Choices& ch
     // The style as the list spells it, whatever case it was typed in.
     const QString style = FromUtf8(fc::StyleName(model_.CanvasStyle()));
     if (ComboStyle->currentText() != style) ComboStyle->SetItemIndex(ComboStyle->IndexOfNoCase(style));
+    // A size in pixels as the table's name spells it ("16 PX" typed is "16px").
+    if (const fc::Measurement* measured = model_.Measured(); measured && measured->request.pixelHeight > 0) {
+        const QString size = FromUtf8(fc::SizeLabel(measured->request));
+        if (ComboPoint->currentText() != size) {
+            const QSignalBlocker quiet(ComboPoint);
+            RestoreBox(ComboPoint, size);
+        }
+    }
     SetConvertEnabled(model_.SizeOk());
     model_.ShowReady();
     const int index = ComboFont->ItemIndex();

@@ -136,24 +136,19 @@ void RangeDialog::DescribeRange()
     const std::string text = EditRange->text().toStdString();
     const std::vector<std::string> warnings = fc::RangeWarnings(text);
     QPalette note = palette();
-    if (!programNotes_.isEmpty()) {
-        QStringList lines = programNotes_;
-        for (const std::string& warning : warnings) lines << QString::fromStdString(warning);
-        RangeNote->setText(lines.join(QLatin1Char('\n')));
-        note.setColor(QPalette::WindowText, QColor(0xB0, 0x30, 0x00));
-    } else if (warnings.empty()) {
+    // What reading a program said comes first, until the person types.
+    QStringList lines = programNotes_;
+    if (warnings.empty()) {
         const auto codes = fc::RangeCodes(text);
         int count = 0;
         // The codes a table can hold; the text may name others, which the warnings cover.
         for (int code = 32; code <= 255; ++code) count += codes[static_cast<std::size_t>(code)] ? 1 : 0;
-        RangeNote->setText(count == 1 ? QStringLiteral("Selects 1 code.")
-                                      : QStringLiteral("Selects %1 codes.").arg(count));
+        lines << (count == 1 ? QStringLiteral("Selects 1 code.") : QStringLiteral("Selects %1 codes.").arg(count));
     } else {
-        QStringList lines;
         for (const std::string& warning : warnings) lines << QString::fromStdString(warning);
-        RangeNote->setText(lines.join(QLatin1Char('\n')));
-        note.setColor(QPalette::WindowText, QColor(0xB0, 0x30, 0x00));
     }
+    if (!programNotes_.isEmpty() || !warnings.empty()) note.setColor(QPalette::WindowText, QColor(0xB0, 0x30, 0x00));
+    RangeNote->setText(lines.join(QLatin1Char('\n')));
     RangeNote->setPalette(note);
 }
 

@@ -65,6 +65,13 @@ TEST(SizeChoices, ABitmapFontListsItsPixelSizesAnOutlineFontThePoints)
     EXPECT_EQ(kPoints.size(), 29u);
 }
 
+TEST(SizeTextUnfinished, HalfAUnitWaitsAndNothingElseDoes)
+{
+    for (const char* text : {"16 p", "16p", " 8 P ", "-3p"}) EXPECT_TRUE(fc::ui::SizeTextUnfinished(text)) << text;
+    for (const char* text : {"16", "16 px", "16px", "p", " p", "x p", "", "16 x"})
+        EXPECT_FALSE(fc::ui::SizeTextUnfinished(text)) << text;
+}
+
 struct FieldsCase {
     const char* name;
     std::string setting;
@@ -226,6 +233,9 @@ TEST_F(Display, ATableOverItsBudgetIsNotDeliveredAndTheLinesSaySo)
     EXPECT_TRUE(model.SizeLineIsError());
     EXPECT_EQ(clipboard.text, "what was there");
     EXPECT_TRUE(model.Document().Text().empty());
+    // No glyph of it stays on the grid.
+    for (int r = 0; r < 9; ++r)
+        for (int c = 0; c < 5; ++c) EXPECT_EQ(model.Preview().At(c, r), fc::ui::Mark::Unscanned) << c << "," << r;
 
     // Convert again: the refusal does not stand for the new run until it says so itself.
     ASSERT_TRUE(model.StartRun());

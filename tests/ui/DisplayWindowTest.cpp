@@ -139,7 +139,7 @@ private slots:
         QTest::newRow("PCF, points of none") << k7x14 << "10" << QStringList{"14px"} << "14px"
                                              << "_14px_";
         QTest::newRow("BDF, pixels typed")
-            << QString::fromStdString(kFonts + "/display.bdf") << "16 px" << QStringList{"12px"} << "16 px"
+            << QString::fromStdString(kFonts + "/display.bdf") << "16 px" << QStringList{"12px"} << "16px"
             << "FcDisplay_16px_";
         QTest::newRow("outline file") << kDejaVuFile << "11" << PointSizes() << "11"
                                       << "DejaVuSans_11_";
@@ -172,6 +172,28 @@ private slots:
         QCOMPARE(Items(w.ComboPoint), PointSizes());
         QCOMPARE(w.ComboPoint->currentText(), after);
         QVERIFY2(p.reports.isEmpty(), qPrintable(p.reports.join(QLatin1Char('\n'))));
+    }
+
+    // A pause while the unit is half typed applies nothing (it would be no
+    // number); the whole unit applies at the next pause, spelled as the name has it.
+    void aPauseInTheUnitWaitsForIt()
+    {
+        Program p;
+        QVERIFY(p.Start());
+        MainWindow& w = *p.main;
+        Program::Type(w.ComboFont, QStringLiteral("DejaVu Sans"));
+        Program::TypeOnly(w.ComboPoint, QStringLiteral("16 P"));
+        QTest::qWait(3 * AutoComboBox::kTypingPause);
+        QVERIFY2(p.reports.isEmpty(), qPrintable(p.reports.join(QLatin1Char('\n'))));
+        QVERIFY(w.ComboPoint->Pending());
+        QTest::keyClicks(w.ComboPoint, QStringLiteral("X"));
+        QTRY_VERIFY(!w.ComboPoint->Pending());
+        QVERIFY2(p.reports.isEmpty(), qPrintable(p.reports.join(QLatin1Char('\n'))));
+        QCOMPARE(w.ComboPoint->currentText(), QStringLiteral("16px"));
+        QVERIFY(w.LabelSize->text().startsWith(QStringLiteral("16px, maximum size will be ")));
+        // Enter takes what is typed, and the parser says what is wrong with it.
+        Program::Type(w.ComboPoint, QStringLiteral("12 p"));
+        QCOMPARE(p.reports, QStringList{QStringLiteral("Size: '12 p' is not a valid integer value.")});
     }
 
     // A size typed in the box with the wrong size for a bitmap font asks for
@@ -222,6 +244,7 @@ private slots:
         w.SetRangeItem->trigger();
         QCOMPARE(p.model->RangeText(), std::string("32, 49 - 51, 53, 57 - 58, 84, 101, 109, 112, 176"));
         QVERIFY2(note.contains(QStringLiteral("U+2713")), qPrintable(note));
+        QVERIFY2(note.endsWith(QStringLiteral("\nSelects 12 codes.")), qPrintable(note));
 
         p.dialogs.openGlyphFont = [&] { return scratch.SymbolFont(); };
         p.dialogs.modal = [&](QDialog& dialog) {

@@ -32,6 +32,14 @@ std::string SizeForChoices(const std::vector<std::string>& choices, const std::s
     return choices[nearest];
 }
 
+bool SizeTextUnfinished(const std::string& sizeText)
+{
+    const std::string t = Trim(sizeText);
+    if (t.size() < 2 || (t.back() | 0x20) != 'p') return false;
+    const std::string number = Trim(std::string_view(t).substr(0, t.size() - 1));
+    return !number.empty() && TryStrToInt(number).has_value();
+}
+
 GlyphFields SplitGlyphSetting(const std::string& setting)
 {
     GlyphFields fields;

@@ -18,6 +18,10 @@ namespace fc::ui {
 // points leaves the text as it is.
 std::string SizeForChoices(const std::vector<std::string>& choices, const std::string& sizeText, int dpi);
 
+// A size being typed in pixels, the unit not yet whole ("16 p", "16P"):
+// applied now, it would be refused as no number.
+bool SizeTextUnfinished(const std::string& sizeText);
+
 // A glyph setting in the dialog's three fields: the code or span of codes,
 // the character or span of characters, and the font file (empty: the
 // table's own font).

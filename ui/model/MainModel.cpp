@@ -372,6 +372,9 @@ MainModel::Tick MainModel::ConvertNextGlyph()
             overBudget_ = true;
             ShowStatus("Not delivered: the table takes " + GroupedNumber(bytes) + " bytes, over its budget of " +
                        GroupedNumber(static_cast<std::size_t>(budget)));
+            // The grid unscanned, as after a delivery: no glyph of a table that is not there.
+            preview_.Fill(set.CellWidth, set.CellHeight, Mark::Unscanned);
+            if (view_) view_->PreviewChanged();
         }
         throw;
     }
