@@ -843,7 +843,8 @@ void MainWindow::EditGlyphSources()
             SetBusy(false);
             return problem;
         };
-        if (dialog.ShowModal(dialogs_) != QDialog::Accepted) return;
+        // Ok on the list as it was changes nothing: the table stays.
+        if (dialog.ShowModal(dialogs_) != QDialog::Accepted || dialog.Glyphs == choices.glyphs) return;
         choices.glyphs = dialog.Glyphs;
         ApplyAndMeasure(choices);
     });
@@ -858,7 +859,7 @@ void MainWindow::EditBudget()
         dialog.Budget = model_.Budget();
         if (const auto bytes = model_.RunBytes())
             dialog.LastTable = "The last table took " + fc::GroupedNumber(*bytes) + " bytes.";
-        if (dialog.ShowModal(dialogs_) != QDialog::Accepted) return;
+        if (dialog.ShowModal(dialogs_) != QDialog::Accepted || dialog.Budget == model_.Budget()) return;
         // Taken with the other settings, as a run reads it from them.
         fc::ui::Choices choices = model_.Chosen();
         choices.budget = dialog.Budget;

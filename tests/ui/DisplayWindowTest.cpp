@@ -59,7 +59,7 @@ private:
 struct CliResult {
     int exit = -1;
     QByteArray out;  // the table written with -o
-    QString error;  // the last line of its standard error (warnings come first)
+    QString error;  // its message: the last line it starts, after any warnings
 };
 
 // The command line itself, writing to a file of the scratch folder.
@@ -73,7 +73,11 @@ CliResult RunCli(QStringList args)
     CliResult r;
     if (!cli.waitForFinished(kUiWaitMs)) return r;
     r.exit = cli.exitCode();
-    r.error = QString::fromUtf8(cli.readAllStandardError()).trimmed().split(QLatin1Char('\n')).last();
+    // (A sanitizer build adds its own report after the program's lines.)
+    for (const QString& line : QString::fromUtf8(cli.readAllStandardError()).split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("font-converter-cli: ")) &&
+            !line.startsWith(QStringLiteral("font-converter-cli: warning:")))
+            r.error = line.trimmed();
     QFile file(output);
     if (file.open(QIODevice::ReadOnly)) r.out = file.readAll();
     return r;
@@ -405,7 +409,8 @@ private slots:
         QVERIFY(p.reports.isEmpty());
     }
 
-    // A glyph is changed and removed in the list; Cancel takes nothing.
+    // A glyph is changed and removed in the list; Cancel takes nothing, nor
+    // does Ok on the list as it was.
     void theGlyphDialogChangesAndRemoves()
     {
         Program p;
@@ -438,6 +443,12 @@ private slots:
             return d.Cancel;
         });
         QCOMPARE(p.model->Glyphs(), (std::vector<std::string>{"176=U+00B0", "128=U+00F7"}));
+        // Ok on the list as it was keeps the table the window holds.
+        p.Convert();
+        const std::string table = p.model->Document().Text();
+        QVERIFY(!table.empty());
+        edit([](GlyphSourcesDialog& d) { return d.Ok; });
+        QCOMPARE(p.model->Document().Text(), table);
         QVERIFY(p.reports.isEmpty());
     }
 
