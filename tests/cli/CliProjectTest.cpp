@@ -100,6 +100,25 @@ TEST(CliProject, AFontFileBesideTheProjectIsWrittenRelativeAndFoundFromAnywhere)
     EXPECT_EQ(Ok({"--project", dir.File("p.fcproj")}).out, Ok({"--font-file", kProjectFont, "--size", "9", "--range", "65"}).out);
 }
 
+TEST(CliProject, AGlyphsFontFileBesideTheProjectIsWrittenRelativeAndFoundFromAnywhere) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("icons"));
+    const std::string icons = std::string(FC_TEST_FONTS) + "/display-icons.bdf";
+    std::filesystem::copy_file(icons, dir.File("icons/display-icons.bdf"));
+    const std::vector<std::string> settings = {"--font-file", kProjectFont, "--size", "9", "--range", "65"};
+    Ok(Plus(settings, {"--glyph", "129=" + dir.File("icons/display-icons.bdf") + ":U+E000", "--save-project", dir.File("p.fcproj")}));
+    EXPECT_THAT(ReadFile(dir.File("p.fcproj")), HasSubstr("\nglyph = 129=icons/display-icons.bdf:U+E000\n"));
+    // Converted from the test's own folder, the glyph's file is the project's folder's.
+    EXPECT_EQ(Ok({"--project", dir.File("p.fcproj")}).out, Ok(Plus(settings, {"--glyph", "129=" + icons + ":U+E000"})).out);
+    // Gone, it is named on its line, and nothing is written.
+    std::filesystem::remove(dir.File("icons/display-icons.bdf"));
+    const CliResult gone = RunCli({"--project", dir.File("p.fcproj"), "-o", dir.File("t.inc")});
+    EXPECT_EQ(gone.exitCode, 1);
+    EXPECT_THAT(gone.err, HasSubstr("p.fcproj: line 12: the font file '" + dir.File("icons/display-icons.bdf") +
+                                    "' of glyph '129=icons/display-icons.bdf:U+E000' is not there"));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("t.inc")));
+}
+
 TEST(CliProject, OptionsBesideAProjectOverrideItsSettings) {
     TempDir dir;
     Ok({"--font-file", kProjectFont, "--size", "9", "--range", "65 - 66", "--save-project", dir.File("p.fcproj")});

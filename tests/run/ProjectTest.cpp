@@ -186,6 +186,8 @@ TEST(ProjectFile, BadFilesNameTheLine)
         {"a yes/no that is neither", head + "fixed-width = true\n", 3, "fixed-width is 'yes' or 'no'"},
         {"a missing font file", "font-converter-project 1\n\nfont-file = nowhere.bdf\n", 3, "is not there"},
         {"a font and a font file", head + "font = Arial\n", 2, "not both"},
+        {"a glyph's missing font file", head + "glyph = 130=U+41\nglyph = 129 = nowhere.bdf : U+E000\n", 4,
+         "of glyph '129 = nowhere.bdf : U+E000' is not there"},
         {"a line of nothing known", head + "hello\n", 3, "neither 'key = value' nor a section"},
         {"an unknown section", head + "[glyph 65]\n", 3, "unknown section"},
         {"a code out of the table", head + "[fix 20]\n", 3, "32 to 255"},
@@ -244,6 +246,36 @@ TEST(ProjectFile, LoadingNamesTheFileAndFindsTheFontBesideIt)
     EXPECT_EQ(ErrorOf([&] { fc::LoadProject(bad.path); }), bad.path + ": line 3: unknown key 'hue' (the keys are font, font-file, style, size, range, code-page, dpi, table-form, scan, fixed-width, tabular-digits, glyph, budget)");
     EXPECT_EQ(fc::ProjectFolder("p.fcproj"), ".");
     EXPECT_EQ(fc::ProjectFolder("a/b/p.fcproj"), "a/b");
+}
+
+// A glyph's font file is read from the project's folder, as the table's own
+// font file is, and kept relative to it while it lies inside.
+TEST(ProjectFile, AGlyphsFontFileIsReadFromTheProjectsFolder)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(::testing::TempDir()) / ("fc-project-glyphs-" + std::to_string(std::random_device()()));
+    fs::create_directories(folder / "icons");
+    fs::copy_file(kProjectFont, folder / "project.bdf");
+    fs::copy_file(kFonts + "/display-icons.bdf", folder / "icons" / "i.bdf");
+    const std::string base = folder.generic_string();
+    const std::string text = "font-converter-project 1\nfont-file = project.bdf\nsize = 9\nrange = 65\n"
+                             "glyph = 129 = icons/i.bdf : U+E000\nglyph = 130=U+41\n";
+    const fc::Project project = fc::ReadProject(text, base);
+    EXPECT_EQ(project.settings.glyphs,
+              (std::vector<std::string>{"129=" + base + "/icons/i.bdf:U+E000", "130=U+41"}));
+    // It opens, wherever the program runs: the table is the one of the files named whole.
+    fc::TypedSettings whole = FileSettings(base + "/project.bdf", "9", "65");
+    whole.glyphs = {"129=" + base + "/icons/i.bdf:U+E000", "130=U+41"};
+    EXPECT_EQ(fc::Convert(RequestOf(project.settings)).text, fc::Convert(RequestOf(whole)).text);
+
+    // Written in its folder, relative; from another folder, whole.
+    EXPECT_THAT(fc::WriteProject(project, base), HasSubstr("\nglyph = 129=icons/i.bdf:U+E000\nglyph = 130=U+41\n"));
+    EXPECT_THAT(fc::WriteProject(project, base + "/sub"),
+                HasSubstr("\nglyph = 129=" + fs::absolute(folder / "icons" / "i.bdf").lexically_normal().generic_string() +
+                          ":U+E000\n"));
+    EXPECT_EQ(fc::ReadProject(fc::WriteProject(project, base), base).settings.glyphs, project.settings.glyphs);
+    std::error_code ec;
+    fs::remove_all(folder, ec);
 }
 
 // A fixed glyph stays what the person made through every change of the
