@@ -490,7 +490,7 @@ FixOutcome ApplyFixes(Measurement& measurement, const std::vector<GlyphFix>& fix
     for (const GlyphFix& fix : fixes) {
         const auto item = std::find_if(set.Items.begin(), set.Items.end(), [&](const MeasuredGlyph& g) { return g.Code == fix.code; });
         if (item == set.Items.end()) {
-            out.conflicts.push_back({fix, "code " + std::to_string(fix.code) + " is not in the range", {}, 0});
+            out.waiting.push_back(fix.code);
             continue;
         }
         int freshBaseline = 0;

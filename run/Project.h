@@ -84,11 +84,12 @@ std::string ProjectFolder(const std::string& projectPath);
 
 // A fix that does not fit this conversion: the font draws the glyph otherwise
 // than it did when the fix was made (another size, another font, another
-// character at the code), or the code is not in the range.
+// character at the code). A fix of a code the range does not hold is no
+// conflict: it waits, unused, for a range that brings the code back.
 struct FixConflict {
     GlyphFix fix;
     std::string reason;
-    GlyphPixels drawn;      // the fresh drawing, the cell's rows; empty when the code is not in the range
+    GlyphPixels drawn;      // the fresh drawing, the cell's rows
     int drawnBaseline = 0;  // rows of `drawn` above the baseline
 };
 
@@ -99,6 +100,7 @@ enum class ConflictChoice { Stop, KeepFixes, DropFixes };
 struct FixOutcome {
     std::vector<int> applied;              // codes whose fix is in the table
     std::vector<FixConflict> conflicts;    // every conflict, whatever the choice
+    std::vector<int> waiting;              // codes of fixes the range does not hold, unused
     std::vector<std::string> problems;     // fixes that cannot be applied even when kept
     bool Stops(ConflictChoice choice) const { return !problems.empty() || (!conflicts.empty() && choice == ConflictChoice::Stop); }
 };

@@ -162,6 +162,16 @@ TEST(CliProject, EditsTakenAsFixesComeBackThroughOtherTableSettings) {
     EXPECT_EQ(Rows(other, 65), expected);
     EXPECT_EQ(Rows(other, 66), Rows(Ok({"--font-file", kProjectFont, "--size", "9", "--range", "65 - 66, 124, 200"}).out, 66));
 
+    // A range without "A" uses no fix: said, and the project saved from it
+    // keeps the fix for the range that brings "A" back.
+    const CliResult without = RunCli({"--project", project, "--range", "66", "--save-project", dir.File("q.fcproj"), "-o",
+                                      dir.File("b.inc")});
+    EXPECT_EQ(without.exitCode, 0) << without.err;
+    EXPECT_THAT(without.err, HasSubstr("warning: the fix of code 65 not used: the range does not hold it (the project keeps it)"));
+    EXPECT_EQ(ReadFile(dir.File("b.inc")), Ok({"--font-file", kProjectFont, "--size", "9", "--range", "66"}).out);
+    EXPECT_THAT(ReadFile(dir.File("q.fcproj")), HasSubstr("[fix 65]"));
+    EXPECT_EQ(Rows(Ok({"--project", dir.File("q.fcproj"), "--range", "65 - 66"}).out, 65), made);
+
     // Taking the same table again changes nothing; taking the converted one
     // back takes the fix away.
     Ok({"--project", project, "--take-edits", dir.File("edited.inc")});

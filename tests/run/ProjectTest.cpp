@@ -345,12 +345,14 @@ TEST(ApplyFixes, ConflictsWhereTheFontDrawsTheGlyphOtherwise)
     EXPECT_EQ(kept.outcome.applied, std::vector<int>{200});
     EXPECT_EQ(Rows(Decoded(kept.conversion.text), 200)[4], "####.");
 
-    // A code the range no longer holds is a conflict too; kept, it changes nothing.
+    // A code the range no longer holds is no conflict: the fix waits, unused,
+    // and the table is the one without it.
     typed = project.settings;
     typed.range = "65";
-    const fc::FixedConversion outside = fc::ConvertWithFixes(RequestOf(typed), project.fixes, fc::ConflictChoice::KeepFixes);
-    ASSERT_EQ(outside.outcome.conflicts.size(), 1u);
-    EXPECT_THAT(outside.outcome.conflicts.front().reason, HasSubstr("not in the range"));
+    const fc::FixedConversion outside = fc::ConvertWithFixes(RequestOf(typed), project.fixes, fc::ConflictChoice::Stop);
+    EXPECT_TRUE(outside.outcome.conflicts.empty());
+    EXPECT_EQ(outside.outcome.waiting, std::vector<int>{200});
+    EXPECT_TRUE(outside.outcome.applied.empty());
     EXPECT_EQ(outside.conversion.text, fc::Convert(RequestOf(typed)).text);
 }
 

@@ -48,6 +48,21 @@ public:
     virtual bool SaveTable() { return false; }
 };
 
+// What holds the table's edits besides the table: a project records the
+// glyphs fixed in the Preview and draws them into each run (ProjectModel).
+class TableKeeper {
+public:
+    virtual ~TableKeeper() = default;
+    // Whether every edit of the table since the program wrote it is kept
+    // here, so that the table may go without a question.
+    virtual bool KeepsEdits() const = 0;
+    // Before a run over `measurement`: what is kept is set into it. False:
+    // no run (the person stopped it). Throws Error when it cannot be.
+    virtual bool PrepareRun(Measurement& measurement) = 0;
+    // The run has written the document's text.
+    virtual void RunWritten(const ConversionRun& run) = 0;
+};
+
 // The three boxes' texts as the window holds them (UTF-8).
 struct BoxTexts {
     std::string font;
@@ -85,6 +100,8 @@ class MainModel {
 public:
     MainModel(HostLink& host, Clipboard& clipboard, FontOpener opener = OpenFont);
     void SetView(MainView* view) { view_ = view; }
+    // The keeper asked before the table goes and before each run; none by default.
+    void SetKeeper(TableKeeper* keeper) { keeper_ = keeper; }
 
     // ---- the settings outside the boxes ----
     // Set directly, they take effect where they are read next: the table
@@ -263,6 +280,7 @@ private:
     Clipboard& clipboard_;
     FontOpener opener_;
     MainView* view_ = nullptr;
+    TableKeeper* keeper_ = nullptr;
 
     Choices choices_;
     int dpi_ = 96;
