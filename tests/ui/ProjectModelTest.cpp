@@ -20,9 +20,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::HasSubstr;
 using fc::ui::BoxTexts;
 using fc::ui::MainView;
+using ::testing::HasSubstr;
 
 const std::string kFonts = FC_TEST_FONTS;
 const std::string kProjectFont = kFonts + "/project.bdf";  // 12 px: 9 pt at 96 dpi
@@ -247,7 +247,8 @@ TEST(ProjectModel, AConvertAsksAboutEachConflictAndKeepsTheAnswers)
     if (!fs::exists(kDejaVu)) GTEST_SKIP() << "DejaVu Sans is not installed";
     Desk d;
     d.model.OpenFontFile(kDejaVu);
-    const BoxTexts twelve{d.model.FontFileFamily(), "Regular", "12"}, fourteen{d.model.FontFileFamily(), "Regular", "14"};
+    const BoxTexts twelve{d.model.FontFileFamily(), "Regular", "12"},
+        fourteen{d.model.FontFileFamily(), "Regular", "14"};
     d.model.SetRangeText("65 - 70");
     ASSERT_TRUE(d.Convert(twelve));
     d.Toggle(65, 0, 0);
@@ -283,7 +284,8 @@ TEST(ProjectModel, AConvertAsksAboutEachConflictAndKeepsTheAnswers)
     ASSERT_TRUE(d.Convert(fourteen));
     EXPECT_TRUE(d.conflicts.empty());
     EXPECT_EQ(d.Text(), kept);
-    EXPECT_TRUE(fc::ConvertWithFixes(RequestOf(at14), d.project.Fixes(), fc::ConflictChoice::Stop).outcome.conflicts.empty());
+    EXPECT_TRUE(
+        fc::ConvertWithFixes(RequestOf(at14), d.project.Fixes(), fc::ConflictChoice::Stop).outcome.conflicts.empty());
     d.resolve = nullptr;
     EXPECT_FALSE(d.Convert(twelve));
     ASSERT_EQ(d.conflicts.size(), 1u);

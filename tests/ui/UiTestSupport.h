@@ -5,6 +5,7 @@
 
 #include "core/Text.h"
 #include "run/Run.h"
+#include "ui/ConflictDialog.h"
 #include "ui/Controls.h"
 #include "ui/ErrorReport.h"
 #include "ui/FontNameLabel.h"
@@ -75,16 +76,23 @@ public:
     std::function<SaveAnswer(const QString& question, const QString& detail)> save;
     std::function<void(const QString& text)> error;
     std::function<int(RangeDialog& dialog)> range;  // after clicking its buttons, its result
+    std::function<QString()> openProject;                          // Open Project
+    std::function<QString(const QString& proposed)> saveProject;   // Save Project As
+    std::function<int(ConflictDialog& dialog)> conflicts;          // the fixes that no longer fit, as range
 
     QString OpenFileName(QWidget*, const QString& title, const QString&, const QString&) override
     {
-        const auto& answer = title.contains(QStringLiteral("Include")) ? openIncludeFile : openFontFile;
+        const auto& answer = title.contains(QStringLiteral("Include"))   ? openIncludeFile
+                             : title.contains(QStringLiteral("Project")) ? openProject
+                                                                         : openFontFile;
         return answer ? answer() : QString();
     }
     QString SaveFileName(QWidget*, const QString& title, const QString& proposed, const QString&,
                          const QString&) override
     {
-        const auto& answer = title.contains(QStringLiteral("Picture")) ? savePicture : saveTable;
+        const auto& answer = title.contains(QStringLiteral("Picture"))   ? savePicture
+                             : title.contains(QStringLiteral("Project")) ? saveProject
+                                                                         : saveTable;
         return answer ? answer(proposed) : QString();
     }
     bool AskDiscard(QWidget*, const QString& question, const QString& detail) override
@@ -102,6 +110,13 @@ public:
     }
     int RunModal(QDialog& dialog) override
     {
+        if (auto* conflict = dynamic_cast<ConflictDialog*>(&dialog)) {
+            if (!conflicts) return QDialog::Rejected;
+            dialog.show();
+            const int result = conflicts(*conflict);
+            dialog.hide();
+            return result;
+        }
         auto* shown = dynamic_cast<RangeDialog*>(&dialog);
         if (!shown || !range) return QDialog::Rejected;
         dialog.setResult(QDialog::Rejected);
