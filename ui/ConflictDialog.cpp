@@ -128,7 +128,9 @@ ConflictDialog::ConflictDialog(const std::vector<fc::FixConflict>& conflicts, in
     for (const fc::FixConflict& conflict : conflicts) {
         auto* box = new QGroupBox(GlyphName(conflict.fix.code, codePage), content);
         auto* pictures = new GlyphPairView(fc::ui::PicturesOf(conflict), box);
-        auto* reason = new QLabel(QString::fromStdString(conflict.reason), box);
+        QString why = QString::fromStdString(conflict.reason);
+        if (!why.isEmpty()) why[0] = why[0].toUpper();
+        auto* reason = new QLabel(why + QLatin1Char('.'), box);
         reason->setWordWrap(true);
         auto* keep = new QRadioButton(QStringLiteral("&Keep my fix"), box);
         auto* fresh = new QRadioButton(QStringLiteral("Take the &new drawing"), box);

@@ -3,7 +3,7 @@
 // each such glyph with both pictures, as the font draws it now and as the
 // person fixed it, level on the baseline, and a choice for each - keep the
 // fix or take the new drawing - or for all at once. Convert goes on with the
-// choices; Cancel converts nothing and changes nothing.
+// choices; Cancel converts nothing, and the fixes stay as they are.
 #pragma once
 
 #include "run/Project.h"

@@ -196,6 +196,8 @@ bool MainWindow::MayCloseProject()
 std::optional<std::vector<bool>> MainWindow::ResolveConflicts(const std::vector<fc::FixConflict>& conflicts)
 {
     ConflictDialog dialog(conflicts, model_.CodePage(), this);
+    // Laid out first: the screen's middle is found for the dialog's own size.
+    dialog.adjustSize();
     FitWindowToScreen(&dialog, ScreenFit::Center);
     if (dialogs_.RunModal(dialog) != QDialog::Accepted) return std::nullopt;
     return dialog.Choices();

@@ -235,7 +235,7 @@ TEST(ProjectModel, FixesFollowThePreviewsEditsAndTheOneUndoHistory)
     EXPECT_EQ(d.Text(),
               fc::ConvertWithFixes(RequestOf(d.project.Current().settings), d.project.Fixes(), fc::ConflictChoice::Stop)
                   .conversion.text);
-    EXPECT_EQ(d.project.RunNote(), "2 fixed glyphs drawn in (65-66)");
+    EXPECT_EQ(d.project.RunNote(), "2 fixed glyphs drawn in (codes 65-66)");
 
     // Edited back to the font's drawing, "A" has no fix any more.
     d.Toggle(65, 2, 5);
@@ -307,7 +307,7 @@ TEST(ProjectModel, AFixOutsideTheRangeWaitsForTheRangeThatBringsItBack)
     d.model.SetRangeText("65 - 66");
     ASSERT_TRUE(d.Convert(kProject9));
     EXPECT_EQ(Rows(d.Text(), 65), kFixedA);
-    EXPECT_EQ(d.project.RunNote(), "1 fixed glyph drawn in (65)");
+    EXPECT_EQ(d.project.RunNote(), "1 fixed glyph drawn in (codes 65)");
 }
 
 // A table made in the window, fixed, saved as a project; its range changed
