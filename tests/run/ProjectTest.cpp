@@ -498,6 +498,19 @@ TEST(ApplyFixes, AnotherSizeIsAConflict)
     EXPECT_TRUE(stopped.conversion.text.empty());
     EXPECT_EQ(fc::ConvertWithFixes(RequestOf(twelve), fixes, fc::ConflictChoice::DropFixes).conversion.text,
               fc::Convert(RequestOf(twelve)).text);
+
+    // Kept, and made anew over the drawing at 12: the same table, and no conflict at 12 any more.
+    fc::Measurement kept = fc::Measure(RequestOf(twelve));
+    ASSERT_FALSE(fc::ApplyFixes(kept, fixes, fc::ConflictChoice::KeepFixes).Stops(fc::ConflictChoice::KeepFixes));
+    const fc::GlyphFix rebased = fc::RebasedFix(kept, fixes.front());
+    EXPECT_EQ(rebased.code, 68);
+    EXPECT_FALSE(rebased.from == fixes.front().from);
+    const fc::FixedConversion again = fc::ConvertWithFixes(RequestOf(twelve), {rebased}, fc::ConflictChoice::Stop);
+    EXPECT_TRUE(again.outcome.conflicts.empty());
+    EXPECT_EQ(again.outcome.applied, std::vector<int>{68});
+    EXPECT_EQ(again.conversion.text, fc::ConvertWithFixes(RequestOf(twelve), fixes, fc::ConflictChoice::KeepFixes).conversion.text);
+    // Back at 10 it is the conflict now.
+    EXPECT_EQ(fc::ConvertWithFixes(RequestOf(ten), {rebased}, fc::ConflictChoice::Stop).outcome.conflicts.size(), 1u);
 }
 
 } // namespace
