@@ -246,7 +246,9 @@ public:
     bool Running() const { return run_.has_value(); }
     // Starts a run over the measurement just made (ButtonConvertClick applies
     // the settings first); a set that does not fit aborts at its first tick.
-    // False, and no run, when the person keeps their edited table.
+    // False, and no run, when the person keeps their edited table, or when
+    // the keeper stops it (PrepareRun: fixes the person would not choose
+    // for); the keeper's Error when what it keeps cannot be drawn in.
     bool StartRun();
     enum class Tick { Converted, Completed, Aborted };
     // ConvertTimerTimer: converts one glyph and shows it on the preview.
