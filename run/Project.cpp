@@ -165,6 +165,50 @@ std::string_view StripCr(std::string_view line)
     return line;
 }
 
+// ---- font files named in a project ----
+
+// A path as a project's reader opens it: a relative one from the project's folder.
+fs::path FromFolder(const std::string& path, const std::string& folder)
+{
+    const fs::path given = U8Path(path);
+    return given.is_absolute() || folder.empty() || folder == "." ? given : U8Path(folder) / given;
+}
+
+// A path as a project keeps it: inside the project's folder (or a folder
+// below it) relative, so that the folder can move with its fonts to another
+// machine; anywhere else whole.
+std::string InFolder(const std::string& path, const std::string& folder)
+{
+    std::error_code ec;
+    const fs::path file = fs::absolute(U8Path(path), ec).lexically_normal();
+    const fs::path base = fs::absolute(U8Path(folder.empty() ? "." : folder), ec).lexically_normal();
+    const fs::path relative = file.lexically_relative(base);
+    const bool inside = !ec && !relative.empty() && *relative.begin() != "..";
+    return PathText(inside ? relative : file);
+}
+
+// A glyph setting that draws from a font file ("129=icons.ttf:U+F240"), in
+// its three parts; nothing for one of the table's own font, and for one
+// the settings parser will refuse (it says why). The file is everything
+// before the last ':', as ParseGlyphSource reads it.
+struct GlyphFile {
+    std::string codes, file, characters;
+    std::string Setting() const { return codes + "=" + file + ":" + characters; }
+};
+std::optional<GlyphFile> GlyphFileOf(std::string_view setting)
+{
+    const std::size_t eq = setting.find('=');
+    if (eq == std::string_view::npos) return std::nullopt;
+    const std::string_view from = TrimView(setting.substr(eq + 1));
+    if (from.size() >= 2 && (from[0] == 'U' || from[0] == 'u') && from[1] == '+') return std::nullopt;
+    const std::size_t colon = from.rfind(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    GlyphFile out{std::string(TrimView(setting.substr(0, eq))), std::string(TrimView(from.substr(0, colon))),
+                  std::string(TrimView(from.substr(colon + 1)))};
+    if (out.file.empty()) return std::nullopt;
+    return out;
+}
+
 } // namespace
 
 bool GlyphFix::SameInk(const GlyphPixels& a, int aBaseline, const GlyphPixels& b, int bBaseline)
@@ -226,6 +270,7 @@ Project ReadProject(std::string_view text, const std::string& folder)
     Project project;
     TypedSettings& typed = project.settings;
     int keyLines[std::size(kSettingKeys)] = {};
+    std::vector<int> glyphLines;  // the line of each glyph setting
     GlyphFix* fix = nullptr;  // the section being read
     bool fixHasBaseline = false;
     int fixRowsLine = 0;
@@ -291,6 +336,7 @@ Project ReadProject(std::string_view text, const std::string& folder)
             int& seen = keyLines[setting - kSettingKeys];
             if (seen != 0 && !setting->repeatable) throw ProjectError(lineNo, std::string(setting->name) + " is given twice (first on line " + std::to_string(seen) + ")");
             if (seen == 0) seen = lineNo;
+            if (setting->name == "glyph") glyphLines.push_back(lineNo);
             if (std::string refusal = setting->read(typed, value); !refusal.empty()) throw ProjectError(lineNo, refusal);
             continue;
         }
@@ -331,14 +377,28 @@ Project ReadProject(std::string_view text, const std::string& folder)
     if (lineOf("font") != 0 && lineOf("font-file") != 0)
         throw ProjectError(lineOf("font-file"), "a project names a font or a font file, not both (font on line " +
                                                     std::to_string(lineOf("font")) + ")");
-    if (!typed.fontFile.empty()) {
-        const fs::path given = U8Path(typed.fontFile);
-        const fs::path resolved = given.is_absolute() || folder.empty() || folder == "." ? given : U8Path(folder) / given;
+    // A font file, the table's or a glyph's, is read from the project's
+    // folder; one that is not there is named on its line.
+    const auto openable = [](const fs::path& path) {
         std::error_code ec;
-        if (!fs::is_regular_file(resolved, ec))
-            throw ProjectError(lineOf("font-file"), "the font file " + Quoted(PathText(resolved)) +
-                                                        (fs::exists(resolved, ec) ? " is not a file" : " is not there"));
+        if (fs::is_regular_file(path, ec)) return std::string();
+        return std::string(fs::exists(path, ec) ? " is not a file" : " is not there");
+    };
+    if (!typed.fontFile.empty()) {
+        const fs::path resolved = FromFolder(typed.fontFile, folder);
+        if (const std::string why = openable(resolved); !why.empty())
+            throw ProjectError(lineOf("font-file"), "the font file " + Quoted(PathText(resolved)) + why);
         typed.fontFile = PathText(resolved);
+    }
+    for (std::size_t i = 0; i < typed.glyphs.size(); ++i) {
+        std::optional<GlyphFile> glyph = GlyphFileOf(typed.glyphs[i]);
+        if (!glyph) continue;
+        const fs::path resolved = FromFolder(glyph->file, folder);
+        if (const std::string why = openable(resolved); !why.empty())
+            throw ProjectError(glyphLines[i], "the font file " + Quoted(PathText(resolved)) + " of glyph " +
+                                                  Quoted(typed.glyphs[i], 80) + why);
+        glyph->file = PathText(resolved);
+        typed.glyphs[i] = glyph->Setting();
     }
     // The one settings parser: its first refusal on the line of its key.
     const ParsedSettings parsed = ParseSettings(typed);
@@ -369,16 +429,12 @@ std::string WriteProject(const Project& project, const std::string& folder)
 {
     std::string text = std::string(kProjectMagic) + " " + std::to_string(kProjectVersion) + "\n";
     TypedSettings settings = project.settings;
-    if (!settings.fontFile.empty()) {
-        // Inside the project's folder the path is relative: the folder can
-        // move, with its fonts, to another machine.
-        std::error_code ec;
-        const fs::path font = fs::absolute(U8Path(settings.fontFile), ec).lexically_normal();
-        const fs::path base = fs::absolute(U8Path(folder.empty() ? "." : folder), ec).lexically_normal();
-        const fs::path relative = font.lexically_relative(base);
-        const bool inside = !ec && !relative.empty() && *relative.begin() != "..";
-        settings.fontFile = PathText(inside ? relative : font);
-    }
+    if (!settings.fontFile.empty()) settings.fontFile = InFolder(settings.fontFile, folder);
+    for (std::string& setting : settings.glyphs)
+        if (std::optional<GlyphFile> glyph = GlyphFileOf(setting)) {
+            glyph->file = InFolder(glyph->file, folder);
+            setting = glyph->Setting();
+        }
     for (const SettingKey& key : kSettingKeys) {
         for (const std::string& value : key.write(settings)) {
             // A value is one line, read back trimmed (as every box is read):
@@ -434,7 +490,7 @@ FixOutcome ApplyFixes(Measurement& measurement, const std::vector<GlyphFix>& fix
     for (const GlyphFix& fix : fixes) {
         const auto item = std::find_if(set.Items.begin(), set.Items.end(), [&](const MeasuredGlyph& g) { return g.Code == fix.code; });
         if (item == set.Items.end()) {
-            out.conflicts.push_back({fix, "code " + std::to_string(fix.code) + " is not in the range", {}, 0});
+            out.waiting.push_back(fix.code);
             continue;
         }
         int freshBaseline = 0;
@@ -550,6 +606,20 @@ std::vector<GlyphFix> FixesFromEdits(const Measurement& measurement, const std::
         project.SetFix(Cropped({glyph.code, baseline, std::move(fresh), made, 0}));
     }
     return project.fixes;
+}
+
+GlyphFix RebasedFix(const Measurement& measurement, const GlyphFix& fix)
+{
+    const GlyphSet& set = measurement.set;
+    const auto item = std::find_if(set.Items.begin(), set.Items.end(), [&](const MeasuredGlyph& g) { return g.Code == fix.code; });
+    if (item == set.Items.end()) throw Error("code " + std::to_string(fix.code) + " is not in the range");
+    int baseline = 0;
+    GlyphPixels fresh = FreshDrawing(measurement, *item, baseline);
+    // The person's picture in the cell's rows, level with the drawing on the baseline.
+    GlyphPixels made(fix.to.width, set.CellHeight);
+    for (int y = 0; y < made.height; ++y)
+        for (int x = 0; x < made.width; ++x) made.Set(x, y, fix.to.Ink(x, y - baseline + fix.baseline));
+    return Cropped({fix.code, baseline, std::move(fresh), std::move(made), fix.line});
 }
 
 std::string ConflictText(const FixConflict& conflict)

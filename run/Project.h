@@ -61,7 +61,7 @@ private:
 };
 
 // Reads a project's text. `folder` is the project file's folder: a relative
-// font file path is read against it. Throws ProjectError, with the line, for
+// font file path, of the table's font or of a glyph's, is read against it. Throws ProjectError, with the line, for
 // a text of another program, an unknown or repeated key, a value the
 // settings parser refuses, a font file that is not there, a fix whose rows
 // are uneven or do not fit a 50-pixel cell, and a code fixed twice.
@@ -70,8 +70,8 @@ Project ReadProject(std::string_view text, const std::string& folder);
 Project LoadProject(const std::string& path);
 
 // The project's text: the settings, then each fix, UTF-8 with LF line ends.
-// A font file inside `folder` (or a folder below it) is written relative to
-// it, any other with its full path.
+// A font file (the table's or a glyph's) inside `folder` (or a folder below
+// it) is written relative to it, any other with its full path.
 std::string WriteProject(const Project& project, const std::string& folder);
 // Writes the project to `path`, replacing a file only once the whole text is
 // written (OutputFile); the font file is never overwritten.
@@ -84,11 +84,12 @@ std::string ProjectFolder(const std::string& projectPath);
 
 // A fix that does not fit this conversion: the font draws the glyph otherwise
 // than it did when the fix was made (another size, another font, another
-// character at the code), or the code is not in the range.
+// character at the code). A fix of a code the range does not hold is no
+// conflict: it waits, unused, for a range that brings the code back.
 struct FixConflict {
     GlyphFix fix;
     std::string reason;
-    GlyphPixels drawn;      // the fresh drawing, the cell's rows; empty when the code is not in the range
+    GlyphPixels drawn;      // the fresh drawing, the cell's rows
     int drawnBaseline = 0;  // rows of `drawn` above the baseline
 };
 
@@ -99,6 +100,7 @@ enum class ConflictChoice { Stop, KeepFixes, DropFixes };
 struct FixOutcome {
     std::vector<int> applied;              // codes whose fix is in the table
     std::vector<FixConflict> conflicts;    // every conflict, whatever the choice
+    std::vector<int> waiting;              // codes of fixes the range does not hold, unused
     std::vector<std::string> problems;     // fixes that cannot be applied even when kept
     bool Stops(ConflictChoice choice) const { return !problems.empty() || (!conflicts.empty() && choice == ConflictChoice::Stop); }
 };
@@ -131,6 +133,13 @@ FixedConversion ConvertWithFixes(const ConversionRequest& request, const std::ve
 // missing or added, a table with errors.
 std::vector<GlyphFix> FixesFromEdits(const Measurement& measurement, const std::vector<GlyphFix>& fixes,
                                      const DecodedTable& converted, const DecodedTable& edited);
+
+// A fix kept in spite of a conflict, made anew over the glyph as the
+// measured font draws it now: the same picture as the person made it (its
+// ink at the same levels against the baseline, its width), so that the next
+// conversion with these settings applies it without a conflict. Throws
+// Error when the code is not in the measured set.
+GlyphFix RebasedFix(const Measurement& measurement, const GlyphFix& fix);
 
 // A conflict in words, with the fresh drawing and the fix side by side,
 // rows marked against the baseline: for standard error and a log.

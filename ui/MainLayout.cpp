@@ -64,6 +64,11 @@ void BuildMenus(QMainWindow* window, MainWidgets& w, int codePage)
     w.ConvertItem = action(w.FileMenu, "ConvertItem", "&Convert", "F5");
     w.SaveAsItem = action(w.FileMenu, "SaveAsItem", "&Save As...", "Ctrl+S");
     w.FileMenu->addSeparator();
+    w.NewProjectItem = action(w.FileMenu, "NewProjectItem", "&New Project");
+    w.OpenProjectItem = action(w.FileMenu, "OpenProjectItem", "Open &Project...", "Ctrl+Shift+O");
+    w.SaveProjectItem = action(w.FileMenu, "SaveProjectItem", "Sa&ve Project", "Ctrl+Shift+S");
+    w.SaveProjectAsItem = action(w.FileMenu, "SaveProjectAsItem", "Save Project &As...");
+    w.FileMenu->addSeparator();
     w.ExitItem = action(w.FileMenu, "ExitItem", "E&xit");
 
     w.OptionsMenu = w.MainMenu->addMenu(QStringLiteral("&Options"));

@@ -59,6 +59,11 @@ struct MainWidgets {
     QAction* OpenIncludeFileItem = nullptr;  // a table to look at and edit
     QAction* ConvertItem = nullptr;  // F5, as the Convert button
     QAction* SaveAsItem = nullptr;
+    // The project: the settings and the glyphs fixed by hand, in a .fcproj file.
+    QAction* NewProjectItem = nullptr;
+    QAction* OpenProjectItem = nullptr;
+    QAction* SaveProjectItem = nullptr;
+    QAction* SaveProjectAsItem = nullptr;
     QAction* ExitItem = nullptr;
     QMenu* OptionsMenu = nullptr;
     QAction* ScanAlongXItem = nullptr;

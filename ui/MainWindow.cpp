@@ -104,7 +104,7 @@ MainWindow::MainWindow(fc::ui::MainModel& model, RangeDialog& range, DataWindow&
 
 MainWindow::MainWindow(fc::ui::MainModel& model, RangeDialog& range, DataWindow& data, Dialogs& dialogs,
                        QWidget* parent)
-    : QMainWindow(parent), model_(model), range_(range), data_(data), dialogs_(dialogs)
+    : QMainWindow(parent), model_(model), range_(range), data_(data), dialogs_(dialogs), project_(model)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QString::fromLatin1(kApplicationTitle));
@@ -117,6 +117,7 @@ MainWindow::MainWindow(fc::ui::MainModel& model, RangeDialog& range, DataWindow&
     setFont(s.Font());
     BuildMainLayout(this, *this, s, model_.CodePage());
     Wire();
+    WireProject();
     // The window is as large as the layout, or as the screen allows: it may
     // be made shorter (the grid's area scrolls), never larger.
     ensurePolished();
@@ -147,6 +148,7 @@ MainWindow::~MainWindow()
     ConvertTimer->stop();
     model_.EndRun();
     model_.SetView(nullptr);
+    project_.SetView(nullptr);
 }
 
 void MainWindow::Wire()
@@ -295,8 +297,9 @@ void MainWindow::SaveSettings() const
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // An edited table is not lost without a word, however the program ends.
-    if (!model_.MayQuit()) {
+    // An edited table is not lost without a word, however the program ends;
+    // nor is a project.
+    if (!model_.MayQuit() || !MayCloseProject()) {
         event->ignore();
         return;
     }
@@ -437,6 +440,7 @@ void MainWindow::StatusChanged()
             details += (details.isEmpty() ? "" : "\n") + FromUtf8(detail);
     StatusPanel->setToolTip(details);
     MakeRoomForTexts();
+    ShowProject();
 }
 
 void MainWindow::MakeRoomForTexts()
@@ -545,6 +549,7 @@ void MainWindow::SetBoxesEnabled(bool enabled)
     // they wait like the boxes: what a run writes is what it started with.
     PopSetRange->setEnabled(enabled);
     SetRangeItem->setEnabled(enabled);
+    for (QAction* project : {NewProjectItem, OpenProjectItem}) project->setEnabled(enabled);
     OpenFontFileItem->setEnabled(enabled);
     OpenIncludeFileItem->setEnabled(enabled);
     for (QAction* option : {AsCdataTableItem, AsCodeTableItem, FixedWidthItem, CodePageMenu->menuAction()})
@@ -609,6 +614,7 @@ void MainWindow::ConvertNextGlyph()
         ConvertTimer->stop();
         RunEnded();
         model_.Deliver(model_.Document().Text());
+        ShowRunNote();
     } catch (const std::exception& e) {
         // Stop first: the report is modal and the timer would tick on under it.
         if (model_.Running() || ConvertTimer->isActive()) EndRun();

@@ -5,18 +5,21 @@
 
 #include "ui/MainLayout.h"
 #include "ui/model/MainModel.h"
+#include "ui/model/ProjectModel.h"
 
 #include <QMainWindow>
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 class Dialogs;
 class QPainter;
 class DataWindow;
 class RangeDialog;
 
-class MainWindow : public QMainWindow, public MainWidgets, public fc::ui::MainView {
+class MainWindow : public QMainWindow, public MainWidgets, public fc::ui::MainView, public fc::ui::ProjectView {
     Q_OBJECT
 public:
     // The range dialog and the data window exist before the main window:
@@ -57,6 +60,29 @@ public:
     void TableDiscarded() override;
     QuitAnswer AskSaveBeforeQuit() override;
     bool SaveTable() override;
+
+    // ---- the project (MainWindowProject.cpp) ----
+    // The settings of the window and the glyphs fixed in the Preview, kept
+    // in a project file; the title names it, with "*" for changes not saved.
+    fc::ui::ProjectModel& Project() { return project_; }
+    // File > New Project: no file, no fixes; the settings stay.
+    void NewProject();
+    // File > Open Project...: the file chosen, then OpenProject.
+    void ChooseProject();
+    // Sets the boxes, the menus and the choices as the project says and
+    // applies them; its fixes are drawn in by the next Convert. False when
+    // it cannot be read (after the report, naming the line; nothing
+    // changes) and when the person stays with their project or their table.
+    bool OpenProject(const QString& path);
+    // File > Save Project (Save Project As... without a file) and Save Project As....
+    bool SaveProject();
+    bool SaveProjectAs();
+    static inline const char* const kProjectQuestion = fc::ui::ProjectModel::kSaveQuestion;
+    // ---- fc::ui::ProjectView ----
+    void ProjectChanged() override;
+    std::optional<std::vector<bool>> ResolveConflicts(const std::vector<fc::FixConflict>& conflicts) override;
+    QuitAnswer AskSaveProject() override;
+    std::string ChooseProjectPath() override;
 
     // ---- commands ----
     // Shows the font list and the settings the last session left, on the first show.
@@ -128,11 +154,21 @@ private:
     // bitmap font file's own sizes ("14px"), else the points; the box's text
     // becomes one of a bitmap font's sizes when it converts at none.
     void ShowSizeChoices(const fc::ui::Choices& choices);
+    // ---- the project (MainWindowProject.cpp) ----
+    void WireProject();
+    // The title: the project's name and whether it holds changes not saved.
+    void ShowProject();
+    // What the run did with the fixes, after the status the delivery left.
+    void ShowRunNote();
+    // Before the program ends: asked when the project holds changes not saved.
+    bool MayCloseProject();
+    bool ApplyProjectSettings(const fc::ui::ProjectModel::WindowSettings& settings);
 
     fc::ui::MainModel& model_;
     RangeDialog& range_;
     DataWindow& data_;
     Dialogs& dialogs_;
+    fc::ui::ProjectModel project_;  // over model_, which outlives it
     bool applying_ = false;
     bool fitted_ = false;  // fitted at the first show, the frame guessed
     bool fittedFramed_ = false;  // fitted again once the window manager's frame was known

@@ -100,6 +100,25 @@ TEST(CliProject, AFontFileBesideTheProjectIsWrittenRelativeAndFoundFromAnywhere)
     EXPECT_EQ(Ok({"--project", dir.File("p.fcproj")}).out, Ok({"--font-file", kProjectFont, "--size", "9", "--range", "65"}).out);
 }
 
+TEST(CliProject, AGlyphsFontFileBesideTheProjectIsWrittenRelativeAndFoundFromAnywhere) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("icons"));
+    const std::string icons = std::string(FC_TEST_FONTS) + "/display-icons.bdf";
+    std::filesystem::copy_file(icons, dir.File("icons/display-icons.bdf"));
+    const std::vector<std::string> settings = {"--font-file", kProjectFont, "--size", "9", "--range", "65"};
+    Ok(Plus(settings, {"--glyph", "129=" + dir.File("icons/display-icons.bdf") + ":U+E000", "--save-project", dir.File("p.fcproj")}));
+    EXPECT_THAT(ReadFile(dir.File("p.fcproj")), HasSubstr("\nglyph = 129=icons/display-icons.bdf:U+E000\n"));
+    // Converted from the test's own folder, the glyph's file is the project's folder's.
+    EXPECT_EQ(Ok({"--project", dir.File("p.fcproj")}).out, Ok(Plus(settings, {"--glyph", "129=" + icons + ":U+E000"})).out);
+    // Gone, it is named on its line, and nothing is written.
+    std::filesystem::remove(dir.File("icons/display-icons.bdf"));
+    const CliResult gone = RunCli({"--project", dir.File("p.fcproj"), "-o", dir.File("t.inc")});
+    EXPECT_EQ(gone.exitCode, 1);
+    EXPECT_THAT(gone.err, HasSubstr("p.fcproj: line 12: the font file '" + dir.File("icons/display-icons.bdf") +
+                                    "' of glyph '129=icons/display-icons.bdf:U+E000' is not there"));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("t.inc")));
+}
+
 TEST(CliProject, OptionsBesideAProjectOverrideItsSettings) {
     TempDir dir;
     Ok({"--font-file", kProjectFont, "--size", "9", "--range", "65 - 66", "--save-project", dir.File("p.fcproj")});
@@ -142,6 +161,16 @@ TEST(CliProject, EditsTakenAsFixesComeBackThroughOtherTableSettings) {
     const std::string other = Ok({"--project", project, "--range", "65 - 66, 124, 200", "--cdata", "--scan-x", "--codepage", "1250"}).out;
     EXPECT_EQ(Rows(other, 65), expected);
     EXPECT_EQ(Rows(other, 66), Rows(Ok({"--font-file", kProjectFont, "--size", "9", "--range", "65 - 66, 124, 200"}).out, 66));
+
+    // A range without "A" uses no fix: said, and the project saved from it
+    // keeps the fix for the range that brings "A" back.
+    const CliResult without = RunCli({"--project", project, "--range", "66", "--save-project", dir.File("q.fcproj"), "-o",
+                                      dir.File("b.inc")});
+    EXPECT_EQ(without.exitCode, 0) << without.err;
+    EXPECT_THAT(without.err, HasSubstr("warning: the fix of code 65 not used: the range does not hold it (the project keeps it)"));
+    EXPECT_EQ(ReadFile(dir.File("b.inc")), Ok({"--font-file", kProjectFont, "--size", "9", "--range", "66"}).out);
+    EXPECT_THAT(ReadFile(dir.File("q.fcproj")), HasSubstr("[fix 65]"));
+    EXPECT_EQ(Rows(Ok({"--project", dir.File("q.fcproj"), "--range", "65 - 66"}).out, 65), made);
 
     // Taking the same table again changes nothing; taking the converted one
     // back takes the fix away.

@@ -186,6 +186,8 @@ TEST(ProjectFile, BadFilesNameTheLine)
         {"a yes/no that is neither", head + "fixed-width = true\n", 3, "fixed-width is 'yes' or 'no'"},
         {"a missing font file", "font-converter-project 1\n\nfont-file = nowhere.bdf\n", 3, "is not there"},
         {"a font and a font file", head + "font = Arial\n", 2, "not both"},
+        {"a glyph's missing font file", head + "glyph = 130=U+41\nglyph = 129 = nowhere.bdf : U+E000\n", 4,
+         "of glyph '129 = nowhere.bdf : U+E000' is not there"},
         {"a line of nothing known", head + "hello\n", 3, "neither 'key = value' nor a section"},
         {"an unknown section", head + "[glyph 65]\n", 3, "unknown section"},
         {"a code out of the table", head + "[fix 20]\n", 3, "32 to 255"},
@@ -244,6 +246,36 @@ TEST(ProjectFile, LoadingNamesTheFileAndFindsTheFontBesideIt)
     EXPECT_EQ(ErrorOf([&] { fc::LoadProject(bad.path); }), bad.path + ": line 3: unknown key 'hue' (the keys are font, font-file, style, size, range, code-page, dpi, table-form, scan, fixed-width, tabular-digits, glyph, budget)");
     EXPECT_EQ(fc::ProjectFolder("p.fcproj"), ".");
     EXPECT_EQ(fc::ProjectFolder("a/b/p.fcproj"), "a/b");
+}
+
+// A glyph's font file is read from the project's folder, as the table's own
+// font file is, and kept relative to it while it lies inside.
+TEST(ProjectFile, AGlyphsFontFileIsReadFromTheProjectsFolder)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(::testing::TempDir()) / ("fc-project-glyphs-" + std::to_string(std::random_device()()));
+    fs::create_directories(folder / "icons");
+    fs::copy_file(kProjectFont, folder / "project.bdf");
+    fs::copy_file(kFonts + "/display-icons.bdf", folder / "icons" / "i.bdf");
+    const std::string base = folder.generic_string();
+    const std::string text = "font-converter-project 1\nfont-file = project.bdf\nsize = 9\nrange = 65\n"
+                             "glyph = 129 = icons/i.bdf : U+E000\nglyph = 130=U+41\n";
+    const fc::Project project = fc::ReadProject(text, base);
+    EXPECT_EQ(project.settings.glyphs,
+              (std::vector<std::string>{"129=" + base + "/icons/i.bdf:U+E000", "130=U+41"}));
+    // It opens, wherever the program runs: the table is the one of the files named whole.
+    fc::TypedSettings whole = FileSettings(base + "/project.bdf", "9", "65");
+    whole.glyphs = {"129=" + base + "/icons/i.bdf:U+E000", "130=U+41"};
+    EXPECT_EQ(fc::Convert(RequestOf(project.settings)).text, fc::Convert(RequestOf(whole)).text);
+
+    // Written in its folder, relative; from another folder, whole.
+    EXPECT_THAT(fc::WriteProject(project, base), HasSubstr("\nglyph = 129=icons/i.bdf:U+E000\nglyph = 130=U+41\n"));
+    EXPECT_THAT(fc::WriteProject(project, base + "/sub"),
+                HasSubstr("\nglyph = 129=" + fs::absolute(folder / "icons" / "i.bdf").lexically_normal().generic_string() +
+                          ":U+E000\n"));
+    EXPECT_EQ(fc::ReadProject(fc::WriteProject(project, base), base).settings.glyphs, project.settings.glyphs);
+    std::error_code ec;
+    fs::remove_all(folder, ec);
 }
 
 // A fixed glyph stays what the person made through every change of the
@@ -313,12 +345,14 @@ TEST(ApplyFixes, ConflictsWhereTheFontDrawsTheGlyphOtherwise)
     EXPECT_EQ(kept.outcome.applied, std::vector<int>{200});
     EXPECT_EQ(Rows(Decoded(kept.conversion.text), 200)[4], "####.");
 
-    // A code the range no longer holds is a conflict too; kept, it changes nothing.
+    // A code the range no longer holds is no conflict: the fix waits, unused,
+    // and the table is the one without it.
     typed = project.settings;
     typed.range = "65";
-    const fc::FixedConversion outside = fc::ConvertWithFixes(RequestOf(typed), project.fixes, fc::ConflictChoice::KeepFixes);
-    ASSERT_EQ(outside.outcome.conflicts.size(), 1u);
-    EXPECT_THAT(outside.outcome.conflicts.front().reason, HasSubstr("not in the range"));
+    const fc::FixedConversion outside = fc::ConvertWithFixes(RequestOf(typed), project.fixes, fc::ConflictChoice::Stop);
+    EXPECT_TRUE(outside.outcome.conflicts.empty());
+    EXPECT_EQ(outside.outcome.waiting, std::vector<int>{200});
+    EXPECT_TRUE(outside.outcome.applied.empty());
     EXPECT_EQ(outside.conversion.text, fc::Convert(RequestOf(typed)).text);
 }
 
@@ -464,6 +498,19 @@ TEST(ApplyFixes, AnotherSizeIsAConflict)
     EXPECT_TRUE(stopped.conversion.text.empty());
     EXPECT_EQ(fc::ConvertWithFixes(RequestOf(twelve), fixes, fc::ConflictChoice::DropFixes).conversion.text,
               fc::Convert(RequestOf(twelve)).text);
+
+    // Kept, and made anew over the drawing at 12: the same table, and no conflict at 12 any more.
+    fc::Measurement kept = fc::Measure(RequestOf(twelve));
+    ASSERT_FALSE(fc::ApplyFixes(kept, fixes, fc::ConflictChoice::KeepFixes).Stops(fc::ConflictChoice::KeepFixes));
+    const fc::GlyphFix rebased = fc::RebasedFix(kept, fixes.front());
+    EXPECT_EQ(rebased.code, 68);
+    EXPECT_FALSE(rebased.from == fixes.front().from);
+    const fc::FixedConversion again = fc::ConvertWithFixes(RequestOf(twelve), {rebased}, fc::ConflictChoice::Stop);
+    EXPECT_TRUE(again.outcome.conflicts.empty());
+    EXPECT_EQ(again.outcome.applied, std::vector<int>{68});
+    EXPECT_EQ(again.conversion.text, fc::ConvertWithFixes(RequestOf(twelve), fixes, fc::ConflictChoice::KeepFixes).conversion.text);
+    // Back at 10 it is the conflict now.
+    EXPECT_EQ(fc::ConvertWithFixes(RequestOf(ten), {rebased}, fc::ConflictChoice::Stop).outcome.conflicts.size(), 1u);
 }
 
 } // namespace

@@ -926,7 +926,9 @@ private slots:
         QStringList file;
         for (QAction* a : w.FileMenu->actions())
             if (!a->isSeparator()) file << a->text();
-        QCOMPARE(file, (QStringList{"&Open Font File...", "Open &Include File...", "&Convert", "&Save As...", "E&xit"}));
+        QCOMPARE(file, (QStringList{"&Open Font File...", "Open &Include File...", "&Convert", "&Save As...",
+                                    "&New Project", "Open &Project...", "Sa&ve Project", "Save Project &As...",
+                                    "E&xit"}));
         QTest::keyClick(&w, Qt::Key_F, Qt::AltModifier);
         QTRY_VERIFY(w.FileMenu->isVisible());
         QCOMPARE(w.FileMenu->activeAction(), w.OpenFontFileItem);  // Enter opens it at once

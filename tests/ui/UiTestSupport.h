@@ -5,6 +5,7 @@
 
 #include "core/Text.h"
 #include "run/Run.h"
+#include "ui/ConflictDialog.h"
 #include "ui/Controls.h"
 #include "ui/ErrorReport.h"
 #include "ui/FontNameLabel.h"
@@ -78,19 +79,25 @@ public:
     std::function<QString()> openGlyphFont;         // the glyph-sources dialog's Browse...
     std::function<QString()> openProgram;           // the range dialog's From a Program...
     std::function<int(QDialog& dialog)> modal;      // any other dialog of the program's own, as range
+    std::function<QString()> openProject;                          // Open Project
+    std::function<QString(const QString& proposed)> saveProject;   // Save Project As
+    std::function<int(ConflictDialog& dialog)> conflicts;          // the fixes that no longer fit, as range
 
     QString OpenFileName(QWidget*, const QString& title, const QString&, const QString&) override
     {
         const auto& answer = title.contains(QStringLiteral("Include"))   ? openIncludeFile
                              : title.contains(QStringLiteral("Glyph"))   ? openGlyphFont
                              : title.contains(QStringLiteral("Program")) ? openProgram
+                             : title.contains(QStringLiteral("Project")) ? openProject
                                                                          : openFontFile;
         return answer ? answer() : QString();
     }
     QString SaveFileName(QWidget*, const QString& title, const QString& proposed, const QString&,
                          const QString&) override
     {
-        const auto& answer = title.contains(QStringLiteral("Picture")) ? savePicture : saveTable;
+        const auto& answer = title.contains(QStringLiteral("Picture"))   ? savePicture
+                             : title.contains(QStringLiteral("Project")) ? saveProject
+                                                                         : saveTable;
         return answer ? answer(proposed) : QString();
     }
     bool AskDiscard(QWidget*, const QString& question, const QString& detail) override
@@ -108,6 +115,13 @@ public:
     }
     int RunModal(QDialog& dialog) override
     {
+        if (auto* conflict = dynamic_cast<ConflictDialog*>(&dialog)) {
+            if (!conflicts) return QDialog::Rejected;
+            dialog.show();
+            const int result = conflicts(*conflict);
+            dialog.hide();
+            return result;
+        }
         auto* shown = dynamic_cast<RangeDialog*>(&dialog);
         if (shown ? !range : !modal) return QDialog::Rejected;
         dialog.setResult(QDialog::Rejected);

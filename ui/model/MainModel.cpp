@@ -219,7 +219,7 @@ bool MainModel::OpenIncludeFile(const std::string& path)
 
 bool MainModel::MayDiscardTable()
 {
-    if (!document_.Edited()) return true;
+    if (!document_.Edited() || (keeper_ && keeper_->KeepsEdits())) return true;
     return view_ && view_->ConfirmDiscardTable();
 }
 
@@ -233,7 +233,7 @@ std::string MainModel::DiscardDetail() const
 
 bool MainModel::MayQuit()
 {
-    if (!document_.Edited()) return true;
+    if (!document_.Edited() || (keeper_ && keeper_->KeepsEdits())) return true;
     if (!view_) return false;
     switch (view_->AskSaveBeforeQuit()) {
     case MainView::QuitAnswer::Save: return view_->SaveTable() && !document_.Edited();
@@ -335,7 +335,9 @@ bool MainModel::StartRun()
 {
     if (!measured_) throw Error("There is no measured glyph set to convert");
     if (!MayDiscardTable()) return false;
-    run_.emplace(*measured_);
+    Measurement measurement = *measured_;
+    if (keeper_ && !keeper_->PrepareRun(measurement)) return false;
+    run_.emplace(std::move(measurement));
     // The last run's refusal no longer stands for this one.
     if (overBudget_) runBytes_.reset();
     overBudget_ = false;
@@ -347,7 +349,8 @@ bool MainModel::StartRun()
 MainModel::Tick MainModel::ConvertNextGlyph()
 {
     if (!run_) return Tick::Aborted;
-    const GlyphSet& set = measured_->set;
+    // The run's own set: fixes drawn into it may change widths and the cell.
+    const GlyphSet& set = run_->Measured().set;
     if (!set.SizeOk() || set.Items.empty()) {
         run_.reset();
         ShowStatus("Conversion aborted");
@@ -379,9 +382,11 @@ MainModel::Tick MainModel::ConvertNextGlyph()
         throw;
     }
     // The finished text is the document's, as the program wrote it.
-    if (tick == ConversionRun::Tick::Completed)
+    if (tick == ConversionRun::Tick::Completed) {
         document_.ResetText(run_->Text(), choices_.codePage,
                             {TableOrigin::Kind::Run, fc::TableName(run_->Names()), ""});
+        if (keeper_) keeper_->RunWritten(*run_);
+    }
 
     // The grid shows the glyph just converted, as it was encoded.
     const GlyphProgress progress = run_->Progress();

@@ -48,6 +48,21 @@ public:
     virtual bool SaveTable() { return false; }
 };
 
+// What holds the table's edits besides the table: a project records the
+// glyphs fixed in the Preview and draws them into each run (ProjectModel).
+class TableKeeper {
+public:
+    virtual ~TableKeeper() = default;
+    // Whether every edit of the table since the program wrote it is kept
+    // here, so that the table may go without a question.
+    virtual bool KeepsEdits() const = 0;
+    // Before a run over `measurement`: what is kept is set into it. False:
+    // no run (the person stopped it). Throws Error when it cannot be.
+    virtual bool PrepareRun(Measurement& measurement) = 0;
+    // The run has written the document's text.
+    virtual void RunWritten(const ConversionRun& run) = 0;
+};
+
 // The three boxes' texts as the window holds them (UTF-8).
 struct BoxTexts {
     std::string font;
@@ -85,6 +100,8 @@ class MainModel {
 public:
     MainModel(HostLink& host, Clipboard& clipboard, FontOpener opener = OpenFont);
     void SetView(MainView* view) { view_ = view; }
+    // The keeper asked before the table goes and before each run; none by default.
+    void SetKeeper(TableKeeper* keeper) { keeper_ = keeper; }
 
     // ---- the settings outside the boxes ----
     // Set directly, they take effect where they are read next: the table
@@ -237,7 +254,9 @@ public:
     bool Running() const { return run_.has_value(); }
     // Starts a run over the measurement just made (ButtonConvertClick applies
     // the settings first); a set that does not fit aborts at its first tick.
-    // False, and no run, when the person keeps their edited table.
+    // False, and no run, when the person keeps their edited table, or when
+    // the keeper stops it (PrepareRun: fixes the person would not choose
+    // for); the keeper's Error when what it keeps cannot be drawn in.
     bool StartRun();
     enum class Tick { Converted, Completed, Aborted };
     // ConvertTimerTimer: converts one glyph and shows it on the preview.
@@ -272,6 +291,7 @@ private:
     Clipboard& clipboard_;
     FontOpener opener_;
     MainView* view_ = nullptr;
+    TableKeeper* keeper_ = nullptr;
 
     Choices choices_;
     int dpi_ = 96;
