@@ -189,14 +189,16 @@ std::string BudgetProblem(const std::vector<EncodedGlyph>& glyphs, int budget, i
     for (std::size_t i = 0; i < widest.size() && i < 5; ++i) {
         const EncodedGlyph& g = *widest[i];
         // The character where it is one to see; a code the code page leaves
-        // to a control character goes by its number alone.
+        // to a control character goes by its number alone, and a glyph drawn
+        // from elsewhere by where it came from (the code page's character at
+        // that code is not what the table shows there).
         const char32_t c = CodePageToUnicode(g.Code, codePage);
-        const bool visible = c > 32 && !(c >= 0x7F && c <= 0x9F);
-        const std::string shown = g.Code == 32 ? std::string("space (")
+        const bool visible = g.Source.empty() && c > 32 && !(c >= 0x7F && c <= 0x9F);
+        const std::string shown = g.Code == 32 && g.Source.empty() ? std::string("space (")
                                   : visible ? "'" + CodePageToUtf8(std::string(1, static_cast<char>(g.Code)), codePage) + "' ("
                                             : std::string("(");
         list += (i == 0 ? "" : ", ") + shown + "code " + std::to_string(g.Code) + ", " +
-                std::to_string(2 + g.DataCount) + " bytes)";
+                (g.Source.empty() ? std::string() : g.Source + ", ") + std::to_string(2 + g.DataCount) + " bytes)";
     }
     return "The table takes " + std::to_string(bytes) + " bytes, over the budget of " + std::to_string(budget) +
            " bytes by " + std::to_string(bytes - static_cast<std::size_t>(budget)) +

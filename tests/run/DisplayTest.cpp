@@ -7,6 +7,8 @@
 #include "tests/support/Conversions.h"
 #include "writer/Reader.h"
 
+#include <filesystem>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -242,12 +244,15 @@ TEST(Budget, ATableOverItsBudgetIsRefusedWithItsWidestGlyphs)
               "each with its index entry: '7' (code 55, 15 bytes), '0' (code 48, 13 bytes), '1' (code 49, 11 bytes), "
               "'j' (code 106, 9 bytes)");
 
-    // A code the code page leaves to a control character goes by its number.
+    // A glyph drawn from elsewhere goes by its source, not by the code
+    // page's character at its code (128 is the euro sign in 1252).
     fc::TypedSettings icon = FileSettings(kDisplay, "12px", "106");
-    icon.glyphs = {"129=" + kIcons + ":U+E000"};
+    icon.glyphs = {"128=" + kIcons + ":U+E000", "129=U+006A"};
     icon.budget = "1";
     EXPECT_THAT(ErrorOf([&] { fc::Convert(RequestOf(icon)); }),
-                ::testing::EndsWith("each with its index entry: (code 129, 13 bytes), 'j' (code 106, 9 bytes)"));
+                ::testing::EndsWith("each with its index entry: (code 128, from U+E000 of " +
+                                    std::filesystem::path(kIcons).filename().string() +
+                                    ", 13 bytes), 'j' (code 106, 9 bytes), (code 129, from U+006A, 9 bytes)"));
 }
 
 } // namespace
