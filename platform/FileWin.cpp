@@ -234,6 +234,14 @@ ReadEnd ReadableFile::ReadRest(std::string& bytes, std::size_t limit, std::strin
     }
 }
 
+// Windows reads font files whole: a file mapped, like a file held open
+// without FILE_SHARE_DELETE, could not be replaced by a font tool saving it.
+MappedFile::~MappedFile() = default;
+
+bool MappedFile::Map(const ReadableFile&, std::size_t) { return false; }
+
+bool MappedFile::Damaged() const { return false; }
+
 std::optional<FileStamp> StampAt(const std::string& path)
 {
     const auto wide = win::Widen(path);
