@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -256,6 +257,48 @@ TEST_F(FontFileChange, AFileChangedBetweenTwoGlyphsFailsWithItsNameOrKeepsTheFon
         }
         EXPECT_EQ(cached, fresh);
     }
+}
+
+// A file cut short while a conversion is reading it, at whatever moment:
+// before FreeType reads a glyph (the file is looked at first), in the middle
+// of a read (the mapping's pages past the new end read as zeros, and the
+// face fails), or after the last glyph. The run ends with the whole table
+// of the font or with an Error naming the file, never with a crash or a
+// table of some glyphs missing.
+TEST_F(FontFileChange, AFileCutWhileARunReadsItEndsInTheWholeTableOrItsName)
+{
+    if (!fs::exists(kDejaVuSans)) GTEST_SKIP() << "DejaVu Sans is not installed";
+    const std::string whole = Bytes(kDejaVuSans);
+    const std::string path = File("cut-while-read.ttf");
+    Overwrite(path, whole);
+    const fc::ConversionRequest request = fc::test::RequestOf(fc::test::FileSettings(path, "24", "32 - 255"));
+    const std::string expected = fc::Convert(request, fc::OpenFontUncached).text;
+    int failed = 0;
+    for (int round = 0; round < 24; ++round) {
+        SCOPED_TRACE(round);
+        Overwrite(path, whole);
+        std::string outcome;
+        std::thread run([&] {
+            try {
+                outcome = fc::Convert(request, fc::OpenFontUncached).text;
+            } catch (const fc::Error& e) {
+                outcome = std::string("refused: ") + e.what();
+            }
+        });
+        // A different moment each round, from before the face is open to
+        // after the run is done.
+        std::this_thread::sleep_for(std::chrono::microseconds(150 * round));
+        fs::resize_file(path, whole.size() / 3);
+        run.join();
+        if (outcome.rfind("refused: ", 0) == 0) {
+            ++failed;
+            EXPECT_NE(outcome.find("'" + path + "'"), std::string::npos) << outcome;
+        } else {
+            EXPECT_EQ(outcome, expected);
+        }
+    }
+    // The early rounds cut the file before the run is far.
+    EXPECT_GT(failed, 0);
 }
 
 } // namespace
