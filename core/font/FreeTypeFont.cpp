@@ -6,6 +6,9 @@
 // pulling pages from under a face or mixing two fonts.
 #include "core/font/FontFiles.h"
 #include "platform/File.h"
+#ifdef FC_FREETYPE_PNG_SONAME
+#include "core/font/FreeTypePng.h"
+#endif
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -174,6 +177,17 @@ public:
         // cannot reach the face.
         const char* format = FT_Get_Font_Format(face_);
         parsedWhole_ = format && std::strcmp(format, "BDF") == 0;
+#ifdef FC_FREETYPE_PNG_SONAME
+        // A colour font may hold PNG glyphs: libpng is loaded for them now,
+        // where FreeType is linked into the program (FreeTypePng.h).
+        if (FT_HAS_COLOR(face_)) {
+            std::string why;
+            if (!detail::LoadFreeTypePng(&why)) {
+                FT_Done_Face(face_);
+                throw Error("Font file " + Quoted(file_->path) + " has colour glyphs, which cannot be drawn: " + why);
+            }
+        }
+#endif
     }
     ~SharedFace()
     {
