@@ -14,6 +14,9 @@
 #ifndef __EMSCRIPTEN__
 #include <sys/mman.h>
 #endif
+#ifdef __linux__
+#include <sys/syscall.h>
+#endif
 
 namespace fc::platform {
 namespace {
@@ -58,12 +61,13 @@ struct sigaction gPrevious {};  // written before the handler is installed, read
 
 void SetSlot(GuardSlot& slot, std::uintptr_t begin, std::uintptr_t end)
 {
+    // Release stores after the odd version: a handler that reads a new bound
+    // reads the odd version (or a later one) after it.
     const std::uint32_t version = slot.version.load(std::memory_order_relaxed);
     slot.version.store(version + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    slot.begin.store(begin, std::memory_order_relaxed);
-    slot.end.store(end, std::memory_order_relaxed);
-    slot.damaged.store(false, std::memory_order_relaxed);
+    slot.begin.store(begin, std::memory_order_release);
+    slot.end.store(end, std::memory_order_release);
+    slot.damaged.store(false, std::memory_order_release);
     slot.version.store(version + 2, std::memory_order_release);
 }
 
@@ -89,6 +93,20 @@ void PassOn(int signal, siginfo_t* info, void* context)
     if (sent) ::raise(signal);
 }
 
+// Anonymous zero pages in place of [begin, begin + length). On Linux the
+// system call itself: a sanitizer's mmap would take the new pages for a
+// write of this thread into memory other threads read, which is what it is
+// meant to be.
+void* ZeroPages(std::uintptr_t begin, std::size_t length)
+{
+    const int flags = MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED;
+#ifdef __linux__
+    return reinterpret_cast<void*>(::syscall(SYS_mmap, begin, length, PROT_READ, flags, -1, 0));
+#else
+    return ::mmap(reinterpret_cast<void*>(begin), length, PROT_READ, flags, -1, 0);
+#endif
+}
+
 void OnBusError(int signal, siginfo_t* info, void* context)
 {
     const int savedErrno = errno;
@@ -97,17 +115,14 @@ void OnBusError(int signal, siginfo_t* info, void* context)
         for (GuardSlot& slot : gSlots) {
             const std::uint32_t version = slot.version.load(std::memory_order_acquire);
             if ((version & 1) != 0) continue;
-            const std::uintptr_t begin = slot.begin.load(std::memory_order_relaxed);
-            const std::uintptr_t end = slot.end.load(std::memory_order_relaxed);
-            std::atomic_thread_fence(std::memory_order_acquire);
+            const std::uintptr_t begin = slot.begin.load(std::memory_order_acquire);
+            const std::uintptr_t end = slot.end.load(std::memory_order_acquire);
             if (slot.version.load(std::memory_order_relaxed) != version || at < begin || at >= end) continue;
             // Zeros over the whole mapping, not just the page: what the
             // reader took from the file before then points into the
             // mapping still, and finds nothing there to follow. The read
             // that faulted runs again and reads a zero.
-            if (::mmap(reinterpret_cast<void*>(begin), end - begin, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED,
-                       -1, 0) == MAP_FAILED)
-                break;
+            if (ZeroPages(begin, end - begin) == MAP_FAILED) break;
             slot.damaged.store(true, std::memory_order_release);
             errno = savedErrno;
             return;
