@@ -1,6 +1,6 @@
 // Files as the system has them, for every layer above: which file a name
-// reaches, whether it is still as it was, its bytes read where they lie or
-// whole. Paths are UTF-8 on every system. Failures come back as the
+// reaches, whether it is still as it was, its bytes mapped where they lie or
+// read whole. Paths are UTF-8 on every system. Failures come back as the
 // system's reason, without the word "cannot": each caller says what it was
 // doing ("Font file 'x' cannot be read: ...", "cannot read 'x': ...").
 #pragma once
@@ -64,11 +64,6 @@ public:
     // The open file's stamp now, or nothing when the system gives none (a
     // console, most pipes).
     std::optional<FileStamp> Stamp() const;
-
-    // Up to `n` bytes from `offset` into `into`, without a position of the
-    // file's own: several threads may read one file side by side. Fewer only
-    // at the end of the file; -1 with `reason` set when the read fails.
-    std::int64_t ReadAt(std::uint64_t offset, void* into, std::size_t n, std::string& reason) const;
 
     // Everything from the current position to the end (a file, a pipe, a
     // terminal) appended to `bytes`. A file whose stamp says it is larger

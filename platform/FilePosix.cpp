@@ -1,4 +1,4 @@
-// POSIX systems (and Emscripten's file system): descriptors, pread, stat,
+// POSIX systems (and Emscripten's file system): descriptors, read, stat,
 // and files mapped into memory under a guard against SIGBUS.
 #include "platform/File.h"
 
@@ -209,25 +209,6 @@ std::optional<FileStamp> ReadableFile::Stamp() const
     return StampOf(st);
 }
 
-std::int64_t ReadableFile::ReadAt(std::uint64_t offset, void* into, std::size_t n, std::string& reason) const
-{
-    auto* at = static_cast<unsigned char*>(into);
-    std::size_t have = 0;
-    // pread may stop short of the end (a signal, a network file system);
-    // only a read of nothing is the end.
-    while (have < n) {
-        const ssize_t got = ::pread(fd_, at + have, n - have, static_cast<off_t>(offset + have));
-        if (got == 0) break;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            reason = std::strerror(errno);
-            return -1;
-        }
-        have += static_cast<std::size_t>(got);
-    }
-    return static_cast<std::int64_t>(have);
-}
-
 ReadEnd ReadableFile::ReadRest(std::string& bytes, std::size_t limit, std::string& reason) const
 {
     struct stat st {};
@@ -267,7 +248,7 @@ MappedFile::~MappedFile()
 bool MappedFile::Map(const ReadableFile& file, std::size_t size)
 {
 #ifdef __EMSCRIPTEN__
-    (void)file, (void)size;
+    (void)file, (void)size, (void)slot_;
     return false;
 #else
     if (data_ || size == 0 || file.fd_ < 0) return false;
