@@ -112,10 +112,7 @@ struct FontFile {
     {
         return mapped.IsMapped() ? mapped.Data() : reinterpret_cast<const FT_Byte*>(bytes.data());
     }
-    FT_Long Size() const
-    {
-        return static_cast<FT_Long>(mapped.IsMapped() ? mapped.Size() : bytes.size());
-    }
+    FT_Long Size() const { return static_cast<FT_Long>(mapped.IsMapped() ? mapped.Size() : bytes.size()); }
 };
 
 // The stamp is taken from the open file, so it names exactly the file read,
@@ -155,10 +152,11 @@ FileStamp StampOf(const std::string& path)
 // its own FT_Size; the lock keeps one font's size active while it loads a
 // glyph.
 //
-// A face on a mapped file is checked after FreeType has read from it
-// (CheckFile): a file cut short or written since it was opened fails the
-// face, rather than mixing the tables of two fonts. The failure sticks;
-// the face's users turn it into an Error naming the file (Check).
+// The file of a face on a mapping is looked at (CheckFile) when the face is
+// opened, before FreeType reads it again in a later call, and after the
+// last glyph of a table: a file cut short or written since it was opened
+// fails the face, rather than mixing the tables of two fonts. The failure
+// sticks; the face's users turn it into an Error naming the file (Check).
 class SharedFace {
 public:
     SharedFace(std::shared_ptr<Library> lib, std::shared_ptr<const FontFile> file, int index)
