@@ -69,6 +69,12 @@ public:
         if (const auto& d = drawn_[c.code]) return d->font->HasGlyph(d->c);
         return base_->HasGlyph(c);
     }
+    void CheckFile() override
+    {
+        base_->CheckFile();
+        for (const auto& d : drawn_)
+            if (d) d->font->CheckFile();
+    }
 
 private:
     std::shared_ptr<CanvasFont> base_;

@@ -1,6 +1,6 @@
 // Files as the system has them, for every layer above: which file a name
-// reaches, whether it is still as it was, its bytes read where they lie or
-// whole. Paths are UTF-8 on every system. Failures come back as the
+// reaches, whether it is still as it was, its bytes mapped where they lie or
+// read whole. Paths are UTF-8 on every system. Failures come back as the
 // system's reason, without the word "cannot": each caller says what it was
 // doing ("Font file 'x' cannot be read: ...", "cannot read 'x': ...").
 #pragma once
@@ -65,11 +65,6 @@ public:
     // console, most pipes).
     std::optional<FileStamp> Stamp() const;
 
-    // Up to `n` bytes from `offset` into `into`, without a position of the
-    // file's own: several threads may read one file side by side. Fewer only
-    // at the end of the file; -1 with `reason` set when the read fails.
-    std::int64_t ReadAt(std::uint64_t offset, void* into, std::size_t n, std::string& reason) const;
-
     // Everything from the current position to the end (a file, a pipe, a
     // terminal) appended to `bytes`. A file whose stamp says it is larger
     // than `limit` is refused unread; endless input is read only one byte
@@ -77,6 +72,7 @@ public:
     ReadEnd ReadRest(std::string& bytes, std::size_t limit, std::string& reason) const;
 
 private:
+    friend class MappedFile;
     void Close();
 #ifdef _WIN32
     void* handle_ = nullptr;  // HANDLE
@@ -84,6 +80,41 @@ private:
     int fd_ = -1;
 #endif
     bool owned_ = true;
+};
+
+// A file's bytes mapped into memory for reading, so that only the pages read
+// come from the disk, and repeated runs find them in the system's cache
+// rather than in memory of their own (POSIX systems; elsewhere Map says no).
+// A file cut short under the mapping would kill the process with SIGBUS on
+// a read past its new end, and a disk that fails a page the same: instead,
+// the first such read turns the whole mapping into zeros, marks it damaged
+// and goes on, for the reader to fail cleanly once it looks (Damaged).
+// Writes into the file show through the mapping as they happen: a reader
+// that must not mix two versions compares the file's stamp after it read.
+class MappedFile {
+public:
+    MappedFile() = default;
+    ~MappedFile();
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    // Maps the first `size` bytes of the open file. False, mapping nothing,
+    // where the system cannot: an empty file, a file system without
+    // mappings, a process with too many mapped files at once, a system
+    // without the guard against SIGBUS. The caller then reads the file whole.
+    bool Map(const ReadableFile& file, std::size_t size);
+    bool IsMapped() const { return data_ != nullptr; }
+    const unsigned char* Data() const { return static_cast<const unsigned char*>(data_); }
+    std::size_t Size() const { return size_; }
+    // Whether a page could not be read since the mapping was made; from
+    // then on every byte of the mapping reads as zero. Safe to ask from any
+    // thread.
+    bool Damaged() const;
+
+private:
+    void* data_ = nullptr;
+    std::size_t size_ = 0;
+    int slot_ = -1;  // the guard's record of the mapping
 };
 
 // The stamp of the file or folder a name reaches (links followed), or

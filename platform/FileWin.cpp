@@ -2,7 +2,6 @@
 #include "platform/File.h"
 #include "platform/Windows.h"
 
-#include <algorithm>
 #include <climits>
 #include <utility>
 #include <vector>
@@ -178,31 +177,6 @@ std::optional<FileStamp> ReadableFile::Stamp() const
     return win::StampHandle(Native(handle_));
 }
 
-std::int64_t ReadableFile::ReadAt(std::uint64_t offset, void* into, std::size_t n, std::string& reason) const
-{
-    auto* at = static_cast<unsigned char*>(into);
-    std::size_t have = 0;
-    while (have < n) {
-        // The offset rides in the OVERLAPPED structure: no shared position
-        // to move, so threads may read side by side.
-        OVERLAPPED where {};
-        const std::uint64_t from = offset + have;
-        where.Offset = static_cast<DWORD>(from);
-        where.OffsetHigh = static_cast<DWORD>(from >> 32);
-        DWORD got = 0;
-        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(n - have, 1u << 30));
-        if (!::ReadFile(Native(handle_), at + have, want, &got, &where)) {
-            const DWORD err = ::GetLastError();
-            if (err == ERROR_HANDLE_EOF) break;
-            reason = win::SystemMessage(err);
-            return -1;
-        }
-        if (got == 0) break;
-        have += got;
-    }
-    return static_cast<std::int64_t>(have);
-}
-
 ReadEnd ReadableFile::ReadRest(std::string& bytes, std::size_t limit, std::string& reason) const
 {
     if (!IsOpen()) {
@@ -233,6 +207,14 @@ ReadEnd ReadableFile::ReadRest(std::string& bytes, std::size_t limit, std::strin
         bytes.append(buffer.data(), n);
     }
 }
+
+// Windows reads font files whole: a file mapped, like a file held open
+// without FILE_SHARE_DELETE, could not be replaced by a font tool saving it.
+MappedFile::~MappedFile() = default;
+
+bool MappedFile::Map(const ReadableFile&, std::size_t) { return false; }
+
+bool MappedFile::Damaged() const { return false; }
 
 std::optional<FileStamp> StampAt(const std::string& path)
 {

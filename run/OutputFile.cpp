@@ -303,6 +303,35 @@ bool WriteUnnamed(const std::string& dir, const std::string& target, const std::
 #endif
 }
 
+// Whether the regular file `path`, looked at as `seen`, holds exactly
+// `bytes`; if so, its modification time is set to now, as writing it
+// would. False, having changed nothing, when it differs or cannot be read
+// or touched: then it is replaced as usual.
+bool SameBytesTouched(const std::string& path, const struct stat& seen, std::string_view bytes) {
+    if (!S_ISREG(seen.st_mode) || static_cast<std::uintmax_t>(seen.st_size) != bytes.size()) return false;
+    int fd;
+    do fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    Descriptor file(fd);
+    struct stat now {};
+    if (::fstat(fd, &now) != 0 || !S_ISREG(now.st_mode) || now.st_dev != seen.st_dev || now.st_ino != seen.st_ino ||
+        static_cast<std::uintmax_t>(now.st_size) != bytes.size())
+        return false;
+    char buffer[8192];
+    std::size_t at = 0;
+    while (true) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        const auto got = static_cast<std::size_t>(n);
+        if (got > bytes.size() - at || std::memcmp(buffer, bytes.data() + at, got) != 0) return false;
+        at += got;
+    }
+    return at == bytes.size() && ::futimens(fd, nullptr) == 0;
+}
+
 } // namespace
 
 void WriteAll(int fd, std::string_view bytes, const std::string& what) {
@@ -353,6 +382,14 @@ void ReplaceFile(const std::string& path, std::string_view bytes, const SourceFi
     if (exists && IsSource(source, old)) throw Error(refusal);
     if (exists && S_ISDIR(old.st_mode)) throw Error("cannot write " + shown + ": " + Reason(EISDIR));
     if (exists && !S_ISREG(old.st_mode) && WriteIntoNode(finalPath, old, bytes, shown)) return;
+
+    // A target that holds these bytes already (a build that converts again
+    // what has not changed) keeps them: nothing is replaced, so nothing can
+    // be lost on the way, and its time says it was written now. A file
+    // replaced by a rename costs more than the writing: ext4 writes the
+    // new file's blocks out at the rename, so that a crash leaves the old
+    // file or the new one, never an empty one.
+    if (exists && SameBytesTouched(finalPath, old, bytes)) return;
 
     // The new file lives in the target's folder so that the rename stays on
     // one file system and replaces the file in one step.

@@ -274,6 +274,9 @@ ConversionRun::Tick ConversionRun::ConvertNextGlyph()
     // Written once; when the index cannot hold the table this throws, and
     // again at every later call: the run never completes without its text.
     if (text_.empty()) {
+        // Every glyph of a font file that changed on disk meanwhile may not
+        // be of one font.
+        measurement_.font->CheckFile();
         // A table over its budget is no table: nothing of it is written.
         const int budget = measurement_.request.budget;
         if (budget > 0 && TableBytes(table_.glyphs) > static_cast<std::size_t>(budget))

@@ -158,6 +158,12 @@ public:
     // Whether the font has a glyph of its own for the character; a code it
     // has none for draws the face's missing-glyph shape.
     virtual bool HasGlyph(FontChar c) = 0;
+    // Throws Error when what the font gave since it was opened may not all
+    // be its font: its file was written into or cut short meanwhile. A
+    // conversion asks once its last glyph is drawn, so that no table mixes
+    // two versions of a file. (The calls above look at the file before they
+    // read from it, and fail once they find it changed.)
+    virtual void CheckFile() {}
 };
 
 // Opens the font a request names. Fonts recently opened are kept, so that
@@ -165,7 +171,8 @@ public:
 // glyphs; a font file is read as its tables and glyphs are needed, and is
 // opened again when it has changed on disk since (another file, size or
 // modification time). A file written or cut short while a font reads it
-// fails the font's next call with an Error naming the file.
+// fails the font's next call that reads it, and CheckFile, with an Error
+// naming the file.
 // Throws Error for a missing or unreadable file, a bitmap font without the
 // asked pixel size, a size out of bounds, or a family name in a build
 // without a font list.

@@ -1,12 +1,14 @@
 // The canvas font on FreeType, drawing the way GDI draws text into a
 // 16-colour bitmap: hinted for bilevel output, no smoothing, GDI's ascent
 // and descent, GDI's simulated bold and italic. FreeType reads a font file
-// where it lies, only what a conversion touches, through the file kept
-// open: a file that changes or shrinks on disk while it is in use fails
-// with a message rather than pulling pages from under a face or mixing two
-// fonts.
+// mapped where it lies, only what a conversion touches: a file that changes
+// or shrinks on disk while it is in use fails with a message rather than
+// pulling pages from under a face or mixing two fonts.
 #include "core/font/FontFiles.h"
 #include "platform/File.h"
+#ifdef FC_FREETYPE_PNG_SONAME
+#include "core/font/FreeTypePng.h"
+#endif
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -17,6 +19,7 @@
 #include FT_SIZES_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
+#include FT_FONT_FORMATS_H
 
 #include <algorithm>
 #include <array>
@@ -67,12 +70,13 @@ using platform::FileStamp;
 // collections) are a few tens of megabytes.
 constexpr std::int64_t kMaxFontFileBytes = std::int64_t{512} * 1024 * 1024;
 
-// Where a face is opened on the file's bytes, read whole when it is opened:
+// Where a face is opened on the file's bytes read whole when it is opened:
 // the web page, which holds its fonts in memory already (they came as
-// bytes), and Windows, where a file held open cannot be replaced by another
-// (a font tool saving the font by renaming over it would fail while the
-// desktop program keeps the font). Everywhere else FreeType reads the file
-// where it lies, only the tables and glyphs a conversion touches.
+// bytes), and Windows, where a file held open or mapped cannot be replaced
+// by another (a font tool saving the font by renaming over it would fail
+// while the desktop program keeps the font). Everywhere else the face
+// reads the file mapped into memory, where it lies: only the tables and
+// glyphs a conversion touches are read, from the system's cache.
 #if defined(__EMSCRIPTEN__) || defined(_WIN32)
 constexpr bool kFacesFromMemory = true;
 #else
@@ -92,14 +96,23 @@ std::string FileStem(const std::string& path)
     return std::string(stem.begin(), stem.end());
 }
 
-// An open font file and its stamp when it was opened. The file stays open
-// while faces read it, so a rename or a new file under the name cannot reach
-// them; a write into the file itself is caught by the stamp (FontStream).
+// An open font file, its stamp when it was opened and its bytes: mapped
+// where the system allows, otherwise read whole. The file stays open while
+// faces read its mapping, so that a rename or a new file under the name
+// cannot reach them; a write into the file itself or a cut is caught by
+// the stamp and the mapping's guard (SharedFace::CheckFile).
 struct FontFile {
     std::string path;
     FileStamp stamp;
     platform::ReadableFile file;
-    std::string bytes;  // the whole file, where faces are opened from memory
+    platform::MappedFile mapped;
+    std::string bytes;  // the whole file, where it is not mapped
+
+    const FT_Byte* Data() const
+    {
+        return mapped.IsMapped() ? mapped.Data() : reinterpret_cast<const FT_Byte*>(bytes.data());
+    }
+    FT_Long Size() const { return static_cast<FT_Long>(mapped.IsMapped() ? mapped.Size() : bytes.size()); }
 };
 
 // The stamp is taken from the open file, so it names exactly the file read,
@@ -117,15 +130,13 @@ std::shared_ptr<const FontFile> OpenFontFile(const std::string& path)
     if (!stamp || !stamp->regular) throw Error(NotAFile(path));
     if (stamp->size > kMaxFontFileBytes) throw Error("Font file " + Quoted(path) + " is too large to be a font");
     font->stamp = *stamp;
-    if (kFacesFromMemory) {
-        std::string reason;
-        const platform::ReadEnd end =
-            font->file.ReadRest(font->bytes, static_cast<std::size_t>(kMaxFontFileBytes), reason);
-        if (end == platform::ReadEnd::TooLarge) throw Error("Font file " + Quoted(path) + " is too large to be a font");
-        if (end == platform::ReadEnd::Failed) throw Error("Font file " + Quoted(path) + " cannot be read: " + reason);
-        // A file cut short while it was read gives fewer bytes: FreeType judges them.
-        font->file = platform::ReadableFile();  // closed: the bytes are all a face needs
-    }
+    if (!kFacesFromMemory && font->mapped.Map(font->file, static_cast<std::size_t>(stamp->size))) return font;
+    std::string reason;
+    const platform::ReadEnd end = font->file.ReadRest(font->bytes, static_cast<std::size_t>(kMaxFontFileBytes), reason);
+    if (end == platform::ReadEnd::TooLarge) throw Error("Font file " + Quoted(path) + " is too large to be a font");
+    if (end == platform::ReadEnd::Failed) throw Error("Font file " + Quoted(path) + " cannot be read: " + reason);
+    // A file cut short while it was read gives fewer bytes: FreeType judges them.
+    font->file = platform::ReadableFile();  // closed: the bytes are all a face needs
     return font;
 }
 
@@ -136,157 +147,45 @@ FileStamp StampOf(const std::string& path)
     return *stamp;
 }
 
-// FreeType's stream over an open font file: each read goes to the file at
-// its offset (pread), through a few blocks kept from earlier reads, since
-// FreeType reads a face's header fields a few bytes at a time. After every
-// read from the file its stamp is taken again: a file cut short or written
-// since it was opened fails the read, and the face with it, rather than
-// mixing the tables of two fonts. The failure sticks; the face's users turn
-// it into an Error naming the file (Check).
-class FontStream {
-public:
-    explicit FontStream(std::shared_ptr<const FontFile> file) : file_(std::move(file))
-    {
-        rec_.size = static_cast<unsigned long>(file_->stamp.size);
-        rec_.descriptor.pointer = this;
-        rec_.read = &FontStream::Read;
-        rec_.close = nullptr;  // the stream belongs to this object, not to FreeType
-    }
-    FontStream(const FontStream&) = delete;
-    FontStream& operator=(const FontStream&) = delete;
-
-    FT_Stream Get() { return &rec_; }
-    // Safe to ask from any thread.
-    bool Failed() const { return failed_.load(std::memory_order_acquire); }
-    // The message for a failed read; only once Failed().
-    const std::string& Failure() const { return failure_; }
-
-private:
-    static constexpr std::size_t kBlockBytes = 16 * 1024;
-    static constexpr std::size_t kBlocks = 8;
-
-    struct Block {
-        std::uint64_t start = 0;
-        std::size_t size = 0;  // 0: holds nothing
-        std::uint64_t used = 0;
-        std::unique_ptr<unsigned char[]> data;
-    };
-
-    // FreeType's read: `count` bytes at `offset` into `buffer`, how many it
-    // got; a count of 0 is a seek, 0 when it is allowed.
-    static unsigned long Read(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count)
-    {
-        auto* self = static_cast<FontStream*>(stream->descriptor.pointer);
-        if (count == 0) return offset > stream->size ? 1 : 0;
-        return self->ReadAt(offset, buffer, count);
-    }
-
-    unsigned long ReadAt(std::uint64_t offset, unsigned char* buffer, std::size_t count)
-    {
-        const auto size = static_cast<std::uint64_t>(file_->stamp.size);
-        if (Failed() || offset >= size) return 0;
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, size - offset));
-        if (n >= kBlockBytes) return FromFile(offset, buffer, n) ? static_cast<unsigned long>(n) : 0;
-        std::size_t done = 0;
-        while (done < n) {
-            const std::uint64_t at = offset + done;
-            const Block* block = BlockAt(at - at % kBlockBytes);
-            if (!block) return 0;
-            const std::size_t from = static_cast<std::size_t>(at - block->start);
-            const std::size_t take = std::min(n - done, block->size - from);
-            std::memcpy(buffer + done, block->data.get() + from, take);
-            done += take;
-        }
-        return static_cast<unsigned long>(n);
-    }
-
-    // The block that starts at `start`, read now unless it is held.
-    const Block* BlockAt(std::uint64_t start)
-    {
-        Block* oldest = &blocks_[0];
-        for (Block& b : blocks_) {
-            if (b.size != 0 && b.start == start) {
-                b.used = ++clock_;
-                return &b;
-            }
-            if (b.used < oldest->used) oldest = &b;
-        }
-        const auto size = static_cast<std::uint64_t>(file_->stamp.size);
-        const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockBytes, size - start));
-        if (!oldest->data) oldest->data = std::make_unique_for_overwrite<unsigned char[]>(kBlockBytes);
-        oldest->size = 0;
-        if (!FromFile(start, oldest->data.get(), length)) return nullptr;
-        oldest->start = start;
-        oldest->size = length;
-        oldest->used = ++clock_;
-        return oldest;
-    }
-
-    // Exactly `n` bytes at `offset`, from a file still as it was opened.
-    bool FromFile(std::uint64_t offset, unsigned char* into, std::size_t n)
-    {
-        std::string reason;
-        const std::int64_t got = file_->file.ReadAt(offset, into, n, reason);
-        const std::string shown = "Font file " + Quoted(file_->path);
-        if (got < 0) return Fail(shown + " cannot be read: " + reason);
-        const std::optional<FileStamp> now = file_->file.Stamp();
-        if (!now) return Fail(shown + " cannot be read: its size and time can no longer be looked at");
-        if (now->size < file_->stamp.size || static_cast<std::size_t>(got) < n)
-            return Fail(shown + " was cut short while it was being read; convert again once it is whole");
-        if (*now != file_->stamp) return Fail(shown + " changed while it was being read; convert again");
-        return true;
-    }
-
-    bool Fail(std::string message)
-    {
-        failure_ = std::move(message);
-        failed_.store(true, std::memory_order_release);
-        return false;
-    }
-
-    FT_StreamRec rec_{};
-    std::shared_ptr<const FontFile> file_;
-    std::array<Block, kBlocks> blocks_;
-    std::uint64_t clock_ = 0;
-    std::string failure_;
-    std::atomic<bool> failed_{false};
-};
-
-// Opens face `index` of the file: from its bytes where it has them,
-// otherwise through `stream`. The library's lock is held.
-FT_Face OpenFace(FT_Library lib, const FontFile& file, FontStream* stream, int index)
-{
-    FT_Face face = nullptr;
-    FT_Error error;
-    if (stream) {
-        FT_Open_Args args{};
-        args.flags = FT_OPEN_STREAM;
-        args.stream = stream->Get();
-        error = FT_Open_Face(lib, &args, index, &face);
-    } else {
-        error = FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(file.bytes.data()),
-                                   static_cast<FT_Long>(file.bytes.size()), index, &face);
-    }
-    if (stream && stream->Failed()) {
-        if (error == 0 && face) FT_Done_Face(face);
-        throw Error(stream->Failure());
-    }
-    if (error != 0 || !face) throw Error("Font file " + Quoted(file.path) + " could not be read as a font");
-    return face;
-}
-
 // One opened face, shared by the canvas fonts of its sizes in one style: a
 // batch of sizes opens the font file once per style. Each canvas font has
 // its own FT_Size; the lock keeps one font's size active while it loads a
 // glyph.
+//
+// The file of a face on a mapping is looked at (CheckFile) when the face is
+// opened, before FreeType reads it again in a later call, and after the
+// last glyph of a table: a file cut short or written since it was opened
+// fails the face, rather than mixing the tables of two fonts. The failure
+// sticks; the face's users turn it into an Error naming the file (Check).
 class SharedFace {
 public:
     SharedFace(std::shared_ptr<Library> lib, std::shared_ptr<const FontFile> file, int index)
         : lib_(std::move(lib)), file_(std::move(file))
     {
-        if (!kFacesFromMemory) stream_ = std::make_unique<FontStream>(file_);
         std::lock_guard<std::mutex> lock(lib_->Lock());
-        face_ = OpenFace(lib_->Get(), *file_, stream_.get(), index);
+        const FT_Error error = FT_New_Memory_Face(lib_->Get(), file_->Data(), file_->Size(), index, &face_);
+        CheckFile();
+        if (Failed()) {
+            if (error == 0 && face_) FT_Done_Face(face_);
+            throw Error(failure_);
+        }
+        if (error != 0 || !face_) throw Error("Font file " + Quoted(file_->path) + " could not be read as a font");
+        // FreeType's BDF driver parses the whole file as it opens it and keeps
+        // nothing that points into it: what happens to the file afterwards
+        // cannot reach the face.
+        const char* format = FT_Get_Font_Format(face_);
+        parsedWhole_ = format && std::strcmp(format, "BDF") == 0;
+#ifdef FC_FREETYPE_PNG_SONAME
+        // A colour font may hold PNG glyphs: libpng is loaded for them now,
+        // where FreeType is linked into the program (FreeTypePng.h).
+        if (FT_HAS_COLOR(face_)) {
+            std::string why;
+            if (!detail::LoadFreeTypePng(&why)) {
+                FT_Done_Face(face_);
+                throw Error("Font file " + Quoted(file_->path) + " has colour glyphs, which cannot be drawn: " + why);
+            }
+        }
+#endif
     }
     ~SharedFace()
     {
@@ -298,21 +197,49 @@ public:
     FT_Face Get() const { return face_; }
     const std::shared_ptr<const FontFile>& File() const { return file_; }
     std::mutex& Lock() { return mutex_; }
-    // Whether a read found the file changed or cut short since it was opened.
-    bool Failed() const { return stream_ && stream_->Failed(); }
-    // Throws the read's Error when one failed: whatever FreeType made of the
-    // bytes since (an empty glyph, a size it refused) is not the font.
-    void Check() const
+    // Whether the file was found changed or cut short since it was opened.
+    // Safe to ask from any thread.
+    bool Failed() const { return failed_.load(std::memory_order_acquire); }
+    // Looks at the file (`look`), or only at whether a page of its mapping
+    // could not be read, which costs nothing, and throws the Error of a
+    // failure found now or before: whatever FreeType made of the bytes
+    // since (an empty glyph, a size it refused) is not the font. Under the
+    // face's lock.
+    void Check(bool look)
     {
-        if (Failed()) throw Error(stream_->Failure());
+        if (look || file_->mapped.Damaged()) CheckFile();
+        if (Failed()) throw Error(failure_);
     }
 
 private:
+    // A mapped file reads as zeros once a page of it could not be read (the
+    // mapping's guard), and shows a write into it as it happens: the stamp
+    // taken after the reads tells. A file read whole cannot change under the face.
+    void CheckFile()
+    {
+        if (Failed() || !file_->mapped.IsMapped() || parsedWhole_) return;
+        const std::optional<FileStamp> now = file_->file.Stamp();
+        if (now && *now == file_->stamp && !file_->mapped.Damaged()) return;
+        const std::string shown = "Font file " + Quoted(file_->path);
+        if (!now) return Fail(shown + " cannot be read: its size and time can no longer be looked at");
+        if (now->size < file_->stamp.size)
+            return Fail(shown + " was cut short while it was being read; convert again once it is whole");
+        if (*now != file_->stamp) return Fail(shown + " changed while it was being read; convert again");
+        Fail(shown + " cannot be read: a part of it could not be read from the disk");
+    }
+    void Fail(std::string message)
+    {
+        failure_ = std::move(message);
+        failed_.store(true, std::memory_order_release);
+    }
+
     std::shared_ptr<Library> lib_;
-    std::shared_ptr<const FontFile> file_;
-    std::unique_ptr<FontStream> stream_;  // FreeType reads the face through it
+    std::shared_ptr<const FontFile> file_;  // the bytes FreeType reads the face from
     FT_Face face_ = nullptr;
     std::mutex mutex_;
+    bool parsedWhole_ = false;  // the face needs nothing of the file after it was opened
+    std::string failure_;
+    std::atomic<bool> failed_{false};
 };
 
 std::uint16_t U16(const std::vector<FT_Byte>& t, std::size_t at)
@@ -406,17 +333,18 @@ public:
         : shared_(std::move(face)), face_(shared_->Get())
     {
         std::lock_guard<std::mutex> lock(shared_->Lock());
+        shared_->Check(true);  // a face from the cache may have been opened long ago
         if (FT_New_Size(face_, &size_) != 0) {
-            shared_->Check();
+            shared_->Check(true);
             throw Error("Font file " + Quoted(where.file) + " could not be sized");
         }
         try {
             Activate();
             Setup(request, where, PixelsPerEm(request.points, request.dpi));
-            shared_->Check();
+            shared_->Check(true);
         } catch (...) {
             FT_Done_Size(size_);
-            shared_->Check();  // a failed read is the cause of whatever came of it
+            shared_->Check(true);  // a failed read is the cause of whatever came of it
             throw;
         }
     }
@@ -436,17 +364,19 @@ public:
     TextExtent Extent(FontChar c) override
     {
         std::lock_guard<std::mutex> lock(shared_->Lock());
+        const Call call(*this);
         const int advance = Load(c)->advance;
-        shared_->Check();
+        call.Finish();
         return {advance + (simBold_ ? 1 : 0), ascent_ + descent_};
     }
 
     bool HasGlyph(FontChar c) override
     {
         std::lock_guard<std::mutex> lock(shared_->Lock());
+        const Call call(*this);
         const bool has = cache_[c.code] ? indices_[c.code] != 0  // looked up when it was loaded
                                         : GlyphIndex(c) != 0;
-        shared_->Check();
+        call.Finish();
         return has;
     }
 
@@ -456,6 +386,7 @@ public:
         // draws every pixel one column further right.
         const CellBox reach{-x - (simBold_ ? 1 : 0), -y, bitmap.Width() - x, bitmap.Height() - y};
         std::lock_guard<std::mutex> lock(shared_->Lock());
+        const Call call(*this);
         std::shared_ptr<const Glyph> g = Load(c);
         if (!g->rendered || !(g->whole || g->kept.Contains(reach))) {
             // A glyph clipped for this draw keeps one more cell height
@@ -474,7 +405,7 @@ public:
             }
             g = std::move(fresh);
         }
-        shared_->Check();
+        call.Finish();
         if (g->inkLeft > g->inkRight) return;
         const int x0 = x + g->left;
         const int y0 = y + ascent_ - g->top;
@@ -490,7 +421,38 @@ public:
         if (simBold_) bitmap.InkBlock(x0 + 1, y0 + g->inkTop, rows, g->pitch, g->width, count);
     }
 
+    void CheckFile() override
+    {
+        std::lock_guard<std::mutex> lock(shared_->Lock());
+        shared_->Check(true);
+    }
+
 private:
+    // One public call, under the face's lock. The face's file is looked at
+    // before FreeType first reads it in the call, so that a file changed
+    // since the last call fails before FreeType follows its new bytes (a
+    // call that finds all it needs kept reads nothing and looks at nothing).
+    // Whether what the reads gave is the font that was opened shows once the
+    // file is looked at after them: CheckFile, once for a whole table,
+    // rather than after every glyph.
+    class Call {
+    public:
+        explicit Call(const FtCanvasFont& font) : font_(font) {}
+        ~Call() { font_.reading_ = false; }
+        Call(const Call&) = delete;
+        Call& operator=(const Call&) = delete;
+        void Finish() const { font_.shared_->Check(false); }
+
+    private:
+        const FtCanvasFont& font_;
+    };
+    void BeforeRead() const
+    {
+        if (reading_) return;
+        shared_->Check(true);
+        reading_ = true;
+    }
+
     // The face's size is per canvas font; the face is shared by the sizes of
     // a style, so each font makes its own size current before it loads.
     void Activate()
@@ -588,6 +550,7 @@ private:
 
     FT_UInt GlyphIndex(FontChar c) const
     {
+        BeforeRead();
         const std::uint8_t code = c.code;
         switch (mapping_) {
         case Mapping::Unicode:
@@ -632,6 +595,7 @@ private:
     // `index` 0 draws the face's missing-glyph shape.
     Glyph Render(FT_UInt index, const CellBox* reach) const
     {
+        BeforeRead();
         Glyph g;
         const FT_Int32 flags = FT_LOAD_TARGET_MONO | FT_LOAD_IGNORE_GLOBAL_ADVANCE_WIDTH;
         g.rendered = true;  // a broken glyph draws nothing
@@ -903,6 +867,8 @@ private:
     // a free slot: codes that map to one glyph share its entry.
     std::array<std::uint64_t, 512> byIndex_{};
     std::int64_t cachedPixels_ = 0;       // pixels held by cache_
+    // Whether FreeType has read the face's file in this public call (Call).
+    mutable bool reading_ = false;
 };
 
 // Recently used fonts: re-applying the same settings (as Convert does)

@@ -1,10 +1,14 @@
 // Which libraries a run loads: fontconfig only when a family name is looked
-// up or listed, libpng only when a picture is drawn. The dynamic loader's own
-// account (LD_DEBUG=files in the child) says what was mapped and what the
-// program opened itself.
+// up or listed, libpng only when a picture is drawn or a colour font opened,
+// FreeType not at all where the build links it into the program. The
+// dynamic loader's own account (LD_DEBUG=files in the child) says what was
+// mapped and what the program opened itself.
 #include "RunCli.h"
 
 #include "core/font/Font.h"
+#include "writer/Reader.h"
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -76,8 +80,14 @@ TEST_P(CliLoading, LoadsFontconfigAndLibpngOnlyForTheRunsThatUseThem)
     for (const std::string& a : c.args) args.push_back(a.empty() || a[0] != '@' ? a : dir.Path() + a.substr(1));
     const LoaderLog log = RunLogged(dir, args);
     ASSERT_EQ(log.exitCode, 0);
-    // The account is there: the font engine is always mapped.
-    ASSERT_TRUE(log.Mapped("libfreetype.so.6") || log.text.find("libfreetype") != std::string::npos) << log.text;
+    // The account is there: the C library is always mapped.
+    ASSERT_TRUE(log.Mapped("libc.so.6")) << log.text;
+#ifdef FC_STATIC_FREETYPE
+    // Only fontconfig's own FreeType, which it needs as a shared library.
+    EXPECT_EQ(log.Mapped("libfreetype.so.6"), c.fontList) << log.text;
+#else
+    EXPECT_TRUE(log.Mapped("libfreetype.so.6")) << log.text;
+#endif
     const std::string fontconfig = FC_FONTCONFIG_SONAME;
     if (!fontconfig.empty()) {
         EXPECT_EQ(log.Mapped(fontconfig), c.fontList) << log.text;
@@ -101,6 +111,44 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"family", {"--font", "DejaVu Sans", "--size", "10", "-o", "@/t.inc"}, true},
         LoadCase{"family with picture", {"--font", "DejaVu Sans", "--size", "10", "--preview", "@/t.png"}, true, true},
         LoadCase{"list", {"--list-fonts"}, true}));
+
+// A colour font's glyphs are PNG pictures, which FreeType draws with libpng:
+// where FreeType is linked into the program, opening the font loads libpng
+// for it. The glyphs come out as the pictures hold them, a pixel inked
+// where it is at least half opaque (tests/fonts/make-colour-font.py).
+TEST(CliColourFont, ItsPngGlyphsAreDrawnWithLibpngLoadedForThem)
+{
+    TempDir dir;
+    const std::string font = dir.File("colour.ttf");
+    // Debian's interpreter, where python3-fonttools is installed.
+    const std::string python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    const std::string build = python + " '" + FC_TEST_FONTS + "/make-colour-font.py' '" + font + "'";
+    ASSERT_EQ(std::system(build.c_str()), 0) << build;
+
+    const LoaderLog log = RunLogged(dir, {"--font-file", font, "--size", "16px", "--range", "65 - 66", "-o", dir.File("t.inc")});
+    ASSERT_EQ(log.exitCode, 0) << log.text;
+#ifdef FC_STATIC_FREETYPE
+    EXPECT_TRUE(log.Opened(FC_PNG_SONAME)) << log.text;
+#endif
+    const DecodedTable table = ReadIncludeFile(ReadFile(dir.File("t.inc")));
+    ASSERT_TRUE(table.Valid());
+    ASSERT_EQ(table.height, 4);
+    ASSERT_EQ(table.glyphs.size(), 2u);
+    // The opaque block, 6 columns wide, from column 2 of "A" and column 6 of
+    // "B"; the half-transparent pixel after it is no ink.
+    const struct {
+        int code, width, firstInk;
+    } expected[] = {{'A', 9, 2}, {'B', 13, 6}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(expected[i].code);
+        const DecodedGlyph& glyph = table.glyphs[i];
+        EXPECT_EQ(glyph.code, expected[i].code);
+        ASSERT_EQ(glyph.width, expected[i].width);
+        for (int y = 0; y < table.height; ++y)
+            for (int x = 0; x < glyph.width; ++x)
+                EXPECT_EQ(glyph.Ink(x, y), x >= expected[i].firstInk && x < expected[i].firstInk + 6) << x << "," << y;
+    }
+}
 
 } // namespace
 } // namespace fc::test

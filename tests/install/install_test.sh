@@ -9,7 +9,7 @@
 #   install_test.sh desktop-files STAGE
 #   install_test.sh man-pages STAGE
 #   install_test.sh documented-options STAGE [FONT_LIST]   (FONT_LIST 0: built without fontconfig)
-#   install_test.sh debian-package STAGE BUILD [FONT_LIST]  (exit 77: no dpkg tools, skipped)
+#   install_test.sh debian-package STAGE BUILD [FONT_LIST [SHARED_FREETYPE]]  (exit 77: no dpkg tools, skipped)
 #
 # STAGE is a DESTDIR; the programs are installed with the prefix /usr in it.
 set -uo pipefail
@@ -182,7 +182,7 @@ debian-package)
     # The package names every library the programs load, those loaded only
     # when first needed (fontconfig, libpng) included, which no DT_NEEDED
     # entry shows to dpkg-shlibdeps.
-    build=$3 font_list=${4:-1}
+    build=$3 font_list=${4:-1} shared_freetype=${5:-1}
     if ! command -v dpkg-deb >/dev/null || ! command -v dpkg-shlibdeps >/dev/null; then
         echo "no dpkg-deb or dpkg-shlibdeps: the package is not built here"
         exit 77
@@ -196,7 +196,8 @@ debian-package)
         fail "no package made"
     else
         depends=$(dpkg-deb -f "$deb" Depends)
-        wanted=(libfreetype6 libpng16-16)
+        wanted=(libpng16-16)
+        [ "$shared_freetype" = 1 ] && wanted+=(libfreetype6)
         [ "$font_list" = 1 ] && wanted+=(libfontconfig1)
         for package in "${wanted[@]}"; do
             grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "the package does not depend on $package: [$depends]"

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -256,6 +257,80 @@ TEST_F(FontFileChange, AFileChangedBetweenTwoGlyphsFailsWithItsNameOrKeepsTheFon
         }
         EXPECT_EQ(cached, fresh);
     }
+}
+
+// A font file written into after a run measured its glyphs: the run's last
+// step looks at the file once more, and the table is refused with the
+// file's name, since which glyphs were read before the write is not known.
+// (A file read whole, as on Windows, keeps the bytes the run began with.)
+TEST_F(FontFileChange, AFileWrittenIntoAfterTheGlyphsWereReadFailsTheRunAtItsEnd)
+{
+    if (!fs::exists(kDejaVuSans)) GTEST_SKIP() << "DejaVu Sans is not installed";
+    const std::string whole = Bytes(kDejaVuSans);
+    for (const fc::FontOpener& opener : {fc::FontOpener(fc::OpenFont), fc::FontOpener(fc::OpenFontUncached)}) {
+        const std::string path = File("written-after.ttf");
+        Overwrite(path, whole);
+        const fc::ConversionRequest request = fc::test::RequestOf(fc::test::FileSettings(path, "12", "32 - 126"));
+        const std::string expected = fc::Convert(request, opener).text;
+        fc::ConversionRun run(fc::Measure(request, opener));
+        ASSERT_EQ(run.ConvertNextGlyph(), fc::ConversionRun::Tick::Converted);
+        std::string other = whole;
+        other[other.size() - 1] = static_cast<char>(other.back() ^ 1);  // a byte no glyph of the range reads
+        Overwrite(path, other);
+        fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(7));
+        try {
+            while (run.ConvertNextGlyph() == fc::ConversionRun::Tick::Converted) {}
+#ifndef _WIN32
+            ADD_FAILURE() << "the run completed over a file written into";
+#else
+            EXPECT_EQ(run.Text(), expected);
+#endif
+        } catch (const fc::Error& e) {
+            EXPECT_EQ(std::string(e.what()), "Font file '" + path + "' changed while it was being read; convert again");
+        }
+    }
+}
+
+// A file cut short while a conversion is reading it, at whatever moment:
+// before FreeType reads a glyph (the file is looked at first), in the middle
+// of a read (the mapping's pages past the new end read as zeros, and the
+// face fails), or after the last glyph. The run ends with the whole table
+// of the font or with an Error naming the file, never with a crash or a
+// table of some glyphs missing.
+TEST_F(FontFileChange, AFileCutWhileARunReadsItEndsInTheWholeTableOrItsName)
+{
+    if (!fs::exists(kDejaVuSans)) GTEST_SKIP() << "DejaVu Sans is not installed";
+    const std::string whole = Bytes(kDejaVuSans);
+    const std::string path = File("cut-while-read.ttf");
+    Overwrite(path, whole);
+    const fc::ConversionRequest request = fc::test::RequestOf(fc::test::FileSettings(path, "24", "32 - 255"));
+    const std::string expected = fc::Convert(request, fc::OpenFontUncached).text;
+    int failed = 0;
+    for (int round = 0; round < 24; ++round) {
+        SCOPED_TRACE(round);
+        Overwrite(path, whole);
+        std::string outcome;
+        std::thread run([&] {
+            try {
+                outcome = fc::Convert(request, fc::OpenFontUncached).text;
+            } catch (const fc::Error& e) {
+                outcome = std::string("refused: ") + e.what();
+            }
+        });
+        // A different moment each round, from before the face is open to
+        // after the run is done.
+        std::this_thread::sleep_for(std::chrono::microseconds(150 * round));
+        fs::resize_file(path, whole.size() / 3);
+        run.join();
+        if (outcome.rfind("refused: ", 0) == 0) {
+            ++failed;
+            EXPECT_NE(outcome.find("'" + path + "'"), std::string::npos) << outcome;
+        } else {
+            EXPECT_EQ(outcome, expected);
+        }
+    }
+    // The early rounds cut the file before the run is far.
+    EXPECT_GT(failed, 0);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <csignal>
@@ -117,6 +118,46 @@ TEST_F(OutputTarget, ASymbolicLinkStaysAndItsFinalTargetIsReplaced)
     fs::create_symlink("loop-a", dir / "loop-b");
     fs::create_symlink("loop-b", dir / "loop-a");
     EXPECT_THROW(fc::ReplaceFile((dir / "loop-a").string(), kText), fc::Error);
+}
+
+// A target that holds the very bytes already is not replaced: the same file
+// stays (its inode, and a hard link to it with it), its time set to now as
+// writing it would. Any other content, of the same length or not, is
+// replaced as usual.
+TEST_F(OutputTarget, ATargetHoldingTheBytesAlreadyKeepsItsFileAndGetsTheTime)
+{
+    std::string sameLength = kText;
+    sameLength[sameLength.size() - 3] = '3';
+    struct Case {
+        const char* name;
+        std::string old;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"the same bytes", kText, true},
+        {"other bytes of the same length", sameLength, false},
+        {"the bytes and one more", kText + "x", false},
+        {"the bytes but the last", kText.substr(0, kText.size() - 1), false},
+        {"nothing", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path target = dir / "table.inc";
+        Write(target, c.old);
+        const fs::file_time_type past = fs::last_write_time(target) - std::chrono::hours(1);
+        fs::last_write_time(target, past);
+        struct stat before {};
+        ASSERT_EQ(::stat(target.c_str(), &before), 0);
+
+        fc::ReplaceFile(target.string(), kText);
+
+        struct stat after {};
+        ASSERT_EQ(::stat(target.c_str(), &after), 0);
+        EXPECT_EQ(Read(target), kText);
+        EXPECT_GT(fs::last_write_time(target), past + std::chrono::minutes(59));
+        EXPECT_EQ(after.st_ino == before.st_ino, c.kept);
+        EXPECT_EQ(Entries(dir), std::vector<std::string>{"table.inc"});
+    }
 }
 
 // A FIFO is written into, as a shell redirection would, and stays a FIFO.
