@@ -212,6 +212,30 @@ TEST_F(MainModelTest, ACellThatDoesNotFitAbortsAtTheFirstTick)
     EXPECT_TRUE(clipboard.text.empty());
 }
 
+TEST_F(MainModelTest, ARunThatFailsSaysSoAndDeliversNothing)
+{
+    // Every glyph of the tall fixture in fixed width takes 351 bytes: the
+    // 187th would start past what the 16-bit index reaches.
+    model.OpenFontFile(kTall);
+    model.SetRangeText("32 - 72, 74 - 76, 78 - 255");
+    model.SetFixedWidth(true);
+    model.ApplyAndMeasure({"Fc Tall", "Regular", "36"});
+    ASSERT_TRUE(model.SizeOk());
+    ASSERT_TRUE(model.StartRun());
+    std::string failure;
+    try {
+        while (model.ConvertNextGlyph() != fc::ui::MainModel::Tick::Completed) {
+        }
+    } catch (const fc::Error& e) {
+        failure = e.what();
+    }
+    EXPECT_TRUE(failure.starts_with("The font table is too large for its 16-bit index")) << failure;
+    EXPECT_EQ(model.Status(), "Conversion failed: " + failure);
+    model.EndRun();
+    EXPECT_FALSE(model.Running());
+    EXPECT_TRUE(clipboard.text.empty());
+}
+
 // What becomes of the data window's table when a step would discard it:
 // the person is asked only when they edited it, and their answer stands.
 struct Discarding {

@@ -364,7 +364,7 @@ MainModel::Tick MainModel::ConvertNextGlyph()
     ConversionRun::Tick tick;
     try {
         tick = run_->ConvertNextGlyph();
-    } catch (const Error&) {
+    } catch (const Error& e) {
         // Every glyph converted and the table over its budget: nothing is
         // delivered, and the status and the size line say why before the
         // caller reports the widest glyphs.
@@ -378,6 +378,12 @@ MainModel::Tick MainModel::ConvertNextGlyph()
             // The grid unscanned, as after a delivery: no glyph of a table that is not there.
             preview_.Fill(set.CellWidth, set.CellHeight, Mark::Unscanned);
             if (view_) view_->PreviewChanged();
+        } else {
+            // Any other failure (a table past its 16-bit index, a font file
+            // changed under the run) ends the run too: the status must not
+            // go on saying it converts.
+            const std::string why = e.what();
+            ShowStatus("Conversion failed: " + why.substr(0, why.find('\n')));
         }
         throw;
     }
