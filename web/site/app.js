@@ -493,8 +493,7 @@ function chooseFace() {
 
 const GRID_COLORS = ['#ffffff', '#000000', getComputedStyle(document.documentElement).getPropertyValue('--unscanned').trim() || '#d4d0c8'];
 
-function drawGrid(grid) {
-  const canvas = $('grid');
+function drawGrid(grid, canvas = $('grid')) {
   const { cols, rows, marks } = grid;
   // Cells as large as fit a 300 x 300 box, between 3 and 16 pixels.
   const cell = Math.max(3, Math.min(16, Math.floor(300 / Math.max(cols, rows, 1))));
@@ -532,11 +531,21 @@ function setBusy(on) {
   if (!on) showFont();
 }
 
-async function convert() {
+// A promise kept once the browser has shown what the page holds now: after
+// the next frame is drawn (or a moment, in a tab that draws no frames).
+function shown() {
+  return new Promise((resolve) => {
+    const timer = setTimeout(resolve, 100);
+    requestAnimationFrame(() => setTimeout(() => { clearTimeout(timer); resolve(); }, 0));
+  });
+}
+
+async function convert(event) {
   if (!font || busy) return;
-  // The time the status gives is all the person waits: from here until the
-  // table, its check and its pictures are shown.
-  const started = performance.now();
+  // The time the status gives is all the person waits: from the click (or
+  // the Enter key) until the frame that shows the table, its check and its
+  // pictures has been drawn.
+  const started = event && event.timeStamp > 0 ? Math.min(event.timeStamp, performance.now()) : performance.now();
   clearTimeout(fontCheckTimer);
   saveSettings();
   const settings = readSettings();
@@ -545,6 +554,7 @@ async function convert() {
   setStatus('Working\u2026');
   setList($('warnings'), [], warningItem);
   const run = converter.conversion();
+  let converted = null;
   try {
     const bytes = await font.bytes();
     let state = run.begin(bytes, { ...conversionSettings(), fileName: font.fileName });
@@ -557,11 +567,9 @@ async function convert() {
       $('progress').textContent = state.status;
       if (!state.done) await pause();
     }
-    const converted = run.result();
+    converted = run.result();
     showResult(converted, Number(settings.codePage), settings.budget);
-    const ms = Math.round(performance.now() - started);
     $('progress').textContent = `${state.count} characters converted.`;
-    setStatus(`Converted ${converted.tableName} in ${ms} ms.`, 'ok');
     setList($('warnings'), converted.warnings, warningItem);
     document.body.dataset.outcome = 'converted';
   } catch (e) {
@@ -584,9 +592,13 @@ async function convert() {
     // person left it (Convert, or the box Enter was pressed in).
     if (focused && document.contains(focused) && !focused.disabled &&
         (document.activeElement === document.body || document.activeElement === null)) focused.focus();
-    // For scripts that drive the page: one more run has ended.
-    document.body.dataset.runs = String(Number(document.body.dataset.runs || 0) + 1);
   }
+  if (converted) {
+    await shown();
+    setStatus(`Converted ${converted.tableName} in ${Math.round(performance.now() - started)} ms.`, 'ok');
+  }
+  // For scripts that drive the page: one more run has ended.
+  document.body.dataset.runs = String(Number(document.body.dataset.runs || 0) + 1);
 }
 
 function showResult(converted, codePage, budget) {
@@ -850,7 +862,7 @@ function wire() {
   for (const id of ['style', 'codepage', 'fixed-width']) $(id).addEventListener('change', scheduleFontCheck);
   for (const id of ['size', 'range', 'dpi']) {
     $(id).addEventListener('keydown', (e) => {
-      if (e.key === 'Enter') convert();
+      if (e.key === 'Enter') convert(e);
     });
   }
   $('convert').addEventListener('click', convert);
@@ -890,11 +902,20 @@ async function start() {
   // For scripts that drive the page: ready, this many ms after navigation began.
   document.body.dataset.ready = String(Math.round(performance.now()));
   keepOffline();
+  // Once the page is drawn and idle, not while it loads.
+  whenIdle(warmUp);
 }
 
-// A two-glyph bitmap font, converted once while the page loads: the
-// browser compiles the module's code the first time it runs, and that time
-// would otherwise fall on the person's first Convert.
+// ---- warming up ----
+//
+// The first Convert of a page pays, once, for what the browser does the first
+// time a piece of code runs: each of the module's functions is compiled when
+// it is first called, the page's own functions start out interpreted, and the
+// first canvas and the first number formatted in a locale set up their
+// machinery. A two-glyph bitmap font goes once through every step a Convert
+// takes (the run glyph by glyph, the grid, the text, the check, the preview
+// and display pictures), into a canvas no one sees, while the page is idle
+// after loading: that time is then off the person's first Convert.
 const WARM_UP_FONT = `STARTFONT 2.1
 FONT -FontConverter-Warm-Medium-R-Normal--8-60-96-96-P-50-ISO10646-1
 SIZE 6 96 96
@@ -929,6 +950,63 @@ F8
 ENDCHAR
 ENDFONT
 `;
+
+// The steps, one an idle moment: none holds up a click for long.
+function warmUp() {
+  if (!converter) return;
+  const started = performance.now();
+  const canvas = document.createElement('canvas');
+  const fontBytes = new TextEncoder().encode(WARM_UP_FONT);
+  let run = null;
+  let state = null;
+  let bytes = null;
+  const steps = [
+    // Every code a table takes, as the person's range may.
+    () => {
+      run = converter.conversion();
+      state = run.begin(fontBytes, { size: '8px', range: '32 - 255', fileName: 'warm.bdf' });
+    },
+    () => {
+      while (!state.done) {
+        state = run.step(Math.ceil(state.count / PROGRESS_FRAMES));
+        drawGrid(run.grid(), canvas);
+      }
+      bytes = run.result().bytes;
+    },
+    () => {
+      converter.decodeText(bytes, 1252);
+      converter.encodeText('Warm', 1252);
+      converter.check(bytes, { codePage: 1252 });
+    },
+    () => putPicture(canvas, converter.preview(bytes)),
+    () => {
+      putPicture(canvas, converter.displayText(bytes, converter.defaults.sampleText, { magnification: 2 }));
+      (1234).toLocaleString('en');
+    },
+  ];
+  const next = () => {
+    // A Convert begun meanwhile does all this itself.
+    if (busy || steps.length === 0) {
+      if (run) run.dispose();
+      // For scripts that drive the page: the warm-up has ended, this many ms after it began.
+      document.body.dataset.warm = String(Math.round(performance.now() - started));
+      return;
+    }
+    try {
+      steps.shift()();
+    } catch {
+      // Nothing the person asked for depends on it.
+      steps.length = 0;
+    }
+    whenIdle(next);
+  };
+  next();
+}
+
+function whenIdle(f) {
+  if ('requestIdleCallback' in window) requestIdleCallback(f, { timeout: 1000 });
+  else setTimeout(f, 50);
+}
 
 // The service worker keeps this build's files, so that a reload works
 // without the network. Browsers offer it on https and on localhost only.
