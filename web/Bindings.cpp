@@ -853,7 +853,13 @@ public:
             out.set("ok", true);
             return out;
         } catch (const std::exception& e) {
-            return Failure(Fonts().Shown(e.what()), false, warnings_);
+            val out = Failure(Fonts().Shown(e.what()), false, warnings_);
+            // A table over its budget: the page marks the budget's box.
+            const int budget = run_->Measured().request.budget;
+            if (run_->CurrentIndex() >= run_->Count() && budget > 0 &&
+                fc::TableBytes(run_->Glyphs()) > static_cast<std::size_t>(budget))
+                out.set("field", std::string("budget"));
+            return out;
         }
     }
 

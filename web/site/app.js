@@ -237,6 +237,13 @@ function saveSettings() {
   }
 }
 
+// What the table's codes come from: the program's characters, the range's, or both.
+function showProgram() {
+  $('program-name').textContent = !program ? 'none: the range alone'
+    : `${program.name}: its characters${$('range').value.trim() ? ' and the range' : ' alone (the range is empty)'}`;
+  $('program-clear').hidden = !program;
+}
+
 // ---- fonts ----
 
 // The size list: a bitmap font's own pixel sizes, else points and pixels.
@@ -300,6 +307,8 @@ function showFont() {
 
 function fontChosen() {
   showFont();
+  // The status no longer asks for a font (one an earlier Convert refused keeps its message).
+  if (!busy && !refusedStatus && $('status').className === 'status') setStatus(`Ready to convert ${font.label}.`);
   fontVerdict = null;
   showSettingMessages();
   scheduleFontCheck();
@@ -1063,8 +1072,7 @@ async function finishProjectOpening(name, text, given, family, opening) {
   applySettings({ ...s, sampleText: $('sample-text').value, zoom: Number($('display-zoom').value) });
   // Its range holds a program's characters already.
   program = null;
-  $('program-name').textContent = 'none: the range alone';
-  $('program-clear').hidden = true;
+  showProgram();
   for (const path of given.keys()) {
     if (path !== s.fontFile) glyphFonts[path] = files[path];
   }
@@ -1250,17 +1258,16 @@ function wire() {
     const file = $('program-file').files[0];
     if (!file) return;
     program = { name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) };
-    $('program-name').textContent = `${file.name}: its characters${$('range').value.trim() ? ' and the range' : ''}`;
-    $('program-clear').hidden = false;
+    showProgram();
     $('program-file').value = '';
     showSettingMessages();
   });
   $('program-clear').addEventListener('click', () => {
     program = null;
-    $('program-name').textContent = 'none: the range alone';
-    $('program-clear').hidden = true;
+    showProgram();
     showSettingMessages();
   });
+  $('range').addEventListener('input', showProgram);
   $('glyph-fonts').addEventListener('change', async () => {
     for (const file of $('glyph-fonts').files) glyphFonts[file.name] = new Uint8Array(await file.arrayBuffer());
     $('glyph-font-names').textContent = Object.keys(glyphFonts).join(', ');

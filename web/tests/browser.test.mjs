@@ -771,32 +771,38 @@ describe('the page as a person meets it', () => {
     await (await page.$('#font-file')).uploadFile(dejavu);
     await setSettings(page, { size: 14 });
     assert.equal(await convert(page), 'converted');
-    const found = await page.evaluate(() => {
-      const out = { overflow: [], small: [], display: null };
-      for (const panel of document.querySelectorAll('.panel')) {
-        const edge = panel.getBoundingClientRect();
-        for (const e of panel.querySelectorAll('*')) {
-          const r = e.getBoundingClientRect();
-          if (r.width === 0 || e.closest('.picture-box') && e.tagName === 'CANVAS') continue;
-          if (r.right > edge.right + 0.5 || r.left < edge.left - 0.5) out.overflow.push(`${e.tagName}#${e.id}.${e.className} ${r.left}-${r.right} in ${edge.left}-${edge.right}`);
-        }
-      }
-      const targets = 'button, .button, select, input[type="text"], .segmented label, label.check, textarea';
-      for (const e of document.querySelectorAll(targets)) {
-        const r = e.getBoundingClientRect();
-        if (r.width > 0 && r.height < 44) out.small.push(`${e.tagName}#${e.id} ${e.textContent.trim().slice(0, 20)}: ${r.height}px`);
-      }
-      const box = document.querySelector('.display-box');
-      const canvas = document.getElementById('display');
-      out.display = { box: box.clientWidth, canvas: canvas.width };
-      return out;
-    });
+    const found = await phoneLayout(page);
     assert.deepEqual(found.overflow, []);
     assert.deepEqual(found.small, []);
     assert.ok(found.display.box >= found.display.canvas, `the display box is ${found.display.box} px for a ${found.display.canvas} px picture`);
     await page.close();
   });
 });
+
+// What a phone's screen would show amiss: anything wider than its panel, a
+// control less than 44 pixels high, and the display box against its picture.
+async function phoneLayout(page) {
+  return page.evaluate(() => {
+    const out = { overflow: [], small: [], display: null };
+    for (const panel of document.querySelectorAll('.panel')) {
+      const edge = panel.getBoundingClientRect();
+      for (const e of panel.querySelectorAll('*')) {
+        const r = e.getBoundingClientRect();
+        if (r.width === 0 || e.closest('.picture-box') && e.tagName === 'CANVAS') continue;
+        if (r.right > edge.right + 0.5 || r.left < edge.left - 0.5) out.overflow.push(`${e.tagName}#${e.id}.${e.className} ${r.left}-${r.right} in ${edge.left}-${edge.right}`);
+      }
+    }
+    const targets = 'button, .button, select, input[type="text"], .segmented label, label.check, textarea';
+    for (const e of document.querySelectorAll(targets)) {
+      const r = e.getBoundingClientRect();
+      if (r.width > 0 && r.height < 44) out.small.push(`${e.tagName}#${e.id} ${e.textContent.trim().slice(0, 20)}: ${r.height}px`);
+    }
+    const box = document.querySelector('.display-box');
+    const canvas = document.getElementById('display');
+    out.display = { box: box.clientWidth, canvas: canvas.width };
+    return out;
+  });
+}
 
 // A project as a person opens it: the files it names that the page cannot
 // reach chosen again, its fixes applied as --project applies them, conflicts
@@ -875,6 +881,13 @@ describe('a project opened and saved on the page', () => {
     });
     assert.equal(inkCells, (fixes.split('[fix 200]')[1].match(/ [.#]+/g) || []).join('').split('#').length - 1);
     assert.deepEqual(await axeViolations(page), []);
+    // At a phone's width: the pictures and the choices within the panel,
+    // every choice a finger's size (the width alone: a touch screen reloads the page).
+    await page.setViewport({ width: 390, height: 844 });
+    const phone = await phoneLayout(page);
+    assert.deepEqual([phone.overflow, phone.small], [[], []]);
+    assert.deepEqual(await axeViolations(page), []);
+    await page.setViewport({ width: 1280, height: 900 });
 
     await page.click('#conflict-list > li[data-code="200"] input[value="keep"]');
     assert.match(await page.$eval('#status', (e) => e.textContent), /1 of the conflicts still needs a choice/);
