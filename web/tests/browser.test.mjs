@@ -990,4 +990,26 @@ describe('a project opened and saved on the page', () => {
     assert.deepEqual(page.errors, []);
     await page.close();
   });
+
+  test('a family the browser does not list: its font file asked for, and the family kept', limit, async () => {
+    const page = await openPage();
+    await cdp.send('Browser.grantPermissions', { origin: new URL(server.url).origin, permissions: ['localFonts'] });
+    const dir = tempDir('fc-web-unlisted-project-');
+    const file = path.join(dir, 'unlisted.fcproj');
+    writeFileSync(file, 'font-converter-project 1\nfont = Fc Project\nsize = 9\nrange = 65 - 66\n');
+    await openProject(page, file);
+    await page.waitForSelector('#project-ask:not([hidden])');
+    assert.deepEqual(await page.$$eval('#project-ask-list .what', (items) => items.map((e) => e.textContent)),
+      ['This project converts the installed family Fc Project, which this browser does not list: choose its font file']);
+    await (await page.$('#project-ask-0')).uploadFile(projectFont);
+    await page.waitForSelector('body[data-project="unlisted.fcproj"]');
+    assert.equal(await convert(page), 'converted', await page.$eval('#status', (e) => e.textContent));
+    const got = await download(page);
+    assert.ok(got.bytes.equals(runCli(['--font-file', projectFont, '--size', '9', '--range', '65 - 66']).out));
+    const saved = (await download(page, '#save-project')).bytes.toString('utf8');
+    assert.match(saved, /^font = Fc Project$/m);
+    assert.doesNotMatch(saved, /font-file/);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
 });
