@@ -1,5 +1,6 @@
 #include "run/Project.h"
 
+#include "core/GlyphSources.h"
 #include "core/Range.h"
 #include "core/Text.h"
 #include "run/OutputFile.h"
@@ -455,6 +456,38 @@ std::string WriteProject(const Project& project, const std::string& folder)
 void SaveProject(const Project& project, const std::string& path)
 {
     ReplaceFile(path, WriteProject(project, ProjectFolder(path)), project.settings.fontFile);
+}
+
+std::vector<ProjectFileName> ProjectFileNames(std::string_view text)
+{
+    std::vector<ProjectFileName> names;
+    const auto add = [&](std::string path, int line, bool glyphSource) {
+        for (const ProjectFileName& n : names)
+            if (n.path == path) return;
+        names.push_back({std::move(path), line, glyphSource});
+    };
+    const std::vector<std::string_view> lines = TextLines(text);
+    bool inSection = false;
+    // The first line names the format; the settings come before any section.
+    for (std::size_t i = 1; i < lines.size() && !inSection; ++i) {
+        const std::string_view line = TrimView(StripCr(lines[i]));
+        if (line.empty() || line.front() == ';') continue;
+        inSection = line.front() == '[';
+        const std::size_t eq = line.find('=');
+        if (inSection || eq == std::string_view::npos) continue;
+        const std::string_view key = TrimView(line.substr(0, eq));
+        const std::string_view value = TrimView(line.substr(eq + 1));
+        const int lineNo = static_cast<int>(i) + 1;
+        if (key == "font-file" && !value.empty()) add(std::string(value), lineNo, false);
+        if (key != "glyph") continue;
+        try {
+            const std::vector<GlyphSource> sources = ParseGlyphSource(value);
+            if (!sources.empty() && !sources.front().file.empty()) add(sources.front().file, lineNo, true);
+        } catch (const Error&) {
+            // ReadProject names the line and what is wrong with it.
+        }
+    }
+    return names;
 }
 
 // ---- fixes and conversions ----

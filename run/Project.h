@@ -80,6 +80,19 @@ void SaveProject(const Project& project, const std::string& path);
 // The folder a project file's relative paths are read against.
 std::string ProjectFolder(const std::string& projectPath);
 
+// A file a project's text names, as written there: its font file, or the
+// font file of one of its glyph sources.
+struct ProjectFileName {
+    std::string path;          // as written
+    int line = 0;              // its first line
+    bool glyphSource = false;  // a glyph source's font file, not the project's font
+};
+// The files a project's text names, each once, in the order written: for a
+// front end that must be handed them before the project is read (the web
+// page holds only the files a person gives it). Reads no file and checks
+// nothing: ReadProject says what is wrong with the text.
+std::vector<ProjectFileName> ProjectFileNames(std::string_view text);
+
 // ---- fixes and conversions ----
 
 // A fix that does not fit this conversion: the font draws the glyph otherwise

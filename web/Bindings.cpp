@@ -18,6 +18,8 @@
 #include "core/Text.h"
 #include "preview/Picture.h"
 #include "run/InputFile.h"
+#include "run/OutputFile.h"
+#include "run/Project.h"
 #include "run/Run.h"
 #include "run/Settings.h"
 #include "writer/Reader.h"
@@ -145,9 +147,8 @@ public:
     std::string Shown(std::string message) const
     {
         for (const Placed& f : files_) {
-            const std::string name = std::filesystem::path(f.path).filename().string();
             for (std::size_t at; (at = message.find(f.path)) != std::string::npos;)
-                message.replace(at, f.path.size(), name);
+                message.replace(at, f.path.size(), f.name);
         }
         return message;
     }
@@ -168,9 +169,13 @@ private:
         for (const char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
         return h;
     }
-    // A browser's file name holds no '/', a script's might.
+    // A browser's file name holds no folder; a glyph setting of a project
+    // may ("129=/home/ann/icons.ttf:U+F240"): the file goes by its own name,
+    // as the table's comment names it.
     static std::string SafeName(std::string name)
     {
+        const std::size_t slash = name.find_last_of("/\\");
+        if (slash != std::string::npos && slash + 1 < name.size()) name.erase(0, slash + 1);
         for (char& c : name)
             if (c == '/') c = '_';
         if (name.empty() || name == "." || name == "..") name = "font";
@@ -226,7 +231,7 @@ std::string GlyphFile(const std::string& text)
     return colon == std::string::npos ? "" : std::string(fc::TrimView(std::string_view(from).substr(0, colon)));
 }
 
-fc::TypedSettings Typed(const std::string& fontPath, const val& options)
+fc::TypedSettings Typed(const std::string& fontPath, const val& options, bool placeGlyphFonts = true)
 {
     fc::TypedSettings typed;
     typed.fontFile = fontPath;
@@ -249,7 +254,7 @@ fc::TypedSettings Typed(const std::string& fontPath, const val& options)
         for (int i = 0; i < count; ++i) {
             std::string text = glyphs[i].as<std::string>();
             const std::string file = GlyphFile(text);
-            if (!file.empty() && !glyphFonts.isUndefined() && !glyphFonts.isNull()) {
+            if (placeGlyphFonts && !file.empty() && !glyphFonts.isUndefined() && !glyphFonts.isNull()) {
                 const val bytes = glyphFonts[file];
                 if (!bytes.isUndefined() && !bytes.isNull()) {
                     const std::string placed = Fonts().Place(bytes.as<std::string>(), file);
@@ -339,6 +344,355 @@ val Converted(const fc::Conversion& conversion, const std::vector<std::string>& 
     return out;
 }
 
+// ---- projects ----
+
+// A list of codes from JavaScript.
+std::vector<int> Codes(const val& list)
+{
+    std::vector<int> codes;
+    if (list.isUndefined() || list.isNull()) return codes;
+    const int n = list["length"].as<int>();
+    for (int i = 0; i < n; ++i) codes.push_back(list[i].as<int>());
+    return codes;
+}
+
+
+// A picture of a fix or of a fresh drawing: its width and rows, the rows
+// above its baseline, and one byte a pixel (1 for ink), row by row.
+val Pixels(const fc::GlyphPixels& pixels, int baseline)
+{
+    std::vector<std::uint8_t> ink(static_cast<std::size_t>(std::max(0, pixels.width)) * std::max(0, pixels.height));
+    for (int y = 0; y < pixels.height; ++y)
+        for (int x = 0; x < pixels.width; ++x) ink[static_cast<std::size_t>(y) * pixels.width + x] = pixels.Ink(x, y);
+    val out = val::object();
+    out.set("width", pixels.width);
+    out.set("height", pixels.height);
+    out.set("baseline", baseline);
+    out.set("ink", Bytes(ink));
+    return out;
+}
+
+val FixValue(const fc::GlyphFix& fix)
+{
+    val out = val::object();
+    out.set("code", fix.code);
+    out.set("line", fix.line);
+    out.set("from", Pixels(fix.from, fix.baseline));
+    out.set("to", Pixels(fix.to, fix.baseline));
+    return out;
+}
+
+// A project file on the page. ReadProject looks for the files a project
+// names; the page holds only the bytes a person gave it. So while the text
+// is read, each file it names is put where the text says it lies (a
+// relative path in a folder of the project's own), with the bytes the page
+// was given for it, and taken away afterwards; the conversions use those
+// bytes as every font on the page is used.
+class ProjectFile {
+public:
+    // names(text, fileName): the files the project names ({ path, line,
+    // glyphSource }), once the rest of the text has been read as
+    // ReadProject reads it: a failure names the line, and the page asks for
+    // no file of a project it could not open anyway.
+    val Names(const std::string& text, const std::string& fileName)
+    {
+        if (text.size() > fc::kMaxProjectFileBytes) return TooLong(fileName);
+        try {
+            const fc::Project project = Read(text, val::undefined(), true);
+            val files = val::array();
+            for (const fc::ProjectFileName& name : fc::ProjectFileNames(text)) {
+                val file = val::object();
+                file.set("path", name.path);
+                file.set("line", name.line);
+                file.set("glyphSource", name.glyphSource);
+                files.call<void>("push", file);
+            }
+            val out = val::object();
+            out.set("ok", true);
+            out.set("files", files);
+            // A family name when the project names no file.
+            out.set("font", project.settings.fontFile.empty() ? project.settings.font : std::string());
+            return out;
+        } catch (const fc::ProjectError& e) {
+            return ProjectFailure(e, fileName);
+        } catch (const std::exception& e) {
+            return Failure(e.what(), false);
+        }
+    }
+
+    // open(text, fileName, files): reads the project with the files given
+    // ({ 'path as written': bytes }); one not given is not there, with
+    // ReadProject's message. { ok, settings, fixes }; the fixes are kept
+    // here for the conversions and the project written back.
+    val Open(const std::string& text, const std::string& fileName, const val& files)
+    {
+        if (text.size() > fc::kMaxProjectFileBytes) return TooLong(fileName);
+        try {
+            project_ = Read(text, files, false);
+        } catch (const fc::ProjectError& e) {
+            return ProjectFailure(e, fileName);
+        } catch (const std::exception& e) {
+            return Failure(e.what(), false);
+        }
+        const fc::TypedSettings& t = project_.settings;
+        val settings = val::object();
+        if (t.fontFile.empty()) settings.set("font", t.font);
+        else settings.set("fontFile", t.fontFile);
+        settings.set("style", t.style);
+        settings.set("size", t.size);
+        settings.set("range", t.range);
+        settings.set("codePage", t.codePage);
+        settings.set("dpi", t.dpi);
+        settings.set("budget", t.budget);
+        settings.set("cdata", t.options.form == fc::TableForm::Cdata);
+        settings.set("fixedWidth", t.options.fixedWidth);
+        settings.set("scanX", t.options.scan == fc::Scan::Rows);
+        settings.set("tabularDigits", t.options.tabularDigits);
+        settings.set("glyphs", Strings(t.glyphs));
+        val out = val::object();
+        out.set("ok", true);
+        out.set("settings", settings);
+        out.set("fixes", Fixes());
+        return out;
+    }
+
+    val Fixes() const
+    {
+        val list = val::array();
+        for (const fc::GlyphFix& fix : project_.fixes) list.call<void>("push", FixValue(fix));
+        return list;
+    }
+
+    // A fix the person dropped for the new drawing: gone from the project.
+    void Drop(int code) { project_.RemoveFix(code); }
+
+    // write(options, font): the project's text for the settings (the boxes'
+    // texts, as Typed takes them; glyph settings as typed) and the fixes
+    // kept. `font` is { font: family } or { fontFile: path as the project
+    // names it }; a relative path is written as it stands, for a project
+    // kept beside its font.
+    val Write(const val& options, const val& font) const
+    {
+        fc::TypedSettings typed = Typed("", options, false);
+        if (auto file = Text(font, "fontFile")) typed.fontFile = *file;
+        else if (auto family = Text(font, "font")) typed.font = *family;
+        const fc::ParsedSettings parsed = fc::ParseSettings(typed);
+        if (!parsed.Ok()) return RefusedFailure(Refused{parsed});
+        fc::Project project;
+        project.settings = typed;
+        project.fixes = project_.fixes;
+        // Fixes the person chose to drop for the new drawing, not yet converted.
+        for (const int code : Codes(options["dropFixes"])) project.RemoveFix(code);
+        try {
+            std::string text;
+            InFolder([&](const std::string& folder) { text = fc::WriteProject(project, folder); });
+            val out = val::object();
+            out.set("ok", true);
+            out.set("text", text);
+            return out;
+        } catch (const std::exception& e) {
+            return Failure(e.what(), false);
+        }
+    }
+
+    const std::vector<fc::GlyphFix>& FixList() const { return project_.fixes; }
+
+private:
+    // Runs `f` with the current folder a new, empty one of the page's own,
+    // named to it as "."; the folder goes afterwards.
+    template <typename F>
+    static void InFolder(const F& f)
+    {
+        namespace fs = std::filesystem;
+        static int serial = 0;
+        const fs::path folder = fs::path("/projects") / std::to_string(++serial);
+        fs::create_directories(folder);
+        const fs::path cwd = fs::current_path();
+        fs::current_path(folder);
+        std::exception_ptr failed;
+        try {
+            f(folder.string());
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        fs::current_path(cwd);
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        if (failed) std::rethrow_exception(failed);
+    }
+
+    // ReadProject of `text`, each file it names put where it looks: with
+    // the bytes `files` holds for it, or empty with `placeholders`. A path
+    // the page's file system has already (a font the page placed, a device)
+    // is left as it is. The paths read back as the text wrote them.
+    static fc::Project Read(const std::string& text, const val& files, bool placeholders)
+    {
+        namespace fs = std::filesystem;
+        fc::Project project;
+        InFolder([&](const std::string& folderText) {
+            const fs::path folder(folderText);
+            // The folder is the page's own: paths inside it read as written.
+            const std::string prefix = folderText + "/";
+            const auto unfold = [&](std::string t) {
+                for (std::size_t at; (at = t.find(prefix)) != std::string::npos;) t.erase(at, prefix.size());
+                return t;
+            };
+            std::vector<fs::path> made;
+            const auto cleanUp = [&] {
+                std::error_code ec;
+                for (const fs::path& p : made) fs::remove(p, ec);
+            };
+            try {
+                for (const fc::ProjectFileName& name : fc::ProjectFileNames(text)) {
+                    const fs::path given(name.path);
+                    const fs::path at = given.is_absolute() ? given : folder / given;
+                    std::error_code ec;
+                    if (fs::exists(at, ec)) continue;
+                    std::optional<std::string> bytes;
+                    if (!files.isUndefined() && !files.isNull()) {
+                        const val b = files[name.path];
+                        if (!b.isUndefined() && !b.isNull()) bytes = b.as<std::string>();
+                    }
+                    if (!bytes && placeholders) bytes.emplace();
+                    if (!bytes) continue;
+                    fs::create_directories(at.parent_path(), ec);
+                    std::ofstream(at, std::ios::binary).write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
+                    made.push_back(at);
+                }
+                project = fc::ReadProject(text, folderText);
+            } catch (const fc::ProjectError& e) {
+                cleanUp();
+                throw fc::ProjectError(e.Line(), unfold(e.Message()));
+            } catch (...) {
+                cleanUp();
+                throw;
+            }
+            cleanUp();
+            project.settings.fontFile = unfold(project.settings.fontFile);
+            for (std::string& glyph : project.settings.glyphs) glyph = unfold(glyph);
+        });
+        return project;
+    }
+
+    // As the command line refuses to read such a file (a script hands over
+    // at most one byte past the limit).
+    static val TooLong(const std::string& fileName)
+    {
+        return Failure("cannot read " + fc::QuotePath(fileName) + ": it is larger than " +
+                           std::to_string(fc::kMaxProjectFileBytes) + " bytes (4 MB), far more than a project holds",
+                       false);
+    }
+
+    static val ProjectFailure(const fc::ProjectError& e, const std::string& fileName)
+    {
+        val out = Failure(fc::ProjectError(e.Line(), e.Message(), fileName).what(), false);
+        out.set("line", e.Line());
+        out.set("message", e.Message());
+        return out;
+    }
+
+    fc::Project project_;
+};
+
+// What a conversion does with a project's fixes (options.project): every
+// conflict kept or dropped as `fixChoice` says ('keep' or 'drop', as
+// --keep-fixes and --drop-fixes), or each as `keepFixes` and `dropFixes`
+// (codes) say. A conflict neither covers stops the conversion, as a
+// conflict stops the command line without either option.
+struct FixChoices {
+    const ProjectFile* project = nullptr;
+    fc::ConflictChoice all = fc::ConflictChoice::Stop;
+    std::vector<int> keep, drop;
+};
+
+
+FixChoices FixChoicesOf(const val& options)
+{
+    FixChoices c;
+    const val project = options["project"];
+    if (project.isUndefined() || project.isNull()) return c;
+    c.project = project.as<ProjectFile*>(emscripten::allow_raw_pointers());
+    const std::optional<std::string> all = Text(options, "fixChoice");
+    if (all == "keep") c.all = fc::ConflictChoice::KeepFixes;
+    if (all == "drop") c.all = fc::ConflictChoice::DropFixes;
+    c.keep = Codes(options["keepFixes"]);
+    c.drop = Codes(options["dropFixes"]);
+    return c;
+}
+
+// Thrown for conflicts no choice covers: nothing is converted.
+struct Conflicted {
+    std::vector<fc::FixConflict> conflicts;
+};
+
+val ConflictValue(const fc::FixConflict& conflict)
+{
+    val out = val::object();
+    out.set("code", conflict.fix.code);
+    out.set("reason", conflict.reason);
+    out.set("text", fc::ConflictText(conflict));
+    // null when the code is not in the range.
+    out.set("drawn", conflict.drawn.height > 0 ? Pixels(conflict.drawn, conflict.drawnBaseline) : val::null());
+    out.set("fixed", Pixels(conflict.fix.to, conflict.fix.baseline));
+    out.set("from", Pixels(conflict.fix.from, conflict.fix.baseline));
+    return out;
+}
+
+// Sets the project's fixes into the measurement, as ConvertWithFixes does
+// for the command line; the warning lines it prints for conflicts kept or
+// dropped (their first line: the page shows the pictures itself).
+std::vector<std::string> ApplyProjectFixes(fc::Measurement& measured, const FixChoices& choices,
+                                           std::vector<int>& applied)
+{
+    if (!choices.project) return {};
+    const std::vector<fc::GlyphFix>& fixes = choices.project->FixList();
+    const auto has = [](const std::vector<int>& codes, int code) {
+        return std::find(codes.begin(), codes.end(), code) != codes.end();
+    };
+    fc::FixOutcome outcome = fc::ApplyFixes(measured, fixes, choices.all);
+    std::vector<fc::FixConflict> conflicts = outcome.conflicts;
+    if (choices.all == fc::ConflictChoice::Stop && outcome.problems.empty() && !conflicts.empty()) {
+        // A choice for each glyph: stopped, the measurement is as it was.
+        std::vector<fc::FixConflict> open;
+        for (const fc::FixConflict& c : conflicts)
+            if (!has(choices.keep, c.fix.code) && !has(choices.drop, c.fix.code)) open.push_back(c);
+        if (!open.empty()) throw Conflicted{std::move(open)};
+        std::vector<fc::GlyphFix> kept = fixes;
+        std::erase_if(kept, [&](const fc::GlyphFix& f) { return has(choices.drop, f.code); });
+        outcome = fc::ApplyFixes(measured, kept, fc::ConflictChoice::KeepFixes);
+    }
+    if (!outcome.problems.empty()) throw fc::Error(outcome.problems.front());
+    std::vector<std::string> warnings;
+    for (const fc::FixConflict& c : conflicts) {
+        const bool dropped = choices.all == fc::ConflictChoice::DropFixes || has(choices.drop, c.fix.code);
+        std::string text = fc::ConflictText(c);
+        text = text.substr(0, text.find('\n'));
+        warnings.push_back((dropped ? "fix dropped: " : "fix kept all the same: ") + text);
+    }
+    applied = outcome.applied;
+    return warnings;
+}
+
+val ConflictFailure(const Conflicted& c, const std::vector<std::string>& warnings)
+{
+    const std::size_t n = c.conflicts.size();
+    val out = Failure(std::to_string(n) + (n == 1 ? " fix conflicts" : " fixes conflict") +
+                          " with this conversion: nothing converted; keep each fix or take the new drawing",
+                      false, warnings);
+    out.set("kind", std::string("conflict"));
+    val list = val::array();
+    for (const fc::FixConflict& conflict : c.conflicts) list.call<void>("push", ConflictValue(conflict));
+    out.set("conflicts", list);
+    return out;
+}
+
+val CodeList(const std::vector<int>& codes)
+{
+    val list = val::array();
+    for (const int code : codes) list.call<void>("push", code);
+    return list;
+}
+
 // convert(fontBytes, fileName, options): the whole table at once, as
 // font-converter-cli --font-file writes it.
 val Convert(const std::string& font, const std::string& fileName, const val& options)
@@ -351,10 +705,28 @@ val Convert(const std::string& font, const std::string& fileName, const val& opt
         const std::string path = fonts.Place(font, fileName);
         const fc::ParsedSettings parsed = ParseOrThrow(path, options);
         settingWarnings = Texts(parsed.warnings);
-        const fc::Conversion conversion = fc::Convert(*parsed.request);
-        return Converted(conversion, Warnings(parsed, conversion.warnings));
+        const FixChoices choices = FixChoicesOf(options);
+        if (!choices.project) {
+            const fc::Conversion conversion = fc::Convert(*parsed.request);
+            return Converted(conversion, Warnings(parsed, conversion.warnings));
+        }
+        // A project's: its fixes set into the measurement, as the command
+        // line's --project converts.
+        fc::Measurement measured = fc::Measure(*parsed.request);
+        if (!measured.set.SizeOk()) throw fc::Error(fc::MeasureProblem(measured.set.Outcome));
+        std::vector<int> applied;
+        const std::vector<std::string> fixWarnings = ApplyProjectFixes(measured, choices, applied);
+        settingWarnings.insert(settingWarnings.end(), fixWarnings.begin(), fixWarnings.end());
+        const fc::Conversion conversion = fc::ConvertMeasured(std::move(measured));
+        std::vector<std::string> warnings = settingWarnings;
+        warnings.insert(warnings.end(), conversion.warnings.begin(), conversion.warnings.end());
+        val out = Converted(conversion, warnings);
+        out.set("fixed", CodeList(applied));
+        return out;
     } catch (const Refused& r) {
         return RefusedFailure(r);
+    } catch (const Conflicted& c) {
+        return ConflictFailure(c, settingWarnings);
     } catch (const std::exception& e) {
         return Failure(fonts.Shown(e.what()), false, settingWarnings);
     }
@@ -442,7 +814,11 @@ public:
             const fc::ParsedSettings parsed = ParseOrThrow(path, options);
             warnings_ = Texts(parsed.warnings);
             fc::Measurement measured = MeasureOrThrow(*parsed.request);
-            warnings_ = Warnings(parsed, fc::MeasureWarnings(measured));
+            applied_.clear();
+            const std::vector<std::string> fixWarnings = ApplyProjectFixes(measured, FixChoicesOf(options), applied_);
+            warnings_.insert(warnings_.end(), fixWarnings.begin(), fixWarnings.end());
+            const std::vector<std::string> table = fc::MeasureWarnings(measured);
+            warnings_.insert(warnings_.end(), table.begin(), table.end());
             run_ = std::make_unique<fc::ConversionRun>(std::move(measured));
             done_ = false;
             val out = State();
@@ -454,6 +830,8 @@ public:
             val out = Failure(t.message, false, warnings_);
             out.set("field", std::string("size"));
             return out;
+        } catch (const Conflicted& c) {
+            return ConflictFailure(c, warnings_);
         } catch (const std::exception& e) {
             return Failure(fonts.Shown(e.what()), false, warnings_);
         }
@@ -475,7 +853,13 @@ public:
             out.set("ok", true);
             return out;
         } catch (const std::exception& e) {
-            return Failure(Fonts().Shown(e.what()), false, warnings_);
+            val out = Failure(Fonts().Shown(e.what()), false, warnings_);
+            // A table over its budget: the page marks the budget's box.
+            const int budget = run_->Measured().request.budget;
+            if (run_->CurrentIndex() >= run_->Count() && budget > 0 &&
+                fc::TableBytes(run_->Glyphs()) > static_cast<std::size_t>(budget))
+                out.set("field", std::string("budget"));
+            return out;
         }
     }
 
@@ -518,6 +902,7 @@ public:
         if (!run_ || !done_) return Failure("The conversion has not finished", false);
         val out = Converted(run_->Text(), run_->Names(), run_->Measured().fontName, warnings_);
         out.set("flashBytes", static_cast<double>(fc::TableBytes(run_->Glyphs())));
+        out.set("fixed", CodeList(applied_));
         return out;
     }
 
@@ -541,6 +926,7 @@ private:
 
     std::unique_ptr<fc::ConversionRun> run_;
     std::vector<std::string> warnings_;
+    std::vector<int> applied_;  // the codes the project's fixes drew
     bool done_ = false;
 };
 
@@ -757,6 +1143,13 @@ EMSCRIPTEN_BINDINGS(font_converter)
     emscripten::function("decodeText", &DecodeText);
     emscripten::function("encodeText", &EncodeText);
     emscripten::function("defaults", &Defaults);
+    emscripten::class_<ProjectFile>("Project")
+        .constructor<>()
+        .function("names", &ProjectFile::Names)
+        .function("open", &ProjectFile::Open)
+        .function("fixes", &ProjectFile::Fixes)
+        .function("drop", &ProjectFile::Drop)
+        .function("write", &ProjectFile::Write);
     emscripten::class_<Conversion>("Conversion")
         .constructor<>()
         .function("begin", &Conversion::Begin)

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <random>
+#include <tuple>
 #include <filesystem>
 
 namespace {
@@ -276,6 +277,39 @@ TEST(ProjectFile, AGlyphsFontFileIsReadFromTheProjectsFolder)
     EXPECT_EQ(fc::ReadProject(fc::WriteProject(project, base), base).settings.glyphs, project.settings.glyphs);
     std::error_code ec;
     fs::remove_all(folder, ec);
+}
+
+// The files a project names, for a page that must be handed them before it
+// reads the project: as written, each once, with the line that first names
+// it; a fix's rows, a glyph of the font's own and a broken line name none.
+TEST(ProjectFile, NamesTheFilesItReadsBeforeReadingThem)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::tuple<std::string, int, bool>> files;
+    };
+    const std::string head = "font-converter-project 1\n";
+    const Case cases[] = {
+        {"a family name", head + "font = DejaVu Sans\nsize = 9\n", {}},
+        {"a font file, blanks and CR LF around it", head + "; a note\r\n\r\n  font-file =  /home/ann/fonts/Clock.ttf \r\n",
+         {{"/home/ann/fonts/Clock.ttf", 4, false}}},
+        {"glyph sources, the font's own character and a file named twice",
+         head + "font-file = Clock.ttf\nglyph = 176=U+00B0\nglyph = 129-130=icons/sym.ttf:U+F240-U+F241\n"
+                "glyph = 131=C:\\fonts\\x.ttf:U+41\nglyph = 132=icons/sym.ttf:U+F242\n",
+         {{"Clock.ttf", 2, false}, {"icons/sym.ttf", 4, true}, {"C:\\fonts\\x.ttf", 5, true}}},
+        {"a broken glyph and an empty font file",
+         head + "font-file =\nglyph = 129=sym.ttf\nglyph = 130=sym.ttf:U+F240\n", {{"sym.ttf", 4, true}}},
+        {"keys inside a fix are its own", head + "font-file = a.bdf\n[fix 65]\nbaseline = 1\nfont-file = b.bdf\n",
+         {{"a.bdf", 2, false}}},
+        {"another program's file", "STARTFONT 2.1\nfont-file = x.ttf\n", {{"x.ttf", 2, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::tuple<std::string, int, bool>> got;
+        for (const fc::ProjectFileName& n : fc::ProjectFileNames(c.text)) got.emplace_back(n.path, n.line, n.glyphSource);
+        EXPECT_EQ(got, c.files);
+    }
 }
 
 // A fixed glyph stays what the person made through every change of the

@@ -17,7 +17,8 @@ const PROGRESS_FRAMES = 60;
 const FRAME_MS = 16;
 
 let converter = null;
-let font = null;         // { fileName, label, bytes() }
+let font = null;         // { fileName, label, bytes(), ref }: ref is how a project names it
+let project = null;      // the project opened (or saved): { file (a Project), name, choices }
 let program = null;      // { name, bytes }: the program whose characters the table holds
 const glyphFonts = {};   // file name -> bytes, for the glyph settings that name them
 let result = null;       // { bytes, tableName, codePage, text }
@@ -236,25 +237,34 @@ function saveSettings() {
   }
 }
 
+// What the table's codes come from: the program's characters, the range's, or both.
+function showProgram() {
+  $('program-name').textContent = !program ? 'none: the range alone'
+    : `${program.name}: its characters${$('range').value.trim() ? ' and the range' : ' alone (the range is empty)'}`;
+  $('program-clear').hidden = !program;
+}
+
 // ---- fonts ----
 
 // The size list: a bitmap font's own pixel sizes, else points and pixels.
 const defaultSizes = [...document.querySelectorAll('#size-list option')].map((o) => o.value);
-function showSizes(pixels) {
+function showSizes(pixels, keepSize = false) {
   const list = pixels && pixels.length ? pixels.map((px) => `${px}px`) : defaultSizes;
   $('size-list').replaceChildren(...list.map((value) => Object.assign(document.createElement('option'), { value })));
   // A bitmap font converts at its own sizes: the first one stands in the box
   // unless one of them is there already.
-  if (pixels && pixels.length && !list.includes($('size').value.replace(/\s+/g, '').toLowerCase())) {
+  if (!keepSize && pixels && pixels.length && !list.includes($('size').value.replace(/\s+/g, '').toLowerCase())) {
     $('size').value = list[list.length - 1];
     showSettingMessages();
   }
 }
 
-async function listSizesOf(file) {
+// keepSize: the size box stays as it is (a project's size, as the command
+// line converts it).
+async function listSizesOf(file, keepSize = false) {
   try {
     const sizes = converter.fontSizes(new Uint8Array(await file.arrayBuffer()), file.name);
-    showSizes(sizes.scalable ? [] : sizes.pixels);
+    showSizes(sizes.scalable ? [] : sizes.pixels, keepSize);
   } catch {
     showSizes([]);  // not a font: the conversion says so
   }
@@ -271,14 +281,17 @@ function remembered(read) {
   };
 }
 
-function chooseFile(file) {
+// ref: how a project names the font ({ fontFile: path } or { font: family });
+// a file the person chose is named by its name, for a project kept beside it.
+function chooseFile(file, ref = { fontFile: file.name }, { keepSize = false } = {}) {
   font = {
     id: ++fontsChosen,
     fileName: file.name,
     label: file.name,
     bytes: remembered(async () => new Uint8Array(await file.arrayBuffer())),
+    ref,
   };
-  listSizesOf(file);
+  listSizesOf(file, keepSize);
   $('installed-font').value = '';
   $('installed-face').replaceChildren();
   $('installed-face').disabled = true;
@@ -288,10 +301,14 @@ function chooseFile(file) {
 function showFont() {
   $('font-name').textContent = font ? font.label : 'none chosen yet';
   $('convert').disabled = !font || busy || !converter;
+  // A project names its font: none chosen, none to name.
+  $('save-project').disabled = !font || busy || !converter;
 }
 
 function fontChosen() {
   showFont();
+  // The status no longer asks for a font (one an earlier Convert refused keeps its message).
+  if (!busy && !refusedStatus && $('status').className === 'status') setStatus(`Ready to convert ${font.label}.`);
   fontVerdict = null;
   showSettingMessages();
   scheduleFontCheck();
@@ -419,18 +436,20 @@ async function faceForStyle(faces, style) {
   return best;
 }
 
-async function loadInstalledFonts() {
+// Whether the browser listed them; a project opening a family chooses it
+// itself, rather than the family remembered from the last visit.
+async function loadInstalledFonts({ remember = true } = {}) {
   setStatus('Asking for the installed fonts\u2026');
   let fonts;
   try {
     fonts = await window.queryLocalFonts();
   } catch (e) {
     setStatus(`The installed fonts are not available: ${e.message}`, 'error');
-    return;
+    return false;
   }
   if (fonts.length === 0) {
     setStatus('The browser listed no installed fonts (permission refused?).', 'error');
-    return;
+    return false;
   }
   localFamilies = new Map();
   for (const f of fonts) {
@@ -442,11 +461,12 @@ async function loadInstalledFonts() {
   select.replaceChildren(new Option('(choose a family)', ''), ...families.map((f) => new Option(f, f)));
   select.disabled = false;
   const remembered = storedSettings().installedFamily;
-  if (remembered && localFamilies.has(remembered)) {
+  if (remember && remembered && localFamilies.has(remembered)) {
     select.value = remembered;
     chooseFamily();
   }
   setStatus(`${families.length} installed families.`);
+  return true;
 }
 
 // Each choice of family or style picks the face anew; a later choice wins
@@ -485,6 +505,8 @@ function chooseFace() {
     fileName: `${face.postscriptName}.ttf`,
     label: `${face.fullName} (installed)`,
     bytes: remembered(async () => new Uint8Array(await (await face.blob()).arrayBuffer())),
+    // The command line finds the same face from the family and the style.
+    ref: { font: family },
   };
   fontChosen();
 }
@@ -493,8 +515,7 @@ function chooseFace() {
 
 const GRID_COLORS = ['#ffffff', '#000000', getComputedStyle(document.documentElement).getPropertyValue('--unscanned').trim() || '#d4d0c8'];
 
-function drawGrid(grid) {
-  const canvas = $('grid');
+function drawGrid(grid, canvas = $('grid')) {
   const { cols, rows, marks } = grid;
   // Cells as large as fit a 300 x 300 box, between 3 and 16 pixels.
   const cell = Math.max(3, Math.min(16, Math.floor(300 / Math.max(cols, rows, 1))));
@@ -524,7 +545,8 @@ function setBusy(on) {
   busy = on;
   for (const id of ['convert', 'font-file', 'installed-fonts-button', 'installed-font', 'installed-face',
     'size', 'style', 'range', 'codepage', 'dpi', 'table-code', 'cdata', 'scan-columns', 'scan-x', 'fixed-width',
-    'tabular-digits', 'budget', 'glyphs', 'glyph-fonts', 'program-file']) {
+    'tabular-digits', 'budget', 'glyphs', 'glyph-fonts', 'program-file', 'project-file', 'save-project',
+    'close-project', 'keep-all-fixes', 'drop-all-fixes']) {
     const el = $(id);
     if (id === 'installed-font' || id === 'installed-face') el.disabled = on || !localFamilies || el.options.length === 0;
     else el.disabled = on;
@@ -532,11 +554,21 @@ function setBusy(on) {
   if (!on) showFont();
 }
 
-async function convert() {
+// A promise kept once the browser has shown what the page holds now: after
+// the next frame is drawn (or a moment, in a tab that draws no frames).
+function shown() {
+  return new Promise((resolve) => {
+    const timer = setTimeout(resolve, 100);
+    requestAnimationFrame(() => setTimeout(() => { clearTimeout(timer); resolve(); }, 0));
+  });
+}
+
+async function convert(event) {
   if (!font || busy) return;
-  // The time the status gives is all the person waits: from here until the
-  // table, its check and its pictures are shown.
-  const started = performance.now();
+  // The time the status gives is all the person waits: from the click (or
+  // the Enter key) until the frame that shows the table, its check and its
+  // pictures has been drawn.
+  const started = event && event.timeStamp > 0 ? Math.min(event.timeStamp, performance.now()) : performance.now();
   clearTimeout(fontCheckTimer);
   saveSettings();
   const settings = readSettings();
@@ -545,9 +577,11 @@ async function convert() {
   setStatus('Working\u2026');
   setList($('warnings'), [], warningItem);
   const run = converter.conversion();
+  let converted = null;
   try {
     const bytes = await font.bytes();
-    let state = run.begin(bytes, { ...conversionSettings(), fileName: font.fileName });
+    let state = run.begin(bytes, { ...conversionSettings(), ...projectOptions(), fileName: font.fileName });
+    showConflicts([]);
     const perStep = Math.max(1, Math.ceil(state.count / PROGRESS_FRAMES));
     $('progress-bar').value = 0;
     while (!state.done) {
@@ -557,15 +591,17 @@ async function convert() {
       $('progress').textContent = state.status;
       if (!state.done) await pause();
     }
-    const converted = run.result();
+    converted = run.result();
     showResult(converted, Number(settings.codePage), settings.budget);
-    const ms = Math.round(performance.now() - started);
-    $('progress').textContent = `${state.count} characters converted.`;
-    setStatus(`Converted ${converted.tableName} in ${ms} ms.`, 'ok');
+    const fixed = converted.fixed.length;
+    $('progress').textContent = `${state.count} characters converted` +
+      (fixed ? `, ${fixed} of them as you fixed ${fixed === 1 ? 'it' : 'them'}.` : '.');
+    conversionDone();
     setList($('warnings'), converted.warnings, warningItem);
     document.body.dataset.outcome = 'converted';
   } catch (e) {
-    setStatus(e.message, 'error');
+    setStatus(e.kind === 'conflict' ? conflictStatus(e.conflicts) : e.message, 'error');
+    if (e.kind === 'conflict') showConflicts(e.conflicts);
     // Corrected boxes take a refused setting's message away.
     if (e.field) fontVerdict = { key: fontKey(settings), error: e.message, field: e.field };
     if (e.kind === 'usage' || e.field) showSettingMessages();
@@ -584,9 +620,13 @@ async function convert() {
     // person left it (Convert, or the box Enter was pressed in).
     if (focused && document.contains(focused) && !focused.disabled &&
         (document.activeElement === document.body || document.activeElement === null)) focused.focus();
-    // For scripts that drive the page: one more run has ended.
-    document.body.dataset.runs = String(Number(document.body.dataset.runs || 0) + 1);
   }
+  if (converted) {
+    await shown();
+    setStatus(`Converted ${converted.tableName} in ${Math.round(performance.now() - started)} ms.`, 'ok');
+  }
+  // For scripts that drive the page: one more run has ended.
+  document.body.dataset.runs = String(Number(document.body.dataset.runs || 0) + 1);
 }
 
 function showResult(converted, codePage, budget) {
@@ -714,6 +754,387 @@ function savePicture() {
   }, 'image/png');
 }
 
+// ---- projects ----
+//
+// A project (.fcproj) keeps the settings, the font's name (a family, or a
+// font file's path) and the glyphs fixed by hand; the command line converts
+// the same file (--project). The page reads and writes it through the
+// converter. A page reaches no file but those a person gives it, so the
+// files a project names are chosen again here.
+
+const MAX_PROJECT_BYTES = 4 * 1024 * 1024;
+const NO_PROJECT = $('project-info').innerHTML;
+
+// The options a conversion takes for the project's fixes: each conflict's
+// choice, as the person made it.
+function projectOptions() {
+  if (!project) return {};
+  const keepFixes = [];
+  const dropFixes = [];
+  for (const [code, choice] of project.choices) (choice === 'keep' ? keepFixes : dropFixes).push(code);
+  return { project: project.file, keepFixes, dropFixes };
+}
+
+function droppedFixes() {
+  return project ? [...project.choices].filter(([, c]) => c === 'drop').map(([code]) => code) : [];
+}
+
+// After a conversion: the fixes dropped for the new drawing leave the project.
+function conversionDone() {
+  if (!project) return;
+  for (const code of droppedFixes()) {
+    project.file.drop(code);
+    project.choices.delete(code);
+  }
+  showProject();
+}
+
+// "65-66, 176"
+function codesText(codes) {
+  const sorted = [...codes].sort((a, b) => a - b);
+  const parts = [];
+  for (let i = 0; i < sorted.length; i++) {
+    let j = i;
+    while (j + 1 < sorted.length && sorted[j + 1] === sorted[j] + 1) j++;
+    parts.push(j > i ? `${sorted[i]}-${sorted[j]}` : String(sorted[i]));
+    i = j;
+  }
+  return parts.join(', ');
+}
+
+function showProject() {
+  const info = $('project-info');
+  $('close-project').hidden = !project;
+  if (!project) {
+    info.innerHTML = NO_PROJECT;
+    delete document.body.dataset.project;
+    return;
+  }
+  const dropped = droppedFixes();
+  const codes = project.file.fixes.map((f) => f.code).filter((c) => !dropped.includes(c));
+  const name = document.createElement('strong');
+  name.textContent = project.name;
+  info.replaceChildren(name, ': ', codes.length === 0 ? 'no fixed glyphs'
+    : `${codes.length} fixed glyph${codes.length === 1 ? '' : 's'} (code${codes.length === 1 ? '' : 's'} ${codesText(codes)})`);
+  // For scripts that drive the page: the project open now.
+  document.body.dataset.project = project.name;
+}
+
+// ---- conflicts: fixes the font now draws otherwise ----
+
+function conflictStatus(conflicts) {
+  const n = conflicts.length;
+  return `${n === 1 ? 'One fix conflicts' : `${n} fixes conflict`} with this conversion, and nothing was converted: ` +
+    'keep each fix or take the new drawing, then Convert.';
+}
+
+function choicesStatus() {
+  const left = [...$('conflict-list').children].filter((li) => !project || !project.choices.has(Number(li.dataset.code)));
+  if (left.length === 0) setStatus('Each conflict has its choice: press Convert.');
+  else setStatus(`${left.length} of the conflicts still ${left.length === 1 ? 'needs' : 'need'} a choice.`);
+}
+
+// Both pictures share the rows against the baseline, so that they stand
+// level with each other; the baseline is the red line.
+function drawFixPicture(canvas, picture, both) {
+  const top = Math.min(...both.map((p) => -p.baseline));
+  const bottom = Math.max(...both.map((p) => p.height - p.baseline));
+  const widest = Math.max(...both.map((p) => p.width), 1);
+  const rows = Math.max(1, bottom - top);
+  const cell = Math.max(4, Math.min(12, Math.floor(150 / Math.max(rows, widest))));
+  canvas.width = Math.max(1, picture.width) * cell + 1;
+  canvas.height = rows * cell + 1;
+  const g = canvas.getContext('2d');
+  for (let y = 0; y < rows; y++) {
+    const row = y + top + picture.baseline;
+    for (let x = 0; x < picture.width; x++) {
+      const inside = row >= 0 && row < picture.height;
+      g.fillStyle = !inside ? '#f4f4f4' : picture.ink[row * picture.width + x] ? '#000000' : '#ffffff';
+      g.fillRect(x * cell, y * cell, cell, cell);
+    }
+  }
+  g.strokeStyle = '#c8c8c8';
+  g.lineWidth = 1;
+  g.beginPath();
+  for (let x = 0; x <= picture.width; x++) { g.moveTo(x * cell + 0.5, 0); g.lineTo(x * cell + 0.5, canvas.height); }
+  for (let y = 0; y <= rows; y++) { g.moveTo(0, y * cell + 0.5); g.lineTo(canvas.width, y * cell + 0.5); }
+  g.stroke();
+  g.strokeStyle = '#d32f2f';
+  g.lineWidth = 2;
+  g.beginPath();
+  g.moveTo(0, -top * cell + 0.5);
+  g.lineTo(canvas.width, -top * cell + 0.5);
+  g.stroke();
+}
+
+function conflictItem(conflict) {
+  const code = conflict.code;
+  const li = document.createElement('li');
+  li.dataset.code = String(code);
+  const reason = document.createElement('p');
+  reason.className = 'reason';
+  const shown = converter.decodeText(new Uint8Array([code]), Number($('codepage').value)).trim();
+  reason.textContent = `Code ${code}${shown ? ` (${shown})` : ''}: ${conflict.reason}`;
+  const pictures = document.createElement('div');
+  pictures.className = 'pictures';
+  const both = conflict.drawn ? [conflict.drawn, conflict.fixed] : [conflict.fixed];
+  for (const [picture, caption] of [[conflict.drawn, 'Drawn now'], [conflict.fixed, 'Your fix']]) {
+    const figure = document.createElement('figure');
+    const label = document.createElement('figcaption');
+    label.textContent = caption;
+    figure.append(label);
+    if (picture) {
+      const canvas = document.createElement('canvas');
+      canvas.setAttribute('role', 'img');
+      canvas.setAttribute('aria-label', `Code ${code}: ${caption.toLowerCase()}`);
+      drawFixPicture(canvas, picture, both);
+      figure.append(canvas);
+    } else {
+      const none = document.createElement('span');
+      none.className = 'note';
+      none.textContent = 'not in the range now';
+      figure.append(none);
+    }
+    pictures.append(figure);
+  }
+  const choice = document.createElement('div');
+  choice.className = 'choice';
+  choice.setAttribute('role', 'radiogroup');
+  choice.setAttribute('aria-label', `Code ${code}`);
+  for (const [value, text] of [['keep', 'Keep my fix'], ['drop', 'Take the new drawing']]) {
+    const label = document.createElement('label');
+    label.className = 'check';
+    const input = document.createElement('input');
+    input.type = 'radio';
+    input.name = `fix-${code}`;
+    input.value = value;
+    input.checked = !!project && project.choices.get(code) === value;
+    input.addEventListener('change', () => {
+      if (!project || !input.checked) return;
+      project.choices.set(code, value);
+      showProject();
+      choicesStatus();
+    });
+    label.append(input, ` ${text}`);
+    choice.append(label);
+  }
+  li.append(reason, pictures, choice);
+  return li;
+}
+
+function showConflicts(conflicts) {
+  $('conflict-list').replaceChildren(...conflicts.map(conflictItem));
+  $('conflicts').hidden = conflicts.length === 0;
+}
+
+function chooseAllFixes(choice) {
+  if (!project) return;
+  for (const li of $('conflict-list').children) {
+    const code = Number(li.dataset.code);
+    project.choices.set(code, choice);
+    for (const input of li.querySelectorAll('input[type="radio"]')) input.checked = input.value === choice;
+  }
+  showProject();
+  choicesStatus();
+}
+
+// ---- opening and saving ----
+
+let projectOpening = 0;
+
+function refuseProject(message) {
+  $('project-ask').hidden = true;
+  setList($('project-problems'), [message], errorItem);
+  setStatus('The project was not opened: the page is as it was.', 'error');
+  document.body.dataset.projectRefusals = String(Number(document.body.dataset.projectRefusals || 0) + 1);
+}
+
+function cancelProjectOpening(message) {
+  projectOpening++;
+  $('project-ask').hidden = true;
+  setStatus(message);
+}
+
+// The name an installed family goes by in the browser's list, matched as
+// fontconfig matches family names (whatever the case); null when the
+// browser lists no such family or lists none.
+async function installedFamily(name) {
+  if (!('queryLocalFonts' in window)) return null;
+  if (!localFamilies && !(await loadInstalledFonts({ remember: false }))) return null;
+  if (localFamilies.has(name)) return name;
+  const lower = name.toLowerCase();
+  return [...localFamilies.keys()].find((f) => f.toLowerCase() === lower) || null;
+}
+
+function baseName(path) {
+  return path.split(/[\\/]/).pop() || path;
+}
+
+async function openProjectFile(file) {
+  if (busy || !converter) return;
+  const opening = ++projectOpening;
+  $('project-ask').hidden = true;
+  setList($('project-problems'), [], errorItem);
+  const text = new Uint8Array(await file.slice(0, MAX_PROJECT_BYTES + 1).arrayBuffer());
+  let named;
+  try {
+    named = converter.projectFiles(text, { fileName: file.name });
+  } catch (e) {
+    refuseProject(e.message);
+    return;
+  }
+  // The files the page holds already: the font chosen under that very
+  // name, a glyph source's file given under it.
+  const given = new Map();
+  const wanted = [];
+  for (const f of named.files) {
+    if (!f.glyphSource && font && font.ref && font.ref.fontFile === f.path) given.set(f.path, { font });
+    else if (f.glyphSource && glyphFonts[f.path]) given.set(f.path, { bytes: glyphFonts[f.path] });
+    else wanted.push(f);
+  }
+  let family = null;
+  if (named.font) {
+    setStatus(`Looking for the installed family \u201c${named.font}\u201d\u2026`);
+    family = await installedFamily(named.font);
+    if (!family) wanted.unshift({ family: named.font });
+  }
+  if (opening !== projectOpening) return;
+  // The font file chosen for a family this browser does not list.
+  const familyFile = () => (wanted.find((w) => w.family) || {}).file || null;
+  const open = () => finishProjectOpening(file.name, text, given, { name: named.font, listed: family, file: familyFile() },
+    opening);
+  if (wanted.length === 0) {
+    open();
+    return;
+  }
+  const list = $('project-ask-list');
+  list.replaceChildren(...wanted.map((w, i) => {
+    const li = document.createElement('li');
+    const what = document.createElement('span');
+    what.className = 'what';
+    const path = document.createElement('span');
+    path.className = 'path';
+    path.textContent = w.family || w.path;
+    if (w.family) what.append('This project converts the installed family ', path, ', which this browser does not list: choose its font file');
+    else if (w.glyphSource) what.append(`Its glyph setting on line ${w.line} draws from `, path, ': choose that file');
+    else what.append('This project converts ', path, ': choose that file');
+    const input = document.createElement('input');
+    input.type = 'file';
+    input.id = `project-ask-${i}`;
+    input.accept = $('font-file').accept;
+    const button = document.createElement('label');
+    button.className = 'button';
+    button.htmlFor = input.id;
+    button.textContent = w.family ? 'Choose its font file\u2026' : `Choose ${baseName(w.path)}\u2026`;
+    const chosen = document.createElement('span');
+    chosen.className = 'chosen';
+    input.addEventListener('change', () => {
+      const picked = input.files[0];
+      if (!picked) return;
+      if (w.family) w.file = picked;
+      else given.set(w.path, { file: picked });
+      chosen.textContent = `${picked.name} chosen`;
+      w.chosen = true;
+      if (wanted.every((x) => x.chosen) && opening === projectOpening) {
+        $('project-ask').hidden = true;
+        open();
+      }
+    });
+    li.append(what, input, button, chosen);
+    return li;
+  }));
+  $('project-ask-title').textContent = `${file.name} names ${wanted.length === 1 ? 'a file' : 'files'} this page cannot reach.`;
+  $('project-ask').hidden = false;
+  setStatus(`Choose the ${wanted.length === 1 ? 'file' : 'files'} ${file.name} names, or Cancel.`);
+  list.querySelector('input').focus();
+}
+
+// given: the bytes for each file the project names (by its path as written);
+// family: the family it names, { name, listed (as the browser lists it, or
+// null), file (chosen for it when not listed) }.
+async function finishProjectOpening(name, text, given, family, opening) {
+  const files = {};
+  for (const [path, g] of given) {
+    files[path] = g.bytes || (g.font ? await g.font.bytes() : new Uint8Array(await g.file.arrayBuffer()));
+  }
+  if (opening !== projectOpening) return;
+  let opened;
+  try {
+    opened = converter.openProject(text, { fileName: name, files });
+  } catch (e) {
+    refuseProject(e.message);
+    return;
+  }
+  // Nothing has changed so far; from here the project's settings are the page's.
+  if (project) project.file.dispose();
+  project = { file: opened, name, choices: new Map() };
+  const s = opened.settings;
+  applySettings({ ...s, sampleText: $('sample-text').value, zoom: Number($('display-zoom').value) });
+  // Its range holds a program's characters already.
+  program = null;
+  showProgram();
+  for (const path of given.keys()) {
+    if (path !== s.fontFile) glyphFonts[path] = files[path];
+  }
+  $('glyph-font-names').textContent = Object.keys(glyphFonts).join(', ');
+  showConflicts([]);
+  if (s.fontFile) {
+    const g = given.get(s.fontFile);
+    if (g.file) chooseFile(g.file, { fontFile: s.fontFile }, { keepSize: true });
+    else fontChosen();
+  } else if (family.listed) {
+    $('installed-font').value = family.listed;
+    await chooseFamily();
+    if (font) font.ref = { font: family.name };
+  } else if (family.file) {
+    chooseFile(family.file, { font: family.name }, { keepSize: true });
+  }
+  saveSettings();
+  showSettingMessages();
+  showProject();
+  setStatus(`Opened ${name}. Convert applies its fixed glyphs.`, 'ok');
+}
+
+function saveProject() {
+  if (!font || busy || !converter) return;
+  saveSettings();
+  const options = conversionSettings();
+  let text;
+  try {
+    text = project ? project.file.save({ ...options, dropFixes: droppedFixes() }, font.ref)
+      : converter.saveProject(options, font.ref);
+  } catch (e) {
+    setStatus(e.message, 'error');
+    if (e.kind === 'usage') {
+      showSettingMessages();
+      refusedStatus = true;
+    }
+    return;
+  }
+  const name = project ? project.name : `${result ? result.tableName : baseName(font.fileName).replace(/\.[^.]*$/, '')}.fcproj`;
+  const a = document.createElement('a');
+  a.href = URL.createObjectURL(new Blob([text], { type: 'text/plain;charset=utf-8' }));
+  a.download = name;
+  document.body.append(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(a.href), 10000);
+  const where = font.ref.fontFile && !/^([\\/]|[A-Za-z]:)/.test(font.ref.fontFile)
+    ? `: it reads ${font.ref.fontFile} from its own folder, so keep the two together` : '';
+  setStatus(`Saved ${name}${where}.`, 'ok');
+  // For scripts that drive the page: one more project saved.
+  document.body.dataset.projectSaves = String(Number(document.body.dataset.projectSaves || 0) + 1);
+}
+
+function closeProject() {
+  if (!project || busy) return;
+  project.file.dispose();
+  project = null;
+  showConflicts([]);
+  showProject();
+  setStatus('The project is closed; the settings stay as they are.');
+}
+
 // ---- checking an include file ----
 
 async function checkFile(file) {
@@ -770,6 +1191,10 @@ async function checkFile(file) {
 
 // ---- dropping files ----
 
+function isProjectFile(file) {
+  return /\.fcproj$/i.test(file.name);
+}
+
 function isIncludeFile(file) {
   return /\.(inc|bas|txt)$/i.test(file.name);
 }
@@ -789,6 +1214,10 @@ function setupDrops() {
     for (const z of zones) z.classList.remove('dragging');
     const file = e.dataTransfer && e.dataTransfer.files[0];
     if (!file || busy) return;
+    if (isProjectFile(file)) {
+      openProjectFile(file);
+      return;
+    }
     // The check zone reads include files; elsewhere the file's name decides.
     if ($('check-drop').contains(e.target) || (!$('font-drop').contains(e.target) && isIncludeFile(file))) {
       checkFile(file);
@@ -829,17 +1258,16 @@ function wire() {
     const file = $('program-file').files[0];
     if (!file) return;
     program = { name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) };
-    $('program-name').textContent = `${file.name}: its characters${$('range').value.trim() ? ' and the range' : ''}`;
-    $('program-clear').hidden = false;
+    showProgram();
     $('program-file').value = '';
     showSettingMessages();
   });
   $('program-clear').addEventListener('click', () => {
     program = null;
-    $('program-name').textContent = 'none: the range alone';
-    $('program-clear').hidden = true;
+    showProgram();
     showSettingMessages();
   });
+  $('range').addEventListener('input', showProgram);
   $('glyph-fonts').addEventListener('change', async () => {
     for (const file of $('glyph-fonts').files) glyphFonts[file.name] = new Uint8Array(await file.arrayBuffer());
     $('glyph-font-names').textContent = Object.keys(glyphFonts).join(', ');
@@ -850,9 +1278,18 @@ function wire() {
   for (const id of ['style', 'codepage', 'fixed-width']) $(id).addEventListener('change', scheduleFontCheck);
   for (const id of ['size', 'range', 'dpi']) {
     $(id).addEventListener('keydown', (e) => {
-      if (e.key === 'Enter') convert();
+      if (e.key === 'Enter') convert(e);
     });
   }
+  $('project-file').addEventListener('change', (e) => {
+    if (e.target.files[0]) openProjectFile(e.target.files[0]);
+    e.target.value = '';
+  });
+  $('save-project').addEventListener('click', saveProject);
+  $('close-project').addEventListener('click', closeProject);
+  $('project-ask-cancel').addEventListener('click', () => cancelProjectOpening('Nothing opened: the page is as it was.'));
+  $('keep-all-fixes').addEventListener('click', () => chooseAllFixes('keep'));
+  $('drop-all-fixes').addEventListener('click', () => chooseAllFixes('drop'));
   $('convert').addEventListener('click', convert);
   $('download').addEventListener('click', download);
   $('copy').addEventListener('click', copy);
@@ -890,11 +1327,20 @@ async function start() {
   // For scripts that drive the page: ready, this many ms after navigation began.
   document.body.dataset.ready = String(Math.round(performance.now()));
   keepOffline();
+  // Once the page is drawn and idle, not while it loads.
+  whenIdle(warmUp);
 }
 
-// A two-glyph bitmap font, converted once while the page loads: the
-// browser compiles the module's code the first time it runs, and that time
-// would otherwise fall on the person's first Convert.
+// ---- warming up ----
+//
+// The first Convert of a page pays, once, for what the browser does the first
+// time a piece of code runs: each of the module's functions is compiled when
+// it is first called, the page's own functions start out interpreted, and the
+// first canvas and the first number formatted in a locale set up their
+// machinery. A two-glyph bitmap font goes once through every step a Convert
+// takes (the run glyph by glyph, the grid, the text, the check, the preview
+// and display pictures), into a canvas no one sees, while the page is idle
+// after loading: that time is then off the person's first Convert.
 const WARM_UP_FONT = `STARTFONT 2.1
 FONT -FontConverter-Warm-Medium-R-Normal--8-60-96-96-P-50-ISO10646-1
 SIZE 6 96 96
@@ -929,6 +1375,63 @@ F8
 ENDCHAR
 ENDFONT
 `;
+
+// The steps, one an idle moment: none holds up a click for long.
+function warmUp() {
+  if (!converter) return;
+  const started = performance.now();
+  const canvas = document.createElement('canvas');
+  const fontBytes = new TextEncoder().encode(WARM_UP_FONT);
+  let run = null;
+  let state = null;
+  let bytes = null;
+  const steps = [
+    // Every code a table takes, as the person's range may.
+    () => {
+      run = converter.conversion();
+      state = run.begin(fontBytes, { size: '8px', range: '32 - 255', fileName: 'warm.bdf' });
+    },
+    () => {
+      while (!state.done) {
+        state = run.step(Math.ceil(state.count / PROGRESS_FRAMES));
+        drawGrid(run.grid(), canvas);
+      }
+      bytes = run.result().bytes;
+    },
+    () => {
+      converter.decodeText(bytes, 1252);
+      converter.encodeText('Warm', 1252);
+      converter.check(bytes, { codePage: 1252 });
+    },
+    () => putPicture(canvas, converter.preview(bytes)),
+    () => {
+      putPicture(canvas, converter.displayText(bytes, converter.defaults.sampleText, { magnification: 2 }));
+      (1234).toLocaleString('en');
+    },
+  ];
+  const next = () => {
+    // A Convert begun meanwhile does all this itself.
+    if (busy || steps.length === 0) {
+      if (run) run.dispose();
+      // For scripts that drive the page: the warm-up has ended, this many ms after it began.
+      document.body.dataset.warm = String(Math.round(performance.now() - started));
+      return;
+    }
+    try {
+      steps.shift()();
+    } catch {
+      // Nothing the person asked for depends on it.
+      steps.length = 0;
+    }
+    whenIdle(next);
+  };
+  next();
+}
+
+function whenIdle(f) {
+  if ('requestIdleCallback' in window) requestIdleCallback(f, { timeout: 1000 });
+  else setTimeout(f, 50);
+}
 
 // The service worker keeps this build's files, so that a reload works
 // without the network. Browsers offer it on https and on localhost only.

@@ -21,6 +21,14 @@ const FLAG_OPTIONS = ['cdata', 'fixedWidth', 'scanX', 'tabularDigits'];
 // glyphFonts: { 'icons.ttf': bytes } for the files they name; program: a
 // BASIC source's bytes (or text) and programName (--range-from).
 const OTHER_OPTIONS = ['fileName', 'glyphs', 'glyphFonts', 'program', 'programName'];
+// project: a Project (openProject()) whose fixes the conversion applies, as
+// --project does; a conflict stops it unless fixChoice ('keep' or 'drop', as
+// --keep-fixes and --drop-fixes) or keepFixes and dropFixes (codes, a choice
+// for each glyph) say what to do with it.
+const FIX_OPTIONS = ['project', 'fixChoice', 'keepFixes', 'dropFixes'];
+
+// What a project file may hold, as the command line reads one.
+const MAX_PROJECT_BYTES = 4 * 1024 * 1024;
 
 function toBytes(data, what) {
   if (data instanceof Uint8Array) return data;
@@ -32,7 +40,7 @@ function toBytes(data, what) {
 function settingsFor(options) {
   if (options === undefined || options === null) options = {};
   if (typeof options !== 'object') throw new TypeError('options must be an object');
-  const known = new Set([...TEXT_OPTIONS, ...FLAG_OPTIONS, ...OTHER_OPTIONS]);
+  const known = new Set([...TEXT_OPTIONS, ...FLAG_OPTIONS, ...OTHER_OPTIONS, ...FIX_OPTIONS]);
   for (const key of Object.keys(options)) {
     if (!known.has(key)) throw new Error(`unknown option '${key}'`);
   }
@@ -55,6 +63,19 @@ function settingsFor(options) {
       : toBytes(options.program, 'program');
     if (options.programName !== undefined) settings.programName = String(options.programName);
   }
+  if (options.project !== undefined && options.project !== null) {
+    if (!(options.project instanceof Project) || !options.project.handle) throw new TypeError('project must be an open Project');
+    settings.project = options.project.handle;
+    if (options.fixChoice !== undefined && options.fixChoice !== null) {
+      if (options.fixChoice !== 'keep' && options.fixChoice !== 'drop') throw new Error("fixChoice is 'keep' or 'drop'");
+      settings.fixChoice = options.fixChoice;
+    }
+    for (const key of ['keepFixes', 'dropFixes']) {
+      if (options[key] === undefined || options[key] === null) continue;
+      if (!Array.isArray(options[key]) || !options[key].every(Number.isInteger)) throw new TypeError(`${key} must be a list of codes`);
+      settings[key] = options[key];
+    }
+  }
   return settings;
 }
 
@@ -74,13 +95,20 @@ function failure(result) {
   // 'size' for a size too large for the font (its message says the largest
   // size that fits), as measure() gives it.
   if (result.field) error.field = result.field;
+  // A project file's line ('conversion' errors of openProject()).
+  if (result.line !== undefined) error.line = result.line;
+  // kind 'conflict': the project's fixes that the font now draws otherwise,
+  // [{ code, reason, text, drawn, fixed, from }]: each picture { width,
+  // height, baseline (rows above it), ink (a byte a pixel, row by row) },
+  // drawn null for a code the range no longer holds.
+  if (result.conflicts) error.conflicts = result.conflicts;
   return error;
 }
 
 function table(result) {
   return {
     bytes: result.bytes, tableName: result.tableName, fontName: result.fontName, warnings: result.warnings,
-    flashBytes: result.flashBytes,
+    flashBytes: result.flashBytes, fixed: result.fixed || [],
   };
 }
 
@@ -117,6 +145,54 @@ class Conversion {
   dispose() {
     if (this.run) this.run.delete();
     this.run = null;
+  }
+}
+
+function textBytes(text, what) {
+  return typeof text === 'string' ? new TextEncoder().encode(text) : toBytes(text, what);
+}
+
+// A project file (.fcproj) read: its settings as convert() takes them, and
+// its fixes, which a conversion given { project } applies.
+class Project {
+  constructor(handle, opened, fileName) {
+    this.handle = handle;
+    this.fileName = fileName;
+    // { font } or { fontFile } (the path as the project names it), and the
+    // options convert() takes: size, style, range, codePage, dpi, budget,
+    // cdata, fixedWidth, scanX, tabularDigits, glyphs.
+    this.settings = opened ? opened.settings : null;
+    this.fixes = opened ? opened.fixes : [];
+  }
+
+  // Takes the fix of a code out: its glyph is drawn afresh, and the project
+  // written by save() no longer holds it (--drop-fixes).
+  drop(code) {
+    this.handle.drop(Number(code));
+    this.fixes = this.handle.fixes();
+  }
+
+  // The project's text for the settings (the options convert() takes) and
+  // the fixes kept (without those options.dropFixes names): font is { font: family } or { fontFile: path } (a
+  // relative path is read from the project's folder). A setting the parser
+  // refuses throws as convert() does.
+  save(options, font) {
+    const { dropFixes, project, fixChoice, keepFixes, ...rest } = options || {};
+    const settings = settingsFor(rest);
+    // Fixes chosen to be dropped, left out of the text.
+    if (dropFixes !== undefined && dropFixes !== null) {
+      if (!Array.isArray(dropFixes) || !dropFixes.every(Number.isInteger)) throw new TypeError('dropFixes must be a list of codes');
+      settings.dropFixes = dropFixes;
+    }
+    const result = this.handle.write(settings, font && font.fontFile ? { fontFile: String(font.fontFile) }
+      : { font: String((font && font.font) || '') });
+    if (!result.ok) throw failure(result);
+    return result.text;
+  }
+
+  dispose() {
+    if (this.handle) this.handle.delete();
+    this.handle = null;
   }
 }
 
@@ -223,6 +299,55 @@ class Converter {
 
   conversion() {
     return new Conversion(this.module);
+  }
+
+  // The files a project's text names, before it is opened: { files: [{ path,
+  // line, glyphSource }], font } (font: the family it names, when it names
+  // no file). A text that is no project, or that the project reader refuses
+  // for anything but a missing file, throws with its message
+  // ("clock.fcproj: line 3: unknown key ...") and the error's line.
+  projectFiles(text, { fileName = 'project.fcproj' } = {}) {
+    const handle = new this.module.Project();
+    try {
+      const result = handle.names(this.projectText(text), String(fileName));
+      if (!result.ok) throw failure(result);
+      return { files: result.files, font: result.font };
+    } finally {
+      handle.delete();
+    }
+  }
+
+  // Opens a project: files holds the bytes of each file it names, by the
+  // path as written ({ '/home/ann/fonts/Clock.ttf': bytes }); one left out
+  // is not there, as the command line says. Returns a Project (dispose()
+  // it); throws as projectFiles() does.
+  openProject(text, { fileName = 'project.fcproj', files = {} } = {}) {
+    const given = {};
+    for (const [path, bytes] of Object.entries(files || {})) given[path] = toBytes(bytes, `files['${path}']`);
+    const handle = new this.module.Project();
+    const result = handle.open(this.projectText(text), String(fileName), given);
+    if (!result.ok) {
+      handle.delete();
+      throw failure(result);
+    }
+    return new Project(handle, result, String(fileName));
+  }
+
+  // A project of the settings alone, as --save-project writes one: font is
+  // { font: family } or { fontFile: path }.
+  saveProject(options, font) {
+    const project = new Project(new this.module.Project(), null, '');
+    try {
+      return project.save(options, font);
+    } finally {
+      project.dispose();
+    }
+  }
+
+  projectText(text) {
+    const bytes = textBytes(text, 'text');
+    // One byte past the limit is enough for the reader to refuse the text.
+    return bytes.length > MAX_PROJECT_BYTES + 1 ? bytes.subarray(0, MAX_PROJECT_BYTES + 1) : bytes;
   }
 }
 

@@ -771,29 +771,245 @@ describe('the page as a person meets it', () => {
     await (await page.$('#font-file')).uploadFile(dejavu);
     await setSettings(page, { size: 14 });
     assert.equal(await convert(page), 'converted');
-    const found = await page.evaluate(() => {
-      const out = { overflow: [], small: [], display: null };
-      for (const panel of document.querySelectorAll('.panel')) {
-        const edge = panel.getBoundingClientRect();
-        for (const e of panel.querySelectorAll('*')) {
-          const r = e.getBoundingClientRect();
-          if (r.width === 0 || e.closest('.picture-box') && e.tagName === 'CANVAS') continue;
-          if (r.right > edge.right + 0.5 || r.left < edge.left - 0.5) out.overflow.push(`${e.tagName}#${e.id}.${e.className} ${r.left}-${r.right} in ${edge.left}-${edge.right}`);
-        }
-      }
-      const targets = 'button, .button, select, input[type="text"], .segmented label, label.check, textarea';
-      for (const e of document.querySelectorAll(targets)) {
-        const r = e.getBoundingClientRect();
-        if (r.width > 0 && r.height < 44) out.small.push(`${e.tagName}#${e.id} ${e.textContent.trim().slice(0, 20)}: ${r.height}px`);
-      }
-      const box = document.querySelector('.display-box');
-      const canvas = document.getElementById('display');
-      out.display = { box: box.clientWidth, canvas: canvas.width };
-      return out;
-    });
+    const found = await phoneLayout(page);
     assert.deepEqual(found.overflow, []);
     assert.deepEqual(found.small, []);
     assert.ok(found.display.box >= found.display.canvas, `the display box is ${found.display.box} px for a ${found.display.canvas} px picture`);
+    await page.close();
+  });
+});
+
+// What a phone's screen would show amiss: anything wider than its panel, a
+// control less than 44 pixels high, and the display box against its picture.
+async function phoneLayout(page) {
+  return page.evaluate(() => {
+    const out = { overflow: [], small: [], display: null };
+    for (const panel of document.querySelectorAll('.panel')) {
+      const edge = panel.getBoundingClientRect();
+      for (const e of panel.querySelectorAll('*')) {
+        const r = e.getBoundingClientRect();
+        if (r.width === 0 || e.closest('.picture-box') && e.tagName === 'CANVAS') continue;
+        if (r.right > edge.right + 0.5 || r.left < edge.left - 0.5) out.overflow.push(`${e.tagName}#${e.id}.${e.className} ${r.left}-${r.right} in ${edge.left}-${edge.right}`);
+      }
+    }
+    const targets = 'button, .button, select, input[type="text"], .segmented label, label.check, textarea';
+    for (const e of document.querySelectorAll(targets)) {
+      const r = e.getBoundingClientRect();
+      if (r.width > 0 && r.height < 44) out.small.push(`${e.tagName}#${e.id} ${e.textContent.trim().slice(0, 20)}: ${r.height}px`);
+    }
+    const box = document.querySelector('.display-box');
+    const canvas = document.getElementById('display');
+    out.display = { box: box.clientWidth, canvas: canvas.width };
+    return out;
+  });
+}
+
+// A project as a person opens it: the files it names that the page cannot
+// reach chosen again, its fixes applied as --project applies them, conflicts
+// shown with both pictures and settled glyph by glyph, and what Save project
+// downloads converted by --project to the page's table.
+describe('a project opened and saved on the page', () => {
+  const projectFont = path.join(testFonts, 'project.bdf');
+  // "A" fixed (a stroke, the right foot turned out) and "È" with a longer bar.
+  const fixes = [
+    '[fix 65]', 'baseline = 7',
+    '.###.. .###..', '#...#. #...#.', '#...#. #.#.#.', '#####. #####.', '#...#. #...#.', '#...#. #...#.', '#...#. #...##',
+    '', '[fix 200]', 'baseline = 9',
+    '.#... .#...', '..#.. ..#..', '####. ####.', '#.... #....', '###.. ####.', '#.... #....', '#.... #....', '#.... #....',
+    '####. ####.',
+  ].join('\n');
+  const elsewhere = '/home/ann/fonts/project.bdf';
+  const projectText = (fontFile) => `font-converter-project 1\nfont-file = ${fontFile}\nsize = 9\nrange = 65 - 66, 200\n\n${fixes}\n`;
+
+  // The command line's table of a project's text, read with the real path.
+  function cliProject(text, args = []) {
+    const dir = tempDir('fc-web-cli-project-');
+    writeFileSync(path.join(dir, 'p.fcproj'), text.split(elsewhere).join(projectFont));
+    const r = runCli(['--project', 'p.fcproj', ...args], { cwd: dir });
+    assert.equal(r.status, 0, r.err);
+    return r.out;
+  }
+
+  async function openProject(page, file) {
+    await (await page.$('#project-file')).uploadFile(file);
+  }
+
+  test('chosen again, converted with its fixes; conflicts kept and dropped glyph by glyph; saved', limit, async () => {
+    const page = await openPage();
+    const dir = tempDir('fc-web-project-');
+    const file = path.join(dir, 'clock.fcproj');
+    writeFileSync(file, projectText(elsewhere));
+    await openProject(page, file);
+    await page.waitForSelector('#project-ask:not([hidden])');
+    const asked = await page.$eval('#project-ask-list', (e) => e.textContent);
+    assert.match(asked, /This project converts \/home\/ann\/fonts\/project\.bdf: choose that file/);
+    // Nothing changes until the file is there.
+    assert.equal(await page.$eval('#size', (e) => e.value), '10');
+    assert.equal(await page.$eval('body', (b) => b.dataset.project), undefined);
+    await (await page.$('#project-ask-0')).uploadFile(projectFont);
+    await page.waitForSelector('body[data-project="clock.fcproj"]');
+    assert.deepEqual(await page.evaluate(() => [document.getElementById('size').value, document.getElementById('range').value,
+      document.getElementById('font-name').textContent]), ['9', '65 - 66, 200', 'project.bdf']);
+    assert.match(await page.$eval('#project-info', (e) => e.textContent), /2 fixed glyphs \(codes 65, 200\)/);
+
+    assert.equal(await convert(page), 'converted', await page.$eval('#status', (e) => e.textContent));
+    assert.ok((await download(page)).bytes.equals(cliProject(projectText(elsewhere))), 'the page\'s table differs from --project\'s');
+    assert.match(await page.$eval('#progress', (e) => e.textContent), /2 of them as you fixed them/);
+
+    // Code page 1250 gives 200 to another letter, and 65 leaves the range.
+    await page.select('#codepage', '1250');
+    await typeInto(page, '#range', '66, 200');
+    assert.equal(await convert(page), 'failed');
+    assert.match(await page.$eval('#status', (e) => e.textContent), /^2 fixes conflict with this conversion/);
+    assert.equal(await page.$eval('#download', (e) => e.disabled), true);
+    const conflicts = await page.$$eval('#conflict-list > li', (items) => items.map((li) => ({
+      code: Number(li.dataset.code),
+      pictures: li.querySelectorAll('canvas').length,
+      text: li.textContent,
+    })));
+    assert.deepEqual(conflicts.map((c) => [c.code, c.pictures]), [[65, 1], [200, 2]]);
+    assert.match(conflicts[0].text, /not in the range now/);
+    // The fix as drawn for 200: a cell for each pixel, ink where the fix has '#'.
+    const inkCells = await page.$eval('#conflict-list > li[data-code="200"] canvas[aria-label$="your fix"]', (canvas) => {
+      const cell = (canvas.width - 1) / 5;
+      const g = canvas.getContext('2d');
+      let ink = 0;
+      for (let y = 0; y + 1 < canvas.height / cell; y++) {
+        for (let x = 0; x < 5; x++) if (g.getImageData(x * cell + cell / 2, y * cell + cell / 2, 1, 1).data[0] === 0) ink++;
+      }
+      return ink;
+    });
+    assert.equal(inkCells, (fixes.split('[fix 200]')[1].match(/ [.#]+/g) || []).join('').split('#').length - 1);
+    assert.deepEqual(await axeViolations(page), []);
+    // At a phone's width: the pictures and the choices within the panel,
+    // every choice a finger's size (the width alone: a touch screen reloads the page).
+    await page.setViewport({ width: 390, height: 844 });
+    const phone = await phoneLayout(page);
+    assert.deepEqual([phone.overflow, phone.small], [[], []]);
+    assert.deepEqual(await axeViolations(page), []);
+    await page.setViewport({ width: 1280, height: 900 });
+
+    await page.click('#conflict-list > li[data-code="200"] input[value="keep"]');
+    assert.match(await page.$eval('#status', (e) => e.textContent), /1 of the conflicts still needs a choice/);
+    await page.click('#conflict-list > li[data-code="65"] input[value="drop"]');
+    assert.match(await page.$eval('#status', (e) => e.textContent), /Each conflict has its choice/);
+    assert.equal(await convert(page), 'converted', await page.$eval('#status', (e) => e.textContent));
+    const without65 = projectText(elsewhere).replace(/\[fix 65\][\s\S]*?\n\n/, '');
+    const chosen = await download(page);
+    assert.ok(chosen.bytes.equals(cliProject(without65, ['--codepage', '1250', '--range', '66, 200', '--keep-fixes'])));
+    const warned = await listed(page, '#warnings');
+    assert.ok(warned.includes('fix kept all the same: code 200: the font draws code 200 otherwise than when it was fixed'), warned.join('\n'));
+    assert.ok(warned.includes('fix dropped: code 65: code 65 is not in the range'), warned.join('\n'));
+    assert.equal(await page.$eval('#conflicts', (e) => e.hidden), true);
+    assert.match(await page.$eval('#project-info', (e) => e.textContent), /1 fixed glyph \(code 200\)/);
+
+    // Saved: the path as the project had it, the settings as they stand, the fix kept.
+    const saved = await download(page, '#save-project');
+    assert.equal(saved.name, 'clock.fcproj');
+    const text = saved.bytes.toString('utf8');
+    assert.match(text, /^font-file = \/home\/ann\/fonts\/project\.bdf$/m);
+    assert.match(text, /^code-page = 1250$/m);
+    assert.deepEqual([...text.matchAll(/^\[fix (\d+)\]$/gm)].map((m) => m[1]), ['200']);
+    assert.ok(chosen.bytes.equals(cliProject(text, ['--keep-fixes'])));
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('a file it cannot read shows the message with the line, and the page stays as it was', limit, async () => {
+    const page = await openPage();
+    await (await page.$('#font-file')).uploadFile(projectFont);
+    await typeInto(page, '#size', '9');
+    await typeInto(page, '#range', '65 - 66');
+    const dir = tempDir('fc-web-bad-project-');
+    const cases = [
+      ['unknown.fcproj', `font-converter-project 1\nfont-file = ${projectFont}\nsize = 9\ncolour = red\n`],
+      ['tall.fcproj', `font-converter-project 1\nfont-file = ${projectFont}\n[fix 65]\nbaseline = 1\n${'#. #.\n'.repeat(51)}`],
+      ['font.fcproj', readFileSync(projectFont, 'latin1')],
+    ];
+    for (const [name, text] of cases) {
+      const file = path.join(dir, name);
+      writeFileSync(file, text, 'latin1');
+      const cli = runCli(['--project', name], { cwd: dir });
+      assert.equal(cli.status, 1);
+      const refusals = await page.$eval('body', (b) => Number(b.dataset.projectRefusals || 0));
+      if (name === 'font.fcproj') {
+        // Dropped on the page, as a person may drop it.
+        await page.evaluate((fileName, base64) => {
+          const data = new DataTransfer();
+          data.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], fileName));
+          document.getElementById('font-drop').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+        }, name, readFileSync(file).toString('base64'));
+      } else {
+        await openProject(page, file);
+      }
+      await page.waitForFunction((n) => Number(document.body.dataset.projectRefusals || 0) > n, {}, refusals);
+      assert.deepEqual(await listed(page, '#project-problems'), [cliMessages(cli.err).errors[0]]);
+      assert.deepEqual(await page.evaluate(() => [document.getElementById('size').value, document.getElementById('range').value,
+        document.getElementById('font-name').textContent, document.body.dataset.project || '']), ['9', '65 - 66', 'project.bdf', '']);
+    }
+    // A file it names that the person does not choose: Cancel, and nothing changed.
+    const missing = path.join(dir, 'missing.fcproj');
+    writeFileSync(missing, projectText(elsewhere).replace('size = 9', 'size = 12'));
+    await openProject(page, missing);
+    await page.waitForSelector('#project-ask:not([hidden])');
+    await page.click('#project-ask-cancel');
+    assert.equal(await page.$eval('#project-ask', (e) => e.hidden), true);
+    assert.equal(await page.$eval('#size', (e) => e.value), '9');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('a family name found among the installed fonts; a glyph source\'s file chosen again', limit, async () => {
+    const page = await openPage();
+    await cdp.send('Browser.grantPermissions', { origin: new URL(server.url).origin, permissions: ['localFonts'] });
+    const symbols = '/usr/share/fonts/opentype/urw-base35/D050000L.otf';
+    const text = 'font-converter-project 1\nfont = dejavu sans\nstyle = Bold\nsize = 12\nrange = 48 - 57, 176\n'
+      + 'glyph = 176=U+00B0\nglyph = 129-130=/home/ann/icons/D050000L.otf:U+0048-U+0049\ntabular-digits = yes\n';
+    const dir = tempDir('fc-web-family-project-');
+    const file = path.join(dir, 'family.fcproj');
+    writeFileSync(file, text);
+    await openProject(page, file);
+    await page.waitForSelector('#project-ask:not([hidden])');
+    // The family is installed: only the glyph source's file is asked for.
+    const asked = await page.$$eval('#project-ask-list > li', (items) => items.map((li) => li.querySelector('.what').textContent));
+    assert.deepEqual(asked, ['Its glyph setting on line 7 draws from /home/ann/icons/D050000L.otf: choose that file']);
+    await (await page.$('#project-ask-0')).uploadFile(symbols);
+    await page.waitForSelector('body[data-project="family.fcproj"]');
+    await page.waitForFunction(() => document.body.dataset.faceChosen === 'DejaVu Sans|Bold');
+    assert.match(await page.$eval('#font-name', (e) => e.textContent), /\(installed\)$/);
+    assert.equal(await convert(page), 'converted', await page.$eval('#status', (e) => e.textContent));
+    const got = await download(page);
+    writeFileSync(file, text.replace('/home/ann/icons/D050000L.otf', symbols));
+    const cli = runCli(['--project', 'family.fcproj'], { cwd: dir });
+    assert.equal(cli.status, 0, cli.err);
+    assert.ok(got.bytes.equals(cli.out), 'the page\'s table differs from --project\'s');
+    // Saved, it names the family as the project did, and the glyph's file as written.
+    const saved = (await download(page, '#save-project')).bytes.toString('utf8');
+    assert.match(saved, /^font = dejavu sans$/m);
+    assert.match(saved, /^glyph = 129-130=\/home\/ann\/icons\/D050000L\.otf:U\+0048-U\+0049$/m);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('a family the browser does not list: its font file asked for, and the family kept', limit, async () => {
+    const page = await openPage();
+    await cdp.send('Browser.grantPermissions', { origin: new URL(server.url).origin, permissions: ['localFonts'] });
+    const dir = tempDir('fc-web-unlisted-project-');
+    const file = path.join(dir, 'unlisted.fcproj');
+    writeFileSync(file, 'font-converter-project 1\nfont = Fc Project\nsize = 9\nrange = 65 - 66\n');
+    await openProject(page, file);
+    await page.waitForSelector('#project-ask:not([hidden])');
+    assert.deepEqual(await page.$$eval('#project-ask-list .what', (items) => items.map((e) => e.textContent)),
+      ['This project converts the installed family Fc Project, which this browser does not list: choose its font file']);
+    await (await page.$('#project-ask-0')).uploadFile(projectFont);
+    await page.waitForSelector('body[data-project="unlisted.fcproj"]');
+    assert.equal(await convert(page), 'converted', await page.$eval('#status', (e) => e.textContent));
+    const got = await download(page);
+    assert.ok(got.bytes.equals(runCli(['--font-file', projectFont, '--size', '9', '--range', '65 - 66']).out));
+    const saved = (await download(page, '#save-project')).bytes.toString('utf8');
+    assert.match(saved, /^font = Fc Project$/m);
+    assert.doesNotMatch(saved, /font-file/);
+    assert.deepEqual(page.errors, []);
     await page.close();
   });
 });

@@ -150,7 +150,14 @@ describe('convert() gives the command line\'s bytes and warnings', () => {
 describe('the display\'s settings give the command line\'s bytes', () => {
   const display = path.join(testFonts, 'display.bdf');
   const icons = 'display-icons.bdf';
-  const glyphFonts = { [icons]: readFileSync(path.join(testFonts, icons)) };
+  // A symbol font named by its whole path, as a glyph setting may name it.
+  const symbols = '/usr/share/fonts/opentype/urw-base35/D050000L.otf';
+  const glyphFonts = { [icons]: readFileSync(path.join(testFonts, icons)), [symbols]: readFileSync(symbols) };
+  // All of them at once on an outline font: a degree sign of its own, two
+  // icons of a symbol font, steady digits, a program and a budget.
+  const combined = {
+    size: '16px', program: true, glyphs: ['176=U+00B0', `129-130=${symbols}:U+0048-U+0049`], tabularDigits: true,
+  };
   const programFile = path.join(work, 'main.bas');
   const programText = 'Print "23\u00b0 ", 128\r\nREM "A"\r\nPrint "\u2192" \' "B"\r\n';
   const cases = [
@@ -161,6 +168,8 @@ describe('the display\'s settings give the command line\'s bytes', () => {
     { font: display, options: { size: '12px', range: '48, 49, 55, 106', budget: '56', tabularDigits: true, cdata: true } },
     { font: dejavu, options: { size: '12px', program: true, glyphs: ['128=U+2192'] }, warned: true },
     { font: dejavu, options: { size: '12px', program: true, range: '65 - 70' }, warned: true },
+    { font: dejavu, options: { ...combined, budget: '700' }, warned: true },
+    { font: dejavu, options: { ...combined, range: '32 - 126', budget: '3000', scanX: true }, warned: true },
   ];
   for (const c of cases) {
     test(label(c), () => {
@@ -185,6 +194,21 @@ describe('the display\'s settings give the command line\'s bytes', () => {
       assert.equal(got.flashBytes, converter.check(got.bytes).summary.match(/([\d,]+) bytes$/)[1].replace(/,/g, '') * 1);
     });
   }
+
+  test('all of them at once over the budget: the command line\'s refusal', () => {
+    writeFileSync(programFile, programText);
+    const { program, ...options } = { ...combined, budget: '150' };
+    const cli = runCli([...cliArgs(path.basename(dejavu), options), '--range-from', programFile], { cwd: path.dirname(dejavu) });
+    assert.equal(cli.status, 1);
+    assert.throws(() => converter.convert(readFileSync(dejavu), {
+      ...options, fileName: path.basename(dejavu), glyphFonts, program: readFileSync(programFile), programName: programFile,
+    }), (e) => {
+      assert.equal(e.message, cliMessages(cli.err).errors[0]);
+      assert.match(e.message, /over the budget of 150 bytes/);
+      assert.deepEqual(e.warnings, cliMessages(cli.err).warnings);
+      return true;
+    });
+  });
 
   test('a bitmap font\'s own sizes, and the refusals', () => {
     assert.deepEqual(converter.fontSizes(readFileSync(display), 'display.bdf'), { scalable: false, pixels: [12] });
@@ -519,5 +543,209 @@ describe('measure() says a size is too large for the font, with the largest size
   test('a refused setting throws as convert() does', () => {
     assert.throws(() => converter.measure(readFileSync(dejavu), { size: 'abc' }),
       (e) => e.kind === 'usage' && e.message === "Size: 'abc' is not a valid integer value");
+  });
+});
+
+// Projects (.fcproj): what the page writes, the command line's --project
+// converts to the same table; a project's fixes give the bytes --project
+// gives, conflicts are the ones it names, and each way of settling them
+// (all kept, all dropped, one of each) the bytes of its options; a bad file
+// gets the command line's message, with its line.
+describe('projects read and written as --project reads and writes them', () => {
+  const projectFont = path.join(testFonts, 'project.bdf');
+  const symbols = '/usr/share/fonts/opentype/urw-base35/D050000L.otf';
+  // "A" as the font draws it and as fixed (a stroke, the right foot turned
+  // out); "È", which code page 1250 gives to another letter, with a longer bar.
+  const fixes = [
+    '[fix 65]', 'baseline = 7',
+    '.###.. .###..', '#...#. #...#.', '#...#. #.#.#.', '#####. #####.', '#...#. #...#.', '#...#. #...#.', '#...#. #...##',
+    '', '[fix 200]', 'baseline = 9',
+    '.#... .#...', '..#.. ..#..', '####. ####.', '#.... #....', '###.. ####.', '#.... #....', '#.... #....', '#.... #....',
+    '####. ####.',
+  ].join('\n');
+  const fixedProject = (settings) => `font-converter-project 1\nfont-file = ${projectFont}\n${settings}\n\n${fixes}\n`;
+
+  // A folder of its own for each project: the font beside it, as a project
+  // the page saves names its font file.
+  function projectDir(files) {
+    const dir = tempDir('fc-web-project-');
+    for (const [name, from] of Object.entries(files)) writeFileSync(path.join(dir, name), readFileSync(from));
+    return dir;
+  }
+
+  const roundTrips = [
+    { font: dejavu, options: { size: 12, style: 'Bold', range: '32 - 126, 176', cdata: true } },
+    { font: dejavu, options: { size: '16px', scanX: true, fixedWidth: true, tabularDigits: true, budget: '4000' } },
+    { font: fixture, options: { size: 9, range: fixtureGlyphs, codePage: 1250 } },
+    // The display's settings at once: a degree sign from the font, two
+    // icons from a symbol font, steady digits, a program's characters (kept
+    // as the codes it selected) and a budget.
+    {
+      font: dejavu,
+      options: {
+        size: '16px', glyphs: ['176=U+00B0', '129-130=D050000L.otf:U+0048-U+0049'], tabularDigits: true, budget: '2000',
+        program: 'Print "Temp 23\u00b0C"\r\nPrint "0123456789"\r\n',
+      },
+      files: { 'D050000L.otf': symbols },
+    },
+  ];
+  for (const c of roundTrips) {
+    test(`saved from ${label(c)}, --project converts the page's table; opened, the page converts it again`, () => {
+      const name = path.basename(c.font);
+      const dir = projectDir({ [name]: c.font, ...(c.files || {}) });
+      const glyphFonts = {};
+      for (const [file, from] of Object.entries(c.files || {})) glyphFonts[file] = readFileSync(from);
+      const options = { ...c.options, fileName: name, glyphFonts, programName: 'main.bas' };
+      const page = converter.convert(readFileSync(c.font), options);
+      const text = converter.saveProject(options, { fontFile: name });
+      writeFileSync(path.join(dir, 'table.fcproj'), text);
+      const cli = runCli(['--project', 'table.fcproj'], { cwd: dir });
+      assert.equal(cli.status, 0, cli.err);
+      assert.ok(Buffer.from(page.bytes).equals(cli.out), `--project gives ${cli.out.length} bytes, the page ${page.bytes.length}`);
+
+      // The page reads what it wrote: the files it names, then its settings.
+      const named = converter.projectFiles(text, { fileName: 'table.fcproj' });
+      assert.deepEqual(named.files.map((f) => [f.path, f.glyphSource]),
+        [[name, false], ...Object.keys(c.files || {}).map((f) => [f, true])]);
+      const files = { [name]: readFileSync(c.font), ...glyphFonts };
+      const project = converter.openProject(text, { fileName: 'table.fcproj', files });
+      try {
+        assert.equal(project.settings.fontFile, name);
+        const { fontFile, ...again } = project.settings;
+        const reopened = converter.convert(readFileSync(c.font), { ...again, fileName: name, glyphFonts, project });
+        assert.ok(Buffer.from(reopened.bytes).equals(cli.out), 'the project opened on the page converts otherwise');
+        assert.equal(project.save({ ...again, glyphFonts }, { fontFile }), text);
+      } finally {
+        project.dispose();
+      }
+    });
+  }
+
+  test('a family name is kept as one, and --project finds it as --font does', () => {
+    const text = converter.saveProject({ size: 11, style: 'Italic', range: '48 - 57' }, { font: 'DejaVu Sans' });
+    assert.match(text, /^font = DejaVu Sans$/m);
+    assert.doesNotMatch(text, /font-file/);
+    assert.deepEqual(converter.projectFiles(text), { files: [], font: 'DejaVu Sans' });
+    const dir = projectDir({});
+    writeFileSync(path.join(dir, 'family.fcproj'), text);
+    const cli = runCli(['--project', 'family.fcproj'], { cwd: dir });
+    assert.equal(cli.status, 0, cli.err);
+    const named = runCli(['--font', 'DejaVu Sans', '--style', 'Italic', '--size', '11', '--range', '48 - 57']);
+    assert.ok(cli.out.equals(named.out));
+  });
+
+  test('the fixes applied as --project applies them; conflicts settled as --keep-fixes and --drop-fixes settle them', () => {
+    const dir = projectDir({});
+    const fontBytes = readFileSync(projectFont);
+    const files = { [projectFont]: fontBytes };
+    const cliOf = (text, args = []) => {
+      writeFileSync(path.join(dir, 'fixed.fcproj'), text);
+      return runCli(['--project', 'fixed.fcproj', ...args], { cwd: dir });
+    };
+    const text = fixedProject('size = 9\nrange = 65 - 66, 200');
+    const project = converter.openProject(text, { fileName: 'fixed.fcproj', files });
+    try {
+      assert.deepEqual(project.fixes.map((f) => f.code), [65, 200]);
+      // Settings as the project has them, and as changed beside it.
+      const { fontFile, ...settings } = project.settings;
+      const convert = (extra) => converter.convert(fontBytes, { ...settings, fileName: 'project.bdf', project, ...extra });
+      const plain = cliOf(text);
+      assert.equal(plain.status, 0, plain.err);
+      const applied = convert({});
+      assert.deepEqual(applied.fixed, [65, 200]);
+      assert.ok(Buffer.from(applied.bytes).equals(plain.out));
+      assert.ok(!Buffer.from(applied.bytes).equals(runCli(['--font-file', projectFont, '--size', '9', '--range', '65 - 66, 200']).out),
+        'the fixes changed nothing');
+
+      // Code page 1250 draws another letter at 200, and 65 is left out of
+      // the range: both fixes conflict, and nothing is converted.
+      const other = { codePage: '1250', range: '66, 200' };
+      const stopped = cliOf(text, ['--codepage', '1250', '--range', '66, 200']);
+      assert.equal(stopped.status, 1);
+      const codes = [...stopped.err.matchAll(/fix conflict: code (\d+)/g)].map((m) => Number(m[1]));
+      assert.deepEqual(codes, [65, 200]);
+      assert.throws(() => convert(other), (e) => {
+        assert.equal(e.kind, 'conflict');
+        assert.deepEqual(e.conflicts.map((c) => c.code), codes);
+        // Both pictures of the one still in the range, level on the baseline.
+        const egrave = e.conflicts[1];
+        assert.deepEqual([egrave.fixed.width, egrave.fixed.height, egrave.fixed.baseline], [5, 9, 9]);
+        assert.equal(egrave.fixed.ink.length, 5 * 9);
+        assert.ok(egrave.drawn.height > 0 && egrave.drawn.ink.length === egrave.drawn.width * egrave.drawn.height);
+        assert.equal(e.conflicts[0].drawn, null);
+        assert.match(e.conflicts[0].reason, /not in the range/);
+        assert.ok(stopped.err.includes(egrave.text.trimEnd().split('\n').join('\n')), 'the conflict reads as --project prints it');
+        return true;
+      });
+      for (const [choice, flag] of [['keep', '--keep-fixes'], ['drop', '--drop-fixes']]) {
+        const cli = cliOf(text, ['--codepage', '1250', '--range', '66, 200', flag]);
+        assert.equal(cli.status, 0, cli.err);
+        const got = convert({ ...other, fixChoice: choice });
+        assert.ok(Buffer.from(got.bytes).equals(cli.out), `${choice} differs from ${flag}`);
+        assert.deepEqual(got.fixed, choice === 'keep' ? [200] : []);
+        // The command line's warning for each conflict, its first line.
+        const said = cliMessages(cli.err).warnings;
+        assert.deepEqual(got.warnings, said);
+      }
+      // One of each: 200 kept, 65 dropped, as the project without 65 kept.
+      const each = convert({ ...other, keepFixes: [200], dropFixes: [65] });
+      const without65 = text.replace(/\[fix 65\][\s\S]*?\n\n/, '');
+      const cli = cliOf(without65, ['--codepage', '1250', '--range', '66, 200', '--keep-fixes']);
+      assert.equal(cli.status, 0, cli.err);
+      assert.ok(Buffer.from(each.bytes).equals(cli.out));
+      // A choice for one of them only still stops.
+      assert.throws(() => convert({ ...other, keepFixes: [200] }), (e) => e.kind === 'conflict' && e.conflicts.length === 1 && e.conflicts[0].code === 65);
+      // Saved with 65 dropped: the project holds the fix of 200 alone.
+      const saved = project.save({ ...settings, ...other, dropFixes: [65] }, { fontFile });
+      assert.deepEqual([...saved.matchAll(/^\[fix (\d+)\]$/gm)].map((m) => Number(m[1])), [200]);
+      const fromSaved = cliOf(saved, ['--keep-fixes']);
+      assert.equal(fromSaved.status, 0, fromSaved.err);
+      assert.ok(Buffer.from(each.bytes).equals(fromSaved.out));
+      // Dropped for good: the project's fixes no longer hold it.
+      project.drop(65);
+      assert.deepEqual(project.fixes.map((f) => f.code), [200]);
+    } finally {
+      project.dispose();
+    }
+  });
+
+  // A project file that cannot be read: the command line's message, with
+  // its line, and nothing to open.
+  const head = `font-converter-project 1\nfont-file = ${projectFont}\n`;
+  const bad = [
+    { name: 'another program\'s file', text: readFileSync(projectFont, 'latin1'), line: 1 },
+    { name: 'an unknown key', text: `${head}size = 9\ncolour = red\n`, line: 4 },
+    { name: 'a missing font file', text: 'font-converter-project 1\n\nfont-file = nowhere/Clock.ttf\n', line: 3, missing: true },
+    { name: 'a fix too tall for the cell', text: `${head}[fix 65]\nbaseline = 1\n${'#. #.\n'.repeat(51)}`, line: 55 },
+    { name: 'a fix of uneven rows', text: `${head}[fix 65]\nbaseline = 1\n#. #.\n#.. #.\n`, line: 6 },
+    { name: 'a size the parser refuses', text: `${head}size = ten\n`, line: 3 },
+    { name: 'a glyph the parser refuses', text: `${head}size = 9\nglyph = 300=U+41\n`, line: 4 },
+  ];
+  for (const c of bad) {
+    test(`${c.name}: the command line's message and line`, () => {
+      const dir = projectDir({});
+      writeFileSync(path.join(dir, 'bad.fcproj'), c.text, c.name.startsWith('another') ? 'latin1' : 'utf8');
+      const cli = runCli(['--project', 'bad.fcproj'], { cwd: dir });
+      assert.equal(cli.status, 1);
+      const said = cliMessages(cli.err).errors[0];
+      assert.match(said, new RegExp(`^bad\\.fcproj: line ${c.line}: `));
+      const text = readFileSync(path.join(dir, 'bad.fcproj'));
+      const open = () => converter.openProject(text, { fileName: 'bad.fcproj', files: c.missing ? {} : { [projectFont]: readFileSync(projectFont) } });
+      assert.throws(open, (e) => e.message === said && e.line === c.line);
+      // A file the page has not been given is no fault of the text: it
+      // names the file for the page to ask for.
+      if (c.missing) assert.deepEqual(converter.projectFiles(text, { fileName: 'bad.fcproj' }).files, [{ path: 'nowhere/Clock.ttf', line: 3, glyphSource: false }]);
+      else assert.throws(() => converter.projectFiles(text, { fileName: 'bad.fcproj' }), (e) => e.message === said && e.line === c.line);
+    });
+  }
+
+  test('a file past 4 MB is refused unread, as --project refuses it', () => {
+    const dir = projectDir({});
+    const big = `font-converter-project 1\n${';'.repeat(4 * 1024 * 1024)}\n`;
+    writeFileSync(path.join(dir, 'big.fcproj'), big);
+    const cli = runCli(['--project', 'big.fcproj'], { cwd: dir });
+    assert.equal(cli.status, 1);
+    assert.throws(() => converter.projectFiles(Buffer.from(big), { fileName: 'big.fcproj' }),
+      (e) => e.message === cliMessages(cli.err).errors[0]);
   });
 });
