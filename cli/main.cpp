@@ -154,11 +154,7 @@ bool ReportFixes(const fc::cli::CliOptions& opt, const fc::FixOutcome& outcome) 
         case ConflictChoice::DropFixes: Warn("fix dropped: " + text); break;
         }
     }
-    if (!outcome.waiting.empty())
-        Warn(std::string(outcome.waiting.size() == 1 ? "the fix of code " : "the fixes of codes ") +
-             fc::CodeRangesText(outcome.waiting) + " not used: the range does not hold " +
-             (outcome.waiting.size() == 1 ? "it" : "them") + " (the project keeps " +
-             (outcome.waiting.size() == 1 ? "it)" : "them)"));
+    if (!outcome.waiting.empty()) Warn(fc::WaitingFixesNote(outcome.waiting));
     for (const std::string& problem : outcome.problems) Complain(problem);
     if (!outcome.Stops(opt.conflicts)) return true;
     if (outcome.problems.empty())

@@ -655,6 +655,15 @@ GlyphFix RebasedFix(const Measurement& measurement, const GlyphFix& fix)
     return Cropped({fix.code, baseline, std::move(fresh), std::move(made), fix.line});
 }
 
+std::string WaitingFixesNote(const std::vector<int>& waiting)
+{
+    if (waiting.empty()) return {};
+    const bool one = waiting.size() == 1;
+    return std::string(one ? "the fix of code " : "the fixes of codes ") + CodeRangesText(waiting) +
+           " not used: the range does not hold " + (one ? "it" : "them") + " (the project keeps " +
+           (one ? "it)" : "them)");
+}
+
 std::string ConflictText(const FixConflict& conflict)
 {
     const GlyphFix& fix = conflict.fix;

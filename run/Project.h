@@ -158,4 +158,8 @@ GlyphFix RebasedFix(const Measurement& measurement, const GlyphFix& fix);
 // rows marked against the baseline: for standard error and a log.
 std::string ConflictText(const FixConflict& conflict);
 
+// What a conversion says of fixes the range does not hold: they are not used,
+// and the project keeps them. Empty when there are none.
+std::string WaitingFixesNote(const std::vector<int>& waiting);
+
 } // namespace fc

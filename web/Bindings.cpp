@@ -669,6 +669,8 @@ std::vector<std::string> ApplyProjectFixes(fc::Measurement& measured, const FixC
         text = text.substr(0, text.find('\n'));
         warnings.push_back((dropped ? "fix dropped: " : "fix kept all the same: ") + text);
     }
+    // Fixes of codes the range leaves out wait in the project, as the command line says.
+    if (!outcome.waiting.empty()) warnings.push_back(fc::WaitingFixesNote(outcome.waiting));
     applied = outcome.applied;
     return warnings;
 }

@@ -856,19 +856,19 @@ describe('a project opened and saved on the page', () => {
     assert.ok((await download(page)).bytes.equals(cliProject(projectText(elsewhere))), 'the page\'s table differs from --project\'s');
     assert.match(await page.$eval('#progress', (e) => e.textContent), /2 of them as you fixed them/);
 
-    // Code page 1250 gives 200 to another letter, and 65 leaves the range.
+    // Code page 1250 gives 200 to another letter: its fix conflicts. 65
+    // leaves the range: its fix waits in the project, and is no conflict.
     await page.select('#codepage', '1250');
     await typeInto(page, '#range', '66, 200');
     assert.equal(await convert(page), 'failed');
-    assert.match(await page.$eval('#status', (e) => e.textContent), /^2 fixes conflict with this conversion/);
+    assert.match(await page.$eval('#status', (e) => e.textContent), /^One fix conflicts with this conversion/);
     assert.equal(await page.$eval('#download', (e) => e.disabled), true);
     const conflicts = await page.$$eval('#conflict-list > li', (items) => items.map((li) => ({
       code: Number(li.dataset.code),
       pictures: li.querySelectorAll('canvas').length,
       text: li.textContent,
     })));
-    assert.deepEqual(conflicts.map((c) => [c.code, c.pictures]), [[65, 1], [200, 2]]);
-    assert.match(conflicts[0].text, /not in the range now/);
+    assert.deepEqual(conflicts.map((c) => [c.code, c.pictures]), [[200, 2]]);
     // The fix as drawn for 200: a cell for each pixel, ink where the fix has '#'.
     const inkCells = await page.$eval('#conflict-list > li[data-code="200"] canvas[aria-label$="your fix"]', (canvas) => {
       const cell = (canvas.width - 1) / 5;
@@ -889,19 +889,17 @@ describe('a project opened and saved on the page', () => {
     assert.deepEqual(await axeViolations(page), []);
     await page.setViewport({ width: 1280, height: 900 });
 
-    await page.click('#conflict-list > li[data-code="200"] input[value="keep"]');
-    assert.match(await page.$eval('#status', (e) => e.textContent), /1 of the conflicts still needs a choice/);
-    await page.click('#conflict-list > li[data-code="65"] input[value="drop"]');
+    await page.click('#conflict-list > li[data-code="200"] input[value="drop"]');
     assert.match(await page.$eval('#status', (e) => e.textContent), /Each conflict has its choice/);
+    await page.click('#conflict-list > li[data-code="200"] input[value="keep"]');
     assert.equal(await convert(page), 'converted', await page.$eval('#status', (e) => e.textContent));
-    const without65 = projectText(elsewhere).replace(/\[fix 65\][\s\S]*?\n\n/, '');
     const chosen = await download(page);
-    assert.ok(chosen.bytes.equals(cliProject(without65, ['--codepage', '1250', '--range', '66, 200', '--keep-fixes'])));
+    assert.ok(chosen.bytes.equals(cliProject(projectText(elsewhere), ['--codepage', '1250', '--range', '66, 200', '--keep-fixes'])));
     const warned = await listed(page, '#warnings');
     assert.ok(warned.includes('fix kept all the same: code 200: the font draws code 200 otherwise than when it was fixed'), warned.join('\n'));
-    assert.ok(warned.includes('fix dropped: code 65: code 65 is not in the range'), warned.join('\n'));
+    assert.ok(warned.includes('the fix of code 65 not used: the range does not hold it (the project keeps it)'), warned.join('\n'));
     assert.equal(await page.$eval('#conflicts', (e) => e.hidden), true);
-    assert.match(await page.$eval('#project-info', (e) => e.textContent), /1 fixed glyph \(code 200\)/);
+    assert.match(await page.$eval('#project-info', (e) => e.textContent), /2 fixed glyphs \(codes 65, 200\)/);
 
     // Saved: the path as the project had it, the settings as they stand, the fix kept.
     const saved = await download(page, '#save-project');
@@ -909,7 +907,7 @@ describe('a project opened and saved on the page', () => {
     const text = saved.bytes.toString('utf8');
     assert.match(text, /^font-file = \/home\/ann\/fonts\/project\.bdf$/m);
     assert.match(text, /^code-page = 1250$/m);
-    assert.deepEqual([...text.matchAll(/^\[fix (\d+)\]$/gm)].map((m) => m[1]), ['200']);
+    assert.deepEqual([...text.matchAll(/^\[fix (\d+)\]$/gm)].map((m) => m[1]), ['65', '200']);
     assert.ok(chosen.bytes.equals(cliProject(text, ['--keep-fixes'])));
     assert.deepEqual(page.errors, []);
     await page.close();

@@ -657,23 +657,22 @@ describe('projects read and written as --project reads and writes them', () => {
       assert.ok(!Buffer.from(applied.bytes).equals(runCli(['--font-file', projectFont, '--size', '9', '--range', '65 - 66, 200']).out),
         'the fixes changed nothing');
 
-      // Code page 1250 draws another letter at 200, and 65 is left out of
-      // the range: both fixes conflict, and nothing is converted.
+      // Code page 1250 draws another letter at 200: that fix conflicts, and
+      // nothing is converted. 65, left out of the range, is no conflict: its
+      // fix waits in the project for a range that holds it again.
       const other = { codePage: '1250', range: '66, 200' };
       const stopped = cliOf(text, ['--codepage', '1250', '--range', '66, 200']);
       assert.equal(stopped.status, 1);
       const codes = [...stopped.err.matchAll(/fix conflict: code (\d+)/g)].map((m) => Number(m[1]));
-      assert.deepEqual(codes, [65, 200]);
+      assert.deepEqual(codes, [200]);
       assert.throws(() => convert(other), (e) => {
         assert.equal(e.kind, 'conflict');
         assert.deepEqual(e.conflicts.map((c) => c.code), codes);
-        // Both pictures of the one still in the range, level on the baseline.
-        const egrave = e.conflicts[1];
+        // Both pictures, level on the baseline.
+        const egrave = e.conflicts[0];
         assert.deepEqual([egrave.fixed.width, egrave.fixed.height, egrave.fixed.baseline], [5, 9, 9]);
         assert.equal(egrave.fixed.ink.length, 5 * 9);
         assert.ok(egrave.drawn.height > 0 && egrave.drawn.ink.length === egrave.drawn.width * egrave.drawn.height);
-        assert.equal(e.conflicts[0].drawn, null);
-        assert.match(e.conflicts[0].reason, /not in the range/);
         assert.ok(stopped.err.includes(egrave.text.trimEnd().split('\n').join('\n')), 'the conflict reads as --project prints it');
         return true;
       });
@@ -683,18 +682,17 @@ describe('projects read and written as --project reads and writes them', () => {
         const got = convert({ ...other, fixChoice: choice });
         assert.ok(Buffer.from(got.bytes).equals(cli.out), `${choice} differs from ${flag}`);
         assert.deepEqual(got.fixed, choice === 'keep' ? [200] : []);
-        // The command line's warning for each conflict, its first line.
+        // The command line's warnings: the conflict's first line, then the fix that waits.
         const said = cliMessages(cli.err).warnings;
         assert.deepEqual(got.warnings, said);
+        assert.ok(said.includes('the fix of code 65 not used: the range does not hold it (the project keeps it)'), said.join('\n'));
       }
-      // One of each: 200 kept, 65 dropped, as the project without 65 kept.
-      const each = convert({ ...other, keepFixes: [200], dropFixes: [65] });
-      const without65 = text.replace(/\[fix 65\][\s\S]*?\n\n/, '');
-      const cli = cliOf(without65, ['--codepage', '1250', '--range', '66, 200', '--keep-fixes']);
-      assert.equal(cli.status, 0, cli.err);
-      assert.ok(Buffer.from(each.bytes).equals(cli.out));
-      // A choice for one of them only still stops.
-      assert.throws(() => convert({ ...other, keepFixes: [200] }), (e) => e.kind === 'conflict' && e.conflicts.length === 1 && e.conflicts[0].code === 65);
+      // A choice for the glyph: kept, as --keep-fixes keeps it.
+      const each = convert({ ...other, keepFixes: [200] });
+      const kept = cliOf(text, ['--codepage', '1250', '--range', '66, 200', '--keep-fixes']);
+      assert.equal(kept.status, 0, kept.err);
+      assert.ok(Buffer.from(each.bytes).equals(kept.out));
+      assert.deepEqual(each.fixed, [200]);
       // Saved with 65 dropped: the project holds the fix of 200 alone.
       const saved = project.save({ ...settings, ...other, dropFixes: [65] }, { fontFile });
       assert.deepEqual([...saved.matchAll(/^\[fix (\d+)\]$/gm)].map((m) => Number(m[1])), [200]);
