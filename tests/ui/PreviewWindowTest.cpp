@@ -115,6 +115,12 @@ private slots:
         }
         QVERIFY(refused);
         QVERIFY(!QFile::exists(QString::fromStdString(path)));
+
+        // Emptied, as an apply of new settings empties it: no table, and
+        // nothing wrong with one.
+        memo->Clear();
+        QTRY_COMPARE(preview.SummaryLabel->text(), QString::fromUtf8(fc::ui::PreviewModel::kNoTable));
+        QCOMPARE(preview.ProblemList->count(), 0);
     }
 
     void listsTheFirstProblemsAndCountsTheRest()

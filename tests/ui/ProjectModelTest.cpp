@@ -307,7 +307,7 @@ TEST(ProjectModel, AFixOutsideTheRangeWaitsForTheRangeThatBringsItBack)
     d.model.SetRangeText("65 - 66");
     ASSERT_TRUE(d.Convert(kProject9));
     EXPECT_EQ(Rows(d.Text(), 65), kFixedA);
-    EXPECT_EQ(d.project.RunNote(), "1 fixed glyph drawn in (codes 65)");
+    EXPECT_EQ(d.project.RunNote(), "1 fixed glyph drawn in (code 65)");
 }
 
 // A table made in the window, fixed, saved as a project; its range changed

@@ -165,7 +165,7 @@ private slots:
         QVERIFY(Glyph(window, 'D').height != Glyph(fixedD, 'D').height);
         QCOMPARE(InkRows(Glyph(window, 'D')), InkRows(Glyph(fixedD, 'D')));
         QVERIFY(Glyph(window, 176).width > 0);
-        QVERIFY(p.Status().contains(QStringLiteral("1 fixed glyph drawn in (codes 68)")));
+        QVERIFY(p.Status().contains(QStringLiteral("1 fixed glyph drawn in (code 68)")));
         w.SaveProjectItem->trigger();
         QCOMPARE(w.windowTitle(), QStringLiteral("Font Converter - clock.fcproj"));
         QVERIFY(ReadAll(path).contains("\nglyph = 176=U+00B0\n"));

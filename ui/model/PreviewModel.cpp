@@ -85,6 +85,8 @@ PreviewModel::Commands PreviewModel::Enabled() const
 std::vector<PreviewModel::Problem> PreviewModel::Problems(const DecodedTable& table) const
 {
     std::vector<Problem> problems;
+    // No text is no table, not a broken one (a new apply has just emptied it).
+    if (!document_.HasText()) return problems;
     // The first cause first: the problems that follow from it come after.
     for (const ReadProblem& p : ReadingOrder(table)) {
         const bool warning = p.kind == ReadProblem::Kind::Warning;
@@ -101,6 +103,7 @@ std::vector<PreviewModel::Problem> PreviewModel::Problems(const DecodedTable& ta
 
 std::string PreviewModel::SummaryText(const DecodedTable& table) const
 {
+    if (!document_.HasText()) return kNoTable;
     std::size_t errors = table.moreProblems;
     for (const ReadProblem& p : table.problems) errors += p.kind == ReadProblem::Kind::Warning ? 0 : 1;
     std::string summary = Summary(table);

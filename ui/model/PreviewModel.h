@@ -70,6 +70,8 @@ public:
     std::vector<Problem> Problems(const DecodedTable& table) const;
     // The table's summary, with the count of its problems when it has any.
     std::string SummaryText(const DecodedTable& table) const;
+    // The summary while the data window holds no table.
+    static constexpr const char* kNoTable = "No table: Convert makes one, or open an include file";
     // How to edit, or why the sheet is view-only; empty without glyphs.
     std::string EditHint(const DecodedTable& shown) const;
     // "Code $41 (A): 6 x 13 pixels, 14 bytes: $06,..." for glyph k.

@@ -343,8 +343,8 @@ bool ProjectModel::PrepareRun(Measurement& measurement)
         for (const GlyphFix& fix : fixes_)
             if (std::find(outcome.applied.begin(), outcome.applied.end(), fix.code) != outcome.applied.end())
                 applied.push_back(fix);
-        runNote_ =
-            Counted(applied.size(), "fixed glyph", "fixed glyphs") + " drawn in (codes " + CodesText(applied) + ")";
+        runNote_ = Counted(applied.size(), "fixed glyph", "fixed glyphs") + " drawn in (" +
+                   (applied.size() == 1 ? "code " : "codes ") + CodesText(applied) + ")";
     }
     if (!dropped.empty())
         runNote_ += std::string(runNote_.empty() ? "" : ", ") + Counted(dropped.size(), "fix", "fixes") +
