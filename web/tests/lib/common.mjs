@@ -109,9 +109,12 @@ export async function launchChromium(puppeteer, profileDir) {
     protocolTimeout: 600000,
     userDataDir: profileDir,
     args: [
-      '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
       '--disable-dev-shm-usage',
+      // Chromium will not start as root with its sandbox (CI runs as root);
+      // anyone else keeps it.
+      ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
     ],
   });
 }
