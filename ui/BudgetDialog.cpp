@@ -1,11 +1,10 @@
 #include "ui/BudgetDialog.h"
 
 #include "ui/Controls.h"
+#include "ui/DialogParts.h"
 #include "ui/Dialogs.h"
 #include "ui/model/DisplayChoices.h"
 
-#include <QFontMetrics>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,16 +14,7 @@
 
 BudgetDialog::BudgetDialog(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("FormBudget"));
-    setWindowTitle(QStringLiteral("Flash Budget"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-    setAttribute(Qt::WA_QuitOnClose, false);
-    setModal(true);
-
-    // Laid out as the range dialog: 96 dpi with a text height of 13.
-    const LayoutScale s(QStringLiteral("Tahoma"), 11, 96, 13, ScreenDpi());
-    setFont(s.Font());
+    const LayoutScale s = SetUpDialog(*this, QStringLiteral("FormBudget"), QStringLiteral("Flash Budget"));
 
     BudgetLabel = new QLabel(QStringLiteral("Flash &budget (bytes):"), this);
     BudgetLabel->setObjectName(QStringLiteral("BudgetLabel"));
@@ -33,44 +23,19 @@ BudgetDialog::BudgetDialog(QWidget* parent) : QDialog(parent)
     EditBudget->setPlaceholderText(QStringLiteral("none"));
     BudgetLabel->setBuddy(EditBudget);
 
-    Note = new QLabel(this);
-    Note->setObjectName(QStringLiteral("Note"));
-    Note->setWordWrap(true);
-    Note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Note->setMinimumHeight(QFontMetrics(font()).lineSpacing() * 3);
-    Note->setTextInteractionFlags(Qt::TextSelectableByMouse);
-
-    ButtonBevel = new QFrame(this);
-    ButtonBevel->setFrameShape(QFrame::HLine);
-    ButtonBevel->setFrameShadow(QFrame::Sunken);
-
-    Ok = new QPushButton(QStringLiteral("Ok"), this);
-    Ok->setObjectName(QStringLiteral("Ok"));
-    Ok->setDefault(true);
-    Ok->setAutoDefault(true);
-    Ok->setMinimumSize(s(75), s(25));
-    Cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    Cancel->setObjectName(QStringLiteral("Cancel"));
-    Cancel->setAutoDefault(false);
-    Cancel->setMinimumSize(s(75), s(25));
+    const DialogFoot foot = MakeDialogFoot(*this, s, QStringLiteral("Note"));
+    Note = foot.note;
+    ButtonBevel = foot.bevel;
+    Ok = foot.ok;
+    Cancel = foot.cancel;
 
     auto* edit = new QHBoxLayout;
     edit->setSpacing(s(6));
     edit->addWidget(BudgetLabel);
     edit->addWidget(EditBudget, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Ok);
-    buttons->addWidget(Cancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(s(8), s(8), s(8), s(6));
-    layout->setSpacing(s(6));
+    QVBoxLayout* layout = StartDialogLayout(*this, s);
     layout->addLayout(edit);
-    layout->addWidget(Note);
-    layout->addWidget(ButtonBevel);
-    layout->addLayout(buttons);
-    setFixedWidth(s(340));
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    EndDialogLayout(layout, foot, s, 340);
 
     setTabOrder(EditBudget, Ok);
     setTabOrder(Ok, Cancel);
@@ -102,20 +67,16 @@ void BudgetDialog::showEvent(QShowEvent* event)
 
 void BudgetDialog::ShowHint()
 {
-    Note->setPalette(palette());
     QString text = QStringLiteral("A table that takes more bytes in flash is not delivered; empty for no budget.");
     if (!LastTable.empty()) text += QLatin1Char(' ') + QString::fromStdString(LastTable);
-    Note->setText(text);
+    ShowDialogNote(Note, text, false);
 }
 
 void BudgetDialog::AcceptBudget()
 {
     const std::string typed = EditBudget->text().trimmed().toStdString();
     if (const std::string problem = fc::ui::BudgetTextProblem(typed); !problem.empty()) {
-        QPalette note = palette();
-        note.setColor(QPalette::WindowText, QColor(0xB0, 0x30, 0x00));
-        Note->setPalette(note);
-        Note->setText(QString::fromStdString(problem));
+        ShowDialogNote(Note, QString::fromStdString(problem), true);
         EditBudget->selectAll();
         EditBudget->setFocus(Qt::OtherFocusReason);
         return;

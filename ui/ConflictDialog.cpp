@@ -1,7 +1,7 @@
 #include "ui/ConflictDialog.h"
 
 #include "core/Text.h"
-#include "ui/Controls.h"
+#include "ui/DialogParts.h"
 
 #include <QButtonGroup>
 #include <QFontMetrics>
@@ -102,14 +102,8 @@ void GlyphPairView::paintEvent(QPaintEvent*)
 ConflictDialog::ConflictDialog(const std::vector<fc::FixConflict>& conflicts, int codePage, QWidget* parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("ConflictDialog"));
-    setWindowTitle(QStringLiteral("Fixes That No Longer Fit"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-    setModal(true);
-    // Laid out at 96 dpi with a text height of 13, as the range dialog.
-    const LayoutScale s(QStringLiteral("Tahoma"), 11, 96, 13, ScreenDpi());
-    setFont(s.Font());
+    const LayoutScale s =
+        SetUpDialog(*this, QStringLiteral("ConflictDialog"), QStringLiteral("Fixes That No Longer Fit"));
 
     Intro = new QLabel(this);
     Intro->setObjectName(QStringLiteral("Intro"));
@@ -165,14 +159,10 @@ ConflictDialog::ConflictDialog(const std::vector<fc::FixConflict>& conflicts, in
     List->setMinimumWidth(content->sizeHint().width() + List->verticalScrollBar()->sizeHint().width() + 4);
     List->setMinimumHeight(std::min(content->sizeHint().height() + 4, s(520)));
 
-    KeepAllButton = new QPushButton(QStringLiteral("Keep &All Fixes"), this);
-    NewAllButton = new QPushButton(QStringLiteral("Take All New &Drawings"), this);
-    ConvertButton = new QPushButton(QStringLiteral("&Convert"), this);
-    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    for (QPushButton* b : {KeepAllButton, NewAllButton, ConvertButton, CancelButton}) {
-        b->setAutoDefault(false);
-        b->setMinimumSize(s(75), s(25));
-    }
+    KeepAllButton = DialogButton(QStringLiteral("Keep &All Fixes"), s, this);
+    NewAllButton = DialogButton(QStringLiteral("Take All New &Drawings"), s, this);
+    ConvertButton = DialogButton(QStringLiteral("&Convert"), s, this);
+    CancelButton = DialogButton(QStringLiteral("Cancel"), s, this);
     ConvertButton->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(KeepAllButton);

@@ -1,12 +1,12 @@
 #include "ui/GlyphSourcesDialog.h"
 
 #include "ui/Controls.h"
+#include "ui/DialogParts.h"
 #include "ui/Dialogs.h"
 #include "ui/model/DisplayChoices.h"
 
 #include <QFileInfo>
 #include <QFontMetrics>
-#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -28,16 +28,7 @@ QString FromUtf8(const std::string& text)
 
 GlyphSourcesDialog::GlyphSourcesDialog(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("FormGlyphSources"));
-    setWindowTitle(QStringLiteral("Glyph Sources"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-    setAttribute(Qt::WA_QuitOnClose, false);
-    setModal(true);
-
-    // Laid out as the range dialog: 96 dpi with a text height of 13.
-    const LayoutScale s(QStringLiteral("Tahoma"), 11, 96, 13, ScreenDpi());
-    setFont(s.Font());
+    const LayoutScale s = SetUpDialog(*this, QStringLiteral("FormGlyphSources"), QStringLiteral("Glyph Sources"));
 
     auto* listLabel = new QLabel(QStringLiteral("G&lyphs drawn from another character or font file:"), this);
     List = new QListWidget(this);
@@ -50,16 +41,9 @@ GlyphSourcesDialog::GlyphSourcesDialog(QWidget* parent) : QDialog(parent)
     List->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     listLabel->setBuddy(List);
 
-    Add = new QPushButton(QStringLiteral("&Add"), this);
-    Add->setObjectName(QStringLiteral("Add"));
-    Change = new QPushButton(QStringLiteral("Chan&ge"), this);
-    Change->setObjectName(QStringLiteral("Change"));
-    Remove = new QPushButton(QStringLiteral("&Remove"), this);
-    Remove->setObjectName(QStringLiteral("Remove"));
-    for (QPushButton* b : {Add, Change, Remove}) {
-        b->setAutoDefault(false);
-        b->setMinimumSize(s(75), s(25));
-    }
+    Add = DialogButton(QStringLiteral("&Add"), s, this, QStringLiteral("Add"));
+    Change = DialogButton(QStringLiteral("Chan&ge"), s, this, QStringLiteral("Change"));
+    Remove = DialogButton(QStringLiteral("&Remove"), s, this, QStringLiteral("Remove"));
 
     CodesLabel = new QLabel(QStringLiteral("&Codes:"), this);
     CodesEdit = new QLineEdit(this);
@@ -76,33 +60,13 @@ GlyphSourcesDialog::GlyphSourcesDialog(QWidget* parent) : QDialog(parent)
     FileEdit->setObjectName(QStringLiteral("FileEdit"));
     FileEdit->setPlaceholderText(QStringLiteral("none: the table's own font"));
     FileLabel->setBuddy(FileEdit);
-    Browse = new QPushButton(QStringLiteral("&Browse..."), this);
-    Browse->setObjectName(QStringLiteral("Browse"));
-    Browse->setAutoDefault(false);
-    Browse->setMinimumSize(s(75), s(25));
+    Browse = DialogButton(QStringLiteral("&Browse..."), s, this, QStringLiteral("Browse"));
 
-    // Room for three lines of words, as in the range dialog.
-    Note = new QLabel(this);
-    Note->setObjectName(QStringLiteral("Note"));
-    Note->setWordWrap(true);
-    Note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Note->setMinimumHeight(QFontMetrics(font()).lineSpacing() * 3);
-    Note->setTextInteractionFlags(Qt::TextSelectableByMouse);
-
-    ButtonBevel = new QFrame(this);
-    ButtonBevel->setObjectName(QStringLiteral("ButtonBevel"));
-    ButtonBevel->setFrameShape(QFrame::HLine);
-    ButtonBevel->setFrameShadow(QFrame::Sunken);
-
-    Ok = new QPushButton(QStringLiteral("Ok"), this);
-    Ok->setObjectName(QStringLiteral("Ok"));
-    Ok->setDefault(true);
-    Ok->setAutoDefault(true);
-    Ok->setMinimumSize(s(75), s(25));
-    Cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    Cancel->setObjectName(QStringLiteral("Cancel"));
-    Cancel->setAutoDefault(false);
-    Cancel->setMinimumSize(s(75), s(25));
+    const DialogFoot foot = MakeDialogFoot(*this, s, QStringLiteral("Note"));
+    Note = foot.note;
+    ButtonBevel = foot.bevel;
+    Ok = foot.ok;
+    Cancel = foot.cancel;
 
     auto* listButtons = new QVBoxLayout;
     listButtons->setSpacing(s(6));
@@ -127,22 +91,11 @@ GlyphSourcesDialog::GlyphSourcesDialog(QWidget* parent) : QDialog(parent)
     fields->addWidget(Browse, 2, 2);
     fields->setColumnStretch(1, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Ok);
-    buttons->addWidget(Cancel);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(s(8), s(8), s(8), s(6));
-    layout->setSpacing(s(6));
+    QVBoxLayout* layout = StartDialogLayout(*this, s);
     layout->addWidget(listLabel);
     layout->addLayout(list);
     layout->addLayout(fields);
-    layout->addWidget(Note);
-    layout->addWidget(ButtonBevel);
-    layout->addLayout(buttons);
-    setFixedWidth(s(480));
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    EndDialogLayout(layout, foot, s, 480);
 
     // The fields first: the dialog opens for typing a glyph.
     setTabOrder(CodesEdit, CharactersEdit);
@@ -234,7 +187,7 @@ bool GlyphSourcesDialog::Put(int row)
     else
         rows.push_back(typed);
     if (const std::string problem = fc::ui::GlyphSettingsProblem(rows); !problem.empty()) {
-        ShowNote(FromUtf8(problem), true);
+        ShowDialogNote(Note, FromUtf8(problem), true);
         return false;
     }
     if (row >= 0 && row < List->count()) {
@@ -317,12 +270,12 @@ void GlyphSourcesDialog::AcceptGlyphs()
     const std::vector<std::string> rows = Rows();
     if (Check) {
         if (const std::string problem = Check(rows); !problem.empty()) {
-            ShowNote(FromUtf8(problem), true);
+            ShowDialogNote(Note, FromUtf8(problem), true);
             // The setting the message names, selected for Change or Remove.
             for (int i = 0; i < List->count(); ++i)
                 if (problem.find("'" + rows[static_cast<std::size_t>(i)] + "'") != std::string::npos) {
                     List->setCurrentRow(i);
-                    ShowNote(FromUtf8(problem), true);
+                    ShowDialogNote(Note, FromUtf8(problem), true);
                     break;
                 }
             return;
@@ -332,25 +285,17 @@ void GlyphSourcesDialog::AcceptGlyphs()
     accept();
 }
 
-void GlyphSourcesDialog::ShowNote(const QString& text, bool problem)
-{
-    QPalette note = palette();
-    // The range dialog's colour for what is not taken as it seems.
-    if (problem) note.setColor(QPalette::WindowText, QColor(0xB0, 0x30, 0x00));
-    Note->setPalette(note);
-    Note->setText(text);
-}
-
 void GlyphSourcesDialog::ShowHint()
 {
     const std::string typed = Typed();
     if (typed.empty()) {
-        ShowNote(QStringLiteral("A code draws the character given: the font's own, or, with a font file, that "
-                                "file's, at the table's size on its baseline."),
-                 false);
+        ShowDialogNote(Note,
+                       QStringLiteral("A code draws the character given: the font's own, or, with a font file, that "
+                                      "file's, at the table's size on its baseline."),
+                       false);
         return;
     }
-    ShowNote(QStringLiteral("As --glyph: %1").arg(FromUtf8(typed)), false);
+    ShowDialogNote(Note, QStringLiteral("As --glyph: %1").arg(FromUtf8(typed)), false);
 }
 
 void GlyphSourcesDialog::UpdateButtons()

@@ -72,7 +72,6 @@ private:
     void ShowSelected();
     void ChooseFile();
     void AcceptGlyphs();
-    void ShowNote(const QString& text, bool problem);
     void ShowHint();
     void UpdateButtons();
 

@@ -705,32 +705,7 @@ bool MainWindow::OpenFontFile(const QString& path)
         ShowErrorReport(dialogs_, e.what(), this);
         return false;
     }
-    const QString family = FromUtf8(choices.fontFileFamily);
-    // One opened file at a time: the entry the last one added goes, once the new one is taken.
-    const QString previousEntry = addedFontEntry_;
-    int index = ComboFont->findText(family, Qt::MatchFixedString | Qt::MatchCaseSensitive);
-    const bool added = index < 0;
-    if (added) {
-        // In its place in the list, sorted without regard to case.
-        index = 0;
-        while (index < ComboFont->count() && ComboFont->itemText(index).compare(family, Qt::CaseInsensitive) < 0)
-            ++index;
-        const QSignalBlocker quiet(ComboFont);
-        ComboFont->insertItem(index, family);
-    }
-    const auto removeEntry = [this](const QString& entry) {
-        const int at = ComboFont->findText(entry, Qt::MatchFixedString | Qt::MatchCaseSensitive);
-        if (at < 0) return;
-        const QSignalBlocker quiet(ComboFont);
-        const QString current = ComboFont->currentText();
-        ComboFont->removeItem(at);
-        ComboFont->setEditText(current);
-    };
-    const QString before = ComboFont->currentText();
-    const int beforeIndex = ComboFont->ItemIndex();
-    ComboFont->SetItemIndex(index);
-    // The preview label shows the name in the file's own face.
-    QFontDatabase::addApplicationFont(path);
+    const FontFileEntry entry = SelectFontFileEntry(FromUtf8(choices.fontFileFamily), path);
 
     // Kept: the person keeps their edited table, and nothing changes. A
     // failure is reported and leaves the file chosen, as a box keeps its
@@ -738,23 +713,64 @@ bool MainWindow::OpenFontFile(const QString& path)
     bool kept = applying_;
     if (!applying_) ApplyHandler([&] { kept = ApplyAndMeasure(choices) == fc::ui::MainModel::Applied::Kept; });
     if (kept) {
-        if (added) removeEntry(family);
-        if (beforeIndex >= 0)
-            ComboFont->SetItemIndex(ComboFont->IndexOfNoCase(before));
+        DropFontFileEntry(entry);
+        if (entry.beforeIndex >= 0)
+            ComboFont->SetItemIndex(ComboFont->IndexOfNoCase(entry.before));
         else
-            RestoreBox(ComboFont, before);
+            RestoreBox(ComboFont, entry.before);
         const QString size = ComboPoint->currentText();
         ShowSizeChoices(model_.Chosen());
         RestoreBox(ComboPoint, size);
         return false;
     }
-    if (!previousEntry.isEmpty() && previousEntry != family) removeEntry(previousEntry);
-    if (added)
-        addedFontEntry_ = family;
-    else if (previousEntry != family)
-        addedFontEntry_.clear();
+    KeepFontFileEntry(entry);
     return model_.FontFile() == choices.fontFile && model_.Measured() &&
            model_.Measured()->request.font.file == choices.fontFile;
+}
+
+MainWindow::FontFileEntry MainWindow::SelectFontFileEntry(const QString& family, const QString& path)
+{
+    FontFileEntry entry;
+    entry.family = family;
+    entry.previous = addedFontEntry_;
+    int index = ComboFont->findText(family, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    entry.added = index < 0;
+    if (entry.added) {
+        index = 0;
+        while (index < ComboFont->count() && ComboFont->itemText(index).compare(family, Qt::CaseInsensitive) < 0)
+            ++index;
+        const QSignalBlocker quiet(ComboFont);
+        ComboFont->insertItem(index, family);
+    }
+    entry.before = ComboFont->currentText();
+    entry.beforeIndex = ComboFont->ItemIndex();
+    ComboFont->SetItemIndex(index);
+    QFontDatabase::addApplicationFont(path);
+    return entry;
+}
+
+void MainWindow::KeepFontFileEntry(const FontFileEntry& entry)
+{
+    if (!entry.previous.isEmpty() && entry.previous != entry.family) RemoveFontEntry(entry.previous);
+    if (entry.added)
+        addedFontEntry_ = entry.family;
+    else if (entry.previous != entry.family)
+        addedFontEntry_.clear();
+}
+
+void MainWindow::DropFontFileEntry(const FontFileEntry& entry)
+{
+    if (entry.added) RemoveFontEntry(entry.family);
+}
+
+void MainWindow::RemoveFontEntry(const QString& entry)
+{
+    const int at = ComboFont->findText(entry, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (at < 0) return;
+    const QSignalBlocker quiet(ComboFont);
+    const QString current = ComboFont->currentText();
+    ComboFont->removeItem(at);
+    ComboFont->setEditText(current);
 }
 
 void MainWindow::SaveTableAs()

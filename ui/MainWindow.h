@@ -154,6 +154,23 @@ private:
     // bitmap font file's own sizes ("14px"), else the points; the box's text
     // becomes one of a bitmap font's sizes when it converts at none.
     void ShowSizeChoices(const fc::ui::Choices& choices);
+    // An opened font file's family as an entry of the font box: put in its
+    // place, sorted without regard to case, where the box lacks it, and
+    // selected; the file's faces registered, so the preview label shows the
+    // name in its own face. One opened file at a time: once its settings are
+    // taken, KeepFontFileEntry lets the entry the previous file added go;
+    // when they are not, DropFontFileEntry takes this one out again.
+    struct FontFileEntry {
+        QString family;
+        QString previous;  // the entry the previous file added
+        bool added = false;  // put in for this file
+        QString before;  // the box's text before it was selected
+        int beforeIndex = -1;  // and its entry
+    };
+    FontFileEntry SelectFontFileEntry(const QString& family, const QString& path);
+    void KeepFontFileEntry(const FontFileEntry& entry);
+    void DropFontFileEntry(const FontFileEntry& entry);
+    void RemoveFontEntry(const QString& entry);
     // ---- the project (MainWindowProject.cpp) ----
     void WireProject();
     // The title: the project's name and whether it holds changes not saved.

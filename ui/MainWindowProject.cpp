@@ -13,10 +13,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QMenu>
-#include <QSignalBlocker>
 
 #include <exception>
 
@@ -121,48 +119,22 @@ bool MainWindow::ApplyProjectSettings(const fc::ui::ProjectModel::WindowSettings
     }
     RestoreBoxes(boxes);
     // A font file: its family an entry of the font box, as Open Font File makes it.
-    const QString family = FromUtf8(choices.fontFileFamily);
-    const QString previousEntry = addedFontEntry_;
-    int index = ComboFont->findText(family, Qt::MatchFixedString | Qt::MatchCaseSensitive);
-    const bool added = index < 0;
-    if (added) {
-        index = 0;
-        while (index < ComboFont->count() && ComboFont->itemText(index).compare(family, Qt::CaseInsensitive) < 0)
-            ++index;
-        const QSignalBlocker quiet(ComboFont);
-        ComboFont->insertItem(index, family);
-    }
-    const auto removeEntry = [this](const QString& entry) {
-        const int at = ComboFont->findText(entry, Qt::MatchFixedString | Qt::MatchCaseSensitive);
-        if (at < 0) return;
-        const QSignalBlocker quiet(ComboFont);
-        const QString current = ComboFont->currentText();
-        ComboFont->removeItem(at);
-        ComboFont->setEditText(current);
-    };
-    ComboFont->SetItemIndex(index);
-    QFontDatabase::addApplicationFont(FileNameFromStd(choices.fontFile));
-    const auto taken = [&] {
-        if (!previousEntry.isEmpty() && previousEntry != family) removeEntry(previousEntry);
-        if (added)
-            addedFontEntry_ = family;
-        else if (previousEntry != family)
-            addedFontEntry_.clear();
-    };
+    const FontFileEntry entry =
+        SelectFontFileEntry(FromUtf8(choices.fontFileFamily), FileNameFromStd(choices.fontFile));
     fc::ui::MainModel::Applied applied;
     try {
         applied = ApplyAndMeasure(choices);
     } catch (...) {
         // The file stays chosen, as a box keeps its text.
-        taken();
+        KeepFontFileEntry(entry);
         throw;
     }
     if (applied == fc::ui::MainModel::Applied::Kept) {
         // The boxes are back at the settings last applied; the entry goes.
-        if (added) removeEntry(family);
+        DropFontFileEntry(entry);
         return false;
     }
-    taken();
+    KeepFontFileEntry(entry);
     return true;
 }
 

@@ -4,34 +4,22 @@
 
 #include "core/Range.h"
 #include "ui/Controls.h"
+#include "ui/DialogParts.h"
 #include "ui/ErrorReport.h"
 #include "ui/QtAdapters.h"
 #include "ui/model/MainModel.h"
 
-#include <QFontMetrics>
-#include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QStringList>
 #include <QVBoxLayout>
 
 RangeDialog::RangeDialog(QWidget* parent) : QDialog(parent), RangeText(fc::kDefaultRangeText)
 {
-    setObjectName(QStringLiteral("FormSetRange"));
-    setWindowTitle(QStringLiteral("Range"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-    setAttribute(Qt::WA_QuitOnClose, false);
-    setModal(true);
-
-    // Laid out at 96 dpi with a text height of 13.
-    const LayoutScale s(QStringLiteral("Tahoma"), 11, 96, 13, ScreenDpi());
-    setFont(s.Font());
+    const LayoutScale s = SetUpDialog(*this, QStringLiteral("FormSetRange"), QStringLiteral("Range"));
 
     RangeLabel = new QLabel(QStringLiteral("&ASCII Range:"), this);
     RangeLabel->setObjectName(QStringLiteral("RangeLabel"));
@@ -40,30 +28,11 @@ RangeDialog::RangeDialog(QWidget* parent) : QDialog(parent), RangeText(fc::kDefa
     EditRange->setMinimumWidth(s(180));
     RangeLabel->setBuddy(EditRange);
 
-    // Room for three lines of words, so the dialog keeps its size as they come and go.
-    RangeNote = new QLabel(this);
-    RangeNote->setObjectName(QStringLiteral("RangeNote"));
-    RangeNote->setWordWrap(true);
-    RangeNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    RangeNote->setMinimumHeight(QFontMetrics(font()).lineSpacing() * 3);
-    RangeNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
-
-    // Only the top line of the bevel shows.
-    ButtonBevel = new QFrame(this);
-    ButtonBevel->setObjectName(QStringLiteral("ButtonBevel"));
-    ButtonBevel->setFrameShape(QFrame::HLine);
-    ButtonBevel->setFrameShadow(QFrame::Sunken);
-
-    Ok = new QPushButton(QStringLiteral("Ok"), this);
-    Ok->setObjectName(QStringLiteral("Ok"));
-    Ok->setDefault(true);
-    Ok->setAutoDefault(true);
-    Ok->setMinimumSize(s(75), s(25));
-
-    Cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    Cancel->setObjectName(QStringLiteral("Cancel"));
-    Cancel->setAutoDefault(false);
-    Cancel->setMinimumSize(s(75), s(25));
+    const DialogFoot foot = MakeDialogFoot(*this, s, QStringLiteral("RangeNote"));
+    RangeNote = foot.note;
+    ButtonBevel = foot.bevel;
+    Ok = foot.ok;
+    Cancel = foot.cancel;
 
     FromProgram = new QPushButton(QStringLiteral("From a &Program..."), this);
     FromProgram->setObjectName(QStringLiteral("FromProgram"));
@@ -75,20 +44,9 @@ RangeDialog::RangeDialog(QWidget* parent) : QDialog(parent), RangeText(fc::kDefa
     edit->setSpacing(s(6));
     edit->addWidget(RangeLabel);
     edit->addWidget(EditRange, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(FromProgram);
-    buttons->addStretch(1);
-    buttons->addWidget(Ok);
-    buttons->addWidget(Cancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(s(8), s(8), s(8), s(6));
-    layout->setSpacing(s(6));
+    QVBoxLayout* layout = StartDialogLayout(*this, s);
     layout->addLayout(edit);
-    layout->addWidget(RangeNote);
-    layout->addWidget(ButtonBevel);
-    layout->addLayout(buttons);
-    setFixedWidth(s(380));
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    EndDialogLayout(layout, foot, s, 380, FromProgram);
 
     // The edit box first: the dialog opens for typing, Enter is Ok, Escape Cancel.
     setTabOrder(EditRange, Ok);
@@ -135,7 +93,6 @@ void RangeDialog::DescribeRange()
 {
     const std::string text = EditRange->text().toStdString();
     const std::vector<std::string> warnings = fc::RangeWarnings(text);
-    QPalette note = palette();
     // What reading a program said comes first, until the person types.
     QStringList lines = programNotes_;
     if (warnings.empty()) {
@@ -147,9 +104,7 @@ void RangeDialog::DescribeRange()
     } else {
         for (const std::string& warning : warnings) lines << QString::fromStdString(warning);
     }
-    if (!programNotes_.isEmpty() || !warnings.empty()) note.setColor(QPalette::WindowText, QColor(0xB0, 0x30, 0x00));
-    RangeNote->setText(lines.join(QLatin1Char('\n')));
-    RangeNote->setPalette(note);
+    ShowDialogNote(RangeNote, lines.join(QLatin1Char('\n')), !programNotes_.isEmpty() || !warnings.empty());
 }
 
 void RangeDialog::AddProgram()

@@ -202,6 +202,22 @@ FontFiles& Fonts()
 
 // ---- settings ----
 
+// Typed settings by the names convert() takes: the texts as typed, the
+// table's form and scan as flags.
+val SettingsValue(const fc::TypedSettings& typed)
+{
+    val out = val::object();
+    out.set("size", typed.size);
+    out.set("style", typed.style);
+    out.set("range", typed.range);
+    out.set("codePage", typed.codePage);
+    out.set("dpi", typed.dpi);
+    out.set("cdata", typed.options.form == fc::TableForm::Cdata);
+    out.set("fixedWidth", typed.options.fixedWidth);
+    out.set("scanX", typed.options.scan == fc::Scan::Rows);
+    return out;
+}
+
 std::optional<std::string> Text(const val& options, const char* key)
 {
     const val v = options[key];
@@ -435,18 +451,10 @@ public:
             return Failure(e.what(), false);
         }
         const fc::TypedSettings& t = project_.settings;
-        val settings = val::object();
+        val settings = SettingsValue(t);
         if (t.fontFile.empty()) settings.set("font", t.font);
         else settings.set("fontFile", t.fontFile);
-        settings.set("style", t.style);
-        settings.set("size", t.size);
-        settings.set("range", t.range);
-        settings.set("codePage", t.codePage);
-        settings.set("dpi", t.dpi);
         settings.set("budget", t.budget);
-        settings.set("cdata", t.options.form == fc::TableForm::Cdata);
-        settings.set("fixedWidth", t.options.fixedWidth);
-        settings.set("scanX", t.options.scan == fc::Scan::Rows);
         settings.set("tabularDigits", t.options.tabularDigits);
         settings.set("glyphs", Strings(t.glyphs));
         val out = val::object();
@@ -1087,16 +1095,7 @@ val EncodeText(const std::string& text, int codePage)
 
 val Defaults()
 {
-    const fc::TypedSettings typed;
-    val out = val::object();
-    out.set("size", typed.size);
-    out.set("style", typed.style);
-    out.set("range", typed.range);
-    out.set("codePage", typed.codePage);
-    out.set("dpi", typed.dpi);
-    out.set("cdata", typed.options.form == fc::TableForm::Cdata);
-    out.set("fixedWidth", typed.options.fixedWidth);
-    out.set("scanX", typed.options.scan == fc::Scan::Rows);
+    val out = SettingsValue(fc::TypedSettings());
     out.set("minDpi", fc::kMinDpi);
     out.set("maxDpi", fc::kMaxDpi);
     out.set("maxDisplayFrame", fc::kMaxDisplayFrame);

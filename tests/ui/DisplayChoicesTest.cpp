@@ -7,6 +7,8 @@
 
 #include "run/Run.h"
 
+#include "../support/Delivery.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -150,17 +152,6 @@ TEST(RefusalText, ABudgetThatIsNoNumberIsNamed)
     EXPECT_NE(fc::ui::BudgetTextProblem("2k").find("'2k'"), std::string::npos);
 }
 
-struct NoHost : fc::HostLink {
-    bool IsConnected() override { return false; }
-    void SetPageNew(const std::string&) override {}
-    void SetPageText(const std::string&) override {}
-};
-
-struct KeptClipboard : fc::Clipboard {
-    std::string text;
-    void SetText(const std::string& t, int) override { text = t; }
-};
-
 struct Display : ::testing::Test {
     Display() : model(host, clipboard) { model.OpenFontFile(kDisplay); }
     static fc::ui::BoxTexts Boxes(std::string size = "12px") { return {"Fc Display", "Regular", std::move(size)}; }
@@ -170,8 +161,8 @@ struct Display : ::testing::Test {
         choices.glyphs = std::move(glyphs);
         return choices;
     }
-    NoHost host;
-    KeptClipboard clipboard;
+    fc::test::NoHost host;
+    fc::test::KeptClipboard clipboard;
     fc::ui::MainModel model;
 };
 

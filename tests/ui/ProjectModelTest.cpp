@@ -9,6 +9,8 @@
 #include "ui/model/PreviewModel.h"
 #include "writer/Reader.h"
 
+#include "../support/Delivery.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -28,16 +30,6 @@ const std::string kFonts = FC_TEST_FONTS;
 const std::string kProjectFont = kFonts + "/project.bdf";  // 12 px: 9 pt at 96 dpi
 const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const BoxTexts kProject9{"Fc Project", "Regular", "9"};
-
-struct NoHost : fc::HostLink {
-    bool IsConnected() override { return false; }
-    void SetPageNew(const std::string&) override {}
-    void SetPageText(const std::string&) override {}
-};
-struct Clip : fc::Clipboard {
-    std::string text;
-    void SetText(const std::string& t, int) override { text = t; }
-};
 
 // The main model and the project as the window holds them, the Preview's
 // model over the document, and a view that answers as the test says.
@@ -116,8 +108,8 @@ struct Desk : MainView, fc::ui::ProjectView {
         return codes;
     }
 
-    NoHost host;
-    Clip clipboard;
+    fc::test::NoHost host;
+    fc::test::KeptClipboard clipboard;
     fc::ui::MainModel model;
     fc::ui::ProjectModel project;
     fc::ui::PreviewModel preview;

@@ -9,6 +9,8 @@
 #include "run/Run.h"
 #include "writer/Writer.h"
 
+#include "../support/Delivery.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -182,15 +184,6 @@ struct Converted {
             return saves;
         }
     };
-    struct NoHost : fc::HostLink {
-        bool IsConnected() override { return false; }
-        void SetPageNew(const std::string&) override {}
-        void SetPageText(const std::string&) override {}
-    };
-    struct Clip : fc::Clipboard {
-        std::string text;
-        void SetText(const std::string& t, int) override { text = t; }
-    };
 
     Converted() : model(host, clipboard)
     {
@@ -204,8 +197,8 @@ struct Converted {
         }
         model.Deliver(model.Document().Text());
     }
-    NoHost host;
-    Clip clipboard;
+    fc::test::NoHost host;
+    fc::test::KeptClipboard clipboard;
     fc::ui::MainModel model;
     View view;
 };

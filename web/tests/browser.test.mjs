@@ -13,7 +13,8 @@ import { after, before, describe, test } from 'node:test';
 import puppeteer from 'puppeteer-core';
 
 import {
-  cliArgs, installedFontFiles, launchChromium, requireBuilt, root, runCli, serveSite, site, tempDir, testFonts,
+  cliArgs, installedFontFiles, launchChromium, projectFixes, requireBuilt, root, runCli, serveSite, site, tempDir,
+  testFonts,
 } from './lib/common.mjs';
 
 requireBuilt();
@@ -810,16 +811,8 @@ async function phoneLayout(page) {
 // downloads converted by --project to the page's table.
 describe('a project opened and saved on the page', () => {
   const projectFont = path.join(testFonts, 'project.bdf');
-  // "A" fixed (a stroke, the right foot turned out) and "È" with a longer bar.
-  const fixes = [
-    '[fix 65]', 'baseline = 7',
-    '.###.. .###..', '#...#. #...#.', '#...#. #.#.#.', '#####. #####.', '#...#. #...#.', '#...#. #...#.', '#...#. #...##',
-    '', '[fix 200]', 'baseline = 9',
-    '.#... .#...', '..#.. ..#..', '####. ####.', '#.... #....', '###.. ####.', '#.... #....', '#.... #....', '#.... #....',
-    '####. ####.',
-  ].join('\n');
   const elsewhere = '/home/ann/fonts/project.bdf';
-  const projectText = (fontFile) => `font-converter-project 1\nfont-file = ${fontFile}\nsize = 9\nrange = 65 - 66, 200\n\n${fixes}\n`;
+  const projectText = (fontFile) => `font-converter-project 1\nfont-file = ${fontFile}\nsize = 9\nrange = 65 - 66, 200\n\n${projectFixes}\n`;
 
   // The command line's table of a project's text, read with the real path.
   function cliProject(text, args = []) {
@@ -879,7 +872,7 @@ describe('a project opened and saved on the page', () => {
       }
       return ink;
     });
-    assert.equal(inkCells, (fixes.split('[fix 200]')[1].match(/ [.#]+/g) || []).join('').split('#').length - 1);
+    assert.equal(inkCells, (projectFixes.split('[fix 200]')[1].match(/ [.#]+/g) || []).join('').split('#').length - 1);
     assert.deepEqual(await axeViolations(page), []);
     // At a phone's width: the pictures and the choices within the panel,
     // every choice a finger's size (the width alone: a touch screen reloads the page).

@@ -10,7 +10,7 @@ import path from 'node:path';
 import { before, describe, test } from 'node:test';
 import { execFileSync } from 'node:child_process';
 
-import { cliArgs, requireBuilt, root, runCli, site, tempDir, testFonts } from './lib/common.mjs';
+import { cliArgs, projectFixes, requireBuilt, root, runCli, site, tempDir, testFonts } from './lib/common.mjs';
 
 requireBuilt();
 const { createConverter } = await import(path.join(site, 'converter.js'));
@@ -554,16 +554,7 @@ describe('measure() says a size is too large for the font, with the largest size
 describe('projects read and written as --project reads and writes them', () => {
   const projectFont = path.join(testFonts, 'project.bdf');
   const symbols = '/usr/share/fonts/opentype/urw-base35/D050000L.otf';
-  // "A" as the font draws it and as fixed (a stroke, the right foot turned
-  // out); "È", which code page 1250 gives to another letter, with a longer bar.
-  const fixes = [
-    '[fix 65]', 'baseline = 7',
-    '.###.. .###..', '#...#. #...#.', '#...#. #.#.#.', '#####. #####.', '#...#. #...#.', '#...#. #...#.', '#...#. #...##',
-    '', '[fix 200]', 'baseline = 9',
-    '.#... .#...', '..#.. ..#..', '####. ####.', '#.... #....', '###.. ####.', '#.... #....', '#.... #....', '#.... #....',
-    '####. ####.',
-  ].join('\n');
-  const fixedProject = (settings) => `font-converter-project 1\nfont-file = ${projectFont}\n${settings}\n\n${fixes}\n`;
+  const fixedProject = (settings) => `font-converter-project 1\nfont-file = ${projectFont}\n${settings}\n\n${projectFixes}\n`;
 
   // A folder of its own for each project: the font beside it, as a project
   // the page saves names its font file.

@@ -96,6 +96,18 @@ export function serveSite(dir = site) {
   });
 }
 
+// The fixes of a project on tests/fonts/project.bdf as a .fcproj holds
+// them: "A" as the font draws it and as fixed (a stroke, the right foot
+// turned out); "È" (code 200), which code page 1250 gives to another
+// letter, with a longer bar.
+export const projectFixes = [
+  '[fix 65]', 'baseline = 7',
+  '.###.. .###..', '#...#. #...#.', '#...#. #.#.#.', '#####. #####.', '#...#. #...#.', '#...#. #...#.', '#...#. #...##',
+  '', '[fix 200]', 'baseline = 9',
+  '.#... .#...', '..#.. ..#..', '####. ####.', '#.... #....', '###.. ####.', '#.... #....', '#.... #....', '#.... #....',
+  '####. ####.',
+].join('\n');
+
 export const chromiumPath = process.env.FC_CHROMIUM || '/usr/bin/chromium';
 
 // Debian's chromium, headless, with a fresh profile and no network of its own.
