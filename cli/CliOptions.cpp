@@ -13,11 +13,38 @@
 namespace fc::cli {
 namespace {
 
-enum class Id { Font, FontFile, Size, Style, Range, FixedWidth, Cdata, ScanX, Dpi, CodePage, Output, OutputDir, ListFonts, Help, Version, Check, Preview, Project, SaveProject, TakeEdits, KeepFixes, DropFixes, Glyph, TabularDigits, RangeFrom, Budget };
+enum class Id {
+    Font,
+    FontFile,
+    Size,
+    Style,
+    Range,
+    FixedWidth,
+    Cdata,
+    ScanX,
+    Dpi,
+    CodePage,
+    Output,
+    OutputDir,
+    ListFonts,
+    Help,
+    Version,
+    Check,
+    Preview,
+    Project,
+    SaveProject,
+    TakeEdits,
+    KeepFixes,
+    DropFixes,
+    Glyph,
+    TabularDigits,
+    RangeFrom,
+    Budget
+};
 
 struct OptionInfo {
     std::string_view longName;  // without the leading "--"
-    char shortName;             // 0: none
+    char shortName;  // 0: none
     bool takesValue;
     Id id;
 };
@@ -54,19 +81,24 @@ constexpr OptionInfo kOptions[] = {
 // A program longer than this is no BASIC source anyone typed.
 constexpr std::size_t kMaxProgramBytes = 16u << 20;
 
-const OptionInfo* FindLong(std::string_view name) {
+const OptionInfo* FindLong(std::string_view name)
+{
     for (const auto& info : kOptions)
         if (info.longName == name) return &info;
     return nullptr;
 }
 
-const OptionInfo* FindShort(char name) {
+const OptionInfo* FindShort(char name)
+{
     for (const auto& info : kOptions)
         if (info.shortName != 0 && info.shortName == name) return &info;
     return nullptr;
 }
 
-std::string Quoted(std::string_view text) { return fc::Quoted(text, 200); }
+std::string Quoted(std::string_view text)
+{
+    return fc::Quoted(text, 200);
+}
 
 // "8,10,12" gives "8", "10", "12"; the settings parser trims each.
 std::vector<std::string> SplitList(std::string_view text)
@@ -75,15 +107,17 @@ std::vector<std::string> SplitList(std::string_view text)
     std::size_t start = 0;
     while (true) {
         const std::size_t comma = text.find(',', start);
-        items.emplace_back(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        items.emplace_back(
+            text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
         if (comma == std::string_view::npos) return items;
         start = comma + 1;
     }
 }
 
-} // namespace
+}  // namespace
 
-CliOptions ParseCommandLine(const std::vector<std::string_view>& args) {
+CliOptions ParseCommandLine(const std::vector<std::string_view>& args)
+{
     CliOptions result;
     TypedSettings& typed = result.typed;
 
@@ -112,8 +146,10 @@ CliOptions ParseCommandLine(const std::vector<std::string_view>& args) {
             info = FindShort(arg[1]);
             shownName = std::string(arg.substr(0, 2));
             if (info && arg.size() > 2) {
-                if (!info->takesValue) info = nullptr;  // "-hx" is no option of ours
-                else inlineValue = arg.substr(2);       // "-oFILE"
+                if (!info->takesValue)
+                    info = nullptr;  // "-hx" is no option of ours
+                else
+                    inlineValue = arg.substr(2);  // "-oFILE"
             }
         } else {
             throw UsageError("unexpected argument " + Quoted(arg));
@@ -147,14 +183,38 @@ CliOptions ParseCommandLine(const std::vector<std::string_view>& args) {
             typed.fontFile = named("file");
             fileGiven = true;
             break;
-        case Id::Size: result.sizeTexts = SplitList(value); sizeGiven = true; break;
-        case Id::Style: result.styleTexts = SplitList(value); styleGiven = true; break;
-        case Id::Range: typed.range = value; rangeGiven = true; break;
-        case Id::FixedWidth: typed.options.fixedWidth = true; fixedGiven = true; break;
-        case Id::Cdata: typed.options.form = TableForm::Cdata; cdataGiven = true; break;
-        case Id::ScanX: typed.options.scan = Scan::Rows; scanGiven = true; break;
-        case Id::Dpi: typed.dpi = value; dpiGiven = true; break;
-        case Id::CodePage: typed.codePage = value; codePageGiven = true; break;
+        case Id::Size:
+            result.sizeTexts = SplitList(value);
+            sizeGiven = true;
+            break;
+        case Id::Style:
+            result.styleTexts = SplitList(value);
+            styleGiven = true;
+            break;
+        case Id::Range:
+            typed.range = value;
+            rangeGiven = true;
+            break;
+        case Id::FixedWidth:
+            typed.options.fixedWidth = true;
+            fixedGiven = true;
+            break;
+        case Id::Cdata:
+            typed.options.form = TableForm::Cdata;
+            cdataGiven = true;
+            break;
+        case Id::ScanX:
+            typed.options.scan = Scan::Rows;
+            scanGiven = true;
+            break;
+        case Id::Dpi:
+            typed.dpi = value;
+            dpiGiven = true;
+            break;
+        case Id::CodePage:
+            typed.codePage = value;
+            codePageGiven = true;
+            break;
         case Id::Project: result.projectPath = named("file"); break;
         case Id::SaveProject: result.saveProjectPath = named("file"); break;
         case Id::TakeEdits: result.takeEditsPath = named("file"); break;
@@ -192,16 +252,22 @@ CliOptions ParseCommandLine(const std::vector<std::string_view>& args) {
     const bool projects = !result.projectPath.empty() || !result.saveProjectPath.empty();
     if (keepGiven && dropGiven) throw UsageError("--keep-fixes and --drop-fixes cannot be used together");
     if ((keepGiven || dropGiven) && result.projectPath.empty())
-        throw UsageError(std::string(keepGiven ? "--keep-fixes" : "--drop-fixes") + " is about a project's fixes: give --project FILE");
-    result.conflicts = keepGiven ? ConflictChoice::KeepFixes : dropGiven ? ConflictChoice::DropFixes : ConflictChoice::Stop;
+        throw UsageError(std::string(keepGiven ? "--keep-fixes" : "--drop-fixes") +
+                         " is about a project's fixes: give --project FILE");
+    result.conflicts = keepGiven   ? ConflictChoice::KeepFixes
+                       : dropGiven ? ConflictChoice::DropFixes
+                                   : ConflictChoice::Stop;
     if (!result.takeEditsPath.empty()) {
-        if (result.projectPath.empty()) throw UsageError("--take-edits records fixes in a project: give --project FILE");
+        if (result.projectPath.empty())
+            throw UsageError("--take-edits records fixes in a project: give --project FILE");
         if (!result.outputPath.empty() || !result.outputDir.empty() || !result.previewPath.empty() ||
             !result.saveProjectPath.empty())
-            throw UsageError("--take-edits writes the project alone: it cannot be used with -o, --output-dir, --preview or --save-project");
+            throw UsageError("--take-edits writes the project alone: it cannot be used with -o, --output-dir, "
+                             "--preview or --save-project");
     }
     if (!result.checkPath.empty() && (projects || !result.takeEditsPath.empty()))
-        throw UsageError("--check reads a table alone: it cannot be used with --project, --save-project or --take-edits");
+        throw UsageError(
+            "--check reads a table alone: it cannot be used with --project, --save-project or --take-edits");
     if (!result.projectPath.empty() && result.projectPath == result.takeEditsPath)
         throw UsageError("--project and --take-edits name the same file");
 
@@ -275,7 +341,8 @@ CliOptions ParseCommandLine(const std::vector<std::string_view>& args) {
     return result;
 }
 
-std::string UsageText() {
+std::string UsageText()
+{
     return std::string("Usage: ") + kProgramName + R"( [options]
 Converts a font into a bitmap-font include file for the BASIC compiler.
 The include file goes to standard output unless -o is given.
@@ -308,7 +375,8 @@ The include file goes to standard output unless -o is given.
   --dpi N            dots per inch for the point size (default 96, )" +
            std::to_string(fc::kMinDpi) + " to " + std::to_string(fc::kMaxDpi) + R"()
   --codepage N       Windows code page of codes 128 to 255 and of the output text:
-                     )" + CodePageList() + R"( (default 1252)
+                     )" +
+           CodePageList() + R"( (default 1252)
   -o, --output FILE  write to FILE instead of standard output; FILE is replaced
                      only when the conversion succeeds
   --output-dir DIR   write each table to DIR/<table name>.inc (needed for a batch);
@@ -343,6 +411,9 @@ Examples:
 )";
 }
 
-std::string VersionText() { return std::string(kProgramName) + " " + FC_VERSION + "\n"; }
+std::string VersionText()
+{
+    return std::string(kProgramName) + " " + FC_VERSION + "\n";
+}
 
-} // namespace fc::cli
+}  // namespace fc::cli

@@ -26,22 +26,22 @@ enum class Action { Convert, Check, ListFonts, Help, Version };
 
 struct CliOptions {
     Action action = Action::Convert;
-    TypedSettings typed;        // as given; style and size of the first table
+    TypedSettings typed;  // as given; style and size of the first table
     // One validated request a table: each style with each size, style by style.
     std::vector<ConversionRequest> tables;
     // What the settings parser had to say of settings it took all the same.
     std::vector<std::string> warnings;
-    std::string outputPath;     // empty: standard output
-    std::string checkPath;      // --check: the include file to read ("-": standard input)
-    std::string previewPath;    // --preview: the PNG picture to write; empty: none
+    std::string outputPath;  // empty: standard output
+    std::string checkPath;  // --check: the include file to read ("-": standard input)
+    std::string previewPath;  // --preview: the PNG picture to write; empty: none
     // --size and --style lists as given (one item each by default).
     std::vector<std::string> sizeTexts{"10"};
     std::vector<std::string> styleTexts{"Regular"};
-    std::string outputDir;      // --output-dir: each table to DIR/<table name>.inc
-    std::string projectPath;      // --project: the project converted (its settings under the options given)
+    std::string outputDir;  // --output-dir: each table to DIR/<table name>.inc
+    std::string projectPath;  // --project: the project converted (its settings under the options given)
     std::optional<Project> project;  // the project read, when --project is given
     std::string saveProjectPath;  // --save-project: where the settings (and the project's fixes) go
-    std::string takeEditsPath;    // --take-edits: an include file whose edits become the project's fixes
+    std::string takeEditsPath;  // --take-edits: an include file whose edits become the project's fixes
     ConflictChoice conflicts = ConflictChoice::Stop;  // --keep-fixes, --drop-fixes
 
     // A batch writes one file a table into the output folder.
@@ -65,4 +65,4 @@ std::string UsageText();
 // The --version line.
 std::string VersionText();
 
-} // namespace fc::cli
+}  // namespace fc::cli

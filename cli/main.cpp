@@ -33,21 +33,24 @@ namespace {
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-void Complain(const std::string& message) {
+void Complain(const std::string& message)
+{
     std::fprintf(stderr, "%s: %s\n", fc::cli::kProgramName, message.c_str());
 }
 
 // The picture is drawn from the bytes read back, not from the converter's
 // bitmaps, and replaces the file only once it is whole.
 // A picture never lands on the include file it was drawn from.
-void WritePreview(const std::string& path, const fc::DecodedTable& table, const std::string& checked) {
+void WritePreview(const std::string& path, const fc::DecodedTable& table, const std::string& checked)
+{
     const fc::SourceFile source = checked == "-" ? fc::SourceFile::StandardInput("checked file")
                                                  : fc::SourceFile::AtPath(checked, "checked file");
     fc::ReplaceFile(path, fc::EncodePng(fc::DrawPreview(table)), source);
 }
 
 // --check: a summary when the table is sound, every problem otherwise.
-int Check(const fc::cli::CliOptions& opt) {
+int Check(const fc::cli::CliOptions& opt)
+{
     const std::string text = fc::ReadIncludeText(opt.checkPath);
     const std::string shown = opt.checkPath == "-" ? "<stdin>" : fc::VisiblePath(opt.checkPath);
     const fc::DecodedTable table = fc::ReadIncludeFile(text);
@@ -65,12 +68,14 @@ int Check(const fc::cli::CliOptions& opt) {
     return 0;
 }
 
-void Warn(const std::string& message) {
+void Warn(const std::string& message)
+{
     std::fprintf(stderr, "%s: warning: %s\n", fc::cli::kProgramName, message.c_str());
 }
 
 // What names a table in a message: the font, the style and the size.
-std::string TableLabel(const fc::ConversionRequest& request) {
+std::string TableLabel(const fc::ConversionRequest& request)
+{
     const std::string& font = request.font.file.empty() ? request.font.name : request.font.file;
     return fc::Quoted(font) + " " + fc::StyleName(request.font.style) + " " + fc::SizeLabel(request);
 }
@@ -78,7 +83,8 @@ std::string TableLabel(const fc::ConversionRequest& request) {
 // One table of the batch to DIR/<table name>.inc, byte for byte what the
 // single run writes; returns the message of its failure, or "".
 std::string WriteTable(const fc::cli::CliOptions& opt, const fc::ConversionRequest& request,
-                       std::vector<std::string>& warnings) {
+                       std::vector<std::string>& warnings)
+{
     try {
         const fc::Conversion conversion = fc::Convert(request);
         warnings = conversion.warnings;
@@ -100,7 +106,8 @@ std::string WriteTable(const fc::cli::CliOptions& opt, const fc::ConversionReque
 // on. Each style is one worker's job (its face is opened once, its sizes
 // follow one another); styles run side by side on the machine's processors.
 // The reports come in the order of the tables.
-int RunBatch(const fc::cli::CliOptions& opt) {
+int RunBatch(const fc::cli::CliOptions& opt)
+{
     // Once, before any table: a folder every table would fail on fails once.
     fc::PrepareOutputFolder(opt.outputDir);
     const std::vector<fc::ConversionRequest>& tables = opt.tables;
@@ -143,7 +150,8 @@ int RunBatch(const fc::cli::CliOptions& opt) {
 // The conflicts of a project's fixes with this conversion: each with both
 // pictures; they stop the run unless --keep-fixes or --drop-fixes says what
 // to do. Returns whether the run goes on.
-bool ReportFixes(const fc::cli::CliOptions& opt, const fc::FixOutcome& outcome) {
+bool ReportFixes(const fc::cli::CliOptions& opt, const fc::FixOutcome& outcome)
+{
     using fc::ConflictChoice;
     for (const fc::FixConflict& conflict : outcome.conflicts) {
         std::string text = fc::ConflictText(conflict);
@@ -158,14 +166,17 @@ bool ReportFixes(const fc::cli::CliOptions& opt, const fc::FixOutcome& outcome) 
     for (const std::string& problem : outcome.problems) Complain(problem);
     if (!outcome.Stops(opt.conflicts)) return true;
     if (outcome.problems.empty())
-        Complain(std::to_string(outcome.conflicts.size()) + (outcome.conflicts.size() == 1 ? " fix conflicts" : " fixes conflict") +
-                 " with this conversion: nothing written; give --keep-fixes to apply them all the same, or --drop-fixes to draw the glyphs afresh");
+        Complain(std::to_string(outcome.conflicts.size()) +
+                 (outcome.conflicts.size() == 1 ? " fix conflicts" : " fixes conflict") +
+                 " with this conversion: nothing written; give --keep-fixes to apply them all the same, or "
+                 "--drop-fixes to draw the glyphs afresh");
     return false;
 }
 
 // The fixes a project keeps after this conversion: with --drop-fixes the
 // conflicting ones go.
-std::vector<fc::GlyphFix> KeptFixes(const fc::cli::CliOptions& opt, const fc::FixOutcome& outcome) {
+std::vector<fc::GlyphFix> KeptFixes(const fc::cli::CliOptions& opt, const fc::FixOutcome& outcome)
+{
     std::vector<fc::GlyphFix> fixes = opt.project ? opt.project->fixes : std::vector<fc::GlyphFix>();
     if (opt.conflicts == fc::ConflictChoice::DropFixes)
         for (const fc::FixConflict& conflict : outcome.conflicts)
@@ -174,14 +185,16 @@ std::vector<fc::GlyphFix> KeptFixes(const fc::cli::CliOptions& opt, const fc::Fi
 }
 
 // The settings as a project states them: the one table's size and style.
-fc::TypedSettings ProjectSettings(const fc::cli::CliOptions& opt) {
+fc::TypedSettings ProjectSettings(const fc::cli::CliOptions& opt)
+{
     fc::TypedSettings settings = opt.typed;
     settings.size = opt.sizeTexts.front();
     settings.style = opt.styleTexts.front();
     return settings;
 }
 
-std::string CodesText(const std::vector<fc::GlyphFix>& fixes) {
+std::string CodesText(const std::vector<fc::GlyphFix>& fixes)
+{
     std::vector<int> codes;
     for (const fc::GlyphFix& fix : fixes) codes.push_back(fix.code);
     return fc::CodeRangesText(codes);
@@ -189,7 +202,8 @@ std::string CodesText(const std::vector<fc::GlyphFix>& fixes) {
 
 // --take-edits: the include file edited elsewhere, against the project's
 // conversion; the project is replaced once the fixes are all made.
-int TakeEdits(const fc::cli::CliOptions& opt) {
+int TakeEdits(const fc::cli::CliOptions& opt)
+{
     const fc::ConversionRequest& request = opt.tables.front();
     const std::string editedText = fc::ReadIncludeText(opt.takeEditsPath);
     const fc::DecodedTable edited = fc::ReadIncludeFile(editedText);
@@ -209,31 +223,27 @@ int TakeEdits(const fc::cli::CliOptions& opt) {
     fc::SaveProject(project, opt.projectPath);
     const std::size_t count = project.fixes.size();
     fc::WriteAll(STDOUT_FILENO,
-                 fc::VisiblePath(opt.projectPath) + ": " + std::to_string(count) + (count == 1 ? " fixed glyph" : " fixed glyphs") +
+                 fc::VisiblePath(opt.projectPath) + ": " + std::to_string(count) +
+                     (count == 1 ? " fixed glyph" : " fixed glyphs") +
                      (count > 0 ? " (codes " + CodesText(project.fixes) + ")" : std::string()) + "\n",
                  "standard output");
     return 0;
 }
 
-int Run(const fc::cli::CliOptions& opt) {
+int Run(const fc::cli::CliOptions& opt)
+{
     using fc::cli::Action;
     switch (opt.action) {
-    case Action::Help:
-        fc::WriteAll(STDOUT_FILENO, fc::cli::UsageText(), "standard output");
-        return 0;
-    case Action::Version:
-        fc::WriteAll(STDOUT_FILENO, fc::cli::VersionText(), "standard output");
-        return 0;
+    case Action::Help: fc::WriteAll(STDOUT_FILENO, fc::cli::UsageText(), "standard output"); return 0;
+    case Action::Version: fc::WriteAll(STDOUT_FILENO, fc::cli::VersionText(), "standard output"); return 0;
     case Action::ListFonts: {
         std::string text;
         for (const auto& name : fc::FontList()) text += name + "\n";
         fc::WriteAll(STDOUT_FILENO, text, "standard output");
         return 0;
     }
-    case Action::Check:
-        return Check(opt);
-    case Action::Convert:
-        break;
+    case Action::Check: return Check(opt);
+    case Action::Convert: break;
     }
     // The picture would otherwise replace the table just written.
     if (!opt.outputPath.empty() && !opt.previewPath.empty() && fc::SameOutputTarget(opt.outputPath, opt.previewPath))
@@ -289,9 +299,10 @@ int Run(const fc::cli::CliOptions& opt) {
     return 0;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     // The table's CR LF and a PNG on standard output as they are, and
     // arguments as UTF-8 whatever the ANSI code page holds (Windows).
     fc::SetBinaryStdio();

@@ -29,7 +29,7 @@ private:
     GlyphBitmap& bitmap_;
 };
 
-} // namespace
+}  // namespace
 
 std::string GlyphComment(std::uint8_t code)
 {
@@ -204,7 +204,7 @@ private:
     std::size_t head_ = 0;
 };
 
-} // namespace
+}  // namespace
 
 std::string EncodeRows(const GlyphBitmap& bitmap, int width, int height)
 {
@@ -283,4 +283,4 @@ EncodedGlyph EncodeGlyph(const GlyphBitmap& drawn, const MeasuredGlyph& item, st
     return g;
 }
 
-} // namespace fc
+}  // namespace fc

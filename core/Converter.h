@@ -30,18 +30,18 @@ struct Options {
 // One character of the glyph set, as measured.
 struct MeasuredGlyph {
     std::uint8_t Code = 0;
-    char32_t Char = 0;        // the character of Code in the code page
-    std::int32_t Width = 0;   // encoded pixel columns
+    char32_t Char = 0;  // the character of Code in the code page
+    std::int32_t Width = 0;  // encoded pixel columns
     std::int32_t Height = 0;  // pixel rows; the unclipped height when the cell was clipped
     FontChar Drawn() const { return {Code, Char}; }
 };
 
 // How a measurement ended. Only Fits lets a run start.
 enum class MeasureOutcome {
-    Fits,          // the cell is at most 50 x 50
-    TooLarge,      // clipped to 50: the table cannot hold it
+    Fits,  // the cell is at most 50 x 50
+    TooLarge,  // clipped to 50: the table cannot hold it
     NoCharacters,  // the range selects no code
-    NoInk,         // no glyph of the set has a single black pixel
+    NoInk,  // no glyph of the set has a single black pixel
 };
 
 // The glyph set of one font and range, and the common cell every glyph is
@@ -73,9 +73,9 @@ void DrawGlyph(CanvasFont& font, const GlyphSet& set, const MeasuredGlyph& item,
 struct EncodedGlyph {
     std::uint8_t Code = 0;
     std::int32_t Width = 0;
-    std::string Data;           // "$ww,$..": the width element, then the bytes
-    std::int32_t DataCount = 0; // elements of Data
-    std::string Source;         // a glyph drawn from elsewhere: its comment's note ("from U+00B0"); else ""
+    std::string Data;  // "$ww,$..": the width element, then the bytes
+    std::int32_t DataCount = 0;  // elements of Data
+    std::string Source;  // a glyph drawn from elsewhere: its comment's note ("from U+00B0"); else ""
 };
 
 // The bytes of the glyph drawn in the bitmap, in the scan given: a pure
@@ -100,4 +100,4 @@ std::string GlyphComment(std::uint8_t code, std::string_view note);
 // other glyph keeps its own. A fixed-width set is left as it is.
 void EvenDigitWidths(GlyphSet& set);
 
-} // namespace fc
+}  // namespace fc

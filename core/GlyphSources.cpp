@@ -48,8 +48,7 @@ public:
     };
     SourcedFont(std::shared_ptr<CanvasFont> base, std::array<std::optional<Drawn>, 256> drawn)
         : base_(std::move(base)), drawn_(std::move(drawn))
-    {
-    }
+    {}
     std::string Name() const override { return base_->Name(); }
     int Ascent() const override { return base_->Ascent(); }
     int Descent() const override { return base_->Descent(); }
@@ -61,7 +60,8 @@ public:
     void Draw(GlyphBitmap& bitmap, int x, int y, FontChar c) override
     {
         // Baseline on baseline: the source's cell top sits its ascent above it.
-        if (const auto& d = drawn_[c.code]) return d->font->Draw(bitmap, x, y + base_->Ascent() - d->font->Ascent(), d->c);
+        if (const auto& d = drawn_[c.code])
+            return d->font->Draw(bitmap, x, y + base_->Ascent() - d->font->Ascent(), d->c);
         base_->Draw(bitmap, x, y, c);
     }
     bool HasGlyph(FontChar c) override
@@ -87,7 +87,7 @@ std::string BaseName(std::string_view path)
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-} // namespace
+}  // namespace
 
 std::string CodePointName(char32_t c)
 {
@@ -100,16 +100,14 @@ std::vector<GlyphSource> ParseGlyphSource(std::string_view text)
 {
     const std::string shown = Quoted(text, 80);
     const std::size_t eq = text.find('=');
-    if (eq == std::string_view::npos)
-        throw Error("Glyph " + shown + " is not CODE=U+XXXX or CODE=FILE:U+XXXX");
+    if (eq == std::string_view::npos) throw Error("Glyph " + shown + " is not CODE=U+XXXX or CODE=FILE:U+XXXX");
     const std::string_view codeText = TrimView(text.substr(0, eq));
     std::string_view from = TrimView(text.substr(eq + 1));
     std::string file;
     if (!(from.size() >= 2 && (from[0] == 'U' || from[0] == 'u') && from[1] == '+')) {
         const std::size_t colon = from.rfind(':');
         if (colon == std::string_view::npos)
-            throw Error("Glyph " + shown + ": " + Quoted(from, 60) +
-                        " is not a character U+XXXX nor FILE:U+XXXX");
+            throw Error("Glyph " + shown + ": " + Quoted(from, 60) + " is not a character U+XXXX nor FILE:U+XXXX");
         file = std::string(TrimView(from.substr(0, colon)));
         from = TrimView(from.substr(colon + 1));
         if (file.empty()) throw Error("Glyph " + shown + " names no font file before ':'");
@@ -124,7 +122,8 @@ std::vector<GlyphSource> ParseGlyphSource(std::string_view text)
                     " is not a character U+XXXX nor a span such as U+F240-U+F243");
     for (const int code : {codes->first, codes->second})
         if (code < 32 || code > 255)
-            throw Error("Glyph " + shown + ": code " + std::to_string(code) + " is outside the table's codes 32 to 255");
+            throw Error("Glyph " + shown + ": code " + std::to_string(code) +
+                        " is outside the table's codes 32 to 255");
     if (codes->first > codes->second) throw Error("Glyph " + shown + ": the codes run from high to low");
     if (chars->first > chars->second) throw Error("Glyph " + shown + ": the characters run from high to low");
     if (chars->second > 0x10FFFF || (chars->first <= 0xDFFF && chars->second >= 0xD800) || chars->first < 32)
@@ -132,12 +131,11 @@ std::vector<GlyphSource> ParseGlyphSource(std::string_view text)
     const int count = codes->second - codes->first + 1;
     if (chars->second - chars->first + 1 != count)
         throw Error("Glyph " + shown + ": " + std::to_string(count) + (count == 1 ? " code" : " codes") + " but " +
-                    std::to_string(chars->second - chars->first + 1) +
-                    " characters; the two spans must be as long");
+                    std::to_string(chars->second - chars->first + 1) + " characters; the two spans must be as long");
     std::vector<GlyphSource> out;
     for (int k = 0; k < count; ++k)
-        out.push_back({static_cast<std::uint8_t>(codes->first + k), file,
-                       static_cast<char32_t>(chars->first + k), std::string(text)});
+        out.push_back({static_cast<std::uint8_t>(codes->first + k), file, static_cast<char32_t>(chars->first + k),
+                       std::string(text)});
     return out;
 }
 
@@ -190,11 +188,11 @@ std::shared_ptr<CanvasFont> WithGlyphSources(std::shared_ptr<CanvasFont> base, c
         const FontChar c{symbol ? static_cast<std::uint8_t>(source.unicode & 0xFF) : source.code, source.unicode};
         if (!font->HasGlyph(c))
             throw Error("Glyph " + Quoted(source.text, 80) + ": " +
-                        (source.file.empty() ? std::string("the font") : Quoted(source.file, 80)) + " has no character " +
-                        CodePointName(source.unicode));
+                        (source.file.empty() ? std::string("the font") : Quoted(source.file, 80)) +
+                        " has no character " + CodePointName(source.unicode));
         drawn[source.code] = SourcedFont::Drawn{font, c};
     }
     return std::make_shared<SourcedFont>(std::move(base), std::move(drawn));
 }
 
-} // namespace fc
+}  // namespace fc

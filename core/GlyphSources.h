@@ -17,9 +17,9 @@ namespace fc {
 
 struct GlyphSource {
     std::uint8_t code = 0;  // the table's code, 32 to 255
-    std::string file;       // the font file drawing it; empty: the table's own font
-    char32_t unicode = 0;   // the character drawn
-    std::string text;       // the setting as written, for messages
+    std::string file;  // the font file drawing it; empty: the table's own font
+    char32_t unicode = 0;  // the character drawn
+    std::string text;  // the setting as written, for messages
     bool operator==(const GlyphSource&) const = default;
 };
 
@@ -49,4 +49,4 @@ std::shared_ptr<CanvasFont> WithGlyphSources(std::shared_ptr<CanvasFont> base, c
                                              const std::vector<GlyphSource>& sources,
                                              const FontOpener& opener = OpenFontUncached);
 
-} // namespace fc
+}  // namespace fc

@@ -14,7 +14,7 @@ bool IsBlank(char c)
     return u >= 1 && u <= 32;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<std::string> CommaTextSplit(std::string_view text)
 {
@@ -24,7 +24,9 @@ std::vector<std::string> CommaTextSplit(std::string_view text)
     std::vector<std::string> tokens;
     std::size_t pos = 0;
     const std::size_t n = text.size();
-    auto skipBlanks = [&] { while (pos < n && IsBlank(text[pos])) ++pos; };
+    auto skipBlanks = [&] {
+        while (pos < n && IsBlank(text[pos])) ++pos;
+    };
 
     skipBlanks();
     while (pos < n) {
@@ -48,8 +50,7 @@ std::vector<std::string> CommaTextSplit(std::string_view text)
             // An unclosed quote keeps the rest of the text less its last character.
             if (!closed && !token.empty()) token.pop_back();
         } else {
-            while (pos < n && static_cast<unsigned char>(text[pos]) > 32 && text[pos] != ',')
-                token += text[pos++];
+            while (pos<n&& static_cast<unsigned char>(text[pos])> 32 && text[pos] != ',') token += text[pos++];
         }
         tokens.push_back(std::move(token));
 
@@ -92,7 +93,7 @@ bool InTokens(const std::vector<std::string>& t, const std::vector<std::optional
     return false;
 }
 
-} // namespace
+}  // namespace
 
 bool InRange(std::string_view rangeText, int code)
 {
@@ -148,7 +149,7 @@ bool JoinedSpan(std::string_view token, std::int32_t& lo, std::int32_t& hi)
 
 constexpr std::size_t kMaxRangeWarnings = 5;
 
-} // namespace
+}  // namespace
 
 std::vector<std::string> RangeWarnings(std::string_view rangeText)
 {
@@ -168,8 +169,8 @@ std::vector<std::string> RangeWarnings(std::string_view rangeText)
     for (std::size_t i = 0; i < n; ++i) {
         if (t[i] != "-") continue;
         if (i == 0 || i + 1 == n) {
-            warn("The dash at the " + std::string(i == 0 ? "start" : "end") +
-                 " of the range has no number on its " + (i == 0 ? "left" : "right") + ": it is ignored");
+            warn("The dash at the " + std::string(i == 0 ? "start" : "end") + " of the range has no number on its " +
+                 (i == 0 ? "left" : "right") + ": it is ignored");
             continue;
         }
         inSpan[i - 1] = inSpan[i + 1] = true;
@@ -199,9 +200,8 @@ std::vector<std::string> RangeWarnings(std::string_view rangeText)
             warn(quote(t[i]) + " is read as one number and selects nothing: write " +
                  quote(t[i].substr(0, dash) + " - " + t[i].substr(dash + 1)) + ", with blanks around the dash");
         } else if (i > 0 && i + 1 < n && number(i - 1) && number(i + 1)) {
-            warn(quote(t[i - 1] + " " + t[i] + " " + t[i + 1]) + " selects only " + t[i - 1] + " and " +
-                 t[i + 1] + ": " + quote(t[i]) + " is not the range's dash; write " +
-                 quote(t[i - 1] + " - " + t[i + 1]));
+            warn(quote(t[i - 1] + " " + t[i] + " " + t[i + 1]) + " selects only " + t[i - 1] + " and " + t[i + 1] +
+                 ": " + quote(t[i]) + " is not the range's dash; write " + quote(t[i - 1] + " - " + t[i + 1]));
         } else {
             warn(quote(t[i]) + " is not a number: it selects nothing");
         }
@@ -209,7 +209,7 @@ std::vector<std::string> RangeWarnings(std::string_view rangeText)
     return warnings;
 }
 
-} // namespace fc
+}  // namespace fc
 
 namespace fc {
 namespace {
@@ -219,7 +219,8 @@ namespace {
 bool IsValidUtf8(std::string_view text, const std::u32string& decoded)
 {
     std::size_t spelled = 0;
-    for (std::size_t at = text.find("\xEF\xBF\xBD"); at != std::string_view::npos; at = text.find("\xEF\xBF\xBD", at + 3))
+    for (std::size_t at = text.find("\xEF\xBF\xBD"); at != std::string_view::npos;
+         at = text.find("\xEF\xBF\xBD", at + 3))
         ++spelled;
     return static_cast<std::size_t>(std::count(decoded.begin(), decoded.end(), kReplacementChar)) == spelled;
 }
@@ -229,7 +230,10 @@ bool IsWordChar(char32_t c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-bool IsSpace(char32_t c) { return c == ' ' || c == '\t'; }
+bool IsSpace(char32_t c)
+{
+    return c == ' ' || c == '\t';
+}
 
 std::string CodePointText(char32_t c)
 {
@@ -238,7 +242,7 @@ std::string CodePointText(char32_t c)
     return "U+" + hex;
 }
 
-} // namespace
+}  // namespace
 
 ProgramCodes CodesOfProgram(std::string_view source, int codePage, std::string_view name)
 {
@@ -264,8 +268,10 @@ ProgramCodes CodesOfProgram(std::string_view source, int codePage, std::string_v
             code = static_cast<int>(c);
         } else {
             const std::uint8_t mapped = UnicodeToCodePage(c, codePage);
-            if (mapped != '?') code = mapped;
-            else if (std::find(lacking.begin(), lacking.end(), c) == lacking.end()) lacking.push_back(c);
+            if (mapped != '?')
+                code = mapped;
+            else if (std::find(lacking.begin(), lacking.end(), c) == lacking.end())
+                lacking.push_back(c);
         }
         if (code >= 32 && code <= 255) out.codes[static_cast<std::size_t>(code)] = true;
     };
@@ -337,7 +343,8 @@ ProgramCodes CodesOfProgram(std::string_view source, int codePage, std::string_v
     }
 
     if (out.literals == 0)
-        out.warnings.push_back(std::string(name) + " has no string literal (\"...\") outside comments: it selects no character");
+        out.warnings.push_back(std::string(name) +
+                               " has no string literal (\"...\") outside comments: it selects no character");
     if (!lacking.empty()) {
         std::string list;
         const std::size_t shown = std::min<std::size_t>(lacking.size(), 8);
@@ -385,4 +392,4 @@ std::string RangeTextOf(const std::array<bool, 256>& codes)
     return text;
 }
 
-} // namespace fc
+}  // namespace fc

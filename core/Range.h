@@ -34,7 +34,7 @@ std::string CodeRangesText(const std::vector<int>& codes);
 // seems to. At most a handful: the first ones tell what is wrong.
 std::vector<std::string> RangeWarnings(std::string_view rangeText);
 
-} // namespace fc
+}  // namespace fc
 
 namespace fc {
 
@@ -47,7 +47,7 @@ namespace fc {
 // Characters below 32 select nothing.
 struct ProgramCodes {
     std::array<bool, 256> codes{};
-    int literals = 0;                   // string literals read
+    int literals = 0;  // string literals read
     std::vector<std::string> warnings;  // characters the code page lacks, a program without strings
 };
 ProgramCodes CodesOfProgram(std::string_view source, int codePage, std::string_view name = "the program");
@@ -56,4 +56,4 @@ ProgramCodes CodesOfProgram(std::string_view source, int codePage, std::string_v
 // blanks around the dash, in ascending order ("32, 50 - 51, 176").
 std::string RangeTextOf(const std::array<bool, 256>& codes);
 
-} // namespace fc
+}  // namespace fc

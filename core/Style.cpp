@@ -49,4 +49,4 @@ std::string StyleList()
     return list;
 }
 
-} // namespace fc
+}  // namespace fc

@@ -24,4 +24,4 @@ std::optional<FontStyle> ParseStyle(std::string_view text);
 // "Regular, Bold, Italic, Bold Italic", for messages.
 std::string StyleList();
 
-} // namespace fc
+}  // namespace fc

@@ -40,12 +40,14 @@ std::vector<std::uint8_t> EncodeGlyphBytes(const GlyphPixels& glyph, Scan scan)
         const int bands = (h + 7) / 8;
         for (int x = 0; x < w; ++x)
             for (int y = 0; y < h; ++y)
-                if (glyph.Ink(x, y)) bytes[static_cast<std::size_t>(x * bands + y / 8)] |= static_cast<std::uint8_t>(1u << (y % 8));
+                if (glyph.Ink(x, y))
+                    bytes[static_cast<std::size_t>(x * bands + y / 8)] |= static_cast<std::uint8_t>(1u << (y % 8));
     } else {
         const int perRow = RowBytes(w);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                if (glyph.Ink(x, y)) bytes[static_cast<std::size_t>(y * perRow + x / 8)] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
+                if (glyph.Ink(x, y))
+                    bytes[static_cast<std::size_t>(y * perRow + x / 8)] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
     }
     return bytes;
 }
@@ -77,4 +79,4 @@ GlyphPixels DecodeGlyphBytes(std::span<const std::uint8_t> bytes, int width, int
     return g;
 }
 
-} // namespace fc
+}  // namespace fc

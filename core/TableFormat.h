@@ -64,4 +64,4 @@ std::vector<std::uint8_t> EncodeGlyphBytes(const GlyphPixels& glyph, Scan scan);
 // the height (column scan) or past the width (row scan) are not pixels.
 GlyphPixels DecodeGlyphBytes(std::span<const std::uint8_t> bytes, int width, int height, Scan scan);
 
-} // namespace fc
+}  // namespace fc

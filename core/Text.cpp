@@ -76,7 +76,7 @@ void AppendUtf8(std::string& out, char32_t cp)
     }
 }
 
-} // namespace
+}  // namespace
 
 std::optional<std::int32_t> TryStrToInt(std::string_view text)
 {
@@ -85,8 +85,7 @@ std::optional<std::int32_t> TryStrToInt(std::string_view text)
     const std::string_view rest = text.substr(start);
     if (rest.empty()) return std::nullopt;
     if (rest[0] == '$' || rest[0] == 'x' || rest[0] == 'X') return ParseHex(rest.substr(1));
-    if (rest.size() >= 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X'))
-        return ParseHex(rest.substr(2));
+    if (rest.size() >= 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X')) return ParseHex(rest.substr(2));
     return ParseDecimal(rest);
 }
 
@@ -117,7 +116,6 @@ std::string HexText(std::uint32_t v)
     AppendHexText(out, v);
     return out;
 }
-
 
 std::string_view TrimView(std::string_view text)
 {
@@ -193,7 +191,8 @@ std::string IdentifierText(std::string_view utf8Name)
     std::string out;
     for (const char32_t c : DecodeUtf8(utf8Name)) {
         if (c == U' ') continue;
-        const bool plain = (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9') || c == U'_';
+        const bool plain =
+            (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9') || c == U'_';
         out += plain ? static_cast<char>(c) : '_';
     }
     // An identifier does not start with a digit: "3D Labels" gives _3DLabels.
@@ -210,4 +209,4 @@ std::string Utf8ToCodePage(std::string_view utf8, int codePage)
     return out;
 }
 
-} // namespace fc
+}  // namespace fc

@@ -63,7 +63,10 @@ inline constexpr std::array<std::int8_t, 256> kHexDigitValues = [] {
     for (int c = 'A'; c <= 'F'; ++c) t[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'A' + 10);
     return t;
 }();
-inline int HexDigit(char c) { return kHexDigitValues[static_cast<unsigned char>(c)]; }
+inline int HexDigit(char c)
+{
+    return kHexDigitValues[static_cast<unsigned char>(c)];
+}
 
 // Removes every character with a code from 0 to 32 at both ends.
 std::string Trim(std::string_view text);
@@ -84,7 +87,6 @@ inline constexpr char32_t kReplacementChar = 0xFFFD;
 // _3DLabels. The name is UTF-8, decoded strictly.
 std::string IdentifierText(std::string_view utf8Name);
 
-
 // The Windows ANSI code pages: the 8-bit codes of the drawn characters and
 // of the output text. Codes below 0x80 are ASCII in all of them.
 inline constexpr int kDefaultCodePage = 1252;
@@ -103,9 +105,21 @@ std::string CodePageToUtf8(std::string_view bytes, int codePage = kDefaultCodePa
 std::string Utf8ToCodePage(std::string_view utf8, int codePage = kDefaultCodePage);
 
 // Windows-1252, the default code page.
-inline char32_t Cp1252ToUnicode(std::uint8_t code) { return CodePageToUnicode(code, 1252); }
-inline std::uint8_t UnicodeToCp1252(char32_t cp) { return UnicodeToCodePage(cp, 1252); }
-inline std::string Cp1252ToUtf8(std::string_view bytes) { return CodePageToUtf8(bytes, 1252); }
-inline std::string Utf8ToCp1252(std::string_view utf8) { return Utf8ToCodePage(utf8, 1252); }
+inline char32_t Cp1252ToUnicode(std::uint8_t code)
+{
+    return CodePageToUnicode(code, 1252);
+}
+inline std::uint8_t UnicodeToCp1252(char32_t cp)
+{
+    return UnicodeToCodePage(cp, 1252);
+}
+inline std::string Cp1252ToUtf8(std::string_view bytes)
+{
+    return CodePageToUtf8(bytes, 1252);
+}
+inline std::string Utf8ToCp1252(std::string_view utf8)
+{
+    return Utf8ToCodePage(utf8, 1252);
+}
 
-} // namespace fc
+}  // namespace fc

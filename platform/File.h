@@ -28,7 +28,7 @@ struct FileStamp {
     FileIdentity id;
     std::int64_t size = 0;
     std::int64_t modified = 0;  // nanoseconds on POSIX, 100 ns steps on Windows
-    bool regular = false;       // a regular file, not a folder, device or pipe
+    bool regular = false;  // a regular file, not a folder, device or pipe
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
@@ -126,4 +126,4 @@ std::optional<FileIdentity> IdentifyFile(const std::string& path);
 // system gives no identity).
 std::optional<FileIdentity> IdentifyStdin();
 
-} // namespace fc::platform
+}  // namespace fc::platform

@@ -148,14 +148,14 @@ bool InstallGuard()
 
 #endif
 
-} // namespace
+}  // namespace
 
-ReadableFile::~ReadableFile() { Close(); }
-
-ReadableFile::ReadableFile(ReadableFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), owned_(other.owned_)
+ReadableFile::~ReadableFile()
 {
+    Close();
 }
+
+ReadableFile::ReadableFile(ReadableFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)), owned_(other.owned_) {}
 
 ReadableFile& ReadableFile::operator=(ReadableFile&& other) noexcept
 {
@@ -200,7 +200,10 @@ ReadableFile ReadableFile::StandardInput()
     return in;
 }
 
-bool ReadableFile::IsOpen() const { return fd_ >= 0; }
+bool ReadableFile::IsOpen() const
+{
+    return fd_ >= 0;
+}
 
 std::optional<FileStamp> ReadableFile::Stamp() const
 {
@@ -300,4 +303,4 @@ std::optional<FileIdentity> IdentifyStdin()
     return stamp->id;
 }
 
-} // namespace fc::platform
+}  // namespace fc::platform

@@ -42,8 +42,8 @@ std::string SystemMessage(DWORD error)
     std::wstring message = n > 0 && text ? std::wstring(text, n) : std::wstring();
     if (text) ::LocalFree(text);
     // The system's sentences end in a full stop and blanks; ours do not.
-    while (!message.empty() && (message.back() == L' ' || message.back() == L'\r' || message.back() == L'\n' ||
-                                message.back() == L'.'))
+    while (!message.empty() &&
+           (message.back() == L' ' || message.back() == L'\r' || message.back() == L'\n' || message.back() == L'.'))
         message.pop_back();
     if (message.empty()) return "system error " + std::to_string(error);
     return Narrow(message);
@@ -86,7 +86,7 @@ HANDLE OpenToLookAt(const std::wstring& path)
 
 std::optional<platform::FileStamp> StampHandle(HANDLE h)
 {
-    BY_HANDLE_FILE_INFORMATION info {};
+    BY_HANDLE_FILE_INFORMATION info{};
     if (::GetFileType(h) != FILE_TYPE_DISK || !::GetFileInformationByHandle(h, &info)) return std::nullopt;
     platform::FileStamp stamp;
     stamp.id = {info.dwVolumeSerialNumber, static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
@@ -104,21 +104,26 @@ std::optional<platform::FileIdentity> IdentifyHandle(HANDLE h)
     return stamp->id;
 }
 
-} // namespace fc::win
+}  // namespace fc::win
 
 namespace fc::platform {
 namespace {
 
-HANDLE Native(void* h) { return static_cast<HANDLE>(h); }
+HANDLE Native(void* h)
+{
+    return static_cast<HANDLE>(h);
+}
 
-} // namespace
+}  // namespace
 
-ReadableFile::~ReadableFile() { Close(); }
+ReadableFile::~ReadableFile()
+{
+    Close();
+}
 
 ReadableFile::ReadableFile(ReadableFile&& other) noexcept
     : handle_(std::exchange(other.handle_, nullptr)), owned_(other.owned_)
-{
-}
+{}
 
 ReadableFile& ReadableFile::operator=(ReadableFile&& other) noexcept
 {
@@ -147,9 +152,9 @@ bool ReadableFile::Open(const std::string& path, OpenFailure& failure)
     }
     // FILE_FLAG_BACKUP_SEMANTICS opens a folder too, so that it can be
     // recognised and refused.
-    const HANDLE h = ::CreateFileW(win::ApiPath(*wide).c_str(), GENERIC_READ,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE h =
+        ::CreateFileW(win::ApiPath(*wide).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD err = ::GetLastError();
         failure = {win::SystemMessage(err),
@@ -169,7 +174,10 @@ ReadableFile ReadableFile::StandardInput()
     return in;
 }
 
-bool ReadableFile::IsOpen() const { return handle_ != nullptr && Native(handle_) != INVALID_HANDLE_VALUE; }
+bool ReadableFile::IsOpen() const
+{
+    return handle_ != nullptr && Native(handle_) != INVALID_HANDLE_VALUE;
+}
 
 std::optional<FileStamp> ReadableFile::Stamp() const
 {
@@ -184,7 +192,7 @@ ReadEnd ReadableFile::ReadRest(std::string& bytes, std::size_t limit, std::strin
         return ReadEnd::Failed;
     }
     const HANDLE h = Native(handle_);
-    LARGE_INTEGER size {};
+    LARGE_INTEGER size{};
     if (::GetFileType(h) == FILE_TYPE_DISK && ::GetFileSizeEx(h, &size) &&
         static_cast<unsigned long long>(size.QuadPart) > limit)
         return ReadEnd::TooLarge;
@@ -212,9 +220,15 @@ ReadEnd ReadableFile::ReadRest(std::string& bytes, std::size_t limit, std::strin
 // without FILE_SHARE_DELETE, could not be replaced by a font tool saving it.
 MappedFile::~MappedFile() = default;
 
-bool MappedFile::Map(const ReadableFile&, std::size_t) { return false; }
+bool MappedFile::Map(const ReadableFile&, std::size_t)
+{
+    return false;
+}
 
-bool MappedFile::Damaged() const { return false; }
+bool MappedFile::Damaged() const
+{
+    return false;
+}
 
 std::optional<FileStamp> StampAt(const std::string& path)
 {
@@ -239,4 +253,4 @@ std::optional<FileIdentity> IdentifyStdin()
     return win::IdentifyHandle(h);
 }
 
-} // namespace fc::platform
+}  // namespace fc::platform

@@ -78,4 +78,4 @@ std::optional<platform::FileIdentity> IdentifyHandle(HANDLE h);
 // Its stamp (identity, size, last write), for disk files only.
 std::optional<platform::FileStamp> StampHandle(HANDLE h);
 
-} // namespace fc::win
+}  // namespace fc::win

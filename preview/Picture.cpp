@@ -48,7 +48,7 @@ int MaxWidth(const DecodedTable& table)
     return w;
 }
 
-} // namespace
+}  // namespace
 
 Picture::Picture(int w, int h, Rgb fill) : width(std::max(1, w)), height(std::max(1, h))
 {
@@ -114,10 +114,14 @@ Picture DrawText(const DecodedTable& table, std::string_view text, int m, int fr
     const bool framed = frameWidth > 0 && frameHeight > 0;
     std::vector<const DecodedGlyph*> byCode(256, nullptr);
     for (const auto& g : table.glyphs)
-        if (g.code >= 0 && g.code < 256 && !byCode[static_cast<std::size_t>(g.code)]) byCode[static_cast<std::size_t>(g.code)] = &g;
+        if (g.code >= 0 && g.code < 256 && !byCode[static_cast<std::size_t>(g.code)])
+            byCode[static_cast<std::size_t>(g.code)] = &g;
 
     // Pen positions first: the unframed picture is as large as the text.
-    struct Placed { const DecodedGlyph* g; int x, y; };
+    struct Placed {
+        const DecodedGlyph* g;
+        int x, y;
+    };
     std::vector<Placed> placed;
     int penX = 0, penY = 0, right = 0;
     for (char c : text) {
@@ -167,4 +171,4 @@ Picture ShownPicture(const DecodedTable& table, std::string_view sample, int fra
     return picture;
 }
 
-} // namespace fc
+}  // namespace fc

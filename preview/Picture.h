@@ -21,11 +21,11 @@ struct Rgb {
 
 inline constexpr Rgb kPaper{255, 255, 255};
 inline constexpr Rgb kInk{0, 0, 0};
-inline constexpr Rgb kGlyphBox{236, 236, 236};   // blank pixels inside a glyph's box
-inline constexpr Rgb kBoxEdge{96, 128, 224};     // the line around each glyph box
-inline constexpr Rgb kLabel{96, 96, 96};         // code labels
-inline constexpr Rgb kFrameEdge{224, 64, 64};    // the display frame's outline
-inline constexpr Rgb kDisplay{214, 230, 200};    // the display's blank pixels
+inline constexpr Rgb kGlyphBox{236, 236, 236};  // blank pixels inside a glyph's box
+inline constexpr Rgb kBoxEdge{96, 128, 224};  // the line around each glyph box
+inline constexpr Rgb kLabel{96, 96, 96};  // code labels
+inline constexpr Rgb kFrameEdge{224, 64, 64};  // the display frame's outline
+inline constexpr Rgb kDisplay{214, 230, 200};  // the display's blank pixels
 
 struct Picture {
     int width = 0;
@@ -35,7 +35,8 @@ struct Picture {
     Picture() = default;
     Picture(int w, int h, Rgb fill = kPaper);
     Rgb At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-    void Set(int x, int y, Rgb c) {
+    void Set(int x, int y, Rgb c)
+    {
         if (x >= 0 && y >= 0 && x < width && y < height) pixels[static_cast<std::size_t>(y) * width + x] = c;
     }
     void Fill(int x, int y, int w, int h, Rgb c);
@@ -85,4 +86,4 @@ Picture ShownPicture(const DecodedTable& table, std::string_view sample, int fra
 // The picture as PNG file bytes (8-bit RGB). Throws Error when libpng fails.
 std::string EncodePng(const Picture& picture);
 
-} // namespace fc
+}  // namespace fc

@@ -17,16 +17,16 @@ namespace {
 // loads libpng lazily (FC_PNG_SONAME, its soname) the table is filled when
 // the first picture is encoded, so that a conversion without a picture never
 // maps libpng for it; elsewhere it holds the directly linked functions.
-#define FC_PNG_FUNCTIONS(X)      \
-    X(png_create_write_struct)   \
-    X(png_create_info_struct)    \
-    X(png_destroy_write_struct)  \
-    X(png_set_longjmp_fn)        \
-    X(png_set_write_fn)          \
-    X(png_get_io_ptr)            \
-    X(png_set_IHDR)              \
-    X(png_write_info)            \
-    X(png_write_image)           \
+#define FC_PNG_FUNCTIONS(X)                                                                                            \
+    X(png_create_write_struct)                                                                                         \
+    X(png_create_info_struct)                                                                                          \
+    X(png_destroy_write_struct)                                                                                        \
+    X(png_set_longjmp_fn)                                                                                              \
+    X(png_set_write_fn)                                                                                                \
+    X(png_get_io_ptr)                                                                                                  \
+    X(png_set_IHDR)                                                                                                    \
+    X(png_write_info)                                                                                                  \
+    X(png_write_image)                                                                                                 \
     X(png_write_end)
 
 struct LibPng {
@@ -83,19 +83,19 @@ bool Encode(const LibPng& lib, const Picture& picture, std::string* out, png_byt
     return true;
 }
 
-} // namespace
+}  // namespace
 
 std::string EncodePng(const Picture& picture)
 {
     static_assert(sizeof(Rgb) == 3, "pixels are packed RGB rows");
     std::vector<png_bytep> rows(static_cast<std::size_t>(picture.height));
     for (int y = 0; y < picture.height; ++y)
-        rows[static_cast<std::size_t>(y)] =
-            reinterpret_cast<png_bytep>(const_cast<Rgb*>(picture.pixels.data() + static_cast<std::size_t>(y) * picture.width));
+        rows[static_cast<std::size_t>(y)] = reinterpret_cast<png_bytep>(
+            const_cast<Rgb*>(picture.pixels.data() + static_cast<std::size_t>(y) * picture.width));
     std::string out;
     if (picture.width < 1 || picture.height < 1 || !Encode(Png(), picture, &out, rows.data()))
         throw Error("Cannot encode the picture as PNG");
     return out;
 }
 
-} // namespace fc
+}  // namespace fc

@@ -9,8 +9,8 @@ std::string PageName(const std::string& canvasFontName)
     return IdentifierText(canvasFontName) + "Font.inc";
 }
 
-Delivered Deliver(const std::string& text, const std::string& canvasFontName, HostLink& host,
-                  Clipboard& clipboard, int codePage)
+Delivered Deliver(const std::string& text, const std::string& canvasFontName, HostLink& host, Clipboard& clipboard,
+                  int codePage)
 {
     if (host.IsConnected()) {
         host.SetPageNew(PageName(canvasFontName));
@@ -21,4 +21,4 @@ Delivered Deliver(const std::string& text, const std::string& canvasFontName, Ho
     return Delivered::Clipboard;
 }
 
-} // namespace fc
+}  // namespace fc

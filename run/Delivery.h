@@ -32,7 +32,7 @@ std::string PageName(const std::string& canvasFontName);
 enum class Delivered { Host, Clipboard };
 // A new host page holding the text when a host is connected, else the
 // clipboard. The text is 8-bit in the code page; the font name is UTF-8.
-Delivered Deliver(const std::string& text, const std::string& canvasFontName, HostLink& host,
-                  Clipboard& clipboard, int codePage);
+Delivered Deliver(const std::string& text, const std::string& canvasFontName, HostLink& host, Clipboard& clipboard,
+                  int codePage);
 
-} // namespace fc
+}  // namespace fc

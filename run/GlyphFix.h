@@ -9,11 +9,11 @@
 namespace fc {
 
 struct GlyphFix {
-    int code = 0;         // 32 to 255
-    int baseline = 0;     // rows of `from` and `to` above the baseline (may lie outside them)
-    GlyphPixels from;     // as the conversion drew it
-    GlyphPixels to;       // as the person made it: the same rows, its own width
-    int line = 0;         // its "[fix CODE]" line in a project file; 0 when made here
+    int code = 0;  // 32 to 255
+    int baseline = 0;  // rows of `from` and `to` above the baseline (may lie outside them)
+    GlyphPixels from;  // as the conversion drew it
+    GlyphPixels to;  // as the person made it: the same rows, its own width
+    int line = 0;  // its "[fix CODE]" line in a project file; 0 when made here
 
     // Whether two pictures show the same glyph: the same width and every ink
     // pixel at the same place against the baseline and the left edge.
@@ -27,4 +27,4 @@ struct GlyphFix {
     }
 };
 
-} // namespace fc
+}  // namespace fc

@@ -12,4 +12,4 @@ std::string ReadIncludeText(const std::string& path)
     return ReadWholeFile(path, kMaxIncludeFileBytes, " (4 MB), the most an include file may hold");
 }
 
-} // namespace fc
+}  // namespace fc

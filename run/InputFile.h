@@ -12,4 +12,4 @@ namespace fc {
 // why it cannot be read.
 std::string ReadIncludeText(const std::string& path);
 
-} // namespace fc
+}  // namespace fc

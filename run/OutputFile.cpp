@@ -23,10 +23,14 @@
 namespace fc {
 namespace {
 
-std::string Reason(int err) { return std::strerror(err); }
+std::string Reason(int err)
+{
+    return std::strerror(err);
+}
 
 // Names for a temporary file: the prefix and six random letters.
-std::string RandomName(const std::string& prefix) {
+std::string RandomName(const std::string& prefix)
+{
     static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::string name = prefix;
 #ifdef __linux__
@@ -52,7 +56,8 @@ std::string RandomName(const std::string& prefix) {
 class TempFile {
 public:
     TempFile() = default;
-    ~TempFile() {
+    ~TempFile()
+    {
         if (fd_ >= 0) ::close(fd_);
         if (created_ && !kept_) ::unlink(name_.c_str());
     }
@@ -60,7 +65,8 @@ public:
     TempFile& operator=(const TempFile&) = delete;
 
     // Tries names `prefix` + six random letters until one is free.
-    bool Create(const std::string& prefix) {
+    bool Create(const std::string& prefix)
+    {
         for (int attempt = 0; attempt < 100; ++attempt) {
             std::string name = RandomName(prefix);
             int fd;
@@ -79,7 +85,8 @@ public:
     }
     int Fd() const { return fd_; }
     const char* Name() const { return name_.c_str(); }
-    int Close() {
+    int Close()
+    {
         const int rc = ::close(fd_);
         fd_ = -1;
         return rc;
@@ -93,7 +100,8 @@ private:
     bool kept_ = false;
 };
 
-bool IsSource(const SourceFile& source, const struct stat& node) {
+bool IsSource(const SourceFile& source, const struct stat& node)
+{
     return source.Is({static_cast<std::uint64_t>(node.st_dev), static_cast<std::uint64_t>(node.st_ino)});
 }
 
@@ -103,7 +111,8 @@ bool IsSource(const SourceFile& source, const struct stat& node) {
 // this program follows links itself, so the kernel never gets to apply it).
 // Without the rule, anyone could point /tmp/out.inc at a file of the
 // user's and have it replaced.
-void CheckSharedFolderLink(const std::filesystem::path& link, const struct stat& linkStat, const std::string& shown) {
+void CheckSharedFolderLink(const std::filesystem::path& link, const struct stat& linkStat, const std::string& shown)
+{
     const std::filesystem::path parent = link.parent_path();
     const std::string folder = parent.empty() ? std::string(".") : parent.string();
     struct stat dir {};
@@ -117,7 +126,8 @@ void CheckSharedFolderLink(const std::filesystem::path& link, const struct stat&
 
 // The file a chain of symbolic links ends at (the path itself when it is no
 // link). Relative links are read from the folder of the link.
-std::string FinalTarget(const std::string& path, const std::string& shown) {
+std::string FinalTarget(const std::string& path, const std::string& shown)
+{
     std::filesystem::path p(path);
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st {};
@@ -134,11 +144,11 @@ std::string FinalTarget(const std::string& path, const std::string& shown) {
 // Writes into an existing node that is not a regular file. Returns false when
 // the node turned out to be a regular file after all (it was swapped since
 // it was looked at), so that the caller replaces it instead.
-bool WriteIntoNode(const std::string& target, const struct stat& st, std::string_view bytes,
-                   const std::string& shown) {
+bool WriteIntoNode(const std::string& target, const struct stat& st, std::string_view bytes, const std::string& shown)
+{
     int fd = -1;
     if (S_ISSOCK(st.st_mode)) {
-        sockaddr_un address {};
+        sockaddr_un address{};
         address.sun_family = AF_UNIX;
         if (target.size() >= sizeof address.sun_path)
             throw Error("cannot write " + shown + ": the socket's name is too long to connect to");
@@ -173,7 +183,8 @@ bool WriteIntoNode(const std::string& target, const struct stat& st, std::string
 // The temporary file's name prefix in `dir` for the target `fileName`:
 // ".name." and six letters, or a short one where that would be longer than
 // the folder allows a name to be, so that a valid target name never fails for it.
-std::string TempPrefix(const std::string& dir, const std::string& fileName) {
+std::string TempPrefix(const std::string& dir, const std::string& fileName)
+{
     long nameMax = ::pathconf(dir.c_str(), _PC_NAME_MAX);
     if (nameMax <= 0) nameMax = 255;
     const std::string own = "." + fileName + ".";
@@ -184,12 +195,14 @@ std::string TempPrefix(const std::string& dir, const std::string& fileName) {
 class Descriptor {
 public:
     explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
+    ~Descriptor()
+    {
         if (fd_ >= 0) ::close(fd_);
     }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
-    int Close() {
+    int Close()
+    {
         const int rc = ::close(fd_);
         fd_ = -1;
         return rc;
@@ -202,7 +215,10 @@ private:
 // The name a finished file takes beside an existing target before it is
 // renamed over it: `prefix` and "fc-new", one name for the target, which
 // only this program makes.
-std::string ReplacingName(const std::string& prefix) { return prefix + "fc-new"; }
+std::string ReplacingName(const std::string& prefix)
+{
+    return prefix + "fc-new";
+}
 
 // Gives the file open as `fd` (and locked by this process: flock) the
 // hidden name `name`. Another file under that name is either a writer's of
@@ -211,7 +227,8 @@ std::string ReplacingName(const std::string& prefix) { return prefix + "fc-new";
 // between its link and its rename left, which nobody holds: that one is
 // removed. False, having made no name, when the name stays taken by a
 // writer that does not finish or by something else.
-bool LinkHidden(const std::string& self, const std::string& name) {
+bool LinkHidden(const std::string& self, const std::string& name)
+{
     for (int attempt = 0; attempt < 200; ++attempt) {
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
         if (errno != EEXIST) return false;
@@ -220,7 +237,7 @@ bool LinkHidden(const std::string& self, const std::string& name) {
         while (other < 0 && errno == EINTR);
         if (other < 0) {
             if (errno == ENOENT) continue;  // its writer renamed it away meanwhile
-            return false;                   // no file of ours: a link, or unreadable
+            return false;  // no file of ours: a link, or unreadable
         }
         Descriptor held(other);
         struct stat found {};
@@ -250,8 +267,9 @@ bool LinkHidden(const std::string& self, const std::string& name) {
 // and removes it. Returns false, having made no name, where the file system
 // has no O_TMPFILE or the file cannot be linked through /proc; the caller
 // then writes a named temporary file.
-bool WriteUnnamed(const std::string& dir, const std::string& target, const std::string& prefix,
-                  std::string_view bytes, const std::string& shown) {
+bool WriteUnnamed(const std::string& dir, const std::string& target, const std::string& prefix, std::string_view bytes,
+                  const std::string& shown)
+{
 #ifdef O_TMPFILE
     int fd;
     // Mode 0666, so that the kernel applies the umask (and any default ACL)
@@ -262,7 +280,8 @@ bool WriteUnnamed(const std::string& dir, const std::string& target, const std::
     Descriptor file(fd);
     struct stat old {};
     const bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-    if (replacing && ::fchmod(fd, old.st_mode & 07777) != 0) throw Error("cannot write " + shown + ": " + Reason(errno));
+    if (replacing && ::fchmod(fd, old.st_mode & 07777) != 0)
+        throw Error("cannot write " + shown + ": " + Reason(errno));
     WriteAll(fd, bytes, shown);
 
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
@@ -307,7 +326,8 @@ bool WriteUnnamed(const std::string& dir, const std::string& target, const std::
 // `bytes`; if so, its modification time is set to now, as writing it
 // would. False, having changed nothing, when it differs or cannot be read
 // or touched: then it is replaced as usual.
-bool SameBytesTouched(const std::string& path, const struct stat& seen, std::string_view bytes) {
+bool SameBytesTouched(const std::string& path, const struct stat& seen, std::string_view bytes)
+{
     if (!S_ISREG(seen.st_mode) || static_cast<std::uintmax_t>(seen.st_size) != bytes.size()) return false;
     int fd;
     do fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -332,9 +352,10 @@ bool SameBytesTouched(const std::string& path, const struct stat& seen, std::str
     return at == bytes.size() && ::futimens(fd, nullptr) == 0;
 }
 
-} // namespace
+}  // namespace
 
-void WriteAll(int fd, std::string_view bytes, const std::string& what) {
+void WriteAll(int fd, std::string_view bytes, const std::string& what)
+{
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0) {
@@ -345,20 +366,24 @@ void WriteAll(int fd, std::string_view bytes, const std::string& what) {
     }
 }
 
-std::string QuotePath(std::string_view path) {
+std::string QuotePath(std::string_view path)
+{
     return QuoteExcerpt(path, PATH_MAX, TextKind::Utf8);
 }
 
-std::string VisiblePath(std::string_view path) {
+std::string VisiblePath(std::string_view path)
+{
     return VisibleText(path, std::string_view::npos, TextKind::Utf8);
 }
 
 void ReplaceFile(const std::string& path, std::string_view bytes, const std::string& inputFont,
-                 std::string_view inputKind) {
+                 std::string_view inputKind)
+{
     ReplaceFile(path, bytes, SourceFile::AtPath(inputFont, inputKind));
 }
 
-void ReplaceFile(const std::string& path, std::string_view bytes, const SourceFile& source) {
+void ReplaceFile(const std::string& path, std::string_view bytes, const SourceFile& source)
+{
     const std::string shown = QuotePath(path);
     const std::string refusal = "cannot write " + shown + ": " + source.What();
     // The links first, every hop: one of them may be another user's.
@@ -402,8 +427,7 @@ void ReplaceFile(const std::string& path, std::string_view bytes, const SourceFi
 
     // A replaced file keeps its own permissions; a new one has what the
     // kernel gave it.
-    if (::stat(finalPath.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
-        ::fchmod(temp.Fd(), old.st_mode & 07777) != 0)
+    if (::stat(finalPath.c_str(), &old) == 0 && S_ISREG(old.st_mode) && ::fchmod(temp.Fd(), old.st_mode & 07777) != 0)
         throw Error("cannot write " + shown + ": " + Reason(errno));
 
     // No fsync: like a compiler's output, the file is as durable as the
@@ -415,7 +439,8 @@ void ReplaceFile(const std::string& path, std::string_view bytes, const SourceFi
     temp.Keep();
 }
 
-void PrepareOutputFolder(const std::string& dir) {
+void PrepareOutputFolder(const std::string& dir)
+{
     const std::string shown = QuotePath(dir);
     struct stat st {};
     if (::stat(dir.c_str(), &st) != 0) {
@@ -430,4 +455,4 @@ void PrepareOutputFolder(const std::string& dir) {
         throw Error("cannot write into the folder " + shown + ": " + Reason(errno));
 }
 
-} // namespace fc
+}  // namespace fc

@@ -77,4 +77,4 @@ std::string QuotePath(std::string_view path);
 // a backslash, the separator there, is shown as it is.
 std::string VisiblePath(std::string_view path);
 
-} // namespace fc
+}  // namespace fc

@@ -29,7 +29,10 @@ void WriteAllTo(HANDLE h, std::string_view bytes, const std::string& what)
     }
 }
 
-bool StartsWith(const std::wstring& text, const wchar_t* prefix) { return text.rfind(prefix, 0) == 0; }
+bool StartsWith(const std::wstring& text, const wchar_t* prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
 
 // A file of our own beside the target, removed unless the replacement took
 // it over. CREATE_NEW makes it exclusively: a name that exists, whoever made
@@ -57,7 +60,7 @@ public:
         static constexpr wchar_t kLetters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
         // The process id and the clock make the seed differ between processes
         // even where random_device is weak.
-        LARGE_INTEGER now {};
+        LARGE_INTEGER now{};
         ::QueryPerformanceCounter(&now);
         thread_local std::mt19937_64 random{std::random_device{}() ^ static_cast<std::uint64_t>(now.QuadPart) ^
                                             (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 32)};
@@ -94,8 +97,8 @@ private:
 // Returns false when the name turns out to open a disk file after all.
 bool WriteIntoDevice(const std::wstring& path, std::string_view bytes, const std::string& shown)
 {
-    Handle h(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           0, nullptr));
+    Handle h(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                           nullptr));
     if (!h.Valid()) throw Error("cannot write " + shown + ": " + win::SystemMessage(::GetLastError()));
     if (::GetFileType(h.Get()) == FILE_TYPE_DISK) return false;
     WriteAllTo(h.Get(), bytes, shown);
@@ -143,7 +146,7 @@ std::string ShownFolder(const std::string& path)
 // of a path than that.
 constexpr std::size_t kLongestPath = 32767;
 
-} // namespace
+}  // namespace
 
 void WriteAll(int fd, std::string_view bytes, const std::string& what)
 {
@@ -207,14 +210,13 @@ void ReplaceFile(const std::string& path, std::string_view bytes, const SourceFi
             h.Close();
             if (WriteIntoDevice(*wide, bytes, shown)) return;
         } else {
-            BY_HANDLE_FILE_INFORMATION info {};
+            BY_HANDLE_FILE_INFORMATION info{};
             if (!::GetFileInformationByHandle(h.Get(), &info)) throw fail(win::SystemMessage(::GetLastError()));
             const auto id = win::IdentifyHandle(h.Get());
             if (id && isSource(*id)) throw Error(refusal);
             if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) throw fail("it is a folder");
-            keptAttributes =
-                info.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED |
-                                         FILE_ATTRIBUTE_READONLY);
+            keptAttributes = info.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                                      FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_READONLY);
             // A symbolic link stays a link: the file it finally reaches is
             // replaced, beside which the temporary file must then be made.
             const DWORD own = ::GetFileAttributesW(win::ApiPath(*wide).c_str());
@@ -248,7 +250,7 @@ void ReplaceFile(const std::string& path, std::string_view bytes, const SourceFi
     // from ever standing under the name.
     WriteAllTo(temp.Get(), bytes, shown);
     if (keptAttributes != 0) {
-        FILE_BASIC_INFO basic {};  // times of zero stay as they are
+        FILE_BASIC_INFO basic{};  // times of zero stay as they are
         basic.FileAttributes = keptAttributes;
         if (!::SetFileInformationByHandle(temp.Get(), FileBasicInfo, &basic, sizeof basic))
             throw fail(win::SystemMessage(::GetLastError()));
@@ -306,4 +308,4 @@ void PrepareOutputFolder(const std::string& dir)
         throw Error("cannot write into the folder " + shown + ": " + win::SystemMessage(err));
 }
 
-} // namespace fc
+}  // namespace fc

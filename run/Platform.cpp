@@ -15,7 +15,7 @@ bool IsFolder(const std::string& path)
     return std::filesystem::is_directory(std::filesystem::path(std::u8string(path.begin(), path.end())), ec);
 }
 
-} // namespace
+}  // namespace
 
 std::string ReadWholeFile(const std::string& path, std::size_t limit, const std::string& limitNote)
 {
@@ -28,12 +28,10 @@ std::string ReadWholeFile(const std::string& path, std::size_t limit, const std:
     }
     std::string bytes, reason;
     switch (file.ReadRest(bytes, limit, reason)) {
-    case platform::ReadEnd::Whole:
-        return bytes;
+    case platform::ReadEnd::Whole: return bytes;
     case platform::ReadEnd::TooLarge:
         throw Error("cannot read " + shown + ": it is larger than " + std::to_string(limit) + " bytes" + limitNote);
-    case platform::ReadEnd::Failed:
-        break;
+    case platform::ReadEnd::Failed: break;
     }
     throw Error("cannot read " + shown + ": " + reason);
 }
@@ -77,4 +75,4 @@ bool StdinIsFile(const std::string& path)
     return in && in == IdentifyFile(path);
 }
 
-} // namespace fc
+}  // namespace fc

@@ -50,4 +50,4 @@ bool StdinIsFile(const std::string& path);
 // regard to case, as its file systems compare names).
 bool SameOutputTarget(const std::string& a, const std::string& b);
 
-} // namespace fc
+}  // namespace fc

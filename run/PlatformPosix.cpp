@@ -22,4 +22,4 @@ bool SameOutputTarget(const std::string& a, const std::string& b)
     return !ea && !eb && ca == cb;
 }
 
-} // namespace fc
+}  // namespace fc

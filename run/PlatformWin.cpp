@@ -64,4 +64,4 @@ bool SameOutputTarget(const std::string& a, const std::string& b)
     return sameText(da, db);
 }
 
-} // namespace fc
+}  // namespace fc

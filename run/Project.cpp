@@ -19,7 +19,10 @@ namespace fs = std::filesystem;
 
 // Paths stay UTF-8 both ways: a narrow path is read in the ANSI code page on
 // Windows, which would lose letters.
-fs::path U8Path(std::string_view text) { return fs::path(std::u8string(text.begin(), text.end())); }
+fs::path U8Path(std::string_view text)
+{
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
 std::string PathText(const fs::path& path)
 {
     const std::u8string text = path.generic_u8string();
@@ -36,18 +39,22 @@ using Text = std::string_view;
 struct SettingKey {
     std::string_view name;
     std::optional<SettingField> field;  // which setting the parser's messages about it name
-    bool repeatable;                    // may stand on several lines, each adding a value
+    bool repeatable;  // may stand on several lines, each adding a value
     Values (*write)(const TypedSettings&);  // a line a value; none: the project does not state it
     std::string (*read)(TypedSettings&, Text value);  // "" when taken, else why not
 };
 
 // A key of two words, for a flag or a choice.
 template <typename T>
-std::string Choose(T& field, Text value, std::string_view key, std::string_view a, T aValue, std::string_view b, T bValue)
+std::string Choose(T& field, Text value, std::string_view key, std::string_view a, T aValue, std::string_view b,
+                   T bValue)
 {
-    if (value == a) field = aValue;
-    else if (value == b) field = bValue;
-    else return std::string(key) + " is '" + std::string(a) + "' or '" + std::string(b) + "', not " + Quoted(value, 60);
+    if (value == a)
+        field = aValue;
+    else if (value == b)
+        field = bValue;
+    else
+        return std::string(key) + " is '" + std::string(a) + "' or '" + std::string(b) + "', not " + Quoted(value, 60);
     return "";
 }
 
@@ -66,34 +73,72 @@ std::string SavedRange(const TypedSettings& s)
 
 // Adding a setting to the project file is adding its line here.
 const SettingKey kSettingKeys[] = {
-    {"font", SettingField::Font, false, [](const TypedSettings& s) { return s.fontFile.empty() ? Values{s.font} : Values{}; },
-     [](TypedSettings& s, Text v) { s.font = v; return std::string(); }},
-    {"font-file", SettingField::Font, false, [](const TypedSettings& s) { return s.fontFile.empty() ? Values{} : Values{s.fontFile}; },
-     [](TypedSettings& s, Text v) { s.fontFile = v; return std::string(v.empty() ? "font-file needs a file name" : ""); }},
+    {"font", SettingField::Font, false,
+     [](const TypedSettings& s) { return s.fontFile.empty() ? Values{s.font} : Values{}; },
+     [](TypedSettings& s, Text v) {
+         s.font = v;
+         return std::string();
+     }},
+    {"font-file", SettingField::Font, false,
+     [](const TypedSettings& s) { return s.fontFile.empty() ? Values{} : Values{s.fontFile}; },
+     [](TypedSettings& s, Text v) {
+         s.fontFile = v;
+         return std::string(v.empty() ? "font-file needs a file name" : "");
+     }},
     {"style", SettingField::Style, false, [](const TypedSettings& s) { return Values{s.style}; },
-     [](TypedSettings& s, Text v) { s.style = v; return std::string(); }},
+     [](TypedSettings& s, Text v) {
+         s.style = v;
+         return std::string();
+     }},
     {"size", SettingField::Size, false, [](const TypedSettings& s) { return Values{s.size}; },
-     [](TypedSettings& s, Text v) { s.size = v; return std::string(); }},
+     [](TypedSettings& s, Text v) {
+         s.size = v;
+         return std::string();
+     }},
     {"range", SettingField::Range, false, [](const TypedSettings& s) { return Values{SavedRange(s)}; },
-     [](TypedSettings& s, Text v) { s.range = v; return std::string(); }},
+     [](TypedSettings& s, Text v) {
+         s.range = v;
+         return std::string();
+     }},
     {"code-page", SettingField::CodePage, false, [](const TypedSettings& s) { return Values{s.codePage}; },
-     [](TypedSettings& s, Text v) { s.codePage = v; return std::string(); }},
+     [](TypedSettings& s, Text v) {
+         s.codePage = v;
+         return std::string();
+     }},
     {"dpi", SettingField::Dpi, false, [](const TypedSettings& s) { return Values{s.dpi}; },
-     [](TypedSettings& s, Text v) { s.dpi = v; return std::string(); }},
+     [](TypedSettings& s, Text v) {
+         s.dpi = v;
+         return std::string();
+     }},
     {"table-form", std::nullopt, false,
      [](const TypedSettings& s) { return Values{s.options.form == TableForm::Cdata ? "cdata" : "code"}; },
-     [](TypedSettings& s, Text v) { return Choose(s.options.form, v, "table-form", "code", TableForm::Code, "cdata", TableForm::Cdata); }},
+     [](TypedSettings& s, Text v) {
+         return Choose(s.options.form, v, "table-form", "code", TableForm::Code, "cdata", TableForm::Cdata);
+     }},
     {"scan", std::nullopt, false,
      [](const TypedSettings& s) { return Values{s.options.scan == Scan::Rows ? "rows" : "columns"}; },
-     [](TypedSettings& s, Text v) { return Choose(s.options.scan, v, "scan", "columns", Scan::Columns, "rows", Scan::Rows); }},
-    {"fixed-width", std::nullopt, false, [](const TypedSettings& s) { return Values{s.options.fixedWidth ? "yes" : "no"}; },
+     [](TypedSettings& s, Text v) {
+         return Choose(s.options.scan, v, "scan", "columns", Scan::Columns, "rows", Scan::Rows);
+     }},
+    {"fixed-width", std::nullopt, false,
+     [](const TypedSettings& s) { return Values{s.options.fixedWidth ? "yes" : "no"}; },
      [](TypedSettings& s, Text v) { return Choose(s.options.fixedWidth, v, "fixed-width", "yes", true, "no", false); }},
-    {"tabular-digits", std::nullopt, false, [](const TypedSettings& s) { return Values{s.options.tabularDigits ? "yes" : "no"}; },
-     [](TypedSettings& s, Text v) { return Choose(s.options.tabularDigits, v, "tabular-digits", "yes", true, "no", false); }},
+    {"tabular-digits", std::nullopt, false,
+     [](const TypedSettings& s) { return Values{s.options.tabularDigits ? "yes" : "no"}; },
+     [](TypedSettings& s, Text v) {
+         return Choose(s.options.tabularDigits, v, "tabular-digits", "yes", true, "no", false);
+     }},
     {"glyph", SettingField::Glyphs, true, [](const TypedSettings& s) { return Values(s.glyphs); },
-     [](TypedSettings& s, Text v) { s.glyphs.emplace_back(v); return std::string(); }},
-    {"budget", SettingField::Budget, false, [](const TypedSettings& s) { return Trim(s.budget).empty() ? Values{} : Values{s.budget}; },
-     [](TypedSettings& s, Text v) { s.budget = v; return std::string(); }},
+     [](TypedSettings& s, Text v) {
+         s.glyphs.emplace_back(v);
+         return std::string();
+     }},
+    {"budget", SettingField::Budget, false,
+     [](const TypedSettings& s) { return Trim(s.budget).empty() ? Values{} : Values{s.budget}; },
+     [](TypedSettings& s, Text v) {
+         s.budget = v;
+         return std::string();
+     }},
 };
 
 const SettingKey* FindKey(std::string_view name)
@@ -210,7 +255,7 @@ std::optional<GlyphFile> GlyphFileOf(std::string_view setting)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 bool GlyphFix::SameInk(const GlyphPixels& a, int aBaseline, const GlyphPixels& b, int bBaseline)
 {
@@ -262,11 +307,13 @@ Project ReadProject(std::string_view text, const std::string& folder)
     const std::string magic(kProjectMagic);
     if (!first.starts_with(magic + " "))
         throw ProjectError(1, "not a font project: a project's first line is '" + magic + " " +
-                                  std::to_string(kProjectVersion) + "', this one is " + QuoteExcerpt(first, 60, TextKind::Utf8));
+                                  std::to_string(kProjectVersion) + "', this one is " +
+                                  QuoteExcerpt(first, 60, TextKind::Utf8));
     const std::string_view version = TrimView(first.substr(magic.size()));
     if (version != std::to_string(kProjectVersion))
-        throw ProjectError(1, "project format " + Quoted(version, 20) + " is not one this program reads (it reads format " +
-                                  std::to_string(kProjectVersion) + ")");
+        throw ProjectError(1, "project format " + Quoted(version, 20) +
+                                  " is not one this program reads (it reads format " + std::to_string(kProjectVersion) +
+                                  ")");
 
     Project project;
     TypedSettings& typed = project.settings;
@@ -277,8 +324,11 @@ Project ReadProject(std::string_view text, const std::string& folder)
     int fixRowsLine = 0;
     const auto endFix = [&] {
         if (!fix) return;
-        if (!fixHasBaseline) throw ProjectError(fix->line, "the fix of code " + std::to_string(fix->code) + " has no 'baseline = N' line");
-        if (fix->from.height == 0) throw ProjectError(fix->line, "the fix of code " + std::to_string(fix->code) + " has no pixel rows");
+        if (!fixHasBaseline)
+            throw ProjectError(fix->line,
+                               "the fix of code " + std::to_string(fix->code) + " has no 'baseline = N' line");
+        if (fix->from.height == 0)
+            throw ProjectError(fix->line, "the fix of code " + std::to_string(fix->code) + " has no pixel rows");
         fix = nullptr;
     };
 
@@ -307,7 +357,8 @@ Project ReadProject(std::string_view text, const std::string& folder)
             added.code = *code;
             added.line = lineNo;
             project.SetFix(std::move(added));
-            fix = &*std::find_if(project.fixes.begin(), project.fixes.end(), [&](const GlyphFix& f) { return f.code == *code; });
+            fix = &*std::find_if(project.fixes.begin(), project.fixes.end(),
+                                 [&](const GlyphFix& f) { return f.code == *code; });
             fixHasBaseline = false;
             fixRowsLine = 0;
             continue;
@@ -317,8 +368,11 @@ Project ReadProject(std::string_view text, const std::string& folder)
             const std::string_view value = TrimView(line.substr(eq + 1));
             if (fix) {
                 if (key != "baseline")
-                    throw ProjectError(lineNo, "unknown key " + Quoted(key, 40) + " in a fix: a fix has 'baseline = N' and pixel rows");
-                if (fixHasBaseline) throw ProjectError(lineNo, "the fix of code " + std::to_string(fix->code) + " gives its baseline twice");
+                    throw ProjectError(lineNo, "unknown key " + Quoted(key, 40) +
+                                                   " in a fix: a fix has 'baseline = N' and pixel rows");
+                if (fixHasBaseline)
+                    throw ProjectError(lineNo,
+                                       "the fix of code " + std::to_string(fix->code) + " gives its baseline twice");
                 if (fixRowsLine != 0) throw ProjectError(lineNo, "'baseline' comes before the pixel rows of its fix");
                 const auto baseline = TryStrToInt(value);
                 if (!baseline || *baseline < -kMaxCell || *baseline > 2 * kMaxCell)
@@ -335,32 +389,40 @@ Project ReadProject(std::string_view text, const std::string& folder)
                 throw ProjectError(lineNo, "unknown key " + Quoted(key, 40) + " (the keys are " + known + ")");
             }
             int& seen = keyLines[setting - kSettingKeys];
-            if (seen != 0 && !setting->repeatable) throw ProjectError(lineNo, std::string(setting->name) + " is given twice (first on line " + std::to_string(seen) + ")");
+            if (seen != 0 && !setting->repeatable)
+                throw ProjectError(lineNo, std::string(setting->name) + " is given twice (first on line " +
+                                               std::to_string(seen) + ")");
             if (seen == 0) seen = lineNo;
             if (setting->name == "glyph") glyphLines.push_back(lineNo);
-            if (std::string refusal = setting->read(typed, value); !refusal.empty()) throw ProjectError(lineNo, refusal);
+            if (std::string refusal = setting->read(typed, value); !refusal.empty())
+                throw ProjectError(lineNo, refusal);
             continue;
         }
         if (!fix) throw ProjectError(lineNo, "neither 'key = value' nor a section: " + Quoted(line, 60));
         // A pixel row: the drawn glyph, a blank, the fixed glyph.
         const std::size_t blank = line.find_first_of(" \t");
         const std::string_view fromRow = line.substr(0, blank);
-        const std::string_view toRow = blank == std::string_view::npos ? std::string_view() : TrimView(line.substr(blank));
+        const std::string_view toRow =
+            blank == std::string_view::npos ? std::string_view() : TrimView(line.substr(blank));
         if (!IsPixelRow(fromRow) || !IsPixelRow(toRow))
-            throw ProjectError(lineNo, "a pixel row of a fix is the drawn row, a blank and the fixed row, each of '.' and '#': " +
-                                           Quoted(line, 60));
+            throw ProjectError(
+                lineNo, "a pixel row of a fix is the drawn row, a blank and the fixed row, each of '.' and '#': " +
+                            Quoted(line, 60));
         if (fixRowsLine == 0) {
             fixRowsLine = lineNo;
             if (fromRow.size() > kMaxCell + 1 || toRow.size() > kMaxCell + 1)
                 throw ProjectError(lineNo, "the fix of code " + std::to_string(fix->code) + " is " +
                                                std::to_string(std::max(fromRow.size(), toRow.size())) +
-                                               " pixels wide: a glyph of the table is at most " + std::to_string(kMaxCell + 1));
+                                               " pixels wide: a glyph of the table is at most " +
+                                               std::to_string(kMaxCell + 1));
             fix->from.width = static_cast<int>(fromRow.size());
             fix->to.width = static_cast<int>(toRow.size());
-        } else if (static_cast<int>(fromRow.size()) != fix->from.width || static_cast<int>(toRow.size()) != fix->to.width) {
-            throw ProjectError(lineNo, "this row is " + std::to_string(fromRow.size()) + " and " + std::to_string(toRow.size()) +
-                                           " pixels wide, the fix's first row (line " + std::to_string(fixRowsLine) + ") " +
-                                           std::to_string(fix->from.width) + " and " + std::to_string(fix->to.width));
+        } else if (static_cast<int>(fromRow.size()) != fix->from.width ||
+                   static_cast<int>(toRow.size()) != fix->to.width) {
+            throw ProjectError(lineNo, "this row is " + std::to_string(fromRow.size()) + " and " +
+                                           std::to_string(toRow.size()) + " pixels wide, the fix's first row (line " +
+                                           std::to_string(fixRowsLine) + ") " + std::to_string(fix->from.width) +
+                                           " and " + std::to_string(fix->to.width));
         }
         if (fix->from.height == kMaxCell)
             throw ProjectError(lineNo, "the fix of code " + std::to_string(fix->code) + " has more than " +
@@ -521,7 +583,8 @@ FixOutcome ApplyFixes(Measurement& measurement, const std::vector<GlyphFix>& fix
     };
     std::vector<Placed> placed;
     for (const GlyphFix& fix : fixes) {
-        const auto item = std::find_if(set.Items.begin(), set.Items.end(), [&](const MeasuredGlyph& g) { return g.Code == fix.code; });
+        const auto item = std::find_if(set.Items.begin(), set.Items.end(),
+                                       [&](const MeasuredGlyph& g) { return g.Code == fix.code; });
         if (item == set.Items.end()) {
             out.waiting.push_back(fix.code);
             continue;
@@ -541,14 +604,16 @@ FixOutcome ApplyFixes(Measurement& measurement, const std::vector<GlyphFix>& fix
                      " pixels wide, and was " + std::to_string(fix.from.width) + " when it was fixed to " +
                      std::to_string(fix.to.width);
         else if (toInk.right >= width)
-            reason = "the fix of code " + std::to_string(fix.code) + " has ink in column " + std::to_string(toInk.right + 1) +
-                     ", and the glyph is " + std::to_string(width) + " pixels wide now";
+            reason = "the fix of code " + std::to_string(fix.code) + " has ink in column " +
+                     std::to_string(toInk.right + 1) + ", and the glyph is " + std::to_string(width) +
+                     " pixels wide now";
         if (!reason.empty()) {
             out.conflicts.push_back({fix, reason, std::move(fresh), freshBaseline});
             if (choice != ConflictChoice::KeepFixes) continue;
         }
         // A fix kept in spite of a conflict is the glyph as the person made it.
-        placed.push_back({{fix, item->Width}, static_cast<std::size_t>(item - set.Items.begin()),
+        placed.push_back({{fix, item->Width},
+                          static_cast<std::size_t>(item - set.Items.begin()),
                           reason.empty() ? width : fix.to.width});
     }
 
@@ -569,9 +634,10 @@ FixOutcome ApplyFixes(Measurement& measurement, const std::vector<GlyphFix>& fix
     if (height > kMaxCell || cellWidth > kMaxCell || !outside.empty()) {
         std::vector<int> codes;
         for (const Placed& p : placed) codes.push_back(p.drawn.fix.code);
-        out.problems.push_back("the fixes of codes " + CodeRangesText(codes) + " need a cell of " + std::to_string(cellWidth) +
-                               " x " + std::to_string(height) + " pixels: the table holds at most " +
-                               std::to_string(kMaxCell) + " x " + std::to_string(kMaxCell));
+        out.problems.push_back("the fixes of codes " + CodeRangesText(codes) + " need a cell of " +
+                               std::to_string(cellWidth) + " x " + std::to_string(height) +
+                               " pixels: the table holds at most " + std::to_string(kMaxCell) + " x " +
+                               std::to_string(kMaxCell));
     }
     if (out.Stops(choice)) return out;
 
@@ -608,21 +674,23 @@ std::vector<GlyphFix> FixesFromEdits(const Measurement& measurement, const std::
 {
     for (const ReadProblem& problem : edited.problems)
         if (problem.kind == ReadProblem::Kind::Error)
-            throw Error("the edited table does not read: line " + std::to_string(problem.line) + ": " + problem.message);
+            throw Error("the edited table does not read: line " + std::to_string(problem.line) + ": " +
+                        problem.message);
     if (!edited.Valid()) throw Error("the edited table does not read");
     if (edited.height != converted.height)
         throw Error("the edited table is " + std::to_string(edited.height) + " rows high, the project's " +
                     std::to_string(converted.height) + ": it was made with other settings");
     for (const DecodedGlyph& glyph : edited.glyphs)
         if (glyph.code < 0 || converted.Find(glyph.code) < 0)
-            throw Error("line " + std::to_string(glyph.line) + ": the edited table holds code " + std::to_string(glyph.code) +
-                        ", which the project's range does not");
+            throw Error("line " + std::to_string(glyph.line) + ": the edited table holds code " +
+                        std::to_string(glyph.code) + ", which the project's range does not");
     Project project;
     project.fixes = fixes;
     for (const DecodedGlyph& glyph : converted.glyphs) {
         const int index = edited.Find(glyph.code);
         if (index < 0)
-            throw Error("the edited table has no glyph of code " + std::to_string(glyph.code) + ", which the project's range holds");
+            throw Error("the edited table has no glyph of code " + std::to_string(glyph.code) +
+                        ", which the project's range holds");
         const GlyphPixels now = GlyphPixels::Of(glyph);
         const GlyphPixels made = GlyphPixels::Of(edited.glyphs[static_cast<std::size_t>(index)]);
         if (now == made) continue;
@@ -644,7 +712,8 @@ std::vector<GlyphFix> FixesFromEdits(const Measurement& measurement, const std::
 GlyphFix RebasedFix(const Measurement& measurement, const GlyphFix& fix)
 {
     const GlyphSet& set = measurement.set;
-    const auto item = std::find_if(set.Items.begin(), set.Items.end(), [&](const MeasuredGlyph& g) { return g.Code == fix.code; });
+    const auto item =
+        std::find_if(set.Items.begin(), set.Items.end(), [&](const MeasuredGlyph& g) { return g.Code == fix.code; });
     if (item == set.Items.end()) throw Error("code " + std::to_string(fix.code) + " is not in the range");
     int baseline = 0;
     GlyphPixels fresh = FreshDrawing(measurement, *item, baseline);
@@ -695,4 +764,4 @@ std::string ConflictText(const FixConflict& conflict)
     return text;
 }
 
-} // namespace fc
+}  // namespace fc

@@ -28,8 +28,8 @@ inline constexpr int kProjectVersion = 1;
 inline constexpr std::size_t kMaxProjectFileBytes = 4 * 1024 * 1024;
 
 struct Project {
-    TypedSettings settings;        // the font file as it opens from here (resolved against the project's folder)
-    std::vector<GlyphFix> fixes;   // ascending codes, one a code
+    TypedSettings settings;  // the font file as it opens from here (resolved against the project's folder)
+    std::vector<GlyphFix> fixes;  // ascending codes, one a code
     // The fix of a code, or nullptr.
     const GlyphFix* FixOf(int code) const;
     // Puts a fix in, replacing the one of its code.
@@ -44,8 +44,7 @@ class ProjectError : public Error {
 public:
     ProjectError(int line, const std::string& message, const std::string& file = {})
         : Error(Where(file, line) + message), line_(line), message_(message)
-    {
-    }
+    {}
     int Line() const { return line_; }
     const std::string& Message() const { return message_; }
 
@@ -83,8 +82,8 @@ std::string ProjectFolder(const std::string& projectPath);
 // A file a project's text names, as written there: its font file, or the
 // font file of one of its glyph sources.
 struct ProjectFileName {
-    std::string path;          // as written
-    int line = 0;              // its first line
+    std::string path;  // as written
+    int line = 0;  // its first line
     bool glyphSource = false;  // a glyph source's font file, not the project's font
 };
 // The files a project's text names, each once, in the order written: for a
@@ -102,7 +101,7 @@ std::vector<ProjectFileName> ProjectFileNames(std::string_view text);
 struct FixConflict {
     GlyphFix fix;
     std::string reason;
-    GlyphPixels drawn;      // the fresh drawing, the cell's rows
+    GlyphPixels drawn;  // the fresh drawing, the cell's rows
     int drawnBaseline = 0;  // rows of `drawn` above the baseline
 };
 
@@ -111,11 +110,14 @@ struct FixConflict {
 enum class ConflictChoice { Stop, KeepFixes, DropFixes };
 
 struct FixOutcome {
-    std::vector<int> applied;              // codes whose fix is in the table
-    std::vector<FixConflict> conflicts;    // every conflict, whatever the choice
-    std::vector<int> waiting;              // codes of fixes the range does not hold, unused
-    std::vector<std::string> problems;     // fixes that cannot be applied even when kept
-    bool Stops(ConflictChoice choice) const { return !problems.empty() || (!conflicts.empty() && choice == ConflictChoice::Stop); }
+    std::vector<int> applied;  // codes whose fix is in the table
+    std::vector<FixConflict> conflicts;  // every conflict, whatever the choice
+    std::vector<int> waiting;  // codes of fixes the range does not hold, unused
+    std::vector<std::string> problems;  // fixes that cannot be applied even when kept
+    bool Stops(ConflictChoice choice) const
+    {
+        return !problems.empty() || (!conflicts.empty() && choice == ConflictChoice::Stop);
+    }
 };
 
 // The glyph of `item` as the measured font draws it afresh, `width` columns
@@ -162,4 +164,4 @@ std::string ConflictText(const FixConflict& conflict);
 // and the project keeps them. Empty when there are none.
 std::string WaitingFixesNote(const std::vector<int>& waiting);
 
-} // namespace fc
+}  // namespace fc

@@ -16,7 +16,10 @@ const Measurement::DrawnFix* Measurement::FixOf(int code) const
     return nullptr;
 }
 
-int Measurement::CellBaseline() const { return (font ? font->Ascent() : 0) - set.TopRow; }
+int Measurement::CellBaseline() const
+{
+    return (font ? font->Ascent() : 0) - set.TopRow;
+}
 
 namespace {
 
@@ -83,9 +86,12 @@ Measurement MeasurePixels(const ConversionRequest& request, const FontOpener& op
             if (made(m)) return m;
         }
         std::string ask;
-        if (!strikes->empty()) ask = ": write '" + std::to_string(strikes->front()) + "px' for its " + std::to_string(strikes->front()) + "-pixel size";
+        if (!strikes->empty())
+            ask = ": write '" + std::to_string(strikes->front()) + "px' for its " + std::to_string(strikes->front()) +
+                  "-pixel size";
         throw Error("Font " + font + " is a bitmap font with no size whose table is at most " + std::to_string(want) +
-                    " pixels high; its sizes are " + (strikes->empty() ? std::string("none") : PixelList(*strikes)) + ask);
+                    " pixels high; its sizes are " + (strikes->empty() ? std::string("none") : PixelList(*strikes)) +
+                    ask);
     }
 
     {
@@ -114,19 +120,22 @@ Measurement MeasurePixels(const ConversionRequest& request, const FontOpener& op
     if (!best)
         for (int ppem = lo - 3; ppem >= 1 && !best; --ppem) {
             Measurement m = at(ppem);
-            if (made(m)) best = std::move(m);
-            else if (m.set.Outcome == MeasureOutcome::NoInk) break;
+            if (made(m))
+                best = std::move(m);
+            else if (m.set.Outcome == MeasureOutcome::NoInk)
+                break;
         }
     if (!best) {
         Measurement m = at(std::max(1, hi));
         throw Error("No size of the font " + font + " makes a table at most " + std::to_string(want) +
-                    " pixels high: its glyphs have no ink below that, and at an em of " + std::to_string(std::max(1, hi)) +
-                    " pixels the table is " + std::to_string(m.set.CellHeight) + " pixels high");
+                    " pixels high: its glyphs have no ink below that, and at an em of " +
+                    std::to_string(std::max(1, hi)) + " pixels the table is " + std::to_string(m.set.CellHeight) +
+                    " pixels high");
     }
     return std::move(*best);
 }
 
-} // namespace
+}  // namespace
 
 Measurement Measure(const ConversionRequest& request, const FontOpener& opener)
 {
@@ -145,7 +154,10 @@ Measurement Measure(const ConversionRequest& request, const FontOpener& opener)
         if (!strikes || strikes->empty() || std::find(strikes->begin(), strikes->end(), ppem) != strikes->end()) throw;
         std::string ask;
         for (std::size_t i = 0; i < strikes->size(); ++i)
-            ask += (i == 0 ? "" : i + 1 == strikes->size() ? " or " : ", ") + ("'" + std::to_string((*strikes)[i]) + "px'");
+            ask += (i == 0                     ? ""
+                    : i + 1 == strikes->size() ? " or "
+                                               : ", ") +
+                   ("'" + std::to_string((*strikes)[i]) + "px'");
         throw Error(std::string(e.what()) + ": write " + ask + " as the size to convert it at its own size");
     }
 }
@@ -166,7 +178,8 @@ TableNames NamesOf(const Measurement& measurement)
     TableNames names;
     names.fontName = IdentifierText(measurement.fontName);
     names.style = measurement.request.font.style;
-    names.points = measurement.request.pixelHeight > 0 ? measurement.request.pixelHeight : measurement.request.font.points;
+    names.points =
+        measurement.request.pixelHeight > 0 ? measurement.request.pixelHeight : measurement.request.font.points;
     names.pixels = measurement.request.pixelHeight > 0;
     return names;
 }
@@ -194,9 +207,10 @@ std::string BudgetProblem(const std::vector<EncodedGlyph>& glyphs, int budget, i
         // that code is not what the table shows there).
         const char32_t c = CodePageToUnicode(g.Code, codePage);
         const bool visible = g.Source.empty() && c > 32 && !(c >= 0x7F && c <= 0x9F);
-        const std::string shown = g.Code == 32 && g.Source.empty() ? std::string("space (")
-                                  : visible ? "'" + CodePageToUtf8(std::string(1, static_cast<char>(g.Code)), codePage) + "' ("
-                                            : std::string("(");
+        const std::string shown =
+            g.Code == 32 && g.Source.empty() ? std::string("space (")
+            : visible ? "'" + CodePageToUtf8(std::string(1, static_cast<char>(g.Code)), codePage) + "' ("
+                      : std::string("(");
         list += (i == 0 ? "" : ", ") + shown + "code " + std::to_string(g.Code) + ", " +
                 (g.Source.empty() ? std::string() : g.Source + ", ") + std::to_string(2 + g.DataCount) + " bytes)";
     }
@@ -322,4 +336,4 @@ Conversion ConvertMeasured(Measurement measured, const ProgressCallback& progres
     return result;
 }
 
-} // namespace fc
+}  // namespace fc

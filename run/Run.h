@@ -67,7 +67,7 @@ public:
     enum class Tick {
         Converted,  // one glyph converted, more to come
         Completed,  // last glyph converted; the include text is written
-        Aborted,    // the cell does not fit (or there is nothing to convert)
+        Aborted,  // the cell does not fit (or there is nothing to convert)
     };
     // Draws and encodes the glyph at CurrentIndex() and moves on; after the
     // last one writes the include file. Throws Error when the table cannot
@@ -106,9 +106,9 @@ std::string BudgetProblem(const std::vector<EncodedGlyph>& glyphs, int budget, i
 
 // A whole conversion, for the command line and the web page.
 struct Conversion {
-    std::string text;       // the include file: 8-bit in the code page, CR LF
+    std::string text;  // the include file: 8-bit in the code page, CR LF
     TableNames names;
-    std::string fontName;   // the canvas font's name (UTF-8)
+    std::string fontName;  // the canvas font's name (UTF-8)
     std::vector<std::string> warnings;  // what the person should know of a table written all the same
     std::size_t bytes = 0;  // the table's size in flash (TableBytes)
 };
@@ -127,4 +127,4 @@ Conversion ConvertMeasured(Measurement measured, const ProgressCallback& progres
 // for, and a family drawn by a substitute.
 std::vector<std::string> MeasureWarnings(const Measurement& measurement);
 
-} // namespace fc
+}  // namespace fc

@@ -53,7 +53,7 @@ std::string InstalledSpelling(const std::string& typed)
     return found.empty() ? typed : found;
 }
 
-} // namespace
+}  // namespace
 
 int ParseSize(std::string_view text)
 {
@@ -97,7 +97,8 @@ ParsedSettings ParseSettings(const TypedSettings& typed)
     } else if (TrimView(typed.font).empty()) {
         out.errors.push_back({SettingField::Font, "No font name given: choose a font, or a font file"});
     } else if (HasControl(typed.font)) {
-        out.errors.push_back({SettingField::Font, "The font name " + Quoted(typed.font, 60) + " holds a control character"});
+        out.errors.push_back(
+            {SettingField::Font, "The font name " + Quoted(typed.font, 60) + " holds a control character"});
     } else {
         request.font.name = InstalledSpelling(typed.font);
     }
@@ -105,12 +106,13 @@ ParsedSettings ParseSettings(const TypedSettings& typed)
     if (const auto style = ParseStyle(typed.style))
         request.font.style = *style;
     else
-        out.errors.push_back({SettingField::Style, "Style " + Quoted(typed.style, 60) + " is not one of " + StyleList()});
+        out.errors.push_back(
+            {SettingField::Style, "Style " + Quoted(typed.style, 60) + " is not one of " + StyleList()});
 
     const auto codePage = Number(typed.codePage, "Code page", SettingField::CodePage, out);
     if (codePage && !IsCodePage(*codePage))
-        out.errors.push_back({SettingField::CodePage,
-                              "Code page " + std::to_string(*codePage) + " is not one of " + CodePageList()});
+        out.errors.push_back(
+            {SettingField::CodePage, "Code page " + std::to_string(*codePage) + " is not one of " + CodePageList()});
     else if (codePage)
         request.font.codePage = *codePage;
 
@@ -136,11 +138,10 @@ ParsedSettings ParseSettings(const TypedSettings& typed)
             out.errors.push_back({SettingField::Size, "Font size " + std::to_string(*points) +
                                                           " is not a size: it must be at least 1 point"});
         else if (ppem > kMaxPixelsPerEm)
-            out.errors.push_back({SettingField::Size, "Font size " + std::to_string(*points) +
-                                                          " points is out of range: at " +
-                                                          std::to_string(request.font.dpi) + " dpi its em is " +
-                                                          std::to_string(ppem) + " pixels, and it must be 1 to " +
-                                                          std::to_string(kMaxPixelsPerEm)});
+            out.errors.push_back(
+                {SettingField::Size, "Font size " + std::to_string(*points) + " points is out of range: at " +
+                                         std::to_string(request.font.dpi) + " dpi its em is " + std::to_string(ppem) +
+                                         " pixels, and it must be 1 to " + std::to_string(kMaxPixelsPerEm)});
         else
             request.font.points = *points;
     }
@@ -148,15 +149,15 @@ ParsedSettings ParseSettings(const TypedSettings& typed)
     request.rangeText = typed.range;
     if (typed.program) {
         // The program's characters, and the range's codes besides.
-        const ProgramCodes program =
-            CodesOfProgram(*typed.program, request.font.codePage,
-                           typed.programName.empty() ? std::string("The program")
-                                                     : "The program " + Quoted(typed.programName, 80));
+        const ProgramCodes program = CodesOfProgram(
+            *typed.program, request.font.codePage,
+            typed.programName.empty() ? std::string("The program") : "The program " + Quoted(typed.programName, 80));
         request.codes = program.codes;
         for (const std::string& warning : program.warnings) out.warnings.push_back({SettingField::Range, warning});
         if (!TrimView(typed.range).empty()) {
             const CodeSet range = RangeCodes(typed.range);
-            for (std::size_t code = 0; code < range.size(); ++code) request.codes[code] = request.codes[code] || range[code];
+            for (std::size_t code = 0; code < range.size(); ++code)
+                request.codes[code] = request.codes[code] || range[code];
             for (std::string& warning : RangeWarnings(typed.range))
                 out.warnings.push_back({SettingField::Range, std::move(warning)});
         }
@@ -173,9 +174,9 @@ ParsedSettings ParseSettings(const TypedSettings& typed)
                 const auto same = std::find_if(request.glyphs.begin(), request.glyphs.end(),
                                                [&](const GlyphSource& g) { return g.code == source.code; });
                 if (same != request.glyphs.end()) {
-                    out.errors.push_back({SettingField::Glyphs, "Glyph " + Quoted(text, 80) + ": code " +
-                                                                    std::to_string(source.code) + " already has a glyph from " +
-                                                                    Quoted(same->text, 80)});
+                    out.errors.push_back(
+                        {SettingField::Glyphs, "Glyph " + Quoted(text, 80) + ": code " + std::to_string(source.code) +
+                                                   " already has a glyph from " + Quoted(same->text, 80)});
                     break;
                 }
                 request.codes[source.code] = true;
@@ -199,4 +200,4 @@ ParsedSettings ParseSettings(const TypedSettings& typed)
     return out;
 }
 
-} // namespace fc
+}  // namespace fc

@@ -23,7 +23,7 @@ inline constexpr int kMaxDpi = 1200;
 // hold them (UTF-8).
 struct TypedSettings {
     std::string font = "Arial";  // family name
-    std::string fontFile;        // a font file to convert instead of the family
+    std::string fontFile;  // a font file to convert instead of the family
     std::string style = "Regular";
     std::string size = "10";
     std::string range = kDefaultRangeText;
@@ -45,15 +45,15 @@ struct TypedSettings {
 
 // A validated request: everything a conversion needs, nothing to check again.
 struct ConversionRequest {
-    FontRequest font;        // name or file, style, points, dpi, code page
+    FontRequest font;  // name or file, style, points, dpi, code page
     // A size in pixels ("16px"): the tallest table whose height is at most
     // this many rows, whatever the points; 0 for a size in points.
     int pixelHeight = 0;
-    std::string rangeText;   // as typed
-    CodeSet codes{};         // the codes the range, the program and the glyph sources select
+    std::string rangeText;  // as typed
+    CodeSet codes{};  // the codes the range, the program and the glyph sources select
     Options options;
     std::vector<GlyphSource> glyphs;  // at most one a code
-    int budget = 0;          // the most bytes the table may take; 0: no limit
+    int budget = 0;  // the most bytes the table may take; 0: no limit
     bool operator==(const ConversionRequest&) const = default;
 };
 
@@ -68,7 +68,7 @@ struct SettingMessage {
 struct ParsedSettings {
     std::optional<ConversionRequest> request;  // set exactly when there is no error
     std::vector<SettingMessage> errors;
-    std::vector<SettingMessage> warnings;      // the request stands, but may not be what was meant
+    std::vector<SettingMessage> warnings;  // the request stands, but may not be what was meant
     bool Ok() const { return errors.empty(); }
     // The first error's text ("" when none).
     std::string FirstError() const { return errors.empty() ? std::string() : errors.front().text; }
@@ -101,4 +101,4 @@ std::optional<int> PixelSizeText(std::string_view text);
 // The size as a table name and a message say it: "16px" or "10".
 std::string SizeLabel(const ConversionRequest& request);
 
-} // namespace fc
+}  // namespace fc

@@ -372,7 +372,6 @@ std::vector<int> Codes(const val& list)
     return codes;
 }
 
-
 // A picture of a fix or of a fresh drawing: its width and rows, the rows
 // above its baseline, and one byte a pixel (1 for ink), row by row.
 val Pixels(const fc::GlyphPixels& pixels, int baseline)
@@ -452,8 +451,10 @@ public:
         }
         const fc::TypedSettings& t = project_.settings;
         val settings = SettingsValue(t);
-        if (t.fontFile.empty()) settings.set("font", t.font);
-        else settings.set("fontFile", t.fontFile);
+        if (t.fontFile.empty())
+            settings.set("font", t.font);
+        else
+            settings.set("fontFile", t.fontFile);
         settings.set("budget", t.budget);
         settings.set("tabularDigits", t.options.tabularDigits);
         settings.set("glyphs", Strings(t.glyphs));
@@ -482,8 +483,10 @@ public:
     val Write(const val& options, const val& font) const
     {
         fc::TypedSettings typed = Typed("", options, false);
-        if (auto file = Text(font, "fontFile")) typed.fontFile = *file;
-        else if (auto family = Text(font, "font")) typed.font = *family;
+        if (auto file = Text(font, "fontFile"))
+            typed.fontFile = *file;
+        else if (auto family = Text(font, "font"))
+            typed.font = *family;
         const fc::ParsedSettings parsed = fc::ParseSettings(typed);
         if (!parsed.Ok()) return RefusedFailure(Refused{parsed});
         fc::Project project;
@@ -564,7 +567,8 @@ private:
                     if (!bytes && placeholders) bytes.emplace();
                     if (!bytes) continue;
                     fs::create_directories(at.parent_path(), ec);
-                    std::ofstream(at, std::ios::binary).write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
+                    std::ofstream(at, std::ios::binary)
+                        .write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
                     made.push_back(at);
                 }
                 project = fc::ReadProject(text, folderText);
@@ -612,7 +616,6 @@ struct FixChoices {
     fc::ConflictChoice all = fc::ConflictChoice::Stop;
     std::vector<int> keep, drop;
 };
-
 
 FixChoices FixChoicesOf(const val& options)
 {
@@ -753,12 +756,14 @@ std::string TooLargeMessage(const fc::ConversionRequest& request)
     int fits = 0, tooLarge = request.font.points;
     while (tooLarge - fits > 1) {
         trial.font.points = fits + (tooLarge - fits) / 2;
-        if (fc::Measure(trial).set.Outcome == fc::MeasureOutcome::TooLarge) tooLarge = trial.font.points;
-        else fits = trial.font.points;
+        if (fc::Measure(trial).set.Outcome == fc::MeasureOutcome::TooLarge)
+            tooLarge = trial.font.points;
+        else
+            fits = trial.font.points;
     }
     const std::string size = "Font size " + std::to_string(request.font.points) + " is too large for this font";
-    const std::string limit = " (a table holds at most " + std::to_string(fc::kMaxCell) + " x " +
-                              std::to_string(fc::kMaxCell) + " pixels)";
+    const std::string limit =
+        " (a table holds at most " + std::to_string(fc::kMaxCell) + " x " + std::to_string(fc::kMaxCell) + " pixels)";
     if (fits == 0) return size + ": not even 1 point fits" + limit;
     return size + ": the largest size that fits is " + std::to_string(fits) + " points at " +
            std::to_string(request.font.dpi) + " dpi" + limit;
@@ -926,10 +931,10 @@ private:
         const fc::GlyphProgress progress = run_->Progress();
         out.set("code", progress.index >= 0 ? static_cast<int>(progress.code) : -1);
         // The desktop program's status line for the glyph just converted.
-        out.set("status", progress.index >= 0 ? "Converting - character $" + fc::Hex2(progress.code) + " (" +
-                                                    std::to_string(progress.index + 1) + " of " +
-                                                    std::to_string(progress.count) + ")"
-                                              : std::string());
+        out.set("status", progress.index >= 0
+                              ? "Converting - character $" + fc::Hex2(progress.code) + " (" +
+                                    std::to_string(progress.index + 1) + " of " + std::to_string(progress.count) + ")"
+                              : std::string());
         out.set("warnings", Strings(warnings_));
         return out;
     }
@@ -1020,7 +1025,8 @@ val Image(const fc::Picture& picture)
             row[4 * x + 2] = p.b;
             row[4 * x + 3] = 255;
         }
-        data.call<void>("set", emscripten::typed_memory_view(row.size(), row.data()), static_cast<double>(y * width * 4));
+        data.call<void>("set", emscripten::typed_memory_view(row.size(), row.data()),
+                        static_cast<double>(y * width * 4));
     }
     val out = val::object();
     out.set("width", picture.width);
@@ -1058,10 +1064,11 @@ val DisplayText(const std::string& bytes, const std::string& text, int codePage,
     if (error.empty()) {
         // The picture's bytes in 64 bits, within what the module's memory can hold.
         const std::int64_t m = static_cast<std::int64_t>(magnification);
-        const std::int64_t pixels = (static_cast<std::int64_t>(frameWidth) * m + 2) *
-                                    (static_cast<std::int64_t>(frameHeight) * m + 2);
+        const std::int64_t pixels =
+            (static_cast<std::int64_t>(frameWidth) * m + 2) * (static_cast<std::int64_t>(frameHeight) * m + 2);
         if (pixels * static_cast<std::int64_t>(sizeof(fc::Rgb) + 4) > (std::int64_t{1} << 31))
-            error = "The display picture would need " + std::to_string(pixels) + " pixels, more than this page can hold";
+            error =
+                "The display picture would need " + std::to_string(pixels) + " pixels, more than this page can hold";
     }
     if (!error.empty()) {
         val out = val::object();
@@ -1112,7 +1119,7 @@ val Defaults()
     return out;
 }
 
-} // namespace
+}  // namespace
 
 // fontSizes(fontBytes, fileName): { scalable, pixels } of a font file, for
 // the size list to offer a bitmap font's own sizes ("14px").

@@ -27,7 +27,10 @@ constexpr int kMaxIndex = kMaxIndexOffset;
 // where it stops is known; the rest are only counted.
 constexpr std::size_t kMaxSpans = kMaxIndex + 2;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 // Whether s starts with the (lower-case) word, followed by a blank or nothing.
 bool StartsWithWord(std::string_view s, std::string_view word)
@@ -44,11 +47,14 @@ bool ContainsNoCase(std::string_view s, std::string_view what)
     return false;
 }
 
-std::string Code(int code) { return code < 0 ? std::string("?") : "$" + Hex2(static_cast<std::uint32_t>(code)); }
+std::string Code(int code)
+{
+    return code < 0 ? std::string("?") : "$" + Hex2(static_cast<std::uint32_t>(code));
+}
 
 struct Line {
     int number = 0;
-    std::string_view code;     // before the comment, trimmed
+    std::string_view code;  // before the comment, trimmed
     std::string_view comment;  // after the apostrophe, untrimmed; empty when none
     bool hasComment = false;
 };
@@ -126,7 +132,10 @@ private:
     // come out of line order, so the kept ones are sorted and cut whenever
     // twice as many have gathered; after that a problem at or past the line
     // of the last one kept can never be among the first and is only counted.
-    void Problem(int line, std::string message, Kind kind = Kind::Error) { Problem(line, std::move(message), kind, following_); }
+    void Problem(int line, std::string message, Kind kind = Kind::Error)
+    {
+        Problem(line, std::move(message), kind, following_);
+    }
     void Problem(int line, std::string message, Kind kind, bool follows)
     {
         if (follows) ++table_.followers;
@@ -221,8 +230,8 @@ bool Parser::SplitLines()
     int lfOnly = 0;
     for (std::size_t start = 0; start < text_.size();) {
         const void* found = std::memchr(text_.data() + start, '\n', text_.size() - start);
-        const std::size_t end = found ? static_cast<std::size_t>(static_cast<const char*>(found) - text_.data())
-                                      : text_.size();
+        const std::size_t end =
+            found ? static_cast<std::size_t>(static_cast<const char*>(found) - text_.data()) : text_.size();
         lineStart_.push_back(static_cast<std::uint32_t>(start));
         const int number = static_cast<int>(lineStart_.size());
         const bool cr = end > start && text_[end - 1] == '\r';
@@ -233,8 +242,7 @@ bool Parser::SplitLines()
         start = end + 1;
     }
     lineStart_.push_back(static_cast<std::uint32_t>(text_.ends_with('\n') ? text_.size() : text_.size() + 1));
-    if (lfOnly != 0)
-        Problem(lfOnly, "line ends with LF alone; the program writes CR LF line ends", Kind::Warning);
+    if (lfOnly != 0) Problem(lfOnly, "line ends with LF alone; the program writes CR LF line ends", Kind::Warning);
     return true;
 }
 
@@ -370,8 +378,8 @@ bool LooksLikeData(std::string_view code)
     const std::string_view word = code.substr(0, end);
     if (word.size() > 1 && word[0] == '$')
         return std::all_of(word.begin() + 1, word.end(), [](char c) { return HexDigit(c) >= 0; });
-    return !word.empty() &&
-           std::all_of(word.begin(), word.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+    return !word.empty() && std::all_of(word.begin(), word.end(),
+                                        [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
 std::size_t Parser::ReadTable(std::size_t first)
@@ -379,8 +387,10 @@ std::size_t Parser::ReadTable(std::size_t first)
     const Line head = SplitLine(Raw(first), static_cast<int>(first) + 1);
     tableLine_ = head.number;
     if (head.hasComment) {
-        if (ContainsNoCase(head.comment, "bytes per y")) scanFromComment_ = false;
-        else if (ContainsNoCase(head.comment, "maximum width")) scanFromComment_ = true;
+        if (ContainsNoCase(head.comment, "bytes per y"))
+            scanFromComment_ = false;
+        else if (ContainsNoCase(head.comment, "maximum width"))
+            scanFromComment_ = true;
     }
     std::string_view rest;
     ReadTableHead(head, rest);
@@ -415,9 +425,10 @@ std::size_t Parser::ReadTable(std::size_t first)
                 breakLine_ = static_cast<int>(i) + 1;
                 continuedLine_ = continued;
             }
-            Problem(continued, i < LineCount() ? "the table's last line ends with the continuation '_', but line " +
-                                                     std::to_string(i + 1) + " holds no table data"
-                                               : "the table's last line ends with the continuation '_' at the end of the file",
+            Problem(continued,
+                    i < LineCount() ? "the table's last line ends with the continuation '_', but line " +
+                                          std::to_string(i + 1) + " holds no table data"
+                                    : "the table's last line ends with the continuation '_' at the end of the file",
                     Kind::Error, i < LineCount());
             return i;
         }
@@ -459,8 +470,10 @@ DecodedTable Parser::Run()
             gotoTarget = std::string(TrimView(code.substr(4)));
             gotoLine = line.number;
         } else if (!sawTable && ReadTableHead(line, rest)) {
-            if (state == State::Ifndef) Problem(line.number, "the file does not start with the guard line $ifndef");
-            else if (state == State::Define) Problem(line.number, "the guard's $define line is missing");
+            if (state == State::Ifndef)
+                Problem(line.number, "the file does not start with the guard line $ifndef");
+            else if (state == State::Define)
+                Problem(line.number, "the guard's $define line is missing");
             sawTable = true;
             state = State::Endif;
             i = ReadTable(i);
@@ -487,11 +500,13 @@ DecodedTable Parser::Run()
     }
     const int lastLine = std::max(1, static_cast<int>(LineCount()));
     if (!sawTable) {
-        Problem(state == State::Ifndef ? 1 : lastLine, "no font table (\"Dim Name As Code =\" or \"Name: Cdata\") found");
+        Problem(state == State::Ifndef ? 1 : lastLine,
+                "no font table (\"Dim Name As Code =\" or \"Name: Cdata\") found");
         return Finish();
     }
     const std::string guard = QuoteExcerpt(table_.guard);
-    if (state == State::Endif) Problem(lastLine, "no $endif closes the guard " + guard);
+    if (state == State::Endif)
+        Problem(lastLine, "no $endif closes the guard " + guard);
     else if (endifComment != table_.guard)
         Problem(endifLine, "the $endif line closes " +
                                (endifComment.empty() ? std::string("nothing") : QuoteExcerpt(endifComment)) +
@@ -507,9 +522,11 @@ DecodedTable Parser::Run()
             Problem(gotoLine, QuoteExcerpt("Goto " + gotoTarget) + " does not match the guard; expected " +
                                   QuoteExcerpt("Goto " + expected));
         if (label.empty())
-            Problem(endifLine ? endifLine : lastLine, "no label " + QuoteExcerpt(expected + ":") + " after the Cdata table");
+            Problem(endifLine ? endifLine : lastLine,
+                    "no label " + QuoteExcerpt(expected + ":") + " after the Cdata table");
         else if (!gotoTarget.empty() && label != gotoTarget)
-            Problem(labelLine, "label " + QuoteExcerpt(label + ":") + " is not the Goto's target " + QuoteExcerpt(gotoTarget));
+            Problem(labelLine,
+                    "label " + QuoteExcerpt(label + ":") + " is not the Goto's target " + QuoteExcerpt(gotoTarget));
     }
     Interpret();
     following_ = false;
@@ -610,8 +627,9 @@ bool Parser::ReadHeader()
         table_.rowScan = *scanFromComment_;
     } else {
         table_.rowScan = ScanOfHeader(h, table_.second) == Scan::Rows;
-        Problem(tableLine_, std::string("the first line's comment does not name the scan; read as ") +
-                                (table_.rowScan ? "row scan" : "column scan"),
+        Problem(tableLine_,
+                std::string("the first line's comment does not name the scan; read as ") +
+                    (table_.rowScan ? "row scan" : "column scan"),
                 Kind::Warning);
     }
     if (!table_.rowScan && table_.second != SecondHeaderByte(Scan::Columns, h, 0))
@@ -619,8 +637,8 @@ bool Parser::ReadHeader()
                                 std::to_string(h) + " needs " + std::to_string(bands) + " byte" +
                                 (bands == 1 ? "" : "s") + " per column");
     if (table_.rowScan && (table_.second < 1 || table_.second > kMaxCell))
-        Problem(tableLine_, "the maximum width " + std::to_string(table_.second) + " is outside 1 to " +
-                                std::to_string(kMaxCell));
+        Problem(tableLine_,
+                "the maximum width " + std::to_string(table_.second) + " is outside 1 to " + std::to_string(kMaxCell));
     heightOk_ = h >= 1 && h <= kMaxCell;
     return true;
 }
@@ -778,12 +796,12 @@ void Parser::CheckIndex()
     }
 }
 
-} // namespace
+}  // namespace
 
 bool DecodedTable::Valid() const
 {
     return moreProblems == 0 && std::none_of(problems.begin(), problems.end(),
-                        [](const ReadProblem& p) { return p.kind == ReadProblem::Kind::Error; });
+                                             [](const ReadProblem& p) { return p.kind == ReadProblem::Kind::Error; });
 }
 
 int DecodedTable::Find(int code) const
@@ -824,8 +842,10 @@ std::string Summary(const DecodedTable& table)
     std::vector<int> codes;
     bool unknown = false;
     for (const auto& g : table.glyphs) {
-        if (g.code < 0) unknown = true;
-        else codes.push_back(g.code);
+        if (g.code < 0)
+            unknown = true;
+        else
+            codes.push_back(g.code);
     }
     std::string s = std::to_string(table.glyphs.size()) + (table.glyphs.size() == 1 ? " glyph" : " glyphs");
     s += unknown || codes.empty() ? ", codes unknown" : ", codes " + CodeRangesText(codes);
@@ -847,4 +867,4 @@ std::string GroupedNumber(std::size_t n)
     return out;
 }
 
-} // namespace fc
+}  // namespace fc

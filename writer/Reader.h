@@ -39,23 +39,23 @@ struct ReadProblem {
 // A glyph as read: its pixels (width the width element, height the
 // table's; GlyphPixels::Of gives them alone) and where it stands.
 struct DecodedGlyph : GlyphPixels {
-    int code = -1;      // from its "' Code for" comment; -1 when there is none
-    int line = 0;       // the line of its first data element
-    int lastLine = 0;   // the line of its last data element
-    int elements = 0;   // its data elements, the width included
+    int code = -1;  // from its "' Code for" comment; -1 when there is none
+    int line = 0;  // the line of its first data element
+    int lastLine = 0;  // the line of its last data element
+    int elements = 0;  // its data elements, the width included
     bool operator==(const DecodedGlyph&) const = default;
 };
 
 struct DecodedTable {
-    bool cdata = false;    // "Name: Cdata" rather than "Dim Name As Code ="
+    bool cdata = false;  // "Name: Cdata" rather than "Dim Name As Code ="
     bool rowScan = false;  // second header byte is the maximum width
-    std::string name;      // the table's name
-    std::string guard;     // the name $ifndef tests, e.g. "_Arial_10_inc_"
-    int height = 0;        // first header byte
-    int second = 0;        // second header byte
+    std::string name;  // the table's name
+    std::string guard;  // the name $ifndef tests, e.g. "_Arial_10_inc_"
+    int height = 0;  // first header byte
+    int second = 0;  // second header byte
     std::vector<DecodedGlyph> glyphs;
     std::vector<ReadProblem> problems;  // by line, at most kMaxReadProblems
-    std::size_t moreProblems = 0;       // found after those, not kept
+    std::size_t moreProblems = 0;  // found after those, not kept
     // The problem (an index into problems) that caused the others that
     // follow from it, and how many follow (kept or only counted); -1 and 0
     // when no problem caused others.
@@ -63,8 +63,8 @@ struct DecodedTable {
     std::size_t followers = 0;
 
     // Where the table stands in the text (1-based lines; 0: not found).
-    int tableLine = 0;                  // "Dim ... As Code =" or "...: Cdata"
-    int indexFirstLine = 0;             // the index's first and last element
+    int tableLine = 0;  // "Dim ... As Code =" or "...: Cdata"
+    int indexFirstLine = 0;  // the index's first and last element
     int indexLastLine = 0;
     // The bytes the compiler stores: the two header bytes, the index and
     // every glyph's elements.
@@ -102,4 +102,4 @@ std::string Summary(const DecodedTable& table);
 // A count with a comma between thousands: "1,718".
 std::string GroupedNumber(std::size_t n);
 
-} // namespace fc
+}  // namespace fc

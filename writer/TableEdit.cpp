@@ -14,7 +14,8 @@ std::vector<std::string_view> TextLines(std::string_view text)
     std::size_t start = 0;
     while (true) {
         const std::size_t end = text.find('\n', start);
-        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view line =
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
         lines.push_back(line);
         if (end == std::string_view::npos) return lines;
@@ -31,7 +32,7 @@ std::vector<std::string> Lines(std::string_view text)
     return {views.begin(), views.end()};
 }
 
-} // namespace
+}  // namespace
 
 std::string EncodeGlyphPixels(const GlyphPixels& glyph, const DecodedTable& table)
 {
@@ -79,16 +80,17 @@ int InkColumns(const DecodedTable& table)
 GlyphRewrite RewriteGlyphLines(std::string_view text, const DecodedTable& table, std::size_t index,
                                const GlyphPixels& pixels)
 {
-    if (const std::string refusal = EditRefusal(table); !refusal.empty()) throw Error("The glyphs cannot be edited: " + refusal);
+    if (const std::string refusal = EditRefusal(table); !refusal.empty())
+        throw Error("The glyphs cannot be edited: " + refusal);
     if (index >= table.glyphs.size()) throw Error("There is no glyph " + std::to_string(index + 1) + " to edit");
     const DecodedGlyph& glyph = table.glyphs[index];
     if (pixels.height != table.height)
         throw Error("A glyph of this table is " + std::to_string(table.height) + " pixels high");
     if (pixels.width < MinGlyphWidth(table) || pixels.width > MaxGlyphWidth(table))
-        throw Error(table.fixedWidth ? "Every glyph of a fixed-width table is " + std::to_string(MinGlyphWidth(table)) +
-                                           " pixels wide"
-                                     : "A glyph of this table is 1 to " + std::to_string(MaxGlyphWidth(table)) +
-                                           " pixels wide");
+        throw Error(table.fixedWidth
+                        ? "Every glyph of a fixed-width table is " + std::to_string(MinGlyphWidth(table)) +
+                              " pixels wide"
+                        : "A glyph of this table is 1 to " + std::to_string(MaxGlyphWidth(table)) + " pixels wide");
     if (static_cast<int>(pixels.pixels.size()) != pixels.width * pixels.height)
         throw Error("The glyph's pixels do not fill its box");
 
@@ -96,8 +98,8 @@ GlyphRewrite RewriteGlyphLines(std::string_view text, const DecodedTable& table,
     // A table read from another text would rewrite lines that are not its
     // own: the index before the glyph, both inside the text.
     const int count = static_cast<int>(lines.size());
-    if (table.indexFirstLine < 1 || table.indexFirstLine > table.indexLastLine ||
-        table.indexLastLine >= glyph.line || glyph.line > glyph.lastLine || glyph.lastLine > count)
+    if (table.indexFirstLine < 1 || table.indexFirstLine > table.indexLastLine || table.indexLastLine >= glyph.line ||
+        glyph.line > glyph.lastLine || glyph.lastLine > count)
         throw Error("The table's lines are not those of its text: read the text again");
 
     GlyphRewrite out;
@@ -116,8 +118,8 @@ GlyphRewrite RewriteGlyphLines(std::string_view text, const DecodedTable& table,
             sizes[k].Width = k == index ? pixels.width : table.glyphs[k].width;
             sizes[k].DataCount = k == index ? elements : table.glyphs[k].elements;
         }
-        out.index = LineChange{table.indexFirstLine - 1, table.indexLastLine - table.indexFirstLine + 1,
-                               BuildIndex(sizes)};
+        out.index =
+            LineChange{table.indexFirstLine - 1, table.indexLastLine - table.indexFirstLine + 1, BuildIndex(sizes)};
     }
     // From the last change up: each is counted in the lines before both.
     for (const LineChange* c : {&out.data, out.index ? &*out.index : nullptr}) {
@@ -130,8 +132,7 @@ GlyphRewrite RewriteGlyphLines(std::string_view text, const DecodedTable& table,
     return out;
 }
 
-std::string RewriteGlyph(std::string_view text, const DecodedTable& table, std::size_t index,
-                         const GlyphPixels& pixels)
+std::string RewriteGlyph(std::string_view text, const DecodedTable& table, std::size_t index, const GlyphPixels& pixels)
 {
     return RewriteGlyphLines(text, table, index, pixels).text;
 }
@@ -169,4 +170,4 @@ GlyphPixels Pasted(const GlyphPixels& source, const GlyphPixels& target, bool ta
     return fitted;
 }
 
-} // namespace fc
+}  // namespace fc

@@ -51,9 +51,9 @@ struct LineChange {
 // places it changed, each counted in the text before, so that whoever keeps
 // the table's line numbers moves them by what each place gained or lost.
 struct GlyphRewrite {
-    std::string text;                   // CR LF line ends
-    std::optional<LineChange> index;    // every index line, when the glyph's byte count changed
-    LineChange data;                    // the glyph's data lines
+    std::string text;  // CR LF line ends
+    std::optional<LineChange> index;  // every index line, when the glyph's byte count changed
+    LineChange data;  // the glyph's data lines
 };
 
 // The text with glyph `index` holding these pixels: its data lines written
@@ -88,4 +88,4 @@ GlyphPixels Cleared(const GlyphPixels& glyph);
 // cut or padded at the right to the target's.
 GlyphPixels Pasted(const GlyphPixels& source, const GlyphPixels& target, bool takeWidth);
 
-} // namespace fc
+}  // namespace fc

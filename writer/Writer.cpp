@@ -37,7 +37,7 @@ void AppendWrapped(std::string& out, std::string_view data, bool last)
     if (last && out.size() - start >= 2) out.resize(out.size() - 2);
 }
 
-} // namespace
+}  // namespace
 
 std::string GuardName(const TableNames& names)
 {
@@ -97,11 +97,11 @@ std::string WriteIncludeFile(const EncodedTable& table)
     Line(text, "");
     if (cdata) Line(text, "    Goto Over_" + guard);
 
-    const auto second = static_cast<std::uint32_t>(SecondHeaderByte(table.options.scan, table.CellHeight, table.CellWidth));
+    const auto second =
+        static_cast<std::uint32_t>(SecondHeaderByte(table.options.scan, table.CellHeight, table.CellWidth));
     const std::string comment = table.options.scan == Scan::Columns ? ",_ ' Font Height, Amount of bytes per Y"
-                                                                      : ",_ ' Font Height, Font Maximum Width";
-    const std::string bytes =
-        " $" + Hex2(static_cast<std::uint32_t>(table.CellHeight)) + ",$" + Hex2(second) + comment;
+                                                                    : ",_ ' Font Height, Font Maximum Width";
+    const std::string bytes = " $" + Hex2(static_cast<std::uint32_t>(table.CellHeight)) + ",$" + Hex2(second) + comment;
     const std::string name = TableName(table.names);
     Line(text, cdata ? name + ": Cdata" + bytes : "Dim " + name + " As Code =" + bytes);
     for (const std::string& line : index) Line(text, line);
@@ -157,4 +157,4 @@ std::string WrapData(std::string_view data)
     return out;
 }
 
-} // namespace fc
+}  // namespace fc

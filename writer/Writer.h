@@ -53,4 +53,4 @@ std::string JoinCrLf(const std::vector<std::string>& lines);
 // Splits text at CR LF (a last line without one counts too).
 std::vector<std::string> SplitCrLf(std::string_view text);
 
-} // namespace fc
+}  // namespace fc

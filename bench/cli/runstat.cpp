@@ -29,22 +29,28 @@ struct Sample {
     int exit = 0;
 };
 
-double Ms(const timeval& tv) { return tv.tv_sec * 1e3 + tv.tv_usec / 1e3; }
+double Ms(const timeval& tv)
+{
+    return tv.tv_sec * 1e3 + tv.tv_usec / 1e3;
+}
 
 template <typename T>
-T Median(std::vector<T> v) {
+T Median(std::vector<T> v)
+{
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-double NowMs() {
+double NowMs()
+{
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
-Sample RunOnce(const std::vector<char*>& argv) {
+Sample RunOnce(const std::vector<char*>& argv)
+{
     Sample s;
     const double start = NowMs();
     const pid_t pid = fork();
@@ -76,9 +82,10 @@ Sample RunOnce(const std::vector<char*>& argv) {
     return s;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc < 3) {
         std::fprintf(stderr, "usage: runstat RUNS COMMAND [ARGS...] [::: COMMAND [ARGS...]]...\n");
         return 2;
@@ -86,8 +93,10 @@ int main(int argc, char** argv) {
     const int runs = std::max(1, std::atoi(argv[1]));
     std::vector<std::vector<char*>> commands(1);
     for (int i = 2; i < argc; ++i) {
-        if (std::strcmp(argv[i], ":::") == 0) commands.emplace_back();
-        else commands.back().push_back(argv[i]);
+        if (std::strcmp(argv[i], ":::") == 0)
+            commands.emplace_back();
+        else
+            commands.back().push_back(argv[i]);
     }
     for (auto& c : commands) {
         if (c.empty()) {

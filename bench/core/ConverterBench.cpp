@@ -34,7 +34,8 @@ const std::string kFolder = "/usr/share/fonts/truetype/dejavu";
 const std::string kFile = "DejaVuSans.ttf";
 constexpr int kDpi = 96;
 
-std::size_t ConvertAll(int points, const fc::FontOpener& opener) {
+std::size_t ConvertAll(int points, const fc::FontOpener& opener)
+{
     fc::FontRequest request;
     request.file = kFolder + "/" + kFile;
     request.dpi = kDpi;
@@ -51,28 +52,32 @@ std::size_t ConvertAll(int points, const fc::FontOpener& opener) {
     return bytes;
 }
 
-void BM_Converter(benchmark::State& state) {
+void BM_Converter(benchmark::State& state)
+{
     const int points = static_cast<int>(state.range(0));
     for (auto _ : state) benchmark::DoNotOptimize(ConvertAll(points, fc::OpenFontUncached));
     state.counters["glyphs"] = 224;
 }
 
-void BM_ConverterWarm(benchmark::State& state) {
+void BM_ConverterWarm(benchmark::State& state)
+{
     const int points = static_cast<int>(state.range(0));
     ConvertAll(points, fc::OpenFont);
     for (auto _ : state) benchmark::DoNotOptimize(ConvertAll(points, fc::OpenFont));
 }
 
-void BM_FreeTypePass(benchmark::State& state) {
+void BM_FreeTypePass(benchmark::State& state)
+{
     const int ppem = fc::bench::PixelsPerEm(static_cast<int>(state.range(0)), kDpi);
     fc::bench::FreeTypeLibrary lib;
-    for (auto _ : state) benchmark::DoNotOptimize(fc::bench::RenderRange(lib.Get(), kFolder + "/" + kFile, ppem, 32, 255));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fc::bench::RenderRange(lib.Get(), kFolder + "/" + kFile, ppem, 32, 255));
 }
 
 BENCHMARK(BM_Converter)->Arg(12)->Arg(28)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FreeTypePass)->Arg(12)->Arg(28)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ConverterWarm)->Arg(12)->Arg(28)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

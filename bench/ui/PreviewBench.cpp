@@ -79,7 +79,8 @@ void Open(Forms& forms)
     preview.show();
     while (!preview.windowHandle() || !preview.windowHandle()->isExposed()) QCoreApplication::processEvents();
     Settle(preview);
-    if (preview.Table().glyphs.size() != 224 || !preview.Table().Valid()) throw std::runtime_error("not the large table");
+    if (preview.Table().glyphs.size() != 224 || !preview.Table().Valid())
+        throw std::runtime_error("not the large table");
 }
 
 // Times one interaction, from the event to the window painted again.
@@ -102,8 +103,10 @@ void BM_Preview_SampleKeystroke(benchmark::State& state)
     int i = 0;
     Time(state, forms.Preview(), [&] {
         // A character typed, or taken back: the line stays about as long.
-        if (i++ % 2 == 0) sample->insert(QStringLiteral("A"));
-        else sample->backspace();
+        if (i++ % 2 == 0)
+            sample->insert(QStringLiteral("A"));
+        else
+            sample->backspace();
     });
 }
 BENCHMARK(BM_Preview_SampleKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -168,7 +171,7 @@ void BM_Convert_PreviewOpen(benchmark::State& state)
 }
 BENCHMARK(BM_Convert_PreviewOpen)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -126,7 +126,7 @@ void BM_StartUpToFirstShownWindow(benchmark::State& state)
 }
 BENCHMARK(BM_StartUpToFirstShownWindow)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -80,6 +80,6 @@ BENCHMARK(BM_Convert)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Check)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Preview)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -51,7 +51,7 @@ bool Decode(iconv_t cd, unsigned byte, std::uint32_t& out)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

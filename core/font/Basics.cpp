@@ -13,7 +13,7 @@ void AppendEscaped(std::string& out, unsigned char byte)
     out += kDigits[byte & 15];
 }
 
-} // namespace
+}  // namespace
 
 std::size_t Utf8Character(std::string_view s, char32_t& cp)
 {
@@ -21,10 +21,20 @@ std::size_t Utf8Character(std::string_view s, char32_t& cp)
     const auto lead = static_cast<unsigned char>(s[0]);
     std::size_t length = 0;
     char32_t min = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) { length = 2; cp = lead & 0x1F; min = 0x80; }
-    else if (lead >= 0xE0 && lead <= 0xEF) { length = 3; cp = lead & 0x0F; min = 0x800; }
-    else if (lead >= 0xF0 && lead <= 0xF4) { length = 4; cp = lead & 0x07; min = 0x10000; }
-    else return 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        cp = lead & 0x1F;
+        min = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        cp = lead & 0x0F;
+        min = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        cp = lead & 0x07;
+        min = 0x10000;
+    } else
+        return 0;
     if (s.size() < length) return 0;
     for (std::size_t k = 1; k < length; ++k) {
         const auto next = static_cast<unsigned char>(s[k]);
@@ -78,8 +88,10 @@ bool AppendVisible(std::string& out, std::string_view text, std::size_t limit, T
                 continue;
             }
             for (std::size_t k = 0; k < length; ++k) {
-                if (HiddenCharacter(cp)) AppendEscaped(out, static_cast<unsigned char>(text[at + k]));
-                else out += text[at + k];
+                if (HiddenCharacter(cp))
+                    AppendEscaped(out, static_cast<unsigned char>(text[at + k]));
+                else
+                    out += text[at + k];
             }
             at += length;
         }
@@ -87,7 +99,7 @@ bool AppendVisible(std::string& out, std::string_view text, std::size_t limit, T
     return at < text.size();
 }
 
-} // namespace
+}  // namespace
 
 std::string VisibleText(std::string_view text, std::size_t limit, TextKind kind)
 {
@@ -104,4 +116,4 @@ std::string QuoteExcerpt(std::string_view text, std::size_t limit, TextKind kind
     return out;
 }
 
-} // namespace fc
+}  // namespace fc

@@ -86,4 +86,4 @@ inline std::string Quoted(std::string_view text, std::size_t limit = 200)
 // surrogates and code points past U+10FFFF are not characters.
 std::size_t Utf8Character(std::string_view s, char32_t& cp);
 
-} // namespace fc
+}  // namespace fc

@@ -19,8 +19,14 @@ namespace fc {
 
 enum class FontStyle { Regular, Bold, Italic, BoldItalic };
 
-inline bool IsBold(FontStyle s) { return s == FontStyle::Bold || s == FontStyle::BoldItalic; }
-inline bool IsItalic(FontStyle s) { return s == FontStyle::Italic || s == FontStyle::BoldItalic; }
+inline bool IsBold(FontStyle s)
+{
+    return s == FontStyle::Bold || s == FontStyle::BoldItalic;
+}
+inline bool IsItalic(FontStyle s)
+{
+    return s == FontStyle::Italic || s == FontStyle::BoldItalic;
+}
 
 // The font as the converter asks for it.
 struct FontRequest {
@@ -44,7 +50,10 @@ struct FontChar {
 };
 
 // The em height in pixels: MulDiv(points, dpi, 72).
-inline int PixelsPerEm(int points, int dpi) { return MulDiv(points, dpi, 72); }
+inline int PixelsPerEm(int points, int dpi)
+{
+    return MulDiv(points, dpi, 72);
+}
 // Largest em we agree to rasterise; beyond it the extent box would be absurd.
 inline constexpr int kMaxPixelsPerEm = 1000;
 
@@ -74,7 +83,8 @@ public:
     void SetInk(int x, int y)
     {
         if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-        if (!boxOnly_) bits_[static_cast<std::size_t>(y) * stride_ + (x >> 3)] |= static_cast<std::uint8_t>(0x80u >> (x & 7));
+        if (!boxOnly_)
+            bits_[static_cast<std::size_t>(y) * stride_ + (x >> 3)] |= static_cast<std::uint8_t>(0x80u >> (x & 7));
         GrowInkBox(x, x, y);
     }
     bool IsInk(int x, int y) const
@@ -139,7 +149,7 @@ private:
 };
 
 struct TextExtent {
-    int width = 0;   // advance in whole pixels
+    int width = 0;  // advance in whole pixels
     int height = 0;  // ascent + descent
 };
 
@@ -199,10 +209,10 @@ std::vector<std::string> FontList();
 // Which family really draws a font name, as OpenFont will open it.
 struct ServedFont {
     enum class Kind {
-        Installed,    // a family of that very name (ignoring case) is installed
+        Installed,  // a family of that very name (ignoring case) is installed
         MetricAlias,  // drawn by a family with the same advances (Arial by Liberation Sans)
         DefaultFace,  // "Default" or an empty name: whatever the system's default face is
-        Substitute,   // not installed: the system's best guess, with other metrics
+        Substitute,  // not installed: the system's best guess, with other metrics
     };
     std::string family;  // the family that draws the name
     Kind kind = Kind::Installed;
@@ -228,4 +238,4 @@ struct FontFileSizes {
 };
 FontFileSizes FontFilePixelSizes(const std::string& path);
 
-} // namespace fc
+}  // namespace fc

@@ -24,21 +24,21 @@ namespace {
 // table is filled when a family name is first looked up or listed, so that a
 // font file converts without fontconfig and its XML parser ever being mapped;
 // elsewhere it holds the directly linked functions.
-#define FC_FONTCONFIG_FUNCTIONS(X) \
-    X(FcInit)                      \
-    X(FcPatternCreate)             \
-    X(FcPatternDestroy)            \
-    X(FcPatternAddString)          \
-    X(FcPatternAddInteger)         \
-    X(FcPatternAddBool)            \
-    X(FcPatternGetString)          \
-    X(FcPatternGetInteger)         \
-    X(FcConfigSubstitute)          \
-    X(FcDefaultSubstitute)         \
-    X(FcFontMatch)                 \
-    X(FcFontList)                  \
-    X(FcFontSetDestroy)            \
-    X(FcObjectSetBuild)            \
+#define FC_FONTCONFIG_FUNCTIONS(X)                                                                                     \
+    X(FcInit)                                                                                                          \
+    X(FcPatternCreate)                                                                                                 \
+    X(FcPatternDestroy)                                                                                                \
+    X(FcPatternAddString)                                                                                              \
+    X(FcPatternAddInteger)                                                                                             \
+    X(FcPatternAddBool)                                                                                                \
+    X(FcPatternGetString)                                                                                              \
+    X(FcPatternGetInteger)                                                                                             \
+    X(FcConfigSubstitute)                                                                                              \
+    X(FcDefaultSubstitute)                                                                                             \
+    X(FcFontMatch)                                                                                                     \
+    X(FcFontList)                                                                                                      \
+    X(FcFontSetDestroy)                                                                                                \
+    X(FcObjectSetBuild)                                                                                                \
     X(FcObjectSetDestroy)
 
 struct Fontconfig {
@@ -147,7 +147,7 @@ using detail::ContainsNoCase;
 using detail::MetricGroup;
 using detail::MetricGroups;
 
-} // namespace
+}  // namespace
 
 std::shared_ptr<CanvasFont> detail::OpenFamilyFont(const FontRequest& request, bool fresh)
 {
@@ -232,4 +232,4 @@ ServedFont ServedFamily(const std::string& name, FontStyle style)
     return served;
 }
 
-} // namespace fc
+}  // namespace fc

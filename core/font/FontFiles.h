@@ -42,4 +42,4 @@ const std::vector<MetricGroup>& MetricGroups();
 // Whether `names` holds `name`, ASCII letters compared without regard to case.
 bool ContainsNoCase(const std::vector<std::string>& names, const std::string& name);
 
-} // namespace fc::detail
+}  // namespace fc::detail

@@ -194,12 +194,24 @@ public:
     }
     SharedFace(const SharedFace&) = delete;
     SharedFace& operator=(const SharedFace&) = delete;
-    FT_Face Get() const { return face_; }
-    const std::shared_ptr<const FontFile>& File() const { return file_; }
-    std::mutex& Lock() { return mutex_; }
+    FT_Face Get() const
+    {
+        return face_;
+    }
+    const std::shared_ptr<const FontFile>& File() const
+    {
+        return file_;
+    }
+    std::mutex& Lock()
+    {
+        return mutex_;
+    }
     // Whether the file was found changed or cut short since it was opened.
     // Safe to ask from any thread.
-    bool Failed() const { return failed_.load(std::memory_order_acquire); }
+    bool Failed() const
+    {
+        return failed_.load(std::memory_order_acquire);
+    }
     // Looks at the file (`look`), or only at whether a page of its mapping
     // could not be read, which costs nothing, and throws the Error of a
     // failure found now or before: whatever FreeType made of the bytes
@@ -292,17 +304,18 @@ struct CellBox {
     }
     std::int64_t Pixels() const
     {
-        return std::max<std::int64_t>(0, std::int64_t{right} - left) * std::max<std::int64_t>(0, std::int64_t{bottom} - top);
+        return std::max<std::int64_t>(0, std::int64_t{right} - left) *
+               std::max<std::int64_t>(0, std::int64_t{bottom} - top);
     }
 };
 
 struct Glyph {
     int advance = 0;
     bool rendered = false;  // false: only the advance is known
-    bool whole = true;      // false: the pixels are only those inside `kept`
-    CellBox kept;           // the part of the cell the pixels were clipped to
+    bool whole = true;  // false: the pixels are only those inside `kept`
+    CellBox kept;  // the part of the cell the pixels were clipped to
     int left = 0;  // bitmap_left
-    int top = 0;   // bitmap_top
+    int top = 0;  // bitmap_top
     int width = 0;
     int rows = 0;
     int pitch = 0;  // bytes a row: (width + 7) / 8 or more
@@ -411,7 +424,8 @@ public:
         const int y0 = y + ascent_ - g->top;
         // A measurement takes the glyph's ink box as it is known (simulated
         // bold reaches one column further) when all of it lands on the bitmap.
-        if (bitmap.InkBoxOnly(x0 + g->inkLeft, y0 + g->inkTop, x0 + g->inkRight + (simBold_ ? 1 : 0), y0 + g->inkBottom))
+        if (bitmap.InkBoxOnly(x0 + g->inkLeft, y0 + g->inkTop, x0 + g->inkRight + (simBold_ ? 1 : 0),
+                              y0 + g->inkBottom))
             return;
         // The inked rows; GDI's simulated bold draws them once more, one
         // pixel to the right.
@@ -478,7 +492,8 @@ private:
                             std::to_string(request.points) + " points at " + std::to_string(request.dpi) +
                             " dpi); its sizes are " + (sizes.empty() ? "none" : sizes) + " pixels");
             if (FT_Select_Size(face_, strike) != 0)
-                throw Error("Font " + Quoted(where.file) + ": its " + std::to_string(ppem) + "-pixel size cannot be read");
+                throw Error("Font " + Quoted(where.file) + ": its " + std::to_string(ppem) +
+                            "-pixel size cannot be read");
         }
 
         SelectCharmap(where);
@@ -553,13 +568,11 @@ private:
         BeforeRead();
         const std::uint8_t code = c.code;
         switch (mapping_) {
-        case Mapping::Unicode:
-            return FT_Get_Char_Index(face_, c.unicode);
+        case Mapping::Unicode: return FT_Get_Char_Index(face_, c.unicode);
         case Mapping::Symbol:
             if (const FT_UInt index = FT_Get_Char_Index(face_, 0xF000u + code)) return index;
             return FT_Get_Char_Index(face_, code);
-        case Mapping::Other:
-            break;
+        case Mapping::Other: break;
         }
         FT_UInt index = FT_Get_Char_Index(face_, code);
         if (index == 0) index = FT_Get_Char_Index(face_, 0xF000u + code);
@@ -599,8 +612,7 @@ private:
         Glyph g;
         const FT_Int32 flags = FT_LOAD_TARGET_MONO | FT_LOAD_IGNORE_GLOBAL_ADVANCE_WIDTH;
         g.rendered = true;  // a broken glyph draws nothing
-        if (FT_Load_Glyph(face_, index, flags) != 0 &&
-            FT_Load_Glyph(face_, index, flags | FT_LOAD_NO_HINTING) != 0)
+        if (FT_Load_Glyph(face_, index, flags) != 0 && FT_Load_Glyph(face_, index, flags | FT_LOAD_NO_HINTING) != 0)
             return g;
         FT_GlyphSlot slot = face_->glyph;
         g.advance = static_cast<int>((slot->metrics.horiAdvance + 63) >> 6);
@@ -615,8 +627,8 @@ private:
             FT_Outline_Get_CBox(&slot->outline, &cbox);
             // The control box holds every point; a pixel of margin each way
             // covers the rasteriser's rounding and drop-out pixels.
-            const CellBox box{PixelFloor(cbox.xMin) - 1, ascent_ - PixelCeil(cbox.yMax) - 1,
-                              PixelCeil(cbox.xMax) + 1, ascent_ - PixelFloor(cbox.yMin) + 1};
+            const CellBox box{PixelFloor(cbox.xMin) - 1, ascent_ - PixelCeil(cbox.yMax) - 1, PixelCeil(cbox.xMax) + 1,
+                              ascent_ - PixelFloor(cbox.yMin) + 1};
             if (!Affordable(box, reach, g)) return g;
             if (RenderWhole(box, reach)) {
                 // FT_Load_Glyph has placed and sized the bitmap that
@@ -815,7 +827,8 @@ private:
                 // The row's bytes end with the byte of its last pixel.
                 const int have = (width + 7) / 8 - (c0 >> 3);
                 for (int i = 0; i < bytes; ++i)
-                    out[i] = static_cast<std::uint8_t>(from[i] << shift | (i + 1 < have ? from[i + 1] >> (8 - shift) : 0));
+                    out[i] =
+                        static_cast<std::uint8_t>(from[i] << shift | (i + 1 < have ? from[i + 1] >> (8 - shift) : 0));
             }
             if (n % 8 != 0) out[bytes - 1] &= static_cast<std::uint8_t>(0xFF00u >> (n % 8));
             return;
@@ -823,13 +836,15 @@ private:
         case FT_PIXEL_MODE_GRAY2:
             for (int i = 0; i < n; ++i) {
                 const int c = c0 + i;
-                if (((row[c >> 2] >> (6 - 2 * (c & 3))) & 3) >= 2) out[i >> 3] |= static_cast<std::uint8_t>(0x80u >> (i & 7));
+                if (((row[c >> 2] >> (6 - 2 * (c & 3))) & 3) >= 2)
+                    out[i >> 3] |= static_cast<std::uint8_t>(0x80u >> (i & 7));
             }
             return;
         case FT_PIXEL_MODE_GRAY4:
             for (int i = 0; i < n; ++i) {
                 const int c = c0 + i;
-                if (((row[c >> 1] >> (4 - 4 * (c & 1))) & 15) >= 8) out[i >> 3] |= static_cast<std::uint8_t>(0x80u >> (i & 7));
+                if (((row[c >> 1] >> (4 - 4 * (c & 1))) & 15) >= 8)
+                    out[i >> 3] |= static_cast<std::uint8_t>(0x80u >> (i & 7));
             }
             return;
         case FT_PIXEL_MODE_GRAY:
@@ -838,10 +853,10 @@ private:
             return;
         case FT_PIXEL_MODE_BGRA:
             for (int i = 0; i < n; ++i)
-                if (row[4 * static_cast<std::size_t>(c0 + i) + 3] >= 128) out[i >> 3] |= static_cast<std::uint8_t>(0x80u >> (i & 7));
+                if (row[4 * static_cast<std::size_t>(c0 + i) + 3] >= 128)
+                    out[i >> 3] |= static_cast<std::uint8_t>(0x80u >> (i & 7));
             return;
-        default:
-            return;  // no other depth comes from a glyph load
+        default: return;  // no other depth comes from a glyph load
         }
     }
 
@@ -866,7 +881,7 @@ private:
     // Which code's entry holds a glyph index, (index + 1) << 8 | code, 0 in
     // a free slot: codes that map to one glyph share its entry.
     std::array<std::uint64_t, 512> byIndex_{};
-    std::int64_t cachedPixels_ = 0;       // pixels held by cache_
+    std::int64_t cachedPixels_ = 0;  // pixels held by cache_
     // Whether FreeType has read the face's file in this public call (Call).
     mutable bool reading_ = false;
 };
@@ -954,7 +969,7 @@ FontCache& Cache()
     return cache;
 }
 
-} // namespace
+}  // namespace
 
 namespace detail {
 
@@ -962,9 +977,9 @@ void CheckSize(const FontRequest& request)
 {
     const int ppem = PixelsPerEm(request.points, request.dpi);
     if (ppem < 1 || ppem > kMaxPixelsPerEm)
-        throw Error("Font size " + std::to_string(request.points) + " points gives an em of " +
-                    std::to_string(ppem) + " pixels at " + std::to_string(request.dpi) +
-                    " dpi; it must be 1 to " + std::to_string(kMaxPixelsPerEm) + " pixels");
+        throw Error("Font size " + std::to_string(request.points) + " points gives an em of " + std::to_string(ppem) +
+                    " pixels at " + std::to_string(request.dpi) + " dpi; it must be 1 to " +
+                    std::to_string(kMaxPixelsPerEm) + " pixels");
 }
 
 std::shared_ptr<CanvasFont> OpenFileFont(const FontRequest& request, const Located& where, bool fresh)
@@ -973,7 +988,7 @@ std::shared_ptr<CanvasFont> OpenFileFont(const FontRequest& request, const Locat
     return fresh ? Cache().Fresh(request, where) : Cache().Get(request, where);
 }
 
-} // namespace detail
+}  // namespace detail
 
 namespace {
 
@@ -986,7 +1001,7 @@ std::shared_ptr<CanvasFont> Open(const FontRequest& request, bool fresh)
     return detail::OpenFileFont(request, where, fresh);
 }
 
-} // namespace
+}  // namespace
 
 std::shared_ptr<CanvasFont> OpenFont(const FontRequest& request)
 {
@@ -1022,4 +1037,4 @@ FontFileSizes FontFilePixelSizes(const std::string& path)
     return sizes;
 }
 
-} // namespace fc
+}  // namespace fc

@@ -16,7 +16,7 @@ struct Loaded {
     std::string failure;  // why libpng could not be loaded, or ""
 };
 
-} // namespace
+}  // namespace
 
 const FreeTypePng* LoadFreeTypePng(std::string* why)
 {
@@ -40,4 +40,4 @@ const FreeTypePng* LoadFreeTypePng(std::string* why)
     return &loaded.functions;
 }
 
-} // namespace fc::detail
+}  // namespace fc::detail

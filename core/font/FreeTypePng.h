@@ -14,29 +14,29 @@
 namespace fc::detail {
 
 // The libpng functions FreeType 2 calls.
-#define FC_FREETYPE_PNG_FUNCTIONS(X)  \
-    X(png_create_read_struct)         \
-    X(png_create_info_struct)         \
-    X(png_destroy_read_struct)        \
-    X(png_error)                      \
-    X(png_get_IHDR)                   \
-    X(png_get_error_ptr)              \
-    X(png_get_io_ptr)                 \
-    X(png_get_valid)                  \
-    X(png_read_end)                   \
-    X(png_read_image)                 \
-    X(png_read_info)                  \
-    X(png_read_update_info)           \
-    X(png_set_expand_gray_1_2_4_to_8) \
-    X(png_set_filler)                 \
-    X(png_set_gray_to_rgb)            \
-    X(png_set_interlace_handling)     \
-    X(png_set_longjmp_fn)             \
-    X(png_set_packing)                \
-    X(png_set_palette_to_rgb)         \
-    X(png_set_read_fn)                \
-    X(png_set_read_user_transform_fn) \
-    X(png_set_strip_16)               \
+#define FC_FREETYPE_PNG_FUNCTIONS(X)                                                                                   \
+    X(png_create_read_struct)                                                                                          \
+    X(png_create_info_struct)                                                                                          \
+    X(png_destroy_read_struct)                                                                                         \
+    X(png_error)                                                                                                       \
+    X(png_get_IHDR)                                                                                                    \
+    X(png_get_error_ptr)                                                                                               \
+    X(png_get_io_ptr)                                                                                                  \
+    X(png_get_valid)                                                                                                   \
+    X(png_read_end)                                                                                                    \
+    X(png_read_image)                                                                                                  \
+    X(png_read_info)                                                                                                   \
+    X(png_read_update_info)                                                                                            \
+    X(png_set_expand_gray_1_2_4_to_8)                                                                                  \
+    X(png_set_filler)                                                                                                  \
+    X(png_set_gray_to_rgb)                                                                                             \
+    X(png_set_interlace_handling)                                                                                      \
+    X(png_set_longjmp_fn)                                                                                              \
+    X(png_set_packing)                                                                                                 \
+    X(png_set_palette_to_rgb)                                                                                          \
+    X(png_set_read_fn)                                                                                                 \
+    X(png_set_read_user_transform_fn)                                                                                  \
+    X(png_set_strip_16)                                                                                                \
     X(png_set_tRNS_to_alpha)
 
 struct FreeTypePng {
@@ -49,4 +49,4 @@ struct FreeTypePng {
 // loaded, with the loader's message in `why`. Safe to call from any thread.
 const FreeTypePng* LoadFreeTypePng(std::string* why = nullptr);
 
-} // namespace fc::detail
+}  // namespace fc::detail

@@ -18,7 +18,7 @@ const FreeTypePng& Png()
     return *png;
 }
 
-} // namespace
+}  // namespace
 
 // The first call of every PNG glyph: without libpng no read struct, which
 // FreeType takes as a glyph it cannot load. A colour font fails to open
@@ -30,7 +30,10 @@ png_structp png_create_read_struct(png_const_charp version, png_voidp errorPtr, 
     return png ? png->png_create_read_struct(version, errorPtr, errorFn, warnFn) : nullptr;
 }
 
-png_infop png_create_info_struct(png_const_structrp p) { return Png().png_create_info_struct(p); }
+png_infop png_create_info_struct(png_const_structrp p)
+{
+    return Png().png_create_info_struct(p);
+}
 
 void png_destroy_read_struct(png_structpp p, png_infopp info, png_infopp endInfo)
 {
@@ -49,47 +52,92 @@ png_uint_32 png_get_IHDR(png_const_structrp p, png_const_inforp info, png_uint_3
     return Png().png_get_IHDR(p, info, width, height, bitDepth, colorType, interlace, compression, filter);
 }
 
-png_voidp png_get_error_ptr(png_const_structrp p) { return Png().png_get_error_ptr(p); }
+png_voidp png_get_error_ptr(png_const_structrp p)
+{
+    return Png().png_get_error_ptr(p);
+}
 
-png_voidp png_get_io_ptr(png_const_structrp p) { return Png().png_get_io_ptr(p); }
+png_voidp png_get_io_ptr(png_const_structrp p)
+{
+    return Png().png_get_io_ptr(p);
+}
 
 png_uint_32 png_get_valid(png_const_structrp p, png_const_inforp info, png_uint_32 flag)
 {
     return Png().png_get_valid(p, info, flag);
 }
 
-void png_read_end(png_structrp p, png_inforp info) { Png().png_read_end(p, info); }
+void png_read_end(png_structrp p, png_inforp info)
+{
+    Png().png_read_end(p, info);
+}
 
-void png_read_image(png_structrp p, png_bytepp image) { Png().png_read_image(p, image); }
+void png_read_image(png_structrp p, png_bytepp image)
+{
+    Png().png_read_image(p, image);
+}
 
-void png_read_info(png_structrp p, png_inforp info) { Png().png_read_info(p, info); }
+void png_read_info(png_structrp p, png_inforp info)
+{
+    Png().png_read_info(p, info);
+}
 
-void png_read_update_info(png_structrp p, png_inforp info) { Png().png_read_update_info(p, info); }
+void png_read_update_info(png_structrp p, png_inforp info)
+{
+    Png().png_read_update_info(p, info);
+}
 
-void png_set_expand_gray_1_2_4_to_8(png_structrp p) { Png().png_set_expand_gray_1_2_4_to_8(p); }
+void png_set_expand_gray_1_2_4_to_8(png_structrp p)
+{
+    Png().png_set_expand_gray_1_2_4_to_8(p);
+}
 
-void png_set_filler(png_structrp p, png_uint_32 filler, int flags) { Png().png_set_filler(p, filler, flags); }
+void png_set_filler(png_structrp p, png_uint_32 filler, int flags)
+{
+    Png().png_set_filler(p, filler, flags);
+}
 
-void png_set_gray_to_rgb(png_structrp p) { Png().png_set_gray_to_rgb(p); }
+void png_set_gray_to_rgb(png_structrp p)
+{
+    Png().png_set_gray_to_rgb(p);
+}
 
-int png_set_interlace_handling(png_structrp p) { return Png().png_set_interlace_handling(p); }
+int png_set_interlace_handling(png_structrp p)
+{
+    return Png().png_set_interlace_handling(p);
+}
 
 jmp_buf* png_set_longjmp_fn(png_structrp p, png_longjmp_ptr longjmpFn, size_t size)
 {
     return Png().png_set_longjmp_fn(p, longjmpFn, size);
 }
 
-void png_set_packing(png_structrp p) { Png().png_set_packing(p); }
+void png_set_packing(png_structrp p)
+{
+    Png().png_set_packing(p);
+}
 
-void png_set_palette_to_rgb(png_structrp p) { Png().png_set_palette_to_rgb(p); }
+void png_set_palette_to_rgb(png_structrp p)
+{
+    Png().png_set_palette_to_rgb(p);
+}
 
-void png_set_read_fn(png_structrp p, png_voidp io, png_rw_ptr readFn) { Png().png_set_read_fn(p, io, readFn); }
+void png_set_read_fn(png_structrp p, png_voidp io, png_rw_ptr readFn)
+{
+    Png().png_set_read_fn(p, io, readFn);
+}
 
 void png_set_read_user_transform_fn(png_structrp p, png_user_transform_ptr fn)
 {
     Png().png_set_read_user_transform_fn(p, fn);
 }
 
-void png_set_strip_16(png_structrp p) { Png().png_set_strip_16(p); }
+void png_set_strip_16(png_structrp p)
+{
+    Png().png_set_strip_16(p);
+}
 
-void png_set_tRNS_to_alpha(png_structrp p) { Png().png_set_tRNS_to_alpha(p); }
+void png_set_tRNS_to_alpha(png_structrp p)
+{
+    Png().png_set_tRNS_to_alpha(p);
+}

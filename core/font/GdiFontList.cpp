@@ -26,14 +26,17 @@ std::wstring Widen(const std::string& text)
     return win::Widen(std::string_view(text).substr(0, 1u << 20)).value_or(L"\uFFFD");
 }
 
-std::string Narrow(const wchar_t* text) { return win::Narrow(text); }
+std::string Narrow(const wchar_t* text)
+{
+    return win::Narrow(text);
+}
 
 // Family names compared as GDI compares them: without regard to case, for
 // every letter (not only ASCII).
 bool SameFamily(const std::wstring& a, const std::wstring& b)
 {
-    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
-                                  TRUE) == CSTR_EQUAL;
+    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
 }
 
 // The name GDI is asked for: "Default" stands for the framework's default
@@ -117,12 +120,13 @@ public:
             info.header.biCompression = BI_RGB;
             info.header.biClrUsed = 2;
             info.colors[0] = {255, 255, 255, 0};  // bit 0: white
-            info.colors[1] = {0, 0, 0, 0};        // bit 1: black
+            info.colors[1] = {0, 0, 0, 0};  // bit 1: black
             void* bits = nullptr;
-            HBITMAP made = ::CreateDIBSection(dc_, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits,
-                                              nullptr, 0);
-            if (!made || !bits) throw Error("GDI could not make a bitmap of " + std::to_string(width) + " x " +
-                                            std::to_string(height) + " pixels");
+            HBITMAP made =
+                ::CreateDIBSection(dc_, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+            if (!made || !bits)
+                throw Error("GDI could not make a bitmap of " + std::to_string(width) + " x " + std::to_string(height) +
+                            " pixels");
             HGDIOBJ previous = ::SelectObject(dc_, made);
             if (!oldBitmap_) oldBitmap_ = previous;
             if (bitmap_) ::DeleteObject(bitmap_);
@@ -271,7 +275,7 @@ int CALLBACK CollectFamily(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPAR
     return 1;  // go on
 }
 
-} // namespace
+}  // namespace
 
 std::shared_ptr<CanvasFont> detail::OpenFamilyFont(const FontRequest& request, bool fresh)
 {
@@ -346,4 +350,4 @@ ServedFont ServedFamily(const std::string& name, FontStyle style)
     return served;
 }
 
-} // namespace fc
+}  // namespace fc

@@ -40,7 +40,7 @@ void Clip(int width, int x, int n, int& begin, int& end)
     end = static_cast<int>(std::clamp<long long>(static_cast<long long>(width) - x, 0, n));
 }
 
-} // namespace
+}  // namespace
 
 void GlyphBitmap::SetSize(int width, int height)
 {
@@ -210,4 +210,4 @@ void GlyphBitmap::FillWhite()
     ResetInkBox();
 }
 
-} // namespace fc
+}  // namespace fc

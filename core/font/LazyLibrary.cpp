@@ -25,4 +25,4 @@ void* LazyLibrary::Address(const char* name) const
     return address;
 }
 
-} // namespace fc::detail
+}  // namespace fc::detail

@@ -35,4 +35,4 @@ private:
     void* handle_ = nullptr;
 };
 
-} // namespace fc::detail
+}  // namespace fc::detail

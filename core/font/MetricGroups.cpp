@@ -16,13 +16,16 @@ namespace detail {
 const std::vector<MetricGroup>& MetricGroups()
 {
     static const std::vector<MetricGroup> groups{
-        {"Arial", {"Liberation Sans", "Arimo", "Albany", "Albany AMT", "Helvetica", "Nimbus Sans",
-                   "Nimbus Sans L", "TeX Gyre Heros"}},
+        {"Arial",
+         {"Liberation Sans", "Arimo", "Albany", "Albany AMT", "Helvetica", "Nimbus Sans", "Nimbus Sans L",
+          "TeX Gyre Heros"}},
         {"Arial Narrow", {"Liberation Sans Narrow", "Helvetica Narrow", "Nimbus Sans Narrow", "TeX Gyre Heros Cn"}},
-        {"Times New Roman", {"Liberation Serif", "Tinos", "Thorndale", "Thorndale AMT", "Times", "Nimbus Roman",
-                             "Nimbus Roman No9 L", "TeX Gyre Termes"}},
-        {"Courier New", {"Liberation Mono", "Cousine", "Cumberland", "Cumberland AMT", "Courier",
-                         "Nimbus Mono PS", "Nimbus Mono L", "TeX Gyre Cursor"}},
+        {"Times New Roman",
+         {"Liberation Serif", "Tinos", "Thorndale", "Thorndale AMT", "Times", "Nimbus Roman", "Nimbus Roman No9 L",
+          "TeX Gyre Termes"}},
+        {"Courier New",
+         {"Liberation Mono", "Cousine", "Cumberland", "Cumberland AMT", "Courier", "Nimbus Mono PS", "Nimbus Mono L",
+          "TeX Gyre Cursor"}},
         {"Cambria", {"Caladea"}},
         {"Calibri", {"Carlito"}},
         {"Georgia", {"Gelasio"}},
@@ -38,7 +41,7 @@ bool ContainsNoCase(const std::vector<std::string>& names, const std::string& na
     return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return EqualNoCase(n, name); });
 }
 
-} // namespace detail
+}  // namespace detail
 
 const std::vector<std::string>& MetricCompatibleFamilies(const std::string& windowsName)
 {
@@ -48,4 +51,4 @@ const std::vector<std::string>& MetricCompatibleFamilies(const std::string& wind
     return none;
 }
 
-} // namespace fc
+}  // namespace fc

@@ -35,4 +35,4 @@ const std::vector<std::string>& MetricCompatibleFamilies(const std::string&)
     return none;
 }
 
-} // namespace fc
+}  // namespace fc

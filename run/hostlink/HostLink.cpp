@@ -11,7 +11,7 @@ public:
     void SetPageText(const std::string& text) override { ::SetPageText(text.c_str()); }
 };
 
-} // namespace
+}  // namespace
 
 HostLink& LibraryHostLink()
 {
@@ -19,4 +19,4 @@ HostLink& LibraryHostLink()
     return link;
 }
 
-} // namespace fc
+}  // namespace fc

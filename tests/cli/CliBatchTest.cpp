@@ -20,7 +20,8 @@ const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const std::string kFixture = std::string(FC_TEST_FONTS) + "/fixture.bdf";
 const std::string kPrefix = "font-converter-cli: ";
 
-TEST(CliBatch, EveryTableIsTheSingleRunsBytesInItsOwnFile) {
+TEST(CliBatch, EveryTableIsTheSingleRunsBytesInItsOwnFile)
+{
     struct Source {
         std::vector<std::string> font;
         std::string compact;  // the table name's font part
@@ -35,8 +36,8 @@ TEST(CliBatch, EveryTableIsTheSingleRunsBytesInItsOwnFile) {
         std::vector<std::string> args = source.font;
         args.insert(args.end(), {"--range", "32 - 255", "--codepage", "1250", "--cdata"});
         std::vector<std::string> batch = args;
-        batch.insert(batch.end(), {"--size", "8,12,$0E", "--style", "Regular,Bold Italic,Italic", "--output-dir",
-                                   dir.Path()});
+        batch.insert(batch.end(),
+                     {"--size", "8,12,$0E", "--style", "Regular,Bold Italic,Italic", "--output-dir", dir.Path()});
         const CliResult r = RunCli(batch);
         ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(r.out, "");
@@ -47,10 +48,10 @@ TEST(CliBatch, EveryTableIsTheSingleRunsBytesInItsOwnFile) {
         const std::string& font = source.font[1];
         EXPECT_EQ(r.err, kPrefix + "warning: '" + font + "' Regular 8: " + missing + "\n");
         const std::string c = source.compact;
-        EXPECT_EQ(dir.Entries(), (std::vector<std::string>{
-                                     c + "BoldItalic_12.inc", c + "BoldItalic_14.inc", c + "BoldItalic_8.inc",
-                                     c + "Italic_12.inc", c + "Italic_14.inc", c + "Italic_8.inc",
-                                     c + "_12.inc", c + "_14.inc", c + "_8.inc"}));
+        EXPECT_EQ(dir.Entries(),
+                  (std::vector<std::string>{c + "BoldItalic_12.inc", c + "BoldItalic_14.inc", c + "BoldItalic_8.inc",
+                                            c + "Italic_12.inc", c + "Italic_14.inc", c + "Italic_8.inc", c + "_12.inc",
+                                            c + "_14.inc", c + "_8.inc"}));
         for (const std::string style : {"Regular", "Bold Italic", "Italic"}) {
             for (const auto& [size, number] : sizes) {
                 std::vector<std::string> single = args;
@@ -65,17 +66,18 @@ TEST(CliBatch, EveryTableIsTheSingleRunsBytesInItsOwnFile) {
     }
 }
 
-TEST(CliBatch, AFailingTableIsNamedAndTheOthersAreStillWritten) {
+TEST(CliBatch, AFailingTableIsNamedAndTheOthersAreStillWritten)
+{
     TempDir dir;
     // 40 points is a 53-pixel em: its cell is over 50 x 50. Its old file stays.
     WriteFile(dir.File("DejaVuSansBold_40.inc"), "old");
-    const CliResult r = RunCli({"--font-file", kDejaVu, "--size", "10,40,12", "--style", "Bold", "--output-dir",
-                                dir.Path()});
+    const CliResult r =
+        RunCli({"--font-file", kDejaVu, "--size", "10,40,12", "--style", "Bold", "--output-dir", dir.Path()});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, kPrefix + "'" + kDejaVu + "' Bold 40: Font size is too large, maximum pixels is 50 x 50\n");
-    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"DejaVuSansBold_10.inc", "DejaVuSansBold_12.inc",
-                                                        "DejaVuSansBold_40.inc"}));
+    EXPECT_EQ(dir.Entries(),
+              (std::vector<std::string>{"DejaVuSansBold_10.inc", "DejaVuSansBold_12.inc", "DejaVuSansBold_40.inc"}));
     EXPECT_EQ(ReadFile(dir.File("DejaVuSansBold_40.inc")), "old");
     const CliResult single = RunCli({"--font-file", kDejaVu, "--size", "12", "--style", "Bold"});
     EXPECT_EQ(ReadFile(dir.File("DejaVuSansBold_12.inc")), single.out);
@@ -84,7 +86,8 @@ TEST(CliBatch, AFailingTableIsNamedAndTheOthersAreStillWritten) {
 // The folder is looked at once, before any table is made: a missing one is
 // created when the folder it would be in exists; otherwise one message, not
 // one a table.
-TEST(CliBatch, TheOutputFolderIsReadiedOnceBeforeAnyTable) {
+TEST(CliBatch, TheOutputFolderIsReadiedOnceBeforeAnyTable)
+{
     struct Case {
         const char* label;
         std::string folder;  // under the test's folder
@@ -104,8 +107,8 @@ TEST(CliBatch, TheOutputFolderIsReadiedOnceBeforeAnyTable) {
         WriteFile(dir.File("plain"), "plain");
         ASSERT_EQ(::mkdir(dir.File("locked").c_str(), 0555), 0);
         const mode_t oldMask = ::umask(022);
-        const CliResult r = RunCli({"--font-file", kDejaVu, "--size", "10,12", "--range", "65 - 70", "--output-dir",
-                                    dir.File(c.folder)});
+        const CliResult r = RunCli(
+            {"--font-file", kDejaVu, "--size", "10,12", "--range", "65 - 70", "--output-dir", dir.File(c.folder)});
         ::umask(oldMask);
         std::string message = c.message;
         if (const auto at = message.find("DIR"); at != std::string::npos) message.replace(at, 3, dir.Path());
@@ -134,7 +137,8 @@ TEST(CliBatch, TheOutputFolderIsReadiedOnceBeforeAnyTable) {
 // Each table's file is made with the mode the umask gives, whichever thread
 // writes it: the tables of four styles are written side by side, and a
 // process-wide umask() call on one thread would show in another's file.
-TEST(CliBatch, EveryFileOfAThreadedBatchTakesTheUmasksMode) {
+TEST(CliBatch, EveryFileOfAThreadedBatchTakesTheUmasksMode)
+{
     constexpr int kRuns = 20;
     struct Mask {
         mode_t umask;
@@ -163,17 +167,20 @@ TEST(CliBatch, EveryFileOfAThreadedBatchTakesTheUmasksMode) {
 }
 
 // A warning every table shares is said once; each table's own is said with it.
-TEST(CliBatch, WarningsAreSaidOnceWithTheFirstTableTheyConcern) {
+TEST(CliBatch, WarningsAreSaidOnceWithTheFirstTableTheyConcern)
+{
     TempDir dir;
     const CliResult r = RunCli({"--font-file", kFixture, "--size", "9", "--style", "Regular,Bold", "--range",
                                 "32-40, 32 - 40", "--output-dir", dir.Path()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.err, kPrefix + "warning: '32-40' is read as one number and selects nothing: write '32 - 40', with "
-                               "blanks around the dash\n" +
-                         kPrefix + "warning: '" + kFixture + "' Regular 9: 7 codes of the range have no glyph in "
-                                   "this font (34-40): the table holds the font's missing-glyph shape there\n");
+    EXPECT_EQ(r.err, kPrefix +
+                         "warning: '32-40' is read as one number and selects nothing: write '32 - 40', with "
+                         "blanks around the dash\n" +
+                         kPrefix + "warning: '" + kFixture +
+                         "' Regular 9: 7 codes of the range have no glyph in "
+                         "this font (34-40): the table holds the font's missing-glyph shape there\n");
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"FcFixtureBold_9.inc", "FcFixture_9.inc"}));
 }
 
-} // namespace
-} // namespace fc::test
+}  // namespace
+}  // namespace fc::test

@@ -27,7 +27,10 @@ struct Refusal {
     std::string message;  // standard error's first line after the prefix
 };
 
-void PrintTo(const Refusal& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const Refusal& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 class CliDisplayRefusal : public ::testing::TestWithParam<Refusal> {};
 
@@ -47,16 +50,25 @@ TEST_P(CliDisplayRefusal, ExitsWithTheMessageAndWritesNothing)
 INSTANTIATE_TEST_SUITE_P(
     Options, CliDisplayRefusal,
     ::testing::Values(
-        Refusal{"PixelsBeyondATable", {"--font-file", kDisplay, "--size", "60px"}, 2,
+        Refusal{"PixelsBeyondATable",
+                {"--font-file", kDisplay, "--size", "60px"},
+                2,
                 "Font size 60px is out of range: a table's height is 1 to 50 pixels"},
-        Refusal{"BitmapFontInPoints", {"--font-file", kDisplay, "--size", "10"}, 1,
-                "Font '" + kDisplay + "' has no 13-pixel size (10 points at 96 dpi); its sizes are 12 pixels: "
-                "write '12px' as the size to convert it at its own size"},
-        Refusal{"BitmapFontTooTall", {"--font-file", kDisplay, "--size", "8px", "--range", "48, 106"}, 1,
-                "Font '" + kDisplay + "' is a bitmap font with no size whose table is at most 8 pixels high; "
-                "its sizes are 12 pixels: write '12px' for its 12-pixel size"},
+        Refusal{"BitmapFontInPoints",
+                {"--font-file", kDisplay, "--size", "10"},
+                1,
+                "Font '" + kDisplay +
+                    "' has no 13-pixel size (10 points at 96 dpi); its sizes are 12 pixels: "
+                    "write '12px' as the size to convert it at its own size"},
+        Refusal{"BitmapFontTooTall",
+                {"--font-file", kDisplay, "--size", "8px", "--range", "48, 106"},
+                1,
+                "Font '" + kDisplay +
+                    "' is a bitmap font with no size whose table is at most 8 pixels high; "
+                    "its sizes are 12 pixels: write '12px' for its 12-pixel size"},
         Refusal{"GlyphSpansOfTwoLengths", Display({"--glyph", "128-131=" + kIcons + ":U+E000-U+E002"}), 2,
-                "Glyph '128-131=" + kIcons + ":U+E000-U+E002': 4 codes but 3 characters; the two spans must be as long"},
+                "Glyph '128-131=" + kIcons +
+                    ":U+E000-U+E002': 4 codes but 3 characters; the two spans must be as long"},
         Refusal{"GlyphTheFontLacks", Display({"--glyph", "128=U+2603"}), 1,
                 "Glyph '128=U+2603': the font has no character U+2603"},
         Refusal{"GlyphTheIconFontLacks", Display({"--glyph", "128=" + kIcons + ":U+E009"}), 1,
@@ -81,7 +93,8 @@ TEST(CliDisplay, PixelSizesNameTheirTablesInABatch)
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"DejaVuSans_16px.inc", "DejaVuSans_8px.inc"}));
     const std::string sixteen = ReadFile(dir.File("DejaVuSans_16px.inc"));
     EXPECT_NE(sixteen.find("Dim DejaVuSans_16px As Code = $10,$02,_"), std::string::npos);
-    EXPECT_NE(ReadFile(dir.File("DejaVuSans_8px.inc")).find("Dim DejaVuSans_8px As Code = $08,$01,_"), std::string::npos);
+    EXPECT_NE(ReadFile(dir.File("DejaVuSans_8px.inc")).find("Dim DejaVuSans_8px As Code = $08,$01,_"),
+              std::string::npos);
     // The same as one table at a time.
     EXPECT_EQ(RunCli({"--font-file", kDejaVu, "--size", "16px"}).out, sixteen);
 }
@@ -90,13 +103,14 @@ TEST(CliDisplay, AProgramsCharactersJoinedByTheRangeAndTheGlyphs)
 {
     TempDir dir;
     WriteFile(dir.File("main.bas"), "' the display's words\r\nPrint \"10\", 128\r\nREM \"A\"\r\n");
-    const CliResult r = RunCli(Display({"--range-from", dir.File("main.bas"), "--glyph",
-                                        "128-129=" + kIcons + ":U+E000-U+E001", "--tabular-digits"}));
+    const CliResult r = RunCli(Display(
+        {"--range-from", dir.File("main.bas"), "--glyph", "128-129=" + kIcons + ":U+E000-U+E001", "--tabular-digits"}));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
     // 0 and 1 (as wide as the 0, the widest digit), 11 bytes each with
     // the 9 rows in 2 bytes a column; the box as wide, and the bar.
-    EXPECT_NE(r.out.find("  $08,$00,_ ' 1\r\n  $13,$00,_ ' 2\r\n  $1E,$00,_ ' 3\r\n  $29,$00,_ ' 4\r\n"), std::string::npos)
+    EXPECT_NE(r.out.find("  $08,$00,_ ' 1\r\n  $13,$00,_ ' 2\r\n  $1E,$00,_ ' 3\r\n  $29,$00,_ ' 4\r\n"),
+              std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("' Code for 1\r\n'\r\n  $05,"), std::string::npos);
     EXPECT_NE(r.out.find("' from U+E001 of display-icons.bdf\r\n"), std::string::npos);
@@ -119,5 +133,5 @@ TEST(CliDisplay, ABudgetMetWritesTheTable)
     EXPECT_EQ(ReadFile(dir.File("t.inc")), RunCli(Display({"--range", "48, 49, 55, 106"})).out);
 }
 
-} // namespace
-} // namespace fc::test
+}  // namespace
+}  // namespace fc::test

@@ -28,11 +28,15 @@ struct GoldenCase {
     std::string err = "";  // all of standard error
 };
 
-void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.file; }
+void PrintTo(const GoldenCase& c, std::ostream* os)
+{
+    *os << c.file;
+}
 
 class CliGolden : public ::testing::TestWithParam<GoldenCase> {};
 
-TEST_P(CliGolden, OutputMatchesTheCheckedFileByteForByte) {
+TEST_P(CliGolden, OutputMatchesTheCheckedFileByteForByte)
+{
     const GoldenCase& c = GetParam();
     std::vector<std::string> args{"--font-file", kFixture, "--size", "9"};
     args.insert(args.end(), c.args.begin(), c.args.end());
@@ -50,7 +54,8 @@ TEST_P(CliGolden, OutputMatchesTheCheckedFileByteForByte) {
     EXPECT_EQ(r.out, golden);
 }
 
-std::string CaseName(const ::testing::TestParamInfo<GoldenCase>& info) {
+std::string CaseName(const ::testing::TestParamInfo<GoldenCase>& info)
+{
     std::string name = info.param.file.substr(0, info.param.file.find('.'));
     for (auto& ch : name)
         if (ch == '-') ch = '_';
@@ -62,7 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The default range: 95 glyphs, the codes the font lacks drawn as its
         // default character (the blank space), which the program points out.
-        GoldenCase{"code-columns-proportional.inc", {}, "font-converter-cli: warning: 88 codes of the range have no "
+        GoldenCase{"code-columns-proportional.inc",
+                   {},
+                   "font-converter-cli: warning: 88 codes of the range have no "
                    "glyph in this font (34-64, 66-86, 88-94, 96-105, 107-123, 125-126): the table holds the font's "
                    "missing-glyph shape there\n"},
         GoldenCase{"cdata-columns-proportional.inc", {"--cdata", "--range", kFixtureGlyphs}},
@@ -71,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
         GoldenCase{"cdata-rows-fixed.inc", {"--cdata", "--scan-x", "--fixed-width", "--range", kFixtureGlyphs}}),
     CaseName);
 
-TEST(CliIndexLimit, ATableBeyondTheSixteenBitIndexIsRefusedWithNothingWritten) {
+TEST(CliIndexLimit, ATableBeyondTheSixteenBitIndexIsRefusedWithNothingWritten)
+{
     // The tall fixture in fixed width: H is 50 rows high (7 bytes per column)
     // and W 50 columns wide, so every glyph takes 1 + 50 x 7 = 351 bytes.
     // 222 glyphs (I and M, 51 pixels, left out) put glyph 187 at byte
@@ -84,8 +92,7 @@ TEST(CliIndexLimit, ATableBeyondTheSixteenBitIndexIsRefusedWithNothingWritten) {
         const CliResult r = RunCli(args);
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.out, "");
-        EXPECT_TRUE(r.err.starts_with("font-converter-cli: The font table is too large for its 16-bit index"))
-            << r.err;
+        EXPECT_TRUE(r.err.starts_with("font-converter-cli: The font table is too large for its 16-bit index")) << r.err;
         EXPECT_NE(r.err.find("(187 of 222)"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("65730"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("65535"), std::string::npos) << r.err;
@@ -93,18 +100,20 @@ TEST(CliIndexLimit, ATableBeyondTheSixteenBitIndexIsRefusedWithNothingWritten) {
 
     // One glyph fewer past the limit is still a table: 186 glyphs end at
     // 372 + 186 x 351 = 65658 bytes, but the last one starts at 65307.
-    const CliResult fits = RunCli({"--font-file", kTall, "--size", "36", "--fixed-width", "--range", "32 - 72, 74 - 76, 78 - 219"});
+    const CliResult fits =
+        RunCli({"--font-file", kTall, "--size", "36", "--fixed-width", "--range", "32 - 72, 74 - 76, 78 - 219"});
     ASSERT_EQ(fits.exitCode, 0) << fits.err;
     EXPECT_NE(fits.out.find("  $1B,$FF,_ ' 186\r\n"), std::string::npos);
 }
 
-} // namespace
-} // namespace fc::test
+}  // namespace
+}  // namespace fc::test
 
 namespace fc::test {
 namespace {
 
-TEST(CliText, CharactersAbove127AreSingleWindows1252Bytes) {
+TEST(CliText, CharactersAbove127AreSingleWindows1252Bytes)
+{
     // The fixture lacks both and draws its blank default character for them;
     // the comments still name them, as one byte each, not as UTF-8. Only
     // "!" has ink (8 rows), so the cell is 8 high: one byte per column.
@@ -115,7 +124,8 @@ TEST(CliText, CharactersAbove127AreSingleWindows1252Bytes) {
 }
 
 // The data line of each glyph block, by the code byte its comment names.
-std::map<unsigned char, std::string> GlyphData(const std::string& text) {
+std::map<unsigned char, std::string> GlyphData(const std::string& text)
+{
     std::map<unsigned char, std::string> data;
     const std::string mark = "' Code for ";
     for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
@@ -127,11 +137,13 @@ std::map<unsigned char, std::string> GlyphData(const std::string& text) {
     return data;
 }
 
-TEST(CliCodePage, Cp1251DrawsCyrillicAtC0ToFFFromAUnicodeFont) {
+TEST(CliCodePage, Cp1251DrawsCyrillicAtC0ToFFFromAUnicodeFont)
+{
     // DejaVu Sans draws Cyrillic A, Ve, O, Er, Es as the Latin A, B, O, P, C
     // (the Latin glyphs read in 1252): 0xC0-0xFF in 1251 are the Cyrillic
     // alphabet, and the comments keep the single 1251 byte.
-    const CliResult cyrillic = RunCli({"--font-file", kDejaVu, "--size", "12", "--codepage", "1251", "--range", "192 - 255"});
+    const CliResult cyrillic =
+        RunCli({"--font-file", kDejaVu, "--size", "12", "--codepage", "1251", "--range", "192 - 255"});
     ASSERT_EQ(cyrillic.exitCode, 0) << cyrillic.err;
     const CliResult latin = RunCli({"--font-file", kDejaVu, "--size", "12", "--range", "65 - 80, 192 - 255"});
     ASSERT_EQ(latin.exitCode, 0) << latin.err;
@@ -152,5 +164,5 @@ TEST(CliCodePage, Cp1251DrawsCyrillicAtC0ToFFFromAUnicodeFont) {
     EXPECT_NE(cyrillic.out.find("' Code for \xFF\r\n"), std::string::npos);
 }
 
-} // namespace
-} // namespace fc::test
+}  // namespace
+}  // namespace fc::test

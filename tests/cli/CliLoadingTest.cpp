@@ -35,8 +35,8 @@ struct LoaderLog {
     {
         std::istringstream lines(text);
         for (std::string line; std::getline(lines, line);)
-            if (line.find(soname) != std::string::npos &&
-                (line.find("dynamically loaded by") != std::string::npos || line.find("opening file=") != std::string::npos))
+            if (line.find(soname) != std::string::npos && (line.find("dynamically loaded by") != std::string::npos ||
+                                                           line.find("opening file=") != std::string::npos))
                 return true;
         return false;
     }
@@ -60,11 +60,14 @@ LoaderLog RunLogged(const TempDir& dir, const std::vector<std::string>& args)
 struct LoadCase {
     std::string what;
     std::vector<std::string> args;  // "@" stands for the test's folder
-    bool fontList = false;          // looks a family up or lists them: fontconfig is wanted
-    bool picture = false;           // draws a PNG: libpng is wanted
+    bool fontList = false;  // looks a family up or lists them: fontconfig is wanted
+    bool picture = false;  // draws a PNG: libpng is wanted
 };
 
-void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const LoadCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class CliLoading : public ::testing::TestWithParam<LoadCase> {};
 
@@ -100,11 +103,12 @@ TEST_P(CliLoading, LoadsFontconfigAndLibpngOnlyForTheRunsThatUseThem)
 INSTANTIATE_TEST_SUITE_P(
     Table, CliLoading,
     ::testing::Values(
-        LoadCase{"version", {"--version"}},
-        LoadCase{"file", {"--font-file", kDejaVu, "--size", "10", "-o", "@/t.inc"}},
+        LoadCase{"version", {"--version"}}, LoadCase{"file", {"--font-file", kDejaVu, "--size", "10", "-o", "@/t.inc"}},
         LoadCase{"bitmap file", {"--font-file", kFixture, "--size", "9", "--range", "32 - 126"}},
-        LoadCase{"file with picture", {"--font-file", kDejaVu, "--size", "10", "-o", "@/t.inc", "--preview", "@/t.png"},
-                 false, true},
+        LoadCase{"file with picture",
+                 {"--font-file", kDejaVu, "--size", "10", "-o", "@/t.inc", "--preview", "@/t.png"},
+                 false,
+                 true},
         LoadCase{"batch", {"--font-file", kDejaVu, "--size", "8,10", "--style", "Regular,Bold", "--output-dir", "@"}},
         LoadCase{"check", {"--check", kGolden}},
         LoadCase{"check with picture", {"--check", kGolden, "--preview", "@/c.png"}, false, true},
@@ -125,7 +129,8 @@ TEST(CliColourFont, ItsPngGlyphsAreDrawnWithLibpngLoadedForThem)
     const std::string build = python + " '" + FC_TEST_FONTS + "/make-colour-font.py' '" + font + "'";
     ASSERT_EQ(std::system(build.c_str()), 0) << build;
 
-    const LoaderLog log = RunLogged(dir, {"--font-file", font, "--size", "16px", "--range", "65 - 66", "-o", dir.File("t.inc")});
+    const LoaderLog log =
+        RunLogged(dir, {"--font-file", font, "--size", "16px", "--range", "65 - 66", "-o", dir.File("t.inc")});
     ASSERT_EQ(log.exitCode, 0) << log.text;
 #ifdef FC_STATIC_FREETYPE
     EXPECT_TRUE(log.Opened(FC_PNG_SONAME)) << log.text;
@@ -150,5 +155,5 @@ TEST(CliColourFont, ItsPngGlyphsAreDrawnWithLibpngLoadedForThem)
     }
 }
 
-} // namespace
-} // namespace fc::test
+}  // namespace
+}  // namespace fc::test

@@ -18,21 +18,26 @@ const std::string kPrefix = "font-converter-cli: ";
 
 struct NameCase {
     std::string label;
-    std::string name;       // the bytes of the name
-    std::string fontPart;   // what the table's names make of it
+    std::string name;  // the bytes of the name
+    std::string fontPart;  // what the table's names make of it
     bool cdata = false;
     std::string bdfPart = "";  // the same from a BDF family, where FreeType reads the name otherwise
 };
 
-void PrintTo(const NameCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const NameCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
-bool HasControl(const std::string& text) {
+bool HasControl(const std::string& text)
+{
     for (const char c : text)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
     return false;
 }
 
-bool IsIdentifier(const std::string& name) {
+bool IsIdentifier(const std::string& name)
+{
     if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
     for (const char c : name)
         if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
@@ -40,7 +45,8 @@ bool IsIdentifier(const std::string& name) {
 }
 
 // The table's guard and name, from its first lines.
-std::pair<std::string, std::string> NamesIn(const std::string& text) {
+std::pair<std::string, std::string> NamesIn(const std::string& text)
+{
     std::istringstream in(text);
     std::string line, guard, table;
     while (std::getline(in, line)) {
@@ -61,7 +67,8 @@ std::pair<std::string, std::string> NamesIn(const std::string& text) {
 
 // The written table passes --check, and its names are what the font part and
 // the size make.
-void ExpectSoundTable(const std::string& path, const std::string& fontPart, const std::string& size) {
+void ExpectSoundTable(const std::string& path, const std::string& fontPart, const std::string& size)
+{
     const CliResult check = RunCli({"--check", path});
     EXPECT_EQ(check.exitCode, 0) << check.err;
     EXPECT_EQ(check.err, "");
@@ -74,7 +81,8 @@ void ExpectSoundTable(const std::string& path, const std::string& fontPart, cons
 
 class CliHostileName : public ::testing::TestWithParam<NameCase> {};
 
-TEST_P(CliHostileName, TypedWithFontIsRefusedOrWritesASoundTable) {
+TEST_P(CliHostileName, TypedWithFontIsRefusedOrWritesASoundTable)
+{
     const NameCase& c = GetParam();
     TempDir dir;
     std::vector<std::string> args{"--font", c.name, "--range", "65 - 67", "-o", dir.File("out.inc")};
@@ -102,7 +110,8 @@ TEST_P(CliHostileName, TypedWithFontIsRefusedOrWritesASoundTable) {
     ExpectSoundTable(dir.File("out.inc"), c.fontPart, "10");
 }
 
-TEST_P(CliHostileName, CarriedByABitmapFontWritesASoundTable) {
+TEST_P(CliHostileName, CarriedByABitmapFontWritesASoundTable)
+{
     const NameCase& c = GetParam();
     TempDir dir;
     // The fixture with the name as its family; BDF doubles a quote in a string.
@@ -115,8 +124,8 @@ TEST_P(CliHostileName, CarriedByABitmapFontWritesASoundTable) {
     ASSERT_NE(font, ReadFile(kFixture));
     WriteFile(dir.File("named.bdf"), font);
 
-    std::vector<std::string> args{"--font-file", dir.File("named.bdf"), "--size", "9", "--range", "33, 65", "-o",
-                                  dir.File("out.inc")};
+    std::vector<std::string> args{"--font-file", dir.File("named.bdf"), "--size", "9", "--range", "33, 65",
+                                  "-o",          dir.File("out.inc")};
     if (c.cdata) args.push_back("--cdata");
     const CliResult r = RunCli(args);
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -124,25 +133,32 @@ TEST_P(CliHostileName, CarriedByABitmapFontWritesASoundTable) {
     ExpectSoundTable(dir.File("out.inc"), c.bdfPart.empty() ? c.fontPart : c.bdfPart, "9");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, CliHostileName,
-    ::testing::Values(
-        NameCase{"Blanks", "  Spaced   Out  ", "SpacedOut"},
-        NameCase{"Apostrophe", "O'Reilly Sans", "O_ReillySans"},
-        // FreeType keeps BDF's doubled quotes in the family name.
-        NameCase{"DoubleQuotes", "Say \"Hi\"", "Say_Hi_", false, "Say__Hi__"},
-        NameCase{"EqualsSign", "A=B", "A_B"},
-        NameCase{"ColonInACdataLabel", "A:B", "A_B", true},
-        NameCase{"DirectiveLookalike", "$endif", "_endif"},
-        NameCase{"OverlongCrLf", "Evil\xC0\x8D\xC0\x8A" "Name", "Evil____Name"},
-        NameCase{"OverlongNul", "Nul\xC0\x80", "Nul__"},
-        NameCase{"InvalidBytes", "Bad\xFF\xFE" "Bytes", "Bad__Bytes"},
-        NameCase{"Tab", "Tab\tName", "Tab_Name"},
-        NameCase{"Escape", "Esc\x1B[31mRed", "Esc__31mRed"},
-        NameCase{"OnlyPunctuation", "!?.-", "____"},
-        NameCase{"Accents", "Caf\xC3\xA9 \xC3\x9Cn\xC3\xAF" "code", "Caf__n_code"},
-        NameCase{"LeadingDigit", "3D Labels", "_3DLabels"}),
-    [](const auto& info) { return info.param.label; });
+INSTANTIATE_TEST_SUITE_P(Names, CliHostileName,
+                         ::testing::Values(NameCase{"Blanks", "  Spaced   Out  ", "SpacedOut"},
+                                           NameCase{"Apostrophe", "O'Reilly Sans", "O_ReillySans"},
+                                           // FreeType keeps BDF's doubled quotes in the family name.
+                                           NameCase{"DoubleQuotes", "Say \"Hi\"", "Say_Hi_", false, "Say__Hi__"},
+                                           NameCase{"EqualsSign", "A=B", "A_B"},
+                                           NameCase{"ColonInACdataLabel", "A:B", "A_B", true},
+                                           NameCase{"DirectiveLookalike", "$endif", "_endif"},
+                                           NameCase{"OverlongCrLf",
+                                                    "Evil\xC0\x8D\xC0\x8A"
+                                                    "Name",
+                                                    "Evil____Name"},
+                                           NameCase{"OverlongNul", "Nul\xC0\x80", "Nul__"},
+                                           NameCase{"InvalidBytes",
+                                                    "Bad\xFF\xFE"
+                                                    "Bytes",
+                                                    "Bad__Bytes"},
+                                           NameCase{"Tab", "Tab\tName", "Tab_Name"},
+                                           NameCase{"Escape", "Esc\x1B[31mRed", "Esc__31mRed"},
+                                           NameCase{"OnlyPunctuation", "!?.-", "____"},
+                                           NameCase{"Accents",
+                                                    "Caf\xC3\xA9 \xC3\x9Cn\xC3\xAF"
+                                                    "code",
+                                                    "Caf__n_code"},
+                                           NameCase{"LeadingDigit", "3D Labels", "_3DLabels"}),
+                         [](const auto& info) { return info.param.label; });
 
-} // namespace
-} // namespace fc::test
+}  // namespace
+}  // namespace fc::test

@@ -9,7 +9,10 @@ namespace {
 
 const std::string kFixture = std::string(FC_TEST_FONTS) + "/fixture.bdf";
 
-CliOptions Parse(std::vector<std::string_view> args) { return ParseCommandLine(args); }
+CliOptions Parse(std::vector<std::string_view> args)
+{
+    return ParseCommandLine(args);
+}
 
 std::string UsageMessage(std::vector<std::string_view> args)
 {
@@ -21,7 +24,8 @@ std::string UsageMessage(std::vector<std::string_view> args)
     return "(accepted)";
 }
 
-TEST(CliOptions, NoArgumentsGiveTheDesktopProgramsDefaults) {
+TEST(CliOptions, NoArgumentsGiveTheDesktopProgramsDefaults)
+{
     if (!HasFontList()) {
         // The default font is a family name, which such a build cannot look up.
         EXPECT_EQ(UsageMessage({}), NoFontListMessage());
@@ -52,7 +56,8 @@ TEST(CliOptions, NoArgumentsGiveTheDesktopProgramsDefaults) {
     EXPECT_TRUE(o.warnings.empty());
 }
 
-TEST(CliOptions, FlagsSetTheirOptionAndNoOther) {
+TEST(CliOptions, FlagsSetTheirOptionAndNoOther)
+{
     struct Case {
         const char* flag;
         Options options;
@@ -68,7 +73,8 @@ TEST(CliOptions, FlagsSetTheirOptionAndNoOther) {
     }
 }
 
-TEST(CliOptions, ValuesAreTakenAsTypedInEitherForm) {
+TEST(CliOptions, ValuesAreTakenAsTypedInEitherForm)
+{
     if (!HasFontList()) GTEST_SKIP() << "this build has no font list: --font is refused";
     const CliOptions a = Parse({"--font", "Courier New", "--size", " $0C", "--style", "bold italic", "--range",
                                 "65 - 90, 97", "--dpi", "120", "--codepage", "1251", "-o", "out.inc"});
@@ -97,9 +103,10 @@ TEST(CliOptions, ValuesAreTakenAsTypedInEitherForm) {
     EXPECT_EQ(empty.warnings, std::vector<std::string>{"The range is empty: it selects every code from 32 to 255"});
 }
 
-TEST(CliOptions, EveryStyleWithEverySizeStyleByStyle) {
-    const CliOptions o = Parse({"--font-file", kFixture, "--style", "Regular, BOLD", "--size", "8,$0A, 12",
-                                "--range", "32-126", "--output-dir", "out"});
+TEST(CliOptions, EveryStyleWithEverySizeStyleByStyle)
+{
+    const CliOptions o = Parse({"--font-file", kFixture, "--style", "Regular, BOLD", "--size", "8,$0A, 12", "--range",
+                                "32-126", "--output-dir", "out"});
     EXPECT_TRUE(o.IsBatch());
     EXPECT_EQ(o.styleTexts, (std::vector<std::string>{"Regular", " BOLD"}));
     EXPECT_EQ(o.sizeTexts, (std::vector<std::string>{"8", "$0A", " 12"}));
@@ -109,24 +116,26 @@ TEST(CliOptions, EveryStyleWithEverySizeStyleByStyle) {
         tables.emplace_back(t.font.style, t.font.points);
     }
     EXPECT_EQ(tables, (std::vector<std::pair<FontStyle, int>>{{FontStyle::Regular, 8},
-                                                               {FontStyle::Regular, 10},
-                                                               {FontStyle::Regular, 12},
-                                                               {FontStyle::Bold, 8},
-                                                               {FontStyle::Bold, 10},
-                                                               {FontStyle::Bold, 12}}));
+                                                              {FontStyle::Regular, 10},
+                                                              {FontStyle::Regular, 12},
+                                                              {FontStyle::Bold, 8},
+                                                              {FontStyle::Bold, 10},
+                                                              {FontStyle::Bold, 12}}));
     // The range is the same for every table: its warning is said once.
     EXPECT_EQ(o.warnings, std::vector<std::string>{"'32-126' is read as one number and selects nothing: write "
                                                    "'32 - 126', with blanks around the dash"});
 }
 
-TEST(CliOptions, DpiBoundsAreInclusive) {
+TEST(CliOptions, DpiBoundsAreInclusive)
+{
     EXPECT_EQ(Parse({"--font-file", kFixture, "--dpi", "36"}).tables[0].font.dpi, 36);
     EXPECT_EQ(Parse({"--font-file", kFixture, "--dpi", "1200"}).tables[0].font.dpi, 1200);
     EXPECT_EQ(UsageMessage({"--font-file", kFixture, "--dpi", "35"}), "Dpi 35 is out of range (36 to 1200)");
     EXPECT_EQ(UsageMessage({"--font-file", kFixture, "--dpi", "1201"}), "Dpi 1201 is out of range (36 to 1200)");
 }
 
-TEST(CliOptions, HelpAndVersionWinOverBadValuesButNotOverUnknownOptions) {
+TEST(CliOptions, HelpAndVersionWinOverBadValuesButNotOverUnknownOptions)
+{
     EXPECT_EQ(Parse({"--size", "abc", "--help"}).action, Action::Help);
     EXPECT_EQ(Parse({"--style", "Bolt", "--version"}).action, Action::Version);
     if (HasFontList())
@@ -136,5 +145,5 @@ TEST(CliOptions, HelpAndVersionWinOverBadValuesButNotOverUnknownOptions) {
     EXPECT_THROW(Parse({"--help", "--bogus"}), UsageError);
 }
 
-} // namespace
-} // namespace fc::cli
+}  // namespace
+}  // namespace fc::cli

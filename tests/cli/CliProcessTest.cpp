@@ -19,9 +19,13 @@ const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const std::string kFixture = std::string(FC_TEST_FONTS) + "/fixture.bdf";
 const std::string kPrefix = "font-converter-cli: ";
 
-std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+std::string FirstLine(const std::string& text)
+{
+    return text.substr(0, text.find('\n'));
+}
 
-std::vector<std::string> SplitLines(const std::string& text) {
+std::vector<std::string> SplitLines(const std::string& text)
+{
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -30,7 +34,7 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 // In a build without a font list every family name is refused before the
 // settings are read.
-#define SKIP_WITHOUT_FONT_LIST() \
+#define SKIP_WITHOUT_FONT_LIST()                                                                                       \
     if (!fc::HasFontList()) GTEST_SKIP() << "this build has no font list: --font is refused"
 
 // ---- usage errors: exit 2 ----
@@ -41,13 +45,15 @@ struct UsageCase {
     bool family = false;  // names a font family: a build without a font list refuses that first
 };
 
-void PrintTo(const UsageCase& c, std::ostream* os) {
+void PrintTo(const UsageCase& c, std::ostream* os)
+{
     for (const auto& a : c.args) *os << "[" << a << "]";
 }
 
 class CliUsageError : public ::testing::TestWithParam<UsageCase> {};
 
-TEST_P(CliUsageError, ExitsTwoWithTheMessageAndPrintsNothing) {
+TEST_P(CliUsageError, ExitsTwoWithTheMessageAndPrintsNothing)
+{
     const UsageCase& c = GetParam();
     const CliResult r = RunCli(c.args);
     EXPECT_EQ(r.exitCode, 2);
@@ -56,7 +62,8 @@ TEST_P(CliUsageError, ExitsTwoWithTheMessageAndPrintsNothing) {
 }
 
 // The settings of a font file: the same in a build with or without a font list.
-std::vector<std::string> File(std::vector<std::string> args) {
+std::vector<std::string> File(std::vector<std::string> args)
+{
     args.insert(args.begin(), {"--font-file", kFixture});
     return args;
 }
@@ -68,10 +75,8 @@ const std::string kSeveral = "several sizes or styles make several tables: give 
 INSTANTIATE_TEST_SUITE_P(
     BadCommandLines, CliUsageError,
     ::testing::Values(
-        UsageCase{{"--bogus"}, "unknown option '--bogus'"},
-        UsageCase{{"-x"}, "unknown option '-x'"},
-        UsageCase{{"--fixed"}, "unknown option '--fixed'"},
-        UsageCase{{"stray.inc"}, "unexpected argument 'stray.inc'"},
+        UsageCase{{"--bogus"}, "unknown option '--bogus'"}, UsageCase{{"-x"}, "unknown option '-x'"},
+        UsageCase{{"--fixed"}, "unknown option '--fixed'"}, UsageCase{{"stray.inc"}, "unexpected argument 'stray.inc'"},
         UsageCase{{"--size"}, "option --size needs a value"},
         UsageCase{{"--font-file", kDejaVu, "-o"}, "option -o needs a value"},
         UsageCase{{"--cdata=yes"}, "option --cdata takes no value"},
@@ -80,8 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{File({"--size", "10pt"}), "Size: '10pt' is not a valid integer value"},
         UsageCase{File({"--size", ""}), "Size: '' is not a valid integer value"},
         UsageCase{File({"--size", "0"}), "Font size 0 is not a size: it must be at least 1 point"},
-        UsageCase{File({"--size", "100000"}),
-                  "Font size 100000 points is out of range: at 96 dpi its em is 133333 pixels, and it must be 1 to 1000"},
+        UsageCase{
+            File({"--size", "100000"}),
+            "Font size 100000 points is out of range: at 96 dpi its em is 133333 pixels, and it must be 1 to 1000"},
         UsageCase{File({"--style", "Bolt"}), "Style 'Bolt'" + kStyles},
         UsageCase{File({"--style", "BoldItalic"}), "Style 'BoldItalic'" + kStyles},
         UsageCase{File({"--dpi", "35"}), "Dpi 35 is out of range (36 to 1200)"},
@@ -114,11 +120,15 @@ struct FailureCase {
     std::vector<std::string> warnings = {};  // the warning lines before it, after "warning: "
 };
 
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class CliConversionFailure : public ::testing::TestWithParam<FailureCase> {};
 
-TEST_P(CliConversionFailure, ExitsOneWithAOneLineMessageAndPrintsNothing) {
+TEST_P(CliConversionFailure, ExitsOneWithAOneLineMessageAndPrintsNothing)
+{
     const FailureCase& c = GetParam();
     const CliResult r = RunCli(c.args);
     EXPECT_EQ(r.exitCode, 1);
@@ -133,7 +143,10 @@ TEST_P(CliConversionFailure, ExitsOneWithAOneLineMessageAndPrintsNothing) {
     for (const auto& text : c.mentions) EXPECT_NE(message.find(text), std::string::npos) << r.err;
 }
 
-std::string CaseName(const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; }
+std::string CaseName(const ::testing::TestParamInfo<FailureCase>& info)
+{
+    return info.param.name;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, CliConversionFailure,
@@ -143,18 +156,18 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--font-file", kDejaVu, "--size", "40"},
                     {"Font size is too large, maximum pixels is 50 x 50"}},
         // Without blanks the range text is one token that is not a number: said first, then refused.
-        FailureCase{"RangeSelectsNothing",
-                    {"--font-file", kDejaVu, "--range", "32-126"},
-                    {"The character range selects no character"},
-                    {"'32-126' is read as one number and selects nothing: write '32 - 126', with blanks around the dash"}},
+        FailureCase{
+            "RangeSelectsNothing",
+            {"--font-file", kDejaVu, "--range", "32-126"},
+            {"The character range selects no character"},
+            {"'32-126' is read as one number and selects nothing: write '32 - 126', with blanks around the dash"}},
         FailureCase{"RangeIsAWord",
                     {"--font-file", kDejaVu, "--range", "abc"},
                     {"The character range selects no character"},
                     {"'abc' is not a number: it selects nothing"}},
         FailureCase{"OnlyTheSpaceHasNoInk", {"--font-file", kDejaVu, "--range", "32"}, {"ink"}},
-        FailureCase{"MissingFontFile",
-                    {"--font-file", "/nonexistent/folder/Missing.ttf"},
-                    {"/nonexistent/folder/Missing.ttf"}},
+        FailureCase{
+            "MissingFontFile", {"--font-file", "/nonexistent/folder/Missing.ttf"}, {"/nonexistent/folder/Missing.ttf"}},
         FailureCase{"NotAFont", {"--font-file", FC_TEST_SOURCE}, {FC_TEST_SOURCE}},
         FailureCase{"BitmapFontWithoutTheSize",
                     {"--font-file", kFixture, "--size", "12"},
@@ -175,11 +188,15 @@ struct WarningCase {
     std::vector<std::string> warnings;  // every line of standard error, after "warning: "
 };
 
-void PrintTo(const WarningCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WarningCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class CliWarning : public ::testing::TestWithParam<WarningCase> {};
 
-TEST_P(CliWarning, IsOneLineOnStandardErrorAndTheTableIsWritten) {
+TEST_P(CliWarning, IsOneLineOnStandardErrorAndTheTableIsWritten)
+{
     const WarningCase& c = GetParam();
     const CliResult r = RunCli({"--font-file", kFixture, "--size", "9", "--range", c.range});
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -200,14 +217,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WarningCase{"CodesWithoutAGlyph", "32 - 255", {kMissingPast124}},
         // 33 and 124 both have glyphs: the range's warning is the only line.
-        WarningCase{"HighToLow", "124 - 33",
-                    {"'124 - 33' selects only 33 and 124: write '33 - 124' for the codes between"}},
-        WarningCase{"EnDash", "33 \xE2\x80\x93 124",
+        WarningCase{
+            "HighToLow", "124 - 33", {"'124 - 33' selects only 33 and 124: write '33 - 124' for the codes between"}},
+        WarningCase{"EnDash",
+                    "33 \xE2\x80\x93 124",
                     {"'33 \xE2\x80\x93 124' selects only 33 and 124: '\xE2\x80\x93' is not the range's dash; write "
                      "'33 - 124'"}},
-        WarningCase{"TwoDots", "33 .. 124",
+        WarningCase{"TwoDots",
+                    "33 .. 124",
                     {"'33 .. 124' selects only 33 and 124: '..' is not the range's dash; write '33 - 124'"}},
-        WarningCase{"BeyondTheCodes", "0 - 300",
+        WarningCase{"BeyondTheCodes",
+                    "0 - 300",
                     {"'0 - 300' reaches beyond the codes 32 to 255: only the codes from 32 to 255 in it are converted",
                      kMissingPast124}},
         WarningCase{"Empty", "", {"The range is empty: it selects every code from 32 to 255", kMissingPast124}},
@@ -221,14 +241,16 @@ protected:
     TempDir dir;
     const std::vector<std::string> good{"--font-file", kDejaVu, "--size", "12", "--range", "65 - 70"};
 
-    std::vector<std::string> Good(const std::string& out) const {
+    std::vector<std::string> Good(const std::string& out) const
+    {
         auto args = good;
         args.insert(args.end(), {"-o", out});
         return args;
     }
 };
 
-TEST_F(CliOutputFile, HoldsExactlyTheBytesOfStandardOutputWithUsualPermissions) {
+TEST_F(CliOutputFile, HoldsExactlyTheBytesOfStandardOutputWithUsualPermissions)
+{
     const CliResult toStdout = RunCli(good);
     ASSERT_EQ(toStdout.exitCode, 0) << toStdout.err;
     ASSERT_TRUE(toStdout.out.ends_with("\r\n"));
@@ -247,7 +269,8 @@ TEST_F(CliOutputFile, HoldsExactlyTheBytesOfStandardOutputWithUsualPermissions) 
     EXPECT_EQ(st.st_mode & 0777, 0644u) << "readable like any file the user writes, not private";
 }
 
-TEST_F(CliOutputFile, ReplacesAnExistingFileAndKeepsItsPermissions) {
+TEST_F(CliOutputFile, ReplacesAnExistingFileAndKeepsItsPermissions)
+{
     const std::string path = dir.File("font.inc");
     WriteFile(path, "old contents, longer than nothing\n");
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
@@ -261,7 +284,8 @@ TEST_F(CliOutputFile, ReplacesAnExistingFileAndKeepsItsPermissions) {
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"font.inc"});
 }
 
-TEST_F(CliOutputFile, AFailedRunLeavesTheOldFileAndNoTemporaryFile) {
+TEST_F(CliOutputFile, AFailedRunLeavesTheOldFileAndNoTemporaryFile)
+{
     struct Case {
         const char* name;
         std::vector<std::string> args;
@@ -288,7 +312,8 @@ TEST_F(CliOutputFile, AFailedRunLeavesTheOldFileAndNoTemporaryFile) {
     }
 }
 
-TEST_F(CliOutputFile, AnOutputThatCannotBeWrittenExitsOneAndCleansUp) {
+TEST_F(CliOutputFile, AnOutputThatCannotBeWrittenExitsOneAndCleansUp)
+{
     // A folder where the file should be: the text is written to the
     // temporary file, then the rename fails and the temporary must go.
     const std::string folder = dir.File("taken");
@@ -310,7 +335,8 @@ TEST_F(CliOutputFile, AnOutputThatCannotBeWrittenExitsOneAndCleansUp) {
     }
 }
 
-TEST_F(CliOutputFile, TheInputFontIsNeverOverwritten) {
+TEST_F(CliOutputFile, TheInputFontIsNeverOverwritten)
+{
     const std::string font = dir.File("font.bdf");
     const std::string fixture = ReadFile(kFixture);
     WriteFile(font, fixture);
@@ -328,7 +354,8 @@ TEST_F(CliOutputFile, TheInputFontIsNeverOverwritten) {
 
 // ---- fonts by name, names in the text ----
 
-TEST(CliFontName, AFamilyNameFindsTheInstalledFileAndNamesTheTableWithoutSpaces) {
+TEST(CliFontName, AFamilyNameFindsTheInstalledFileAndNamesTheTableWithoutSpaces)
+{
     SKIP_WITHOUT_FONT_LIST();
     const CliResult byName = RunCli({"--font", "DejaVu Sans", "--range", "65 - 67"});
     const CliResult byFile = RunCli({"--font-file", kDejaVu, "--range", "65 - 67"});
@@ -340,11 +367,12 @@ TEST(CliFontName, AFamilyNameFindsTheInstalledFileAndNamesTheTableWithoutSpaces)
         << byName.out;
 }
 
-TEST(CliFontName, StyleAndSizeTextsNameTheTableByWhatTheyMean) {
+TEST(CliFontName, StyleAndSizeTextsNameTheTableByWhatTheyMean)
+{
     // "Bold Italic" in any case gives the style word "BoldItalic"; "$0A" and
     // " 10" are ten points, and the table is named with the number.
-    const CliResult r = RunCli({"--font-file", kDejaVu, "--style", "Bold Italic", "--size", "$0A", "--cdata",
-                                "--range", "65"});
+    const CliResult r =
+        RunCli({"--font-file", kDejaVu, "--style", "Bold Italic", "--size", "$0A", "--cdata", "--range", "65"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto lines = SplitLines(r.out);
     ASSERT_GE(lines.size(), 6u);
@@ -355,9 +383,10 @@ TEST(CliFontName, StyleAndSizeTextsNameTheTableByWhatTheyMean) {
     EXPECT_EQ(lines.back(), "$endif  ' _DejaVuSansBoldItalic_10_inc_\r");
 
     // Every spelling of the same settings writes the same bytes.
-    for (const std::vector<std::string>& spelling : {std::vector<std::string>{"--style", "Bold Italic", "--size", "10"},
-                                                     std::vector<std::string>{"--style", "bold italic", "--size", " 10"},
-                                                     std::vector<std::string>{"--style", " BOLD  ITALIC ", "--size", "x0A"}}) {
+    for (const std::vector<std::string>& spelling :
+         {std::vector<std::string>{"--style", "Bold Italic", "--size", "10"},
+          std::vector<std::string>{"--style", "bold italic", "--size", " 10"},
+          std::vector<std::string>{"--style", " BOLD  ITALIC ", "--size", "x0A"}}) {
         std::vector<std::string> args{"--font-file", kDejaVu, "--cdata", "--range", "65"};
         args.insert(args.end(), spelling.begin(), spelling.end());
         const CliResult same = RunCli(args);
@@ -379,13 +408,15 @@ struct SubstituteCase {
     std::string err;  // all of standard error
 };
 
-void PrintTo(const SubstituteCase& c, std::ostream* os) {
+void PrintTo(const SubstituteCase& c, std::ostream* os)
+{
     for (const auto& a : c.args) *os << "[" << a << "]";
 }
 
 class CliSubstitute : public ::testing::TestWithParam<SubstituteCase> {};
 
-TEST_P(CliSubstitute, WarnsOnlyForANameNeitherInstalledNorAMetricAlias) {
+TEST_P(CliSubstitute, WarnsOnlyForANameNeitherInstalledNorAMetricAlias)
+{
     if (GetParam().args.front() == "--font") SKIP_WITHOUT_FONT_LIST();
     std::vector<std::string> args = GetParam().args;
     args.insert(args.end(), {"--range", "65 - 67"});
@@ -397,18 +428,16 @@ TEST_P(CliSubstitute, WarnsOnlyForANameNeitherInstalledNorAMetricAlias) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, CliSubstitute,
-    ::testing::Values(
-        SubstituteCase{{"--font", "NoSuchFont"},
-                       kPrefix + "warning: 'NoSuchFont' is not installed; drawn with DejaVu Sans\n"},
-        SubstituteCase{{"--font", "NoSuchFont", "--style", "Bold"},
-                       kPrefix + "warning: 'NoSuchFont' is not installed; drawn with DejaVu Sans\n"},
-        SubstituteCase{{"--font", "Arial"}, ""},
-        SubstituteCase{{"--font", "Courier New"}, ""},
-        SubstituteCase{{"--font", "Liberation Sans"}, ""},
-        SubstituteCase{{"--font", "Default"}, ""},
-        SubstituteCase{{"--font-file", kDejaVu}, ""}));
+    ::testing::Values(SubstituteCase{{"--font", "NoSuchFont"},
+                                     kPrefix + "warning: 'NoSuchFont' is not installed; drawn with DejaVu Sans\n"},
+                      SubstituteCase{{"--font", "NoSuchFont", "--style", "Bold"},
+                                     kPrefix + "warning: 'NoSuchFont' is not installed; drawn with DejaVu Sans\n"},
+                      SubstituteCase{{"--font", "Arial"}, ""}, SubstituteCase{{"--font", "Courier New"}, ""},
+                      SubstituteCase{{"--font", "Liberation Sans"}, ""}, SubstituteCase{{"--font", "Default"}, ""},
+                      SubstituteCase{{"--font-file", kDejaVu}, ""}));
 
-TEST(CliFontName, ArialIsDrawnWithLiberationSansAndNamedArial) {
+TEST(CliFontName, ArialIsDrawnWithLiberationSansAndNamedArial)
+{
     SKIP_WITHOUT_FONT_LIST();
     const CliResult arial = RunCli({"--font", "Arial", "--range", "32 - 126"});
     const CliResult liberation = RunCli({"--font", "Liberation Sans", "--range", "32 - 126"});
@@ -423,7 +452,8 @@ TEST(CliFontName, ArialIsDrawnWithLiberationSansAndNamedArial) {
 
 // ---- list, help, version ----
 
-TEST(CliInformation, ListFontsPrintsDefaultAndTheFamiliesSorted) {
+TEST(CliInformation, ListFontsPrintsDefaultAndTheFamiliesSorted)
+{
     if (!fc::HasFontList()) GTEST_SKIP() << "this build has no font list (see CliNoFontList)";
     const CliResult r = RunCli({"--list-fonts"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -446,11 +476,12 @@ TEST(CliInformation, ListFontsPrintsDefaultAndTheFamiliesSorted) {
 
 // A build without fontconfig converts font files and refuses family names
 // and the list with one message.
-TEST(CliNoFontList, FamilyNamesAndTheListAreRefusedAndFontFilesConvert) {
+TEST(CliNoFontList, FamilyNamesAndTheListAreRefusedAndFontFilesConvert)
+{
     if (fc::HasFontList()) GTEST_SKIP() << "this build has a font list";
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"--font", "DejaVu Sans"},
-                                                 std::vector<std::string>{"--list-fonts"},
-                                                 std::vector<std::string>{"--range", "65"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--font", "DejaVu Sans"}, std::vector<std::string>{"--list-fonts"},
+          std::vector<std::string>{"--range", "65"}}) {
         SCOPED_TRACE(args.front());
         const CliResult r = RunCli(args);
         EXPECT_EQ(r.exitCode, 2);
@@ -463,23 +494,25 @@ TEST(CliNoFontList, FamilyNamesAndTheListAreRefusedAndFontFilesConvert) {
     EXPECT_TRUE(file.out.starts_with("$ifndef _FcFixture_9_inc_\r\n")) << file.out;
 }
 
-TEST(CliInformation, HelpListsEveryOptionAndAnExample) {
+TEST(CliInformation, HelpListsEveryOptionAndAnExample)
+{
     const CliResult r = RunCli({"--help"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
-    for (const char* option : {"--font ", "--font-file", "--size", "--style", "--range", "--fixed-width", "--cdata",
-                               "--scan-x", "--dpi", "--codepage", "-o, --output", "--output-dir", "--list-fonts", "-h, --help",
-                               "--version"})
+    for (const char* option :
+         {"--font ", "--font-file", "--size", "--style", "--range", "--fixed-width", "--cdata", "--scan-x", "--dpi",
+          "--codepage", "-o, --output", "--output-dir", "--list-fonts", "-h, --help", "--version"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     EXPECT_NE(r.out.find("Examples:\n  font-converter-cli --"), std::string::npos);
     EXPECT_EQ(RunCli({"-h"}).out, r.out);
 }
 
-TEST(CliInformation, VersionPrintsTheProjectVersion) {
+TEST(CliInformation, VersionPrintsTheProjectVersion)
+{
     const CliResult r = RunCli({"--version"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, std::string("font-converter-cli ") + FC_PROJECT_VERSION + "\n");
 }
 
-} // namespace
-} // namespace fc::test
+}  // namespace
+}  // namespace fc::test

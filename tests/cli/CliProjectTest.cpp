@@ -21,18 +21,21 @@ using ::testing::Not;
 const std::string kProjectFont = std::string(FC_TEST_FONTS) + "/project.bdf";
 const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std::string>& b) {
+std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std::string>& b)
+{
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
-CliResult Ok(const std::vector<std::string>& args) {
+CliResult Ok(const std::vector<std::string>& args)
+{
     CliResult r = RunCli(args);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     return r;
 }
 
-std::vector<std::string> Rows(const std::string& text, int code) {
+std::vector<std::string> Rows(const std::string& text, int code)
+{
     const DecodedTable table = ReadIncludeFile(text);
     EXPECT_TRUE(table.Valid());
     const int index = table.Find(code);
@@ -48,7 +51,8 @@ std::vector<std::string> Rows(const std::string& text, int code) {
 }
 
 // Replaces the first data element after a glyph's width in the text with `value`.
-std::string EditFirstByte(std::string text, char code, const std::string& value) {
+std::string EditFirstByte(std::string text, char code, const std::string& value)
+{
     const std::size_t glyph = text.find(std::string("' Code for ") + code + "\r\n'\r\n  $");
     EXPECT_NE(glyph, std::string::npos);
     const std::size_t at = text.find(",$", glyph) + 1;
@@ -57,13 +61,14 @@ std::string EditFirstByte(std::string text, char code, const std::string& value)
     return text;
 }
 
-TEST(CliProject, SavedSettingsConvertToTheSameBytes) {
+TEST(CliProject, SavedSettingsConvertToTheSameBytes)
+{
     std::vector<std::vector<std::string>> settings = {
         {"--font-file", kProjectFont, "--size", "9", "--range", "65 - 66, 124"},
     };
     if (std::filesystem::exists(kDejaVu))
-        settings.push_back({"--font-file", kDejaVu, "--size", "12", "--style", "bold", "--cdata", "--scan-x", "--fixed-width",
-                            "--codepage", "1250", "--range", "32 - 126, 200 - 210", "--dpi", "72"});
+        settings.push_back({"--font-file", kDejaVu, "--size", "12", "--style", "bold", "--cdata", "--scan-x",
+                            "--fixed-width", "--codepage", "1250", "--range", "32 - 126, 200 - 210", "--dpi", "72"});
     if (HasFontList()) settings.push_back({"--font", "DejaVu Sans", "--size", "10", "--range", "48 - 57"});
     // A size in pixels, glyphs from elsewhere, steady digits, a budget and a
     // program's characters: the project keeps the codes the program selected.
@@ -73,9 +78,9 @@ TEST(CliProject, SavedSettingsConvertToTheSameBytes) {
         program << "Print \"017\"\n' Print \"x\"\n";
     }
     const std::string fonts = FC_TEST_FONTS;
-    settings.push_back({"--font-file", fonts + "/display.bdf", "--size", "12px", "--range-from", programDir.File("main.bas"),
-                        "--glyph", "128-129=" + fonts + "/display-icons.bdf:U+E000-U+E001", "--tabular-digits",
-                        "--budget", "4000"});
+    settings.push_back({"--font-file", fonts + "/display.bdf", "--size", "12px", "--range-from",
+                        programDir.File("main.bas"), "--glyph", "128-129=" + fonts + "/display-icons.bdf:U+E000-U+E001",
+                        "--tabular-digits", "--budget", "4000"});
     for (const auto& args : settings) {
         SCOPED_TRACE(args[1]);
         TempDir dir;
@@ -90,26 +95,32 @@ TEST(CliProject, SavedSettingsConvertToTheSameBytes) {
     }
 }
 
-TEST(CliProject, AFontFileBesideTheProjectIsWrittenRelativeAndFoundFromAnywhere) {
+TEST(CliProject, AFontFileBesideTheProjectIsWrittenRelativeAndFoundFromAnywhere)
+{
     TempDir dir;
     std::filesystem::create_directory(dir.File("fonts"));
     std::filesystem::copy_file(kProjectFont, dir.File("fonts/mine.bdf"));
-    Ok({"--font-file", dir.File("fonts/mine.bdf"), "--size", "9", "--range", "65", "--save-project", dir.File("p.fcproj")});
+    Ok({"--font-file", dir.File("fonts/mine.bdf"), "--size", "9", "--range", "65", "--save-project",
+        dir.File("p.fcproj")});
     EXPECT_THAT(ReadFile(dir.File("p.fcproj")), HasSubstr("\nfont-file = fonts/mine.bdf\n"));
     // Read from the test's own folder, the path is the project's folder's.
-    EXPECT_EQ(Ok({"--project", dir.File("p.fcproj")}).out, Ok({"--font-file", kProjectFont, "--size", "9", "--range", "65"}).out);
+    EXPECT_EQ(Ok({"--project", dir.File("p.fcproj")}).out,
+              Ok({"--font-file", kProjectFont, "--size", "9", "--range", "65"}).out);
 }
 
-TEST(CliProject, AGlyphsFontFileBesideTheProjectIsWrittenRelativeAndFoundFromAnywhere) {
+TEST(CliProject, AGlyphsFontFileBesideTheProjectIsWrittenRelativeAndFoundFromAnywhere)
+{
     TempDir dir;
     std::filesystem::create_directory(dir.File("icons"));
     const std::string icons = std::string(FC_TEST_FONTS) + "/display-icons.bdf";
     std::filesystem::copy_file(icons, dir.File("icons/display-icons.bdf"));
     const std::vector<std::string> settings = {"--font-file", kProjectFont, "--size", "9", "--range", "65"};
-    Ok(Plus(settings, {"--glyph", "129=" + dir.File("icons/display-icons.bdf") + ":U+E000", "--save-project", dir.File("p.fcproj")}));
+    Ok(Plus(settings, {"--glyph", "129=" + dir.File("icons/display-icons.bdf") + ":U+E000", "--save-project",
+                       dir.File("p.fcproj")}));
     EXPECT_THAT(ReadFile(dir.File("p.fcproj")), HasSubstr("\nglyph = 129=icons/display-icons.bdf:U+E000\n"));
     // Converted from the test's own folder, the glyph's file is the project's folder's.
-    EXPECT_EQ(Ok({"--project", dir.File("p.fcproj")}).out, Ok(Plus(settings, {"--glyph", "129=" + icons + ":U+E000"})).out);
+    EXPECT_EQ(Ok({"--project", dir.File("p.fcproj")}).out,
+              Ok(Plus(settings, {"--glyph", "129=" + icons + ":U+E000"})).out);
     // Gone, it is named on its line, and nothing is written.
     std::filesystem::remove(dir.File("icons/display-icons.bdf"));
     const CliResult gone = RunCli({"--project", dir.File("p.fcproj"), "-o", dir.File("t.inc")});
@@ -119,7 +130,8 @@ TEST(CliProject, AGlyphsFontFileBesideTheProjectIsWrittenRelativeAndFoundFromAny
     EXPECT_FALSE(std::filesystem::exists(dir.File("t.inc")));
 }
 
-TEST(CliProject, OptionsBesideAProjectOverrideItsSettings) {
+TEST(CliProject, OptionsBesideAProjectOverrideItsSettings)
+{
     TempDir dir;
     Ok({"--font-file", kProjectFont, "--size", "9", "--range", "65 - 66", "--save-project", dir.File("p.fcproj")});
     const std::vector<std::string> changes = {"--range", "65 - 66, 124", "--cdata", "--scan-x"};
@@ -137,10 +149,12 @@ TEST(CliProject, OptionsBesideAProjectOverrideItsSettings) {
     EXPECT_THAT(ReadFile(dir.File("p.fcproj")), HasSubstr("\nrange = 66\n"));
 }
 
-TEST(CliProject, EditsTakenAsFixesComeBackThroughOtherTableSettings) {
+TEST(CliProject, EditsTakenAsFixesComeBackThroughOtherTableSettings)
+{
     TempDir dir;
     const std::string project = dir.File("p.fcproj");
-    Ok({"--font-file", kProjectFont, "--size", "9", "--range", "65 - 66", "--save-project", project, "-o", dir.File("t.inc")});
+    Ok({"--font-file", kProjectFont, "--size", "9", "--range", "65 - 66", "--save-project", project, "-o",
+        dir.File("t.inc")});
     // By hand: the first column of "A" reaches the top row ($7E to $7F).
     const std::string edited = EditFirstByte(ReadFile(dir.File("t.inc")), 'A', "$7F");
     WriteFile(dir.File("edited.inc"), edited);
@@ -158,16 +172,19 @@ TEST(CliProject, EditsTakenAsFixesComeBackThroughOtherTableSettings) {
     std::vector<std::string> expected(3, "......");
     const std::vector<std::string> made = Rows(edited, 65);
     expected.insert(expected.end(), made.begin(), made.end());
-    const std::string other = Ok({"--project", project, "--range", "65 - 66, 124, 200", "--cdata", "--scan-x", "--codepage", "1250"}).out;
+    const std::string other =
+        Ok({"--project", project, "--range", "65 - 66, 124, 200", "--cdata", "--scan-x", "--codepage", "1250"}).out;
     EXPECT_EQ(Rows(other, 65), expected);
-    EXPECT_EQ(Rows(other, 66), Rows(Ok({"--font-file", kProjectFont, "--size", "9", "--range", "65 - 66, 124, 200"}).out, 66));
+    EXPECT_EQ(Rows(other, 66),
+              Rows(Ok({"--font-file", kProjectFont, "--size", "9", "--range", "65 - 66, 124, 200"}).out, 66));
 
     // A range without "A" uses no fix: said, and the project saved from it
     // keeps the fix for the range that brings "A" back.
-    const CliResult without = RunCli({"--project", project, "--range", "66", "--save-project", dir.File("q.fcproj"), "-o",
-                                      dir.File("b.inc")});
+    const CliResult without = RunCli(
+        {"--project", project, "--range", "66", "--save-project", dir.File("q.fcproj"), "-o", dir.File("b.inc")});
     EXPECT_EQ(without.exitCode, 0) << without.err;
-    EXPECT_THAT(without.err, HasSubstr("warning: the fix of code 65 not used: the range does not hold it (the project keeps it)"));
+    EXPECT_THAT(without.err,
+                HasSubstr("warning: the fix of code 65 not used: the range does not hold it (the project keeps it)"));
     EXPECT_EQ(ReadFile(dir.File("b.inc")), Ok({"--font-file", kProjectFont, "--size", "9", "--range", "66"}).out);
     EXPECT_THAT(ReadFile(dir.File("q.fcproj")), HasSubstr("[fix 65]"));
     EXPECT_EQ(Rows(Ok({"--project", dir.File("q.fcproj"), "--range", "65 - 66"}).out, 65), made);
@@ -180,11 +197,13 @@ TEST(CliProject, EditsTakenAsFixesComeBackThroughOtherTableSettings) {
     EXPECT_THAT(ReadFile(project), Not(HasSubstr("[fix")));
 }
 
-TEST(CliProject, AFixAtAnotherSizeIsAConflictUntilKeptOrDropped) {
+TEST(CliProject, AFixAtAnotherSizeIsAConflictUntilKeptOrDropped)
+{
     if (!std::filesystem::exists(kDejaVu)) GTEST_SKIP() << "DejaVu Sans is not installed";
     TempDir dir;
     const std::string project = dir.File("p.fcproj");
-    Ok({"--font-file", kDejaVu, "--size", "10", "--range", "65 - 70", "--save-project", project, "-o", dir.File("t.inc")});
+    Ok({"--font-file", kDejaVu, "--size", "10", "--range", "65 - 70", "--save-project", project, "-o",
+        dir.File("t.inc")});
     WriteFile(dir.File("edited.inc"), EditFirstByte(ReadFile(dir.File("t.inc")), 'D', "$FF"));
     Ok({"--project", project, "--take-edits", dir.File("edited.inc")});
     const std::string before = ReadFile(project);
@@ -202,7 +221,8 @@ TEST(CliProject, AFixAtAnotherSizeIsAConflictUntilKeptOrDropped) {
     EXPECT_THAT(kept.err, HasSubstr("warning: fix kept all the same: code 68"));
     const std::string plain = Ok({"--font-file", kDejaVu, "--size", "12", "--range", "65 - 70"}).out;
     EXPECT_NE(kept.out, plain);
-    const CliResult dropped = RunCli({"--project", project, "--size", "12", "--drop-fixes", "--save-project", dir.File("q.fcproj")});
+    const CliResult dropped =
+        RunCli({"--project", project, "--size", "12", "--drop-fixes", "--save-project", dir.File("q.fcproj")});
     EXPECT_EQ(dropped.exitCode, 0) << dropped.err;
     EXPECT_THAT(ReadFile(dir.File("q.fcproj")), Not(HasSubstr("[fix")));
     EXPECT_THAT(ReadFile(dir.File("q.fcproj")), HasSubstr("\nsize = 12\n"));
@@ -215,7 +235,8 @@ TEST(CliProject, AFixAtAnotherSizeIsAConflictUntilKeptOrDropped) {
     EXPECT_EQ(ReadFile(project), before);
 }
 
-TEST(CliProject, BadProjectFilesNameTheLineAndWriteNothing) {
+TEST(CliProject, BadProjectFilesNameTheLineAndWriteNothing)
+{
     TempDir dir;
     const std::string project = dir.File("p.fcproj");
     const std::string head = "font-converter-project 1\nfont-file = " + kProjectFont + "\n";
@@ -228,7 +249,8 @@ TEST(CliProject, BadProjectFilesNameTheLineAndWriteNothing) {
         {"unknown key", head + "colour = red\n", "p.fcproj: line 3: unknown key 'colour'"},
         {"another program's file", "$ifndef _X_inc_\n", "p.fcproj: line 1: not a font project"},
         {"missing font", "font-converter-project 1\nfont-file = gone.bdf\n", "p.fcproj: line 2: the font file"},
-        {"fix too wide", head + "[fix 65]\nbaseline = 1\n" + std::string(60, '#') + " #\n", "p.fcproj: line 5: the fix of code 65 is 60 pixels wide"},
+        {"fix too wide", head + "[fix 65]\nbaseline = 1\n" + std::string(60, '#') + " #\n",
+         "p.fcproj: line 5: the fix of code 65 is 60 pixels wide"},
         {"duplicate", head + "range = 65\nrange = 66\n", "p.fcproj: line 4: range is given twice"},
     };
     WriteFile(dir.File("out.inc"), "before");
@@ -257,7 +279,8 @@ TEST(CliProject, BadProjectFilesNameTheLineAndWriteNothing) {
     EXPECT_EQ(ReadFile(project), saved);
 }
 
-TEST(CliProject, UsageErrors) {
+TEST(CliProject, UsageErrors)
+{
     TempDir dir;
     Ok({"--font-file", kProjectFont, "--size", "9", "--range", "65", "--save-project", dir.File("p.fcproj")});
     const std::string p = dir.File("p.fcproj");
@@ -282,5 +305,5 @@ TEST(CliProject, UsageErrors) {
     }
 }
 
-} // namespace
-} // namespace fc::test
+}  // namespace
+}  // namespace fc::test

@@ -14,29 +14,34 @@
 
 namespace fc::test {
 
-std::string ReadFile(const std::string& path) {
+std::string ReadFile(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
+void WriteFile(const std::string& path, const std::string& bytes)
+{
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-TempDir::TempDir() {
+TempDir::TempDir()
+{
     std::string pattern = ::testing::TempDir() + "fc-cli-XXXXXX";
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
 }
 
-TempDir::~TempDir() {
+TempDir::~TempDir()
+{
     std::error_code ec;
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
     std::filesystem::remove_all(path_, ec);
 }
 
-std::vector<std::string> TempDir::Entries() const {
+std::vector<std::string> TempDir::Entries() const
+{
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(path_)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
@@ -46,7 +51,8 @@ std::vector<std::string> TempDir::Entries() const {
 namespace {
 
 // stdinFd -1: the test's own standard input.
-CliResult Run(const std::vector<std::string>& args, int stdinFd) {
+CliResult Run(const std::vector<std::string>& args, int stdinFd)
+{
     // Output goes to files, not pipes, so a large text cannot block the child.
     TempDir capture;
     const std::string outPath = capture.File("stdout"), errPath = capture.File("stderr");
@@ -88,9 +94,10 @@ CliResult Run(const std::vector<std::string>& args, int stdinFd) {
     return r;
 }
 
-} // namespace
+}  // namespace
 
-CliResult RunCli(const std::vector<std::string>& args, const std::optional<std::string>& input) {
+CliResult RunCli(const std::vector<std::string>& args, const std::optional<std::string>& input)
+{
     if (!input) return Run(args, -1);
     TempDir feed;
     const std::string inPath = feed.File("stdin");
@@ -102,6 +109,9 @@ CliResult RunCli(const std::vector<std::string>& args, const std::optional<std::
     return r;
 }
 
-CliResult RunCliWithStdin(const std::vector<std::string>& args, int stdinFd) { return Run(args, stdinFd); }
+CliResult RunCliWithStdin(const std::vector<std::string>& args, int stdinFd)
+{
+    return Run(args, stdinFd);
+}
 
-} // namespace fc::test
+}  // namespace fc::test

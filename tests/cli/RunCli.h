@@ -40,4 +40,4 @@ private:
     std::string path_;
 };
 
-} // namespace fc::test
+}  // namespace fc::test

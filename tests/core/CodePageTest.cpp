@@ -16,10 +16,9 @@ const std::string kCodePageFont = std::string(FC_TEST_FONTS) + "/codepages.bdf";
 // The advances of tests/fonts/codepages.bdf; any other character draws the
 // default character "?", one pixel wide.
 const std::map<char32_t, int> kAdvance = {
-    {0x20AC, 2},  {0x0160, 3},  {0x0104, 4},  {0x010C, 5},  {0x0410, 6},  {0x044F, 7},  {0x0401, 8},
-    {0x0402, 9},  {0x0391, 10}, {0x0386, 11}, {0x011E, 12}, {0x0131, 13}, {0x05D0, 14}, {0x0627, 15},
-    {0x067E, 16}, {0x00D8, 17}, {0x0102, 18}, {0x0300, 19}, {0x0E01, 20}, {0x2026, 21}, {0x0098, 22},
-    {0x00DB, 23}, {0x00C0, 24}, {0x0081, 25},
+    {0x20AC, 2},  {0x0160, 3},  {0x0104, 4},  {0x010C, 5},  {0x0410, 6},  {0x044F, 7},  {0x0401, 8},  {0x0402, 9},
+    {0x0391, 10}, {0x0386, 11}, {0x011E, 12}, {0x0131, 13}, {0x05D0, 14}, {0x0627, 15}, {0x067E, 16}, {0x00D8, 17},
+    {0x0102, 18}, {0x0300, 19}, {0x0E01, 20}, {0x2026, 21}, {0x0098, 22}, {0x00DB, 23}, {0x00C0, 24}, {0x0081, 25},
 };
 
 struct CodeCase {
@@ -54,17 +53,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // 1252 as before: the euro sign, S caron, Latin-1 above 0xA0, 0x81 undefined.
         CodeCase{1252, 0x80, 0x20AC}, CodeCase{1252, 0x8A, 0x0160}, CodeCase{1252, 0xC0, 0x00C0},
-        CodeCase{1252, 0x81, 0x0081},
-        CodeCase{1250, 0x8A, 0x0160}, CodeCase{1250, 0xA5, 0x0104}, CodeCase{1250, 0xC8, 0x010C},
-        CodeCase{1250, 0x81, 0x0081},
+        CodeCase{1252, 0x81, 0x0081}, CodeCase{1250, 0x8A, 0x0160}, CodeCase{1250, 0xA5, 0x0104},
+        CodeCase{1250, 0xC8, 0x010C}, CodeCase{1250, 0x81, 0x0081},
         // Cyrillic: A and ya at the ends of the alphabet, Io, Dje; be is not in the font; 0x98 undefined.
         CodeCase{1251, 0xC0, 0x0410}, CodeCase{1251, 0xFF, 0x044F}, CodeCase{1251, 0xA8, 0x0401},
         CodeCase{1251, 0x80, 0x0402}, CodeCase{1251, 0xC1, 0x0411}, CodeCase{1251, 0x98, 0x0098},
         CodeCase{1253, 0xC1, 0x0391}, CodeCase{1253, 0xA2, 0x0386}, CodeCase{1253, 0x80, 0x20AC},
         CodeCase{1254, 0xD0, 0x011E}, CodeCase{1254, 0xFD, 0x0131}, CodeCase{1254, 0xC0, 0x00C0},
-        CodeCase{1255, 0xE0, 0x05D0}, CodeCase{1255, 0x80, 0x20AC},
-        CodeCase{1256, 0xC7, 0x0627}, CodeCase{1256, 0x81, 0x067E},
-        CodeCase{1257, 0xC0, 0x0104}, CodeCase{1257, 0xA8, 0x00D8}, CodeCase{1257, 0x81, 0x0081},
+        CodeCase{1255, 0xE0, 0x05D0}, CodeCase{1255, 0x80, 0x20AC}, CodeCase{1256, 0xC7, 0x0627},
+        CodeCase{1256, 0x81, 0x067E}, CodeCase{1257, 0xC0, 0x0104}, CodeCase{1257, 0xA8, 0x00D8},
+        CodeCase{1257, 0x81, 0x0081},
         // Vietnamese: A breve, and the combining grave accent on its own.
         CodeCase{1258, 0xC3, 0x0102}, CodeCase{1258, 0xCC, 0x0300}, CodeCase{1258, 0xC0, 0x00C0},
         // Thai: ko kai, the ellipsis, 0xDB undefined.
@@ -112,4 +110,4 @@ TEST(CodePages, TheSameFileInTwoCodePagesIsTwoFonts)
     EXPECT_EQ(cyrillic->Extent({0xC0, fc::CodePageToUnicode(0xC0, 1251)}).width, 6);
 }
 
-} // namespace
+}  // namespace

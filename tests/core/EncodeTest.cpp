@@ -89,8 +89,8 @@ TEST(RowEncoding, BothScansReadBackToThePixelsForAnySize)
 {
     std::mt19937 random(7);
     // Widths beyond 146 columns at 50 rows, which fixed-size buffers could not hold.
-    const std::vector<std::pair<int, int>> sizes{{1, 1}, {2, 8}, {7, 9}, {8, 16}, {9, 17}, {17, 50},
-                                                 {51, 50}, {146, 50}, {200, 50}, {300, 7}};
+    const std::vector<std::pair<int, int>> sizes{{1, 1},   {2, 8},   {7, 9},    {8, 16},   {9, 17},
+                                                 {17, 50}, {51, 50}, {146, 50}, {200, 50}, {300, 7}};
     for (auto [w, h] : sizes) {
         fc::GlyphBitmap b;
         b.SetSize(w, h);
@@ -134,7 +134,7 @@ TEST(RowEncoding, BothScansReadBackToThePixelsForAnySize)
     }
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -180,7 +180,7 @@ TEST(GlyphBitmap, BoxOnlyDrawingFindsTheSameInkBoxAndLeavesThePixelsWhite)
     }
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -214,7 +214,7 @@ std::string ReferenceRows(const fc::GlyphBitmap& b, int width, int height)
 
 struct EncodeCase {
     int bitmapWidth, bitmapHeight;  // the drawn bitmap
-    int width, height;              // what is encoded: inside, equal to or past the bitmap
+    int width, height;  // what is encoded: inside, equal to or past the bitmap
     int inkLeft, inkTop, inkRight, inkBottom;  // where random ink may fall
 };
 
@@ -338,13 +338,14 @@ TEST_P(InkBoxOnly, TakesABoxInsideTheBitmapWhenMeasuringAlone)
         for (int x = 0; x < 10; ++x) EXPECT_EQ(b.IsInk(x, y), !c.boxOnly && x == 4 && y == 4) << x << "," << y;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, InkBoxOnly,
-    ::testing::Values(BoxCase{true, 1, 2, 6, 7, true}, BoxCase{true, 0, 0, 9, 7, true},   // inside, up to every edge
-                      BoxCase{true, 5, 5, 5, 5, true},                                     // one pixel
-                      BoxCase{true, -1, 2, 6, 7, false}, BoxCase{true, 1, -1, 6, 7, false},  // across an edge
-                      BoxCase{true, 1, 2, 10, 7, false}, BoxCase{true, 1, 2, 6, 8, false},
-                      BoxCase{true, 6, 2, 5, 7, false},                                    // empty
-                      BoxCase{false, 1, 2, 6, 7, false}));                                 // drawing: pixels needed
+INSTANTIATE_TEST_SUITE_P(Table, InkBoxOnly,
+                         ::testing::Values(BoxCase{true, 1, 2, 6, 7, true},
+                                           BoxCase{true, 0, 0, 9, 7, true},  // inside, up to every edge
+                                           BoxCase{true, 5, 5, 5, 5, true},  // one pixel
+                                           BoxCase{true, -1, 2, 6, 7, false},
+                                           BoxCase{true, 1, -1, 6, 7, false},  // across an edge
+                                           BoxCase{true, 1, 2, 10, 7, false}, BoxCase{true, 1, 2, 6, 8, false},
+                                           BoxCase{true, 6, 2, 5, 7, false},  // empty
+                                           BoxCase{false, 1, 2, 6, 7, false}));  // drawing: pixels needed
 
-} // namespace
+}  // namespace

@@ -17,10 +17,13 @@ const std::string kLiberation = "/usr/share/fonts/truetype/liberation2/Liberatio
 const std::string kFixture = std::string(FC_TEST_FONTS) + "/fixture.bdf";
 
 // A character of the default code page, as the converter hands it to a font.
-fc::FontChar Ch(char c) { return {static_cast<std::uint8_t>(c), fc::Cp1252ToUnicode(static_cast<std::uint8_t>(c))}; }
+fc::FontChar Ch(char c)
+{
+    return {static_cast<std::uint8_t>(c), fc::Cp1252ToUnicode(static_cast<std::uint8_t>(c))};
+}
 
 // Family names need the font list (fontconfig); a build without one converts files only.
-#define SKIP_WITHOUT_FONT_LIST() \
+#define SKIP_WITHOUT_FONT_LIST()                                                                                       \
     if (!fc::HasFontList()) GTEST_SKIP() << "this build has no font list: family names are not looked up"
 
 // fontconfig draws a missing Windows core name with a family of the same
@@ -32,7 +35,7 @@ constexpr bool kMetricAliases = false;
 #else
 constexpr bool kMetricAliases = true;
 #endif
-#define SKIP_WITHOUT_METRIC_ALIASES() \
+#define SKIP_WITHOUT_METRIC_ALIASES()                                                                                  \
     if (!kMetricAliases) GTEST_SKIP() << "family names are looked up through GDI, which has no metric aliases"
 
 std::string ErrorOf(const std::function<void()>& f)
@@ -49,9 +52,9 @@ TEST(PixelsPerEm, RoundsHalfUp)
 {
     EXPECT_EQ(fc::PixelsPerEm(10, 96), 13);  // 13.33
     EXPECT_EQ(fc::PixelsPerEm(36, 96), 48);
-    EXPECT_EQ(fc::PixelsPerEm(9, 96), 12);   // 12.0
-    EXPECT_EQ(fc::PixelsPerEm(3, 60), 3);    // 2.5 rounds up
-      EXPECT_EQ(fc::PixelsPerEm(2147483647, 96), INT32_MAX);  // saturates, no overflow
+    EXPECT_EQ(fc::PixelsPerEm(9, 96), 12);  // 12.0
+    EXPECT_EQ(fc::PixelsPerEm(3, 60), 3);  // 2.5 rounds up
+    EXPECT_EQ(fc::PixelsPerEm(2147483647, 96), INT32_MAX);  // saturates, no overflow
 }
 
 struct MetricCase {
@@ -80,11 +83,11 @@ TEST_P(InstalledFontMetrics, MatchGdiGeometry)
     EXPECT_EQ(font->Extent(Ch(' ')).width, c.space);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, InstalledFontMetrics,
-    ::testing::Values(MetricCase{kDejaVu, 10, 12, 3, 9, 11, 3, 4}, MetricCase{kDejaVu, 36, 45, 11, 33, 47, 13, 15},
-                      MetricCase{kLiberation, 10, 12, 3, 9, 13, 3, 4},
-                      MetricCase{kLiberation, 36, 43, 10, 32, 48, 10, 13}));
+INSTANTIATE_TEST_SUITE_P(Table, InstalledFontMetrics,
+                         ::testing::Values(MetricCase{kDejaVu, 10, 12, 3, 9, 11, 3, 4},
+                                           MetricCase{kDejaVu, 36, 45, 11, 33, 47, 13, 15},
+                                           MetricCase{kLiberation, 10, 12, 3, 9, 13, 3, 4},
+                                           MetricCase{kLiberation, 36, 43, 10, 32, 48, 10, 13}));
 
 TEST(InstalledFont, DejaVuByNameGivesAFifteenPixelCellAndNineForA)
 {
@@ -162,10 +165,13 @@ struct ServedCase {
     fc::FontStyle style;
     const char* family;  // nullptr: any family other than the name
     fc::ServedFont::Kind kind;
-    const char* needs;   // a file that must be installed for the case to mean anything
+    const char* needs;  // a file that must be installed for the case to mean anything
 };
 
-void PrintTo(const ServedCase& c, std::ostream* os) { *os << "'" << c.name << "'"; }
+void PrintTo(const ServedCase& c, std::ostream* os)
+{
+    *os << "'" << c.name << "'";
+}
 
 class ServedFamilyOf : public ::testing::TestWithParam<ServedCase> {};
 
@@ -179,8 +185,10 @@ TEST_P(ServedFamilyOf, TellsInstalledMetricAliasDefaultAndSubstitute)
     if (std::string(c.name) == "Arial" && served.kind == fc::ServedFont::Kind::Installed)
         GTEST_SKIP() << "a real Arial is installed";
     EXPECT_EQ(served.kind, c.kind);
-    if (c.family) EXPECT_EQ(served.family, c.family);
-    else EXPECT_NE(served.family, c.name);
+    if (c.family)
+        EXPECT_EQ(served.family, c.family);
+    else
+        EXPECT_NE(served.family, c.name);
     EXPECT_FALSE(served.family.empty());
 }
 
@@ -195,8 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
         ServedCase{"dejavu sans", fc::FontStyle::Bold, "DejaVu Sans", Kind::Installed, kDejaVu.c_str()},
         ServedCase{"Arial", fc::FontStyle::Regular, "Liberation Sans", Kind::MetricAlias, kLiberation.c_str()},
         ServedCase{"Arial", fc::FontStyle::BoldItalic, "Liberation Sans", Kind::MetricAlias, kLiberation.c_str()},
-        ServedCase{"Times New Roman", fc::FontStyle::Regular, "Liberation Serif", Kind::MetricAlias,
-                   kLiberationSerif},
+        ServedCase{"Times New Roman", fc::FontStyle::Regular, "Liberation Serif", Kind::MetricAlias, kLiberationSerif},
         ServedCase{"Courier New", fc::FontStyle::Italic, "Liberation Mono", Kind::MetricAlias, kLiberationMono},
         ServedCase{"Zz No Such Font", fc::FontStyle::Regular, nullptr, Kind::Substitute, kDejaVu.c_str()},
         ServedCase{"Default", fc::FontStyle::Regular, nullptr, Kind::DefaultFace, kDejaVu.c_str()}));
@@ -308,11 +315,12 @@ TEST(BadFontInput, SizesBeyondAnyEmAreRefusedBeforeTheFileIsRead)
         int dpi;
         const char* message;
     };
-    for (const Case& c : {Case{0, 96, "Font size 0 points gives an em of 0 pixels at 96 dpi; it must be 1 to 1000 pixels"},
-                          Case{-5, 96, "Font size -5 points gives an em of -7 pixels at 96 dpi; it must be 1 to 1000 pixels"},
-                          Case{751, 96, "Font size 751 points gives an em of 1001 pixels at 96 dpi; it must be 1 to 1000 pixels"},
-                          // Half a pixel rounds up to an em of 1: within bounds, so the file is looked at.
-                          Case{1, 36, "Font file '/nonexistent/font.bdf' does not exist or is not a file"}}) {
+    for (const Case& c :
+         {Case{0, 96, "Font size 0 points gives an em of 0 pixels at 96 dpi; it must be 1 to 1000 pixels"},
+          Case{-5, 96, "Font size -5 points gives an em of -7 pixels at 96 dpi; it must be 1 to 1000 pixels"},
+          Case{751, 96, "Font size 751 points gives an em of 1001 pixels at 96 dpi; it must be 1 to 1000 pixels"},
+          // Half a pixel rounds up to an em of 1: within bounds, so the file is looked at.
+          Case{1, 36, "Font file '/nonexistent/font.bdf' does not exist or is not a file"}}) {
         fc::FontRequest request;
         request.file = "/nonexistent/font.bdf";
         request.points = c.points;
@@ -340,4 +348,4 @@ TEST(NoFontList, FamilyNamesAreRefusedWithTheOneMessage)
     EXPECT_EQ(fc::OpenFont(byFile)->Name(), "Fc Fixture");
 }
 
-} // namespace
+}  // namespace

@@ -25,7 +25,10 @@ const std::string kLiberationSerif = "/usr/share/fonts/truetype/liberation2/Libe
 const std::string kLiberationMono = "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf";
 const std::string kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-fc::FontChar Ch(char c) { return {static_cast<std::uint8_t>(c), fc::Cp1252ToUnicode(static_cast<std::uint8_t>(c))}; }
+fc::FontChar Ch(char c)
+{
+    return {static_cast<std::uint8_t>(c), fc::Cp1252ToUnicode(static_cast<std::uint8_t>(c))};
+}
 
 fc::FontRequest ByName(const std::string& name, int points, fc::FontStyle style = fc::FontStyle::Regular)
 {
@@ -69,7 +72,10 @@ struct GdiServedCase {
     const std::string* needs;
 };
 
-void PrintTo(const GdiServedCase& c, std::ostream* os) { *os << "'" << c.name << "'"; }
+void PrintTo(const GdiServedCase& c, std::ostream* os)
+{
+    *os << "'" << c.name << "'";
+}
 
 class GdiServedFamily : public ::testing::TestWithParam<GdiServedCase> {};
 
@@ -81,8 +87,10 @@ TEST_P(GdiServedFamily, IsTheFaceGdiChose)
     if (!std::filesystem::exists(*c.needs)) GTEST_SKIP() << *c.needs << " is not where the test looks for it";
     const fc::ServedFont served = fc::ServedFamily(c.name, fc::FontStyle::Regular);
     EXPECT_EQ(served.kind, c.kind);
-    if (c.family) EXPECT_EQ(served.family, c.family);
-    else EXPECT_NE(served.family, c.name);
+    if (c.family)
+        EXPECT_EQ(served.family, c.family);
+    else
+        EXPECT_NE(served.family, c.name);
     EXPECT_FALSE(served.family.empty());
 }
 
@@ -263,4 +271,4 @@ TEST_F(GdiSymbolFont, IsDrawnByCodeAndBoldIsSimulated)
 }
 #endif
 
-} // namespace
+}  // namespace

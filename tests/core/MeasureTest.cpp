@@ -13,7 +13,7 @@
 namespace {
 
 const std::string kFixture = std::string(FC_TEST_FONTS) + "/fixture.bdf";  // 12 px: 9 pt at 96 dpi
-const std::string kTall = std::string(FC_TEST_FONTS) + "/tall.bdf";        // 48 px: 36 pt at 96 dpi
+const std::string kTall = std::string(FC_TEST_FONTS) + "/tall.bdf";  // 48 px: 36 pt at 96 dpi
 
 struct Setup {
     std::string file;
@@ -169,12 +169,11 @@ TEST_P(CellLimit, FiftyPixelsFitAndFiftyOneDoNot)
     EXPECT_EQ(m.set.Items[0].Height, c.itemHeight);  // records keep the unclipped height
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TallFont, CellLimit,
-    ::testing::Values(LimitCase{"72", fc::MeasureOutcome::Fits, 2, 50, 50},       // 50 rows
-                      LimitCase{"73", fc::MeasureOutcome::TooLarge, 1, 50, 51},   // 51 rows
-                      LimitCase{"87", fc::MeasureOutcome::Fits, 50, 1, 1},        // 50 columns
-                      LimitCase{"77", fc::MeasureOutcome::TooLarge, 50, 1, 1}));  // 51 columns
+INSTANTIATE_TEST_SUITE_P(TallFont, CellLimit,
+                         ::testing::Values(LimitCase{"72", fc::MeasureOutcome::Fits, 2, 50, 50},  // 50 rows
+                                           LimitCase{"73", fc::MeasureOutcome::TooLarge, 1, 50, 51},  // 51 rows
+                                           LimitCase{"87", fc::MeasureOutcome::Fits, 50, 1, 1},  // 50 columns
+                                           LimitCase{"77", fc::MeasureOutcome::TooLarge, 50, 1, 1}));  // 51 columns
 
 TEST(Measure, NothingToConvertIsItsOwnOutcome)
 {
@@ -201,4 +200,4 @@ TEST(Measure, UnknownCodesDrawTheDefaultCharacter)
     EXPECT_FALSE(m.font->HasGlyph({'B', U'B'}));
 }
 
-} // namespace
+}  // namespace

@@ -24,7 +24,10 @@ struct ProgramCase {
     int codePage = 1252;
 };
 
-void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const ProgramCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 class ProgramCodesCase : public ::testing::TestWithParam<ProgramCase> {};
 
@@ -36,23 +39,22 @@ TEST_P(ProgramCodesCase, SelectsTheLiteralsCharacters)
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, ProgramCodesCase,
-    ::testing::Values(
-        ProgramCase{"OneLiteral", "Print \"BA\"\r\n", "AB"},
-        ProgramCase{"SeveralLiteralsAndLines", "Print At 1, 1, \"ok\"\nPrint \"C=\", Dec x\n", "=Cko"},
-        ProgramCase{"SpaceCounts", "Print \"a b\"", " ab"},
-        ProgramCase{"ApostropheComment", "' Print \"X\"\nPrint \"y\" ' \"Z\"", "y"},
-        ProgramCase{"ApostropheInsideALiteral", "Print \"it's\" ' \"Z\"", "'ist"},
-        ProgramCase{"RemAtTheStart", "REM Print \"X\"\n  rem \"Y\"\nPrint \"k\"", "k"},
-        ProgramCase{"RemAfterALineNumber", "10 REM \"X\"\n20 PRINT \"q\"", "q"},
-        ProgramCase{"RemAfterAColon", "x = 1 : Rem \"Q\"\nPrint \"w\": REM \"V\"", "w"},
-        ProgramCase{"RemInsideAWordIsNone", "Remark = \"R\"\nPremium = \"P\"\nx.Rem \"M\"", "MPR"},
-        ProgramCase{"RemInsideALiteral", "Print \"REM\"", "EMR"},
-        ProgramCase{"DoubledQuote", "Print \"say \"\"hi\"\"\"", " \"ahisy"},
-        ProgramCase{"UnclosedLiteralEndsWithTheLine", "Print \"ab\nPrint x", "ab"},
-        ProgramCase{"ControlCharactersSelectNothing", "Print \"a\tb\"", "ab"},
-        ProgramCase{"Utf8MappedToTheCodePage", "Print \"23\xC2\xB0 \xE2\x82\xAC\"", " 23\x80\xB0"},
-        ProgramCase{"Utf8InGreek", "Print \"\xCE\xA9\"", "\xD9", 1253},
-        ProgramCase{"EightBitTextIsTheCodePagesOwn", "Print \"23\xB0\"", "23\xB0"}),
+    ::testing::Values(ProgramCase{"OneLiteral", "Print \"BA\"\r\n", "AB"},
+                      ProgramCase{"SeveralLiteralsAndLines", "Print At 1, 1, \"ok\"\nPrint \"C=\", Dec x\n", "=Cko"},
+                      ProgramCase{"SpaceCounts", "Print \"a b\"", " ab"},
+                      ProgramCase{"ApostropheComment", "' Print \"X\"\nPrint \"y\" ' \"Z\"", "y"},
+                      ProgramCase{"ApostropheInsideALiteral", "Print \"it's\" ' \"Z\"", "'ist"},
+                      ProgramCase{"RemAtTheStart", "REM Print \"X\"\n  rem \"Y\"\nPrint \"k\"", "k"},
+                      ProgramCase{"RemAfterALineNumber", "10 REM \"X\"\n20 PRINT \"q\"", "q"},
+                      ProgramCase{"RemAfterAColon", "x = 1 : Rem \"Q\"\nPrint \"w\": REM \"V\"", "w"},
+                      ProgramCase{"RemInsideAWordIsNone", "Remark = \"R\"\nPremium = \"P\"\nx.Rem \"M\"", "MPR"},
+                      ProgramCase{"RemInsideALiteral", "Print \"REM\"", "EMR"},
+                      ProgramCase{"DoubledQuote", "Print \"say \"\"hi\"\"\"", " \"ahisy"},
+                      ProgramCase{"UnclosedLiteralEndsWithTheLine", "Print \"ab\nPrint x", "ab"},
+                      ProgramCase{"ControlCharactersSelectNothing", "Print \"a\tb\"", "ab"},
+                      ProgramCase{"Utf8MappedToTheCodePage", "Print \"23\xC2\xB0 \xE2\x82\xAC\"", " 23\x80\xB0"},
+                      ProgramCase{"Utf8InGreek", "Print \"\xCE\xA9\"", "\xD9", 1253},
+                      ProgramCase{"EightBitTextIsTheCodePagesOwn", "Print \"23\xB0\"", "23\xB0"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(CodesOfProgram, WarnsOfCharactersTheCodePageLacksAndOfNoLiterals)
@@ -72,4 +74,4 @@ TEST(CodesOfProgram, WarnsOfCharactersTheCodePageLacksAndOfNoLiterals)
     EXPECT_TRUE(fc::CodesOfProgram("Print \"A\"", 1252).warnings.empty());
 }
 
-} // namespace
+}  // namespace

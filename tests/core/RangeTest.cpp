@@ -15,8 +15,8 @@ TEST(CommaTextSplit, SeparatesOnBlanksAndCommas)
     EXPECT_EQ(fc::CommaTextSplit("  48, 57"), (Tokens{"48", "57"}));
     EXPECT_EQ(fc::CommaTextSplit("a,,b"), (Tokens{"a", "", "b"}));
     EXPECT_EQ(fc::CommaTextSplit("a, ,b"), (Tokens{"a", "", "b"}));
-    EXPECT_EQ(fc::CommaTextSplit("a,"), (Tokens{"a", ""}));   // a final comma adds an empty token
-    EXPECT_EQ(fc::CommaTextSplit("a, "), (Tokens{"a"}));      // ... unless blanks follow it
+    EXPECT_EQ(fc::CommaTextSplit("a,"), (Tokens{"a", ""}));  // a final comma adds an empty token
+    EXPECT_EQ(fc::CommaTextSplit("a, "), (Tokens{"a"}));  // ... unless blanks follow it
     EXPECT_EQ(fc::CommaTextSplit(""), Tokens{});
     EXPECT_EQ(fc::CommaTextSplit(" \t "), Tokens{});
 }
@@ -61,11 +61,11 @@ TEST_P(InRangeTest, SelectsExactlyTheseCodes)
 INSTANTIATE_TEST_SUITE_P(
     Table, InRangeTest,
     ::testing::Values(RangeCase{"32 - 126", Span(32, 126)}, RangeCase{"32-126", {}},
-                      RangeCase{"65 - 90, 97 - 122", Join(Span(65, 90), Span(97, 122))},
-                      RangeCase{"48, 57", {48, 57}}, RangeCase{"$41 - $5A", Span(65, 90)},
-                      RangeCase{"x41 - 0x5A", Span(65, 90)}, RangeCase{"", Span(32, 255)},
-                      RangeCase{"  \t ", Span(32, 255)}, RangeCase{"- 40", {40}}, RangeCase{"40 -", {40}},
-                      RangeCase{"40 - x", {40}}, RangeCase{"200 - 100", {100, 200}},  // an empty span, but each bound still matches itself
+                      RangeCase{"65 - 90, 97 - 122", Join(Span(65, 90), Span(97, 122))}, RangeCase{"48, 57", {48, 57}},
+                      RangeCase{"$41 - $5A", Span(65, 90)}, RangeCase{"x41 - 0x5A", Span(65, 90)},
+                      RangeCase{"", Span(32, 255)}, RangeCase{"  \t ", Span(32, 255)}, RangeCase{"- 40", {40}},
+                      RangeCase{"40 -", {40}}, RangeCase{"40 - x", {40}},
+                      RangeCase{"200 - 100", {100, 200}},  // an empty span, but each bound still matches itself
                       RangeCase{"abc, 65", {65}}, RangeCase{"0 - 33", {32, 33}},
                       RangeCase{"250 - 300", Span(250, 255)}));
 
@@ -94,4 +94,4 @@ TEST(RangeWarnings, SpansOutsideTheCodesSayTheySelectNothing)
     EXPECT_TRUE(fc::RangeWarnings("65 - 90, 97").empty());
 }
 
-} // namespace
+}  // namespace

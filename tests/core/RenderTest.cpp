@@ -66,7 +66,8 @@ TEST_P(FreeTypeRendering, EveryCodeDrawsFreeTypesOwnPixels)
                 if ((bm.buffer[r * static_cast<unsigned>(bm.pitch) + i / 8] >> (7 - i % 8)) & 1) {
                     expected.SetInk(left + static_cast<int>(i), top + static_cast<int>(r));
                     // GDI's simulated bold: once more, a pixel to the right.
-                    if (c.style == fc::FontStyle::Bold) expected.SetInk(left + static_cast<int>(i) + 1, top + static_cast<int>(r));
+                    if (c.style == fc::FontStyle::Bold)
+                        expected.SetInk(left + static_cast<int>(i) + 1, top + static_cast<int>(r));
                 }
         ASSERT_EQ(drawn.InkLeft(), expected.InkLeft()) << "code " << code;
         ASSERT_EQ(drawn.InkRight(), expected.InkRight()) << "code " << code;
@@ -93,8 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RenderCase{kDejaVu, 5, fc::FontStyle::Regular}, RenderCase{kDejaVu, 8, fc::FontStyle::Regular},
                       RenderCase{kDejaVu, 12, fc::FontStyle::Regular}, RenderCase{kDejaVu, 18, fc::FontStyle::Bold},
                       RenderCase{kDejaVu, 35, fc::FontStyle::Regular}, RenderCase{kDejaVu, 72, fc::FontStyle::Regular},
-                      RenderCase{kDejaVuMono, 11, fc::FontStyle::Bold}, RenderCase{kLiberation, 9, fc::FontStyle::Regular},
-                      RenderCase{kLiberation, 27, fc::FontStyle::Regular}, RenderCase{kCff, 14, fc::FontStyle::Regular}, RenderCase{kCff, 20, fc::FontStyle::Bold},
-                      RenderCase{kType1, 13, fc::FontStyle::Regular}));
+                      RenderCase{kDejaVuMono, 11, fc::FontStyle::Bold},
+                      RenderCase{kLiberation, 9, fc::FontStyle::Regular},
+                      RenderCase{kLiberation, 27, fc::FontStyle::Regular}, RenderCase{kCff, 14, fc::FontStyle::Regular},
+                      RenderCase{kCff, 20, fc::FontStyle::Bold}, RenderCase{kType1, 13, fc::FontStyle::Regular}));
 
-} // namespace
+}  // namespace

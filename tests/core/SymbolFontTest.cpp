@@ -78,4 +78,4 @@ TEST_F(SymbolFont, DrawsThroughTheMicrosoftSymbolCmapAtF000PlusCodeThenAtTheCode
     EXPECT_EQ(font->Extent({'A', U'\u0416'}).width, 5);
 }
 
-} // namespace
+}  // namespace

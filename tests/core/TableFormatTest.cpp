@@ -22,15 +22,16 @@ TEST(TableFormat, BytesAGlyphTakesAndTheSecondHeaderByte)
         int bytes;  // width byte included
     };
     const Case cases[] = {
-        {Scan::Columns, 8, 6, 1 + 6},     {Scan::Columns, 9, 6, 1 + 12},  {Scan::Columns, 16, 1, 1 + 2},
-        {Scan::Columns, 50, 51, 1 + 357}, {Scan::Columns, 12, 0, 1},      {Scan::Rows, 8, 6, 1 + 8},
-        {Scan::Rows, 8, 9, 1 + 16},       {Scan::Rows, 20, 16, 1 + 40},   {Scan::Rows, 50, 51, 1 + 350},
+        {Scan::Columns, 8, 6, 1 + 6},     {Scan::Columns, 9, 6, 1 + 12}, {Scan::Columns, 16, 1, 1 + 2},
+        {Scan::Columns, 50, 51, 1 + 357}, {Scan::Columns, 12, 0, 1},     {Scan::Rows, 8, 6, 1 + 8},
+        {Scan::Rows, 8, 9, 1 + 16},       {Scan::Rows, 20, 16, 1 + 40},  {Scan::Rows, 50, 51, 1 + 350},
         {Scan::Rows, 14, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.height) + " high, " + std::to_string(c.width) + " wide");
         EXPECT_EQ(fc::GlyphBytes(c.scan, c.height, c.width), c.bytes);
-        EXPECT_EQ(static_cast<int>(fc::EncodeGlyphBytes(fc::GlyphPixels(c.width, c.height), c.scan).size()), c.bytes - 1);
+        EXPECT_EQ(static_cast<int>(fc::EncodeGlyphBytes(fc::GlyphPixels(c.width, c.height), c.scan).size()),
+                  c.bytes - 1);
     }
     // Column scan: bytes per column, at least one; row scan: the maximum width.
     for (const auto& [height, second] : {std::pair{1, 1}, {8, 1}, {9, 2}, {16, 2}, {17, 3}, {50, 7}}) {
@@ -72,15 +73,15 @@ TEST(TableFormat, EncodeAndDecodeArePairedAndAgreeWithTheConverter)
             const fc::GlyphPixels all = fc::DecodeGlyphBytes(full, w, h, scan);
             EXPECT_EQ(std::count(all.pixels.begin(), all.pixels.end(), 1), w * h);
             // Half the bytes: the rest is blank.
-            const std::vector<std::uint8_t> half(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2));
-            EXPECT_EQ(fc::EncodeGlyphBytes(fc::DecodeGlyphBytes(half, w, h, scan), scan),
-                      [&] {
-                          std::vector<std::uint8_t> padded = half;
-                          padded.resize(bytes.size(), 0);
-                          return padded;
-                      }());
+            const std::vector<std::uint8_t> half(bytes.begin(),
+                                                 bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2));
+            EXPECT_EQ(fc::EncodeGlyphBytes(fc::DecodeGlyphBytes(half, w, h, scan), scan), [&] {
+                std::vector<std::uint8_t> padded = half;
+                padded.resize(bytes.size(), 0);
+                return padded;
+            }());
         }
     }
 }
 
-} // namespace
+}  // namespace

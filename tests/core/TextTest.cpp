@@ -30,10 +30,9 @@ TEST_P(StrToIntTest, ConvertsOrRefusesWithTheProgramMessage)
 INSTANTIATE_TEST_SUITE_P(
     Table, StrToIntTest,
     ::testing::Values(IntCase{"10", true, 10}, IntCase{"-7", true, -7}, IntCase{"+12", true, 12},
-                      IntCase{"007", true, 7}, IntCase{"   42", true, 42},
-                      IntCase{"2147483647", true, 2147483647}, IntCase{"-2147483648", true, INT32_MIN},
-                      IntCase{"$41", true, 65}, IntCase{"x41", true, 65}, IntCase{"X5a", true, 90},
-                      IntCase{"0x5A", true, 90}, IntCase{"0XfF", true, 255},
+                      IntCase{"007", true, 7}, IntCase{"   42", true, 42}, IntCase{"2147483647", true, 2147483647},
+                      IntCase{"-2147483648", true, INT32_MIN}, IntCase{"$41", true, 65}, IntCase{"x41", true, 65},
+                      IntCase{"X5a", true, 90}, IntCase{"0x5A", true, 90}, IntCase{"0XfF", true, 255},
                       IntCase{"$FFFFFFFF", true, -1}, IntCase{"$80000000", true, INT32_MIN},
                       IntCase{"$0000000012345678", true, 0x12345678},  // leading zeros beyond eight digits
                       // refused
@@ -89,21 +88,26 @@ TEST(DecodeUtf8, KeepsWholeCharactersAndReplacesEveryOtherByte)
     const Case cases[] = {
         {"Ab", U"Ab"},
         {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", U"\u00E9\u20AC\U0001F600"},
-        {"\xC0\x8D\xC0\x8A", {R, R, R, R}},                    // over-long CR and LF
-        {"\xC0\x80", {R, R}},                                    // over-long NUL
-        {"\xE0\x80\x8A", {R, R, R}},                            // three-byte LF
-        {"\xED\xA0\x80", {R, R, R}},                            // a surrogate
-        {"\xF4\x90\x80\x80", {R, R, R, R}},                    // beyond U+10FFFF
-        {"a\xFF" "b\x80", {U'a', R, U'b', R}},                       // bytes that start nothing
-        {"\xC3", {R}},                                            // cut short at the end
-        {"\xE2\x82" "A", {R, R, U'A'}},                              // cut short before a letter
-        {std::string("x\0y", 3), {U'x', 0, U'y'}},                // the plain NUL byte is itself
+        {"\xC0\x8D\xC0\x8A", {R, R, R, R}},  // over-long CR and LF
+        {"\xC0\x80", {R, R}},  // over-long NUL
+        {"\xE0\x80\x8A", {R, R, R}},  // three-byte LF
+        {"\xED\xA0\x80", {R, R, R}},  // a surrogate
+        {"\xF4\x90\x80\x80", {R, R, R, R}},  // beyond U+10FFFF
+        {"a\xFF"
+         "b\x80",
+         {U'a', R, U'b', R}},  // bytes that start nothing
+        {"\xC3", {R}},  // cut short at the end
+        {"\xE2\x82"
+         "A",
+         {R, R, U'A'}},  // cut short before a letter
+        {std::string("x\0y", 3), {U'x', 0, U'y'}},  // the plain NUL byte is itself
     };
     for (const Case& c : cases) {
         EXPECT_EQ(fc::DecodeUtf8(c.bytes), c.chars) << ::testing::PrintToString(c.bytes);
         for (const char32_t ch : fc::DecodeUtf8(c.bytes)) {
             if (ch < 0x20) {
-                EXPECT_NE(c.bytes.find(static_cast<char>(ch)), std::string::npos) << "a control character out of nowhere";
+                EXPECT_NE(c.bytes.find(static_cast<char>(ch)), std::string::npos)
+                    << "a control character out of nowhere";
             }
         }
     }
@@ -118,8 +122,10 @@ TEST(IdentifierText, DropsSpacesAndMakesEverythingElseAnUnderscore)
         {"A=B", "A_B"},
         {"A:B", "A_B"},
         {" Fc  Fixture ", "FcFixture"},
-        {"Caf\xC3\xA9", "Caf_"},               // one character, one "_"
-        {"a\xC0\x8D\xC0\x8A" "b", "a____b"}, // one "_" a byte of a broken sequence
+        {"Caf\xC3\xA9", "Caf_"},  // one character, one "_"
+        {"a\xC0\x8D\xC0\x8A"
+         "b",
+         "a____b"},  // one "_" a byte of a broken sequence
         {"Tab\there\r\n", "Tab_here__"},
         {"!?.-", "____"},
         {"Snake_Case9", "Snake_Case9"},
@@ -128,7 +134,7 @@ TEST(IdentifierText, DropsSpacesAndMakesEverythingElseAnUnderscore)
     for (const auto& [name, identifier] : cases) EXPECT_EQ(fc::IdentifierText(name), identifier) << name;
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -167,19 +173,28 @@ INSTANTIATE_TEST_SUITE_P(
                     "'a\\x00b\\x0D\\x0A\\x09\\x7F'"},
         ExcerptCase{"Backslash", "\\x1B", 60, TextKind::EightBit, "'\\\\x1B'"},
         // 0x9B is CSI to an 8-bit terminal; Latin letters of the code page stay.
-        ExcerptCase{"C1InCodePage", "\x9B" "2J\x80\xE9\xFF", 60, TextKind::EightBit, "'\\x9B2J\\x80\xE9\xFF'"},
+        ExcerptCase{"C1InCodePage",
+                    "\x9B"
+                    "2J\x80\xE9\xFF",
+                    60, TextKind::EightBit, "'\\x9B2J\\x80\xE9\xFF'"},
         ExcerptCase{"CutAfterTheLimit", kSixtyOne, 60, TextKind::EightBit, "'" + std::string(60, 'a') + "'..."},
         ExcerptCase{"ExactlyTheLimit", std::string(60, 'a'), 60, TextKind::EightBit, "'" + std::string(60, 'a') + "'"},
-        ExcerptCase{"EscapesCountAsOne", "\x1B\x1B\x1B" "abc", 4, TextKind::EightBit, "'\\x1B\\x1B\\x1Ba'..."},
+        ExcerptCase{"EscapesCountAsOne",
+                    "\x1B\x1B\x1B"
+                    "abc",
+                    4, TextKind::EightBit, "'\\x1B\\x1B\\x1Ba'..."},
         ExcerptCase{"Utf8Kept", "Schrift-\xC3\xBC\xE2\x82\xAC.inc", 60, TextKind::Utf8,
                     "'Schrift-\xC3\xBC\xE2\x82\xAC.inc'"},
         ExcerptCase{"Utf8CutByCharacters", "\xC3\xBC\xC3\xBC\xC3\xBC", 2, TextKind::Utf8, "'\xC3\xBC\xC3\xBC'..."},
         // U+009B (CSI) and U+202E (right-to-left override) as UTF-8.
-        ExcerptCase{"Utf8C1AndReordering", "a\xC2\x9B" "b\xE2\x80\xAE" "c", 60, TextKind::Utf8,
-                    "'a\\xC2\\x9Bb\\xE2\\x80\\xAEc'"},
+        ExcerptCase{"Utf8C1AndReordering",
+                    "a\xC2\x9B"
+                    "b\xE2\x80\xAE"
+                    "c",
+                    60, TextKind::Utf8, "'a\\xC2\\x9Bb\\xE2\\x80\\xAEc'"},
         ExcerptCase{"Utf8Broken", "a\xE9z\xC0\xAF\xED\xA0\x80\xE2\x82", 60, TextKind::Utf8,
                     "'a\\xE9z\\xC0\\xAF\\xED\\xA0\\x80\\xE2\\x82'"},
         ExcerptCase{"Utf8Control", "dir/\x1B]0;x\x07.inc", 60, TextKind::Utf8, "'dir/\\x1B]0;x\\x07.inc'"}),
     [](const auto& info) { return std::string(info.param.label); });
 
-} // namespace
+}  // namespace

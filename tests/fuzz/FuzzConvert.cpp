@@ -24,9 +24,12 @@ std::string& FontPath()
     return path;
 }
 
-void RemoveFontFile() { ::unlink(FontPath().c_str()); }
+void RemoveFontFile()
+{
+    ::unlink(FontPath().c_str());
+}
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -25,7 +25,7 @@ void Require(bool ok, const char* what)
     }
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -46,8 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::array<bool, 256> codes = fc::RangeCodes(text);
     for (int code = 0; code < 256; ++code)
-        Require(codes[static_cast<std::size_t>(code)] == fc::InRange(text, code),
-                "RangeCodes and InRange disagree");
+        Require(codes[static_cast<std::size_t>(code)] == fc::InRange(text, code), "RangeCodes and InRange disagree");
     for (const std::string& token : fc::CommaTextSplit(text)) (void)fc::TryStrToInt(token);
 
     Require(fc::RangeWarnings(text).size() <= 5, "more range warnings than the handful");

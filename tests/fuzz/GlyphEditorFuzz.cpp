@@ -32,7 +32,7 @@ bool SameButFixedWidth(fc::DecodedTable made, const fc::DecodedTable& read)
     return made == read;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const unsigned shapes = static_cast<unsigned char>(commands[0]);
     const unsigned where = commands.size() > 1 ? static_cast<unsigned char>(commands[1]) : 0;
     using fc::test::Reshape;
-    for (Reshape r : {Reshape::JoinedIndex, Reshape::CommentInIndex, Reshape::BlankLines, Reshape::LowerCase,
-                      Reshape::LfEnds})
+    for (Reshape r :
+         {Reshape::JoinedIndex, Reshape::CommentInIndex, Reshape::BlankLines, Reshape::LowerCase, Reshape::LfEnds})
         if (shapes >> static_cast<int>(r) & 1) text = fc::test::Reshaped(text, r, where);
 
     auto table = std::make_shared<const fc::DecodedTable>(fc::ReadIncludeFile(text));
@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         case 5: {
             if (!editor.BeginStroke(glyph, a % (g.width + 1), b % (old.height + 1))) break;
-            for (int n = 0; n < 4; ++n) editor.StrokeTo((a + n * b) % (g.width + 2) - 1, (b + n) % (old.height + 2) - 1);
+            for (int n = 0; n < 4; ++n)
+                editor.StrokeTo((a + n * b) % (g.width + 2) - 1, (b + n) % (old.height + 2) - 1);
             edit = editor.EndStroke();
             break;
         }

@@ -18,8 +18,7 @@ inline std::string IncludeTextProblem(std::string_view text)
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))
             return "a CR without LF at byte " + std::to_string(i);
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
-            return "an LF without CR at byte " + std::to_string(i);
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return "an LF without CR at byte " + std::to_string(i);
     }
     std::vector<std::string_view> lines;
     for (std::size_t at = 0; at < text.size();) {
@@ -32,8 +31,8 @@ inline std::string IncludeTextProblem(std::string_view text)
     std::size_t first = 0;
     std::size_t dataAt = std::string_view::npos;
     for (; first < lines.size(); ++first) {
-        for (std::string_view mark : {std::string_view(" As Code = "), std::string_view(" As Cdata = "),
-                                      std::string_view(": Cdata ")}) {
+        for (std::string_view mark :
+             {std::string_view(" As Code = "), std::string_view(" As Cdata = "), std::string_view(": Cdata ")}) {
             const std::size_t at = lines[first].find(mark);
             if (at != std::string_view::npos) {
                 dataAt = at + mark.size();
@@ -75,7 +74,8 @@ inline std::string IncludeTextProblem(std::string_view text)
     std::size_t i = first + 1;
     for (; i < lines.size() && !lines[i].starts_with("'"); ++i) {
         std::size_t n = 0;
-        if (!elements(lines[i], n) || n != 2) return "index line " + std::to_string(offsets.size() + 1) + " is not two bytes";
+        if (!elements(lines[i], n) || n != 2)
+            return "index line " + std::to_string(offsets.size() + 1) + " is not two bytes";
         offsets.push_back(byteValue(lines[i], 0) + 256 * byteValue(lines[i], 1));
     }
     std::vector<long> counts;
@@ -96,11 +96,11 @@ inline std::string IncludeTextProblem(std::string_view text)
     long expected = 2 * static_cast<long>(offsets.size());
     for (std::size_t g = 0; g < offsets.size(); ++g) {
         if (offsets[g] != expected)
-            return "index entry " + std::to_string(g + 1) + " is " + std::to_string(offsets[g]) + ", its data starts at " +
-                   std::to_string(expected);
+            return "index entry " + std::to_string(g + 1) + " is " + std::to_string(offsets[g]) +
+                   ", its data starts at " + std::to_string(expected);
         expected += counts[g];
     }
     return "";
 }
 
-} // namespace fc::test
+}  // namespace fc::test

@@ -46,7 +46,7 @@ std::string Rewrite(const fc::DecodedTable& table)
     return fc::WriteIncludeFile(out);
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -91,4 +91,4 @@ TEST(PreviewPicture, TextAdvancesByEachEncodedWidthAndWrapsInTheFrame)
     EXPECT_EQ(tall.At(1 + 0, 1 + table.height + 4), fc::kInk);  // row 4 of "A" is $F8, on the second line
 }
 
-} // namespace
+}  // namespace

@@ -14,9 +14,9 @@
 
 namespace {
 
-using ::testing::HasSubstr;
 using fc::test::FileSettings;
 using fc::test::RequestOf;
+using ::testing::HasSubstr;
 
 const std::string kFonts = FC_TEST_FONTS;
 // 12 pixels, ascent 9: digits 0 (4 columns), 1 (2 columns from column 1),
@@ -69,7 +69,7 @@ std::vector<int> InkRows(const fc::DecodedGlyph& g)
 
 struct PixelCase {
     int pixels;
-    int em;      // the largest em whose table is at most that high, read off the heights below
+    int em;  // the largest em whose table is at most that high, read off the heights below
     int height;  // the table's first byte
 };
 
@@ -132,11 +132,13 @@ TEST(PixelSize, ABitmapFontListsAndConvertsAtItsOwnSizes)
 TEST(PixelSize, SaysWhichSizesABitmapFontHasAndHowToAskForOne)
 {
     EXPECT_EQ(ErrorOf([] { fc::Convert(RequestOf(FileSettings(kDisplay, "10", "48"))); }),
-              "Font '" + kDisplay + "' has no 13-pixel size (10 points at 96 dpi); its sizes are 12 pixels: "
-              "write '12px' as the size to convert it at its own size");
+              "Font '" + kDisplay +
+                  "' has no 13-pixel size (10 points at 96 dpi); its sizes are 12 pixels: "
+                  "write '12px' as the size to convert it at its own size");
     EXPECT_EQ(ErrorOf([] { fc::Convert(RequestOf(FileSettings(kDisplay, "8px", "48, 106"))); }),
-              "Font '" + kDisplay + "' is a bitmap font with no size whose table is at most 8 pixels high; "
-              "its sizes are 12 pixels: write '12px' for its 12-pixel size");
+              "Font '" + kDisplay +
+                  "' is a bitmap font with no size whose table is at most 8 pixels high; "
+                  "its sizes are 12 pixels: write '12px' for its 12-pixel size");
 }
 
 // ---- glyphs from elsewhere ----
@@ -205,7 +207,8 @@ TEST(TabularDigits, DigitsTakeTheWidestDigitsWidthAndNothingElseChanges)
         fc::Options options;
         options.tabularDigits = tabular;
         options.fixedWidth = fixed;
-        const fc::DecodedTable table = Decoded(FileSettings(kDisplay, "12px", "48, 49, 55, 65, 106", "Regular", options));
+        const fc::DecodedTable table =
+            Decoded(FileSettings(kDisplay, "12px", "48, 49, 55, 65, 106", "Regular", options));
         std::vector<int> w;
         for (const fc::DecodedGlyph& g : table.glyphs) w.push_back(g.width);
         return w;
@@ -255,4 +258,4 @@ TEST(Budget, ATableOverItsBudgetIsRefusedWithItsWidestGlyphs)
                                     ", 13 bytes), 'j' (code 106, 9 bytes), (code 129, from U+006A, 9 bytes)"));
 }
 
-} // namespace
+}  // namespace

@@ -67,7 +67,8 @@ protected:
 
 TEST_F(FontFileChange, ARebuiltFileConvertsAsTheNewFont)
 {
-    if (!fs::exists(kDejaVuSans) || !fs::exists(kDejaVuSerif)) GTEST_SKIP() << "DejaVu Sans and Serif are not installed";
+    if (!fs::exists(kDejaVuSans) || !fs::exists(kDejaVuSerif))
+        GTEST_SKIP() << "DejaVu Sans and Serif are not installed";
     const std::string serifText = Convert(kDejaVuSerif).text;
 
     struct Way {
@@ -76,7 +77,8 @@ TEST_F(FontFileChange, ARebuiltFileConvertsAsTheNewFont)
     };
     const Way ways[] = {
         {"written over in place", [](const std::string& path) { Overwrite(path, Bytes(kDejaVuSerif)); }},
-        {"renamed over", [](const std::string& path) {
+        {"renamed over",
+         [](const std::string& path) {
              fs::copy_file(kDejaVuSerif, path + ".new", fs::copy_options::overwrite_existing);
              fs::rename(path + ".new", path);
          }},
@@ -154,7 +156,8 @@ TEST_F(FontFileChange, ARunStartedBeforeTheFileWasCutFinishesWithTheFontItOpened
         ASSERT_EQ(run.ConvertNextGlyph(), fc::ConversionRun::Tick::Converted);
         fs::resize_file(path, Bytes(kFixture).size() / 2);
         fc::ConversionRun::Tick tick;
-        while ((tick = run.ConvertNextGlyph()) == fc::ConversionRun::Tick::Converted) {}
+        while ((tick = run.ConvertNextGlyph()) == fc::ConversionRun::Tick::Converted) {
+        }
         ASSERT_EQ(tick, fc::ConversionRun::Tick::Completed);
         EXPECT_EQ(run.Text(), expected);
     }
@@ -172,7 +175,7 @@ TEST_F(FontFileChange, AFileChangedBetweenTwoGlyphsFailsWithItsNameOrKeepsTheFon
     const std::string whole = Bytes(kDejaVuSans);
     // Characters whose glyphs lie far apart in the file, so that they are
     // read from it one after another.
-    static constexpr char32_t spread[] = {U'A', U'\u0416', U'\u05D0', U'\u0E3F', U'\u2200', U'\u25A0',
+    static constexpr char32_t spread[] = {U'A',      U'\u0416', U'\u05D0', U'\u0E3F', U'\u2200', U'\u25A0',
                                           U'\u2603', U'\uFB01', U'\u03A9', U'\u1E9E', U'\u2190', U'\u0634'};
     // Each character under a code of its own: a font keeps its glyphs by code.
     const auto Char = [](std::size_t i) { return fc::FontChar{static_cast<std::uint8_t>(128 + i), spread[i]}; };
@@ -193,7 +196,8 @@ TEST_F(FontFileChange, AFileChangedBetweenTwoGlyphsFailsWithItsNameOrKeepsTheFon
         void (*change)(const std::string& path, const std::string& whole);
     };
     const Way ways[] = {
-        {"cut to half", true, [](const std::string& path, const std::string& w) { fs::resize_file(path, w.size() / 2); }},
+        {"cut to half", true,
+         [](const std::string& path, const std::string& w) { fs::resize_file(path, w.size() / 2); }},
         {"written over in place with other bytes of the same size", true,
          [](const std::string& path, const std::string& w) {
              std::string other = w;
@@ -279,7 +283,8 @@ TEST_F(FontFileChange, AFileWrittenIntoAfterTheGlyphsWereReadFailsTheRunAtItsEnd
         Overwrite(path, other);
         fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(7));
         try {
-            while (run.ConvertNextGlyph() == fc::ConversionRun::Tick::Converted) {}
+            while (run.ConvertNextGlyph() == fc::ConversionRun::Tick::Converted) {
+            }
 #ifndef _WIN32
             ADD_FAILURE() << "the run completed over a file written into";
 #else
@@ -333,4 +338,4 @@ TEST_F(FontFileChange, AFileCutWhileARunReadsItEndsInTheWholeTableOrItsName)
     EXPECT_GT(failed, 0);
 }
 
-} // namespace
+}  // namespace

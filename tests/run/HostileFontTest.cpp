@@ -18,7 +18,10 @@ namespace {
 
 using ::testing::HasSubstr;
 
-std::string Font(const std::string& name) { return std::string(FC_TEST_FONTS) + "/" + name; }
+std::string Font(const std::string& name)
+{
+    return std::string(FC_TEST_FONTS) + "/" + name;
+}
 
 struct FontCase {
     std::string name;
@@ -30,7 +33,10 @@ struct FontCase {
     std::string expected;  // a text the output holds, or with "!" in front the error message
 };
 
-void PrintTo(const FontCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FontCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class HostileFont : public ::testing::TestWithParam<FontCase> {};
 
@@ -60,27 +66,27 @@ TEST_P(HostileFont, ConvertsWellFormedOrIsRefusedWithItsMessage)
 const std::string kFullGiantGlyph =
     "  $0A,$FF,$1F,$FF,$1F,$FF,$1F,$FF,$1F,$FF,$1F,$FF,$1F,$FF,$1F,$FF,$1F,$FF,$1F,$00,$00";
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, HostileFont,
-    ::testing::Values(
-        // A glyph with a size but no pixel data is a blank glyph.
-        FontCase{"GlyphWithoutBitmapIsBlank", "no-bitmap.bdf", "9", "Regular", false, "65 - 66",
-                 "' Code for B\r\n'\r\n  $02,$00,$00\r\n"},
-        FontCase{"GiantGlyphKeepsTheCellsPixels", "giant.ttf", "10", "Regular", false, "65 - 66",
-                 "' Code for B\r\n'\r\n" + kFullGiantGlyph + "\r\n"},
-        FontCase{"GiantGlyphOverEveryCode", "giant.ttf", "10", "Regular", false, "",
-                 "' Code for \xFF\r\n'\r\n" + kFullGiantGlyph + "\r\n"},
-        FontCase{"GiantGlyphBoldItalic", "giant.ttf", "10", "Bold Italic", false, "", "Dim GiantBoldItalic_10 As"},
-        // Control characters of a family name become "_", as anything else
-        // an identifier cannot hold (FreeType's BDF reader ends the name at the CR).
-        FontCase{"ControlCharactersInTheFamilyName", "control-name.bdf", "9", "Regular", false, "65",
-                 "Dim Fc_Ctl_Name_9 As Code = "},
-        // Fixed width: the 200-pixel space makes every glyph 200 wide.
-        FontCase{"FixedWidthPastTheLimit", "wide-blank.bdf", "9", "Regular", true, "32 - 65",
-                 "!Font size is too large, maximum pixels is 50 x 50"},
-        FontCase{"ProportionalWithTheWideBlank", "wide-blank.bdf", "9", "Regular", false, "32 - 65",
-                 "' Code for A\r\n'\r\n  $06,$7E,$09,$09,$09,$7E,$00\r\n"}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Faults, HostileFont,
+                         ::testing::Values(
+                             // A glyph with a size but no pixel data is a blank glyph.
+                             FontCase{"GlyphWithoutBitmapIsBlank", "no-bitmap.bdf", "9", "Regular", false, "65 - 66",
+                                      "' Code for B\r\n'\r\n  $02,$00,$00\r\n"},
+                             FontCase{"GiantGlyphKeepsTheCellsPixels", "giant.ttf", "10", "Regular", false, "65 - 66",
+                                      "' Code for B\r\n'\r\n" + kFullGiantGlyph + "\r\n"},
+                             FontCase{"GiantGlyphOverEveryCode", "giant.ttf", "10", "Regular", false, "",
+                                      "' Code for \xFF\r\n'\r\n" + kFullGiantGlyph + "\r\n"},
+                             FontCase{"GiantGlyphBoldItalic", "giant.ttf", "10", "Bold Italic", false, "",
+                                      "Dim GiantBoldItalic_10 As"},
+                             // Control characters of a family name become "_", as anything else
+                             // an identifier cannot hold (FreeType's BDF reader ends the name at the CR).
+                             FontCase{"ControlCharactersInTheFamilyName", "control-name.bdf", "9", "Regular", false,
+                                      "65", "Dim Fc_Ctl_Name_9 As Code = "},
+                             // Fixed width: the 200-pixel space makes every glyph 200 wide.
+                             FontCase{"FixedWidthPastTheLimit", "wide-blank.bdf", "9", "Regular", true, "32 - 65",
+                                      "!Font size is too large, maximum pixels is 50 x 50"},
+                             FontCase{"ProportionalWithTheWideBlank", "wide-blank.bdf", "9", "Regular", false,
+                                      "32 - 65", "' Code for A\r\n'\r\n  $06,$7E,$09,$09,$09,$7E,$00\r\n"}),
+                         [](const auto& info) { return info.param.name; });
 
 // Every depth a bitmap font may have reads with the one ink rule: the same
 // levels (none, just below half, half, full) give the same glyph as 1 bit.
@@ -124,4 +130,4 @@ TEST(HostileFontName, ControlCharactersInAFileNameUsedAsTheFamily)
     EXPECT_THAT(text, HasSubstr("Dim a_b_c_d__9 As Code = "));
 }
 
-} // namespace
+}  // namespace

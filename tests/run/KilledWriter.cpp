@@ -16,15 +16,17 @@ namespace {
 
 int notifyFd = -1;
 
-void Stopped(int) {
+void Stopped(int)
+{
     const char byte = 'w';
     if (::write(notifyFd, &byte, 1) != 1) ::_exit(4);
     for (;;) ::pause();
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 5) return 2;
     const std::string target = argv[1];
     const std::size_t size = std::strtoull(argv[2], nullptr, 10);

@@ -168,7 +168,10 @@ protected:
     }
 };
 
-extern "C" void ExitWith42(int) { ::_exit(42); }
+extern "C" void ExitWith42(int)
+{
+    ::_exit(42);
+}
 
 TEST_F(GuardPassesOn, AFaultElsewhereToTheHandlerThereBefore)
 {
@@ -213,4 +216,4 @@ TEST_F(GuardPassesOn, AFaultElsewhereWithoutAHandlerEndsTheProcess)
         [](int status) { return !(WIFEXITED(status) && WEXITSTATUS(status) == 0); }, "");
 }
 
-} // namespace
+}  // namespace

@@ -44,7 +44,10 @@ std::string Read(const fs::path& path)
     return s.str();
 }
 
-void Write(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+void Write(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
 
 std::vector<std::string> Entries(const fs::path& dir)
 {
@@ -190,7 +193,8 @@ TEST_F(OutputTarget, ASocketIsWrittenIntoAndStays)
     std::thread reader([&] {
         const int peer = ::accept(server, nullptr, nullptr);
         char buffer[4096];
-        for (ssize_t n; (n = ::read(peer, buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<std::size_t>(n));
+        for (ssize_t n; (n = ::read(peer, buffer, sizeof buffer)) > 0;)
+            received.append(buffer, static_cast<std::size_t>(n));
         ::close(peer);
     });
     fc::ReplaceFile(path.string(), kText);
@@ -258,8 +262,8 @@ TEST_F(OutputTarget, MessagesShowPathsEscaped)
         ADD_FAILURE() << "written";
     } catch (const fc::Error& e) {
         const std::string shown = dir.string() + "/no\\x1B[2Jwhere";
-        EXPECT_EQ(std::string(e.what()), "cannot write '" + shown + "/out\\x9B.inc': cannot create a file in '" + shown +
-                                             "': " + std::strerror(ENOENT));
+        EXPECT_EQ(std::string(e.what()), "cannot write '" + shown + "/out\\x9B.inc': cannot create a file in '" +
+                                             shown + "': " + std::strerror(ENOENT));
     }
 }
 
@@ -332,10 +336,12 @@ TEST_F(OutputTarget, AHiddenNameAKilledWriterLeftIsRemovedByTheNextRun)
         {"a whole table a killed writer left", [](const fs::path& h, const fs::path&) { Write(h, kText + "left"); },
          false},
         {"an empty file", [](const fs::path& h, const fs::path&) { Write(h, ""); }, false},
-        {"a read-only table", [](const fs::path& h, const fs::path&) {
+        {"a read-only table",
+         [](const fs::path& h, const fs::path&) {
              Write(h, "left");
              ::chmod(h.c_str(), 0444);
-         }, false},
+         },
+         false},
         {"a symbolic link to another file", [](const fs::path& h, const fs::path& o) { fs::create_symlink(o, h); },
          true},
     };
@@ -421,8 +427,7 @@ uid_t UnusedUid()
 // another user's link points to is left alone, however the link is reached.
 TEST_F(OutputTarget, ALinkOfAnotherUserInASharedFolderIsNotFollowed)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "giving a link and a folder to another user (lchown, chown) needs root";
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a link and a folder to another user (lchown, chown) needs root";
     const uid_t me = ::geteuid();
     const uid_t other = UnusedUid();
     struct Case {
@@ -477,4 +482,4 @@ TEST_F(OutputTarget, ALinkOfAnotherUserInASharedFolderIsNotFollowed)
     }
 }
 
-} // namespace
+}  // namespace

@@ -44,7 +44,10 @@ std::string Read(const fs::path& path)
     return s.str();
 }
 
-void Write(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+void Write(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
 
 // The names in a folder. FindFirstFileW with a "\\?\" name lists folders past
 // MAX_PATH too, where the C runtime's directory reading (and with it
@@ -225,7 +228,8 @@ TEST_F(WinOutputTarget, AReadOnlyFileIsReplacedAndStaysReadOnly)
     EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN);
     EXPECT_EQ(Entries(dir), std::vector<std::string>{"fixed.inc"});
 
-    const HANDLE held = ::CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE held =
+        ::CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     EXPECT_THAT(Failure(target), HasSubstr("cannot write '" + Utf8(target) + "': "));
     ::CloseHandle(held);
@@ -242,7 +246,8 @@ TEST_F(WinOutputTarget, AFailedReplacementLeavesTheOldFileAndNoDebris)
 {
     const fs::path target = dir / "held.inc";
     Write(target, "old");
-    const HANDLE held = ::CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE held =
+        ::CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     EXPECT_THAT(Failure(target), HasSubstr("cannot write '" + Utf8(target) + "': "));
     ::CloseHandle(held);
@@ -313,8 +318,9 @@ TEST_F(WinOutputTarget, StandardInputsFileIsNotWrittenOver)
     const fs::path checked = dir / "checked.inc";
     Write(checked, "old");
     const HANDLE saved = ::GetStdHandle(STD_INPUT_HANDLE);
-    const HANDLE file = ::CreateFileW(checked.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE file =
+        ::CreateFileW(checked.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     ASSERT_TRUE(::SetStdHandle(STD_INPUT_HANDLE, file));
     const fc::SourceFile source = fc::SourceFile::StandardInput("checked file");
@@ -326,12 +332,12 @@ TEST_F(WinOutputTarget, StandardInputsFileIsNotWrittenOver)
     }
     ::SetStdHandle(STD_INPUT_HANDLE, saved);
     ::CloseHandle(file);
-    EXPECT_EQ(message, "cannot write " + fc::QuotePath(Utf8(dir / "CHECKED.INC")) +
-                           ": it is the checked file (standard input)");
+    EXPECT_EQ(message,
+              "cannot write " + fc::QuotePath(Utf8(dir / "CHECKED.INC")) + ": it is the checked file (standard input)");
     EXPECT_EQ(Read(checked), "old");
 
-    const HANDLE none = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_EXISTING, 0, nullptr);
+    const HANDLE none =
+        ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(none, INVALID_HANDLE_VALUE);
     ASSERT_TRUE(::SetStdHandle(STD_INPUT_HANDLE, none));
     const fc::SourceFile nothing = fc::SourceFile::StandardInput("checked file");
@@ -348,4 +354,4 @@ TEST(WinStdio, SetBinaryStdioLeavesTheStandardStreamsBinary)
     for (FILE* stream : {stdin, stdout, stderr}) EXPECT_EQ(::_setmode(::_fileno(stream), _O_BINARY), _O_BINARY);
 }
 
-} // namespace
+}  // namespace

@@ -37,7 +37,10 @@ std::string Utf8(const fs::path& path)
     return std::string(text.begin(), text.end());
 }
 
-void Write(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+void Write(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
 
 // Every byte value, a CR LF, a lone LF, a Ctrl-Z and a NUL in the middle:
 // what a text-mode stream would change or cut short.
@@ -79,7 +82,10 @@ public:
     }
     StdinFrom(const StdinFrom&) = delete;
     StdinFrom& operator=(const StdinFrom&) = delete;
-    bool Ok() const { return ok_; }
+    bool Ok() const
+    {
+        return ok_;
+    }
 
 private:
 #ifdef _WIN32
@@ -224,4 +230,4 @@ TEST_F(Platform, StandardInputIsKnownAsItsFile)
     EXPECT_FALSE(fc::StdinIsFile(Utf8(dir / "missing.inc")));
 }
 
-} // namespace
+}  // namespace

@@ -17,9 +17,9 @@
 
 namespace {
 
-using ::testing::HasSubstr;
 using fc::test::FileSettings;
 using fc::test::RequestOf;
+using ::testing::HasSubstr;
 
 const std::string kFonts = FC_TEST_FONTS;
 const std::string kProjectFont = kFonts + "/project.bdf";
@@ -57,25 +57,27 @@ std::string ErrorOf(const std::function<void()>& f)
     return "(no error)";
 }
 
-fc::Project ProjectOf(const std::string& text) { return fc::ReadProject(text, kFonts); }
+fc::Project ProjectOf(const std::string& text)
+{
+    return fc::ReadProject(text, kFonts);
+}
 
 // "A" as the font draws it (5 ink columns and its blank one), and as fixed:
 // a stroke in the middle, and the foot of the right leg turned out.
-const char* const kFixedA =
-    "font-converter-project 1\n"
-    "font-file = project.bdf\n"
-    "size = 9\n"
-    "range = 65 - 66\n"
-    "\n"
-    "[fix 65]\n"
-    "baseline = 7\n"
-    ".###.. .###..\n"
-    "#...#. #...#.\n"
-    "#...#. #.#.#.\n"
-    "#####. #####.\n"
-    "#...#. #...#.\n"
-    "#...#. #...#.\n"
-    "#...#. #...##\n";
+const char* const kFixedA = "font-converter-project 1\n"
+                            "font-file = project.bdf\n"
+                            "size = 9\n"
+                            "range = 65 - 66\n"
+                            "\n"
+                            "[fix 65]\n"
+                            "baseline = 7\n"
+                            ".###.. .###..\n"
+                            "#...#. #...#.\n"
+                            "#...#. #.#.#.\n"
+                            "#####. #####.\n"
+                            "#...#. #...#.\n"
+                            "#...#. #...#.\n"
+                            "#...#. #...##\n";
 const std::vector<std::string> kFixedARows = {".###..", "#...#.", "#.#.#.", "#####.", "#...#.", "#...#.", "#...##"};
 
 TEST(ProjectFile, ReadsSettingsAndFixesAndWritesThemBack)
@@ -106,13 +108,16 @@ TEST(ProjectFile, ReadsSettingsAndFixesAndWritesThemBack)
 
     // Written elsewhere, a font outside the project's folder keeps its full path.
     const std::string elsewhere = fc::WriteProject(project, kFonts + "/sub");
-    EXPECT_THAT(elsewhere, HasSubstr("\nfont-file = " + std::filesystem::absolute(kProjectFont).lexically_normal().generic_string() + "\n"));
+    EXPECT_THAT(elsewhere,
+                HasSubstr("\nfont-file = " +
+                          std::filesystem::absolute(kProjectFont).lexically_normal().generic_string() + "\n"));
 }
 
 TEST(ProjectFile, EverySettingKeyRoundTrips)
 {
     fc::Project project;
-    project.settings = FileSettings(kProjectFont, "9", "65, 66, 200", "Bold", fc::test::With(fc::TableForm::Cdata, fc::Scan::Rows, true));
+    project.settings = FileSettings(kProjectFont, "9", "65, 66, 200", "Bold",
+                                    fc::test::With(fc::TableForm::Cdata, fc::Scan::Rows, true));
     project.settings.codePage = "1250";
     project.settings.dpi = "72";
     project.settings.options.tabularDigits = true;
@@ -134,7 +139,8 @@ TEST(ProjectFile, EverySettingKeyRoundTrips)
     // A value that would not read back as it is is refused, not written.
     fc::Project broken = project;
     broken.settings.range = "65\n[fix 65]";
-    EXPECT_THAT(ErrorOf([&] { fc::WriteProject(broken, kFonts); }), HasSubstr("the range '65\\x0A[fix 65]' cannot be kept"));
+    EXPECT_THAT(ErrorOf([&] { fc::WriteProject(broken, kFonts); }),
+                HasSubstr("the range '65\\x0A[fix 65]' cannot be kept"));
     broken.settings.range = " 65 ";
     EXPECT_THAT(fc::WriteProject(broken, kFonts), HasSubstr("\nrange = 65\n"));
 
@@ -227,7 +233,9 @@ TEST(ProjectFile, BadFilesNameTheLine)
 struct TempFile {
     std::string path;
     explicit TempFile(const std::string& text)
-        : path((std::filesystem::path(::testing::TempDir()) / ("fc-project-" + std::to_string(std::random_device()()) + ".fcproj")).string())
+        : path((std::filesystem::path(::testing::TempDir()) /
+                ("fc-project-" + std::to_string(std::random_device()()) + ".fcproj"))
+                   .string())
     {
         std::FILE* f = std::fopen(path.c_str(), "wb");
         if (f) {
@@ -244,7 +252,9 @@ TEST(ProjectFile, LoadingNamesTheFileAndFindsTheFontBesideIt)
     EXPECT_THAT(ErrorOf([&] { fc::LoadProject(path); }), HasSubstr("missing.fcproj"));
     // A file that reads names itself once, then the line.
     TempFile bad("font-converter-project 1\nsize = 9\nhue = 3\n");
-    EXPECT_EQ(ErrorOf([&] { fc::LoadProject(bad.path); }), bad.path + ": line 3: unknown key 'hue' (the keys are font, font-file, style, size, range, code-page, dpi, table-form, scan, fixed-width, tabular-digits, glyph, budget)");
+    EXPECT_EQ(ErrorOf([&] { fc::LoadProject(bad.path); }),
+              bad.path + ": line 3: unknown key 'hue' (the keys are font, font-file, style, size, range, code-page, "
+                         "dpi, table-form, scan, fixed-width, tabular-digits, glyph, budget)");
     EXPECT_EQ(fc::ProjectFolder("p.fcproj"), ".");
     EXPECT_EQ(fc::ProjectFolder("a/b/p.fcproj"), "a/b");
 }
@@ -254,7 +264,8 @@ TEST(ProjectFile, LoadingNamesTheFileAndFindsTheFontBesideIt)
 TEST(ProjectFile, AGlyphsFontFileIsReadFromTheProjectsFolder)
 {
     namespace fs = std::filesystem;
-    const fs::path folder = fs::path(::testing::TempDir()) / ("fc-project-glyphs-" + std::to_string(std::random_device()()));
+    const fs::path folder =
+        fs::path(::testing::TempDir()) / ("fc-project-glyphs-" + std::to_string(std::random_device()()));
     fs::create_directories(folder / "icons");
     fs::copy_file(kProjectFont, folder / "project.bdf");
     fs::copy_file(kFonts + "/display-icons.bdf", folder / "icons" / "i.bdf");
@@ -262,8 +273,7 @@ TEST(ProjectFile, AGlyphsFontFileIsReadFromTheProjectsFolder)
     const std::string text = "font-converter-project 1\nfont-file = project.bdf\nsize = 9\nrange = 65\n"
                              "glyph = 129 = icons/i.bdf : U+E000\nglyph = 130=U+41\n";
     const fc::Project project = fc::ReadProject(text, base);
-    EXPECT_EQ(project.settings.glyphs,
-              (std::vector<std::string>{"129=" + base + "/icons/i.bdf:U+E000", "130=U+41"}));
+    EXPECT_EQ(project.settings.glyphs, (std::vector<std::string>{"129=" + base + "/icons/i.bdf:U+E000", "130=U+41"}));
     // It opens, wherever the program runs: the table is the one of the files named whole.
     fc::TypedSettings whole = FileSettings(base + "/project.bdf", "9", "65");
     whole.glyphs = {"129=" + base + "/icons/i.bdf:U+E000", "130=U+41"};
@@ -272,8 +282,8 @@ TEST(ProjectFile, AGlyphsFontFileIsReadFromTheProjectsFolder)
     // Written in its folder, relative; from another folder, whole.
     EXPECT_THAT(fc::WriteProject(project, base), HasSubstr("\nglyph = 129=icons/i.bdf:U+E000\nglyph = 130=U+41\n"));
     EXPECT_THAT(fc::WriteProject(project, base + "/sub"),
-                HasSubstr("\nglyph = 129=" + fs::absolute(folder / "icons" / "i.bdf").lexically_normal().generic_string() +
-                          ":U+E000\n"));
+                HasSubstr("\nglyph = 129=" +
+                          fs::absolute(folder / "icons" / "i.bdf").lexically_normal().generic_string() + ":U+E000\n"));
     EXPECT_EQ(fc::ReadProject(fc::WriteProject(project, base), base).settings.glyphs, project.settings.glyphs);
     std::error_code ec;
     fs::remove_all(folder, ec);
@@ -292,22 +302,26 @@ TEST(ProjectFile, NamesTheFilesItReadsBeforeReadingThem)
     const std::string head = "font-converter-project 1\n";
     const Case cases[] = {
         {"a family name", head + "font = DejaVu Sans\nsize = 9\n", {}},
-        {"a font file, blanks and CR LF around it", head + "; a note\r\n\r\n  font-file =  /home/ann/fonts/Clock.ttf \r\n",
+        {"a font file, blanks and CR LF around it",
+         head + "; a note\r\n\r\n  font-file =  /home/ann/fonts/Clock.ttf \r\n",
          {{"/home/ann/fonts/Clock.ttf", 4, false}}},
         {"glyph sources, the font's own character and a file named twice",
          head + "font-file = Clock.ttf\nglyph = 176=U+00B0\nglyph = 129-130=icons/sym.ttf:U+F240-U+F241\n"
                 "glyph = 131=C:\\fonts\\x.ttf:U+41\nglyph = 132=icons/sym.ttf:U+F242\n",
          {{"Clock.ttf", 2, false}, {"icons/sym.ttf", 4, true}, {"C:\\fonts\\x.ttf", 5, true}}},
         {"a broken glyph and an empty font file",
-         head + "font-file =\nglyph = 129=sym.ttf\nglyph = 130=sym.ttf:U+F240\n", {{"sym.ttf", 4, true}}},
-        {"keys inside a fix are its own", head + "font-file = a.bdf\n[fix 65]\nbaseline = 1\nfont-file = b.bdf\n",
+         head + "font-file =\nglyph = 129=sym.ttf\nglyph = 130=sym.ttf:U+F240\n",
+         {{"sym.ttf", 4, true}}},
+        {"keys inside a fix are its own",
+         head + "font-file = a.bdf\n[fix 65]\nbaseline = 1\nfont-file = b.bdf\n",
          {{"a.bdf", 2, false}}},
         {"another program's file", "STARTFONT 2.1\nfont-file = x.ttf\n", {{"x.ttf", 2, false}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::tuple<std::string, int, bool>> got;
-        for (const fc::ProjectFileName& n : fc::ProjectFileNames(c.text)) got.emplace_back(n.path, n.line, n.glyphSource);
+        for (const fc::ProjectFileName& n : fc::ProjectFileNames(c.text))
+            got.emplace_back(n.path, n.line, n.glyphSource);
         EXPECT_EQ(got, c.files);
     }
 }
@@ -329,7 +343,8 @@ TEST(ApplyFixes, SurviveTableFormScanCodePageAndRange)
         {"as made", "65 - 66", {}, "1252", 0, 0},
         {"a tall glyph moves the top row", "65 - 66, 124", {}, "1252", 3, 0},
         {"a descender adds rows below", "65 - 66, 103", {}, "1252", 0, 2},
-        {"both, Cdata", "103, 65 - 66, 124", fc::test::With(fc::TableForm::Cdata, fc::Scan::Columns, false), "1252", 3, 2},
+        {"both, Cdata", "103, 65 - 66, 124", fc::test::With(fc::TableForm::Cdata, fc::Scan::Columns, false), "1252", 3,
+         2},
         {"row scan", "65 - 66, 124", fc::test::With(fc::TableForm::Code, fc::Scan::Rows, false), "1252", 3, 0},
         {"fixed width", "65 - 66", fc::test::With(fc::TableForm::Code, fc::Scan::Columns, true), "1252", 0, 0},
         {"another code page", "65 - 66, 200", {}, "1250", 0, 0},
@@ -340,7 +355,8 @@ TEST(ApplyFixes, SurviveTableFormScanCodePageAndRange)
         SCOPED_TRACE(c.name);
         fc::TypedSettings typed = FileSettings(kProjectFont, "9", c.range, "Regular", c.options);
         typed.codePage = c.codePage;
-        const fc::FixedConversion fixed = fc::ConvertWithFixes(RequestOf(typed), project.fixes, fc::ConflictChoice::Stop);
+        const fc::FixedConversion fixed =
+            fc::ConvertWithFixes(RequestOf(typed), project.fixes, fc::ConflictChoice::Stop);
         EXPECT_TRUE(fixed.outcome.conflicts.empty());
         EXPECT_EQ(fixed.outcome.applied, std::vector<int>{65});
         std::vector<std::string> expected(static_cast<std::size_t>(c.blankAbove), "......");
@@ -358,11 +374,14 @@ TEST(ApplyFixes, SurviveTableFormScanCodePageAndRange)
 TEST(ApplyFixes, ConflictsWhereTheFontDrawsTheGlyphOtherwise)
 {
     // A fix of "È" in code page 1252: code 200 is another letter in 1250.
-    const std::string egrave = std::string("font-converter-project 1\nfont-file = project.bdf\nsize = 9\nrange = 65, 200\n\n[fix 200]\nbaseline = 9\n") +
-                               ".#... .#...\n..#.. ..#..\n####. ####.\n#.... #....\n###.. ####.\n#.... #....\n#.... #....\n#.... #....\n####. ####.\n";
+    const std::string egrave = std::string("font-converter-project 1\nfont-file = project.bdf\nsize = 9\nrange = 65, "
+                                           "200\n\n[fix 200]\nbaseline = 9\n") +
+                               ".#... .#...\n..#.. ..#..\n####. ####.\n#.... #....\n###.. ####.\n#.... #....\n#.... "
+                               "#....\n#.... #....\n####. ####.\n";
     const fc::Project project = ProjectOf(egrave);
     fc::TypedSettings typed = project.settings;
-    ASSERT_EQ(fc::ConvertWithFixes(RequestOf(typed), project.fixes, fc::ConflictChoice::Stop).outcome.applied, std::vector<int>{200});
+    ASSERT_EQ(fc::ConvertWithFixes(RequestOf(typed), project.fixes, fc::ConflictChoice::Stop).outcome.applied,
+              std::vector<int>{200});
 
     typed.codePage = "1250";
     const fc::FixedConversion stopped = fc::ConvertWithFixes(RequestOf(typed), project.fixes, fc::ConflictChoice::Stop);
@@ -373,9 +392,11 @@ TEST(ApplyFixes, ConflictsWhereTheFontDrawsTheGlyphOtherwise)
     EXPECT_THAT(shown, HasSubstr("drawn now"));
     EXPECT_THAT(shown, HasSubstr("<- baseline"));
 
-    const fc::FixedConversion dropped = fc::ConvertWithFixes(RequestOf(typed), project.fixes, fc::ConflictChoice::DropFixes);
+    const fc::FixedConversion dropped =
+        fc::ConvertWithFixes(RequestOf(typed), project.fixes, fc::ConflictChoice::DropFixes);
     EXPECT_EQ(dropped.conversion.text, fc::Convert(RequestOf(typed)).text);
-    const fc::FixedConversion kept = fc::ConvertWithFixes(RequestOf(typed), project.fixes, fc::ConflictChoice::KeepFixes);
+    const fc::FixedConversion kept =
+        fc::ConvertWithFixes(RequestOf(typed), project.fixes, fc::ConflictChoice::KeepFixes);
     EXPECT_EQ(kept.outcome.applied, std::vector<int>{200});
     EXPECT_EQ(Rows(Decoded(kept.conversion.text), 200)[4], "####.");
 
@@ -449,8 +470,7 @@ TEST(FixesFromEdits, RecordsTheEditAgainstTheBaselineAndBringsItBack)
         return p;
     };
     Edited e = EditGlyph(typed, {}, 66, widen);
-    const std::vector<fc::GlyphFix> fixes =
-        fc::FixesFromEdits(e.measured, {}, Decoded(e.converted), Decoded(e.edited));
+    const std::vector<fc::GlyphFix> fixes = fc::FixesFromEdits(e.measured, {}, Decoded(e.converted), Decoded(e.edited));
     ASSERT_EQ(fixes.size(), 1u);
     const fc::GlyphFix& fix = fixes.front();
     EXPECT_EQ(fix.code, 66);
@@ -485,13 +505,14 @@ TEST(FixesFromEdits, RecordsTheEditAgainstTheBaselineAndBringsItBack)
         p.Set(0, 0, true);
         return p;
     });
-    const std::vector<fc::GlyphFix> both = fc::FixesFromEdits(other.measured, fixes, Decoded(other.converted), Decoded(other.edited));
+    const std::vector<fc::GlyphFix> both =
+        fc::FixesFromEdits(other.measured, fixes, Decoded(other.converted), Decoded(other.edited));
     ASSERT_EQ(both.size(), 2u);
     EXPECT_EQ(both[0].code, 65);
     EXPECT_EQ(both[1], fixes.front());
     // An accent above the font's tallest ink grows the cell to hold it.
-    const fc::FixedConversion grown = fc::ConvertWithFixes(RequestOf(FileSettings(kProjectFont, "9", "65 - 66")), both,
-                                                          fc::ConflictChoice::Stop);
+    const fc::FixedConversion grown =
+        fc::ConvertWithFixes(RequestOf(FileSettings(kProjectFont, "9", "65 - 66")), both, fc::ConflictChoice::Stop);
     const fc::DecodedTable table = Decoded(grown.conversion.text);
     EXPECT_EQ(table.height, 7 + 3);
     EXPECT_EQ(Rows(table, 65).front(), "#.....");
@@ -502,10 +523,13 @@ TEST(FixesFromEdits, RefusesATableOfOtherSettings)
     const fc::TypedSettings typed = FileSettings(kProjectFont, "9", "65 - 66");
     Edited e = EditGlyph(typed, {}, 65, [](fc::GlyphPixels p) { return p; });
     const fc::DecodedTable converted = Decoded(e.converted);
-    const fc::DecodedTable other = Decoded(fc::Convert(RequestOf(FileSettings(kProjectFont, "9", "65 - 66, 124"))).text);
-    EXPECT_THAT(ErrorOf([&] { fc::FixesFromEdits(e.measured, {}, converted, other); }), HasSubstr("10 rows high, the project's 7"));
+    const fc::DecodedTable other =
+        Decoded(fc::Convert(RequestOf(FileSettings(kProjectFont, "9", "65 - 66, 124"))).text);
+    EXPECT_THAT(ErrorOf([&] { fc::FixesFromEdits(e.measured, {}, converted, other); }),
+                HasSubstr("10 rows high, the project's 7"));
     const fc::DecodedTable fewer = Decoded(fc::Convert(RequestOf(FileSettings(kProjectFont, "9", "65"))).text);
-    EXPECT_THAT(ErrorOf([&] { fc::FixesFromEdits(e.measured, {}, converted, fewer); }), HasSubstr("no glyph of code 66"));
+    EXPECT_THAT(ErrorOf([&] { fc::FixesFromEdits(e.measured, {}, converted, fewer); }),
+                HasSubstr("no glyph of code 66"));
     const fc::DecodedTable more = Decoded(fc::Convert(RequestOf(FileSettings(kProjectFont, "9", "32, 65 - 66"))).text);
     EXPECT_THAT(ErrorOf([&] { fc::FixesFromEdits(e.measured, {}, converted, more); }), HasSubstr("holds code 32"));
     EXPECT_THAT(ErrorOf([&] { fc::FixesFromEdits(e.measured, {}, converted, fc::ReadIncludeFile("junk")); }),
@@ -542,9 +566,10 @@ TEST(ApplyFixes, AnotherSizeIsAConflict)
     const fc::FixedConversion again = fc::ConvertWithFixes(RequestOf(twelve), {rebased}, fc::ConflictChoice::Stop);
     EXPECT_TRUE(again.outcome.conflicts.empty());
     EXPECT_EQ(again.outcome.applied, std::vector<int>{68});
-    EXPECT_EQ(again.conversion.text, fc::ConvertWithFixes(RequestOf(twelve), fixes, fc::ConflictChoice::KeepFixes).conversion.text);
+    EXPECT_EQ(again.conversion.text,
+              fc::ConvertWithFixes(RequestOf(twelve), fixes, fc::ConflictChoice::KeepFixes).conversion.text);
     // Back at 10 it is the conflict now.
     EXPECT_EQ(fc::ConvertWithFixes(RequestOf(ten), {rebased}, fc::ConflictChoice::Stop).outcome.conflicts.size(), 1u);
 }
 
-} // namespace
+}  // namespace

@@ -9,10 +9,10 @@
 
 namespace {
 
-using ::testing::HasSubstr;
 using fc::test::ConvertText;
 using fc::test::FileSettings;
 using fc::test::RequestOf;
+using ::testing::HasSubstr;
 
 const std::string kFixture = std::string(FC_TEST_FONTS) + "/fixture.bdf";
 const std::string kTall = std::string(FC_TEST_FONTS) + "/tall.bdf";
@@ -128,7 +128,8 @@ TEST(ConversionRun, ATableBeyondTheSixteenBitIndexIsRefusedWhole)
     fc::ConversionRun run(fc::Measure(RequestOf(FileSettings(kTall, "36", range, "Regular", fixed))));
     ASSERT_EQ(run.Measured().set.Outcome, fc::MeasureOutcome::Fits);
     try {
-        while (run.ConvertNextGlyph() == fc::ConversionRun::Tick::Converted) {}
+        while (run.ConvertNextGlyph() == fc::ConversionRun::Tick::Converted) {
+        }
         FAIL() << "the table was written";
     } catch (const fc::Error& e) {
         EXPECT_THAT(e.what(), HasSubstr("glyph $DC (187 of 222) would start at byte 65730, beyond the limit of 65535"));
@@ -237,4 +238,4 @@ TEST(Deliver, AHostGetsANewPageElseTheClipboardGetsTheText)
     EXPECT_THROW(fc::Deliver("x", "Arial", host, clipboard, 1252), fc::Error);
 }
 
-} // namespace
+}  // namespace

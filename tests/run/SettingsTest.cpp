@@ -19,15 +19,18 @@ using Field = fc::SettingField;
 
 struct SettingCase {
     const char* label;
-    Field field;           // the setting typed; every other one keeps its default
+    Field field;  // the setting typed; every other one keeps its default
     std::string text;
-    std::string error;     // the message; empty when the settings stand
+    std::string error;  // the message; empty when the settings stand
     std::optional<int> value = {};  // what the request holds: points, code page, dpi, style, codes selected
     std::vector<std::string> warnings = {};
     std::string fontFile = {};
 };
 
-void PrintTo(const SettingCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const SettingCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 int Selected(const fc::CodeSet& codes)
 {
@@ -133,8 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Glyph '300=U+41': code 300 is outside the table's codes 32 to 255"},
         SettingCase{"GlyphControlCode", Field::Glyphs, "31=U+41",
                     "Glyph '31=U+41': code 31 is outside the table's codes 32 to 255"},
-        SettingCase{"GlyphWithoutASource", Field::Glyphs, "128",
-                    "Glyph '128' is not CODE=U+XXXX or CODE=FILE:U+XXXX"},
+        SettingCase{"GlyphWithoutASource", Field::Glyphs, "128", "Glyph '128' is not CODE=U+XXXX or CODE=FILE:U+XXXX"},
         SettingCase{"GlyphCharacterWithoutUPlus", Field::Glyphs, "128=icons.ttf:F240",
                     "Glyph '128=icons.ttf:F240': 'F240' is not a character U+XXXX nor a span such as U+F240-U+F243"},
         SettingCase{"GlyphCodeAWord", Field::Glyphs, "deg=U+B0",
@@ -145,8 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Glyph '128=U+D800': 'U+D800' is not a character that can be drawn"},
         SettingCase{"BudgetInBytes", Field::Budget, "2000", "", 2000},
         SettingCase{"BudgetInHex", Field::Budget, "$800", "", 2048},
-        SettingCase{"BudgetZero", Field::Budget, "0",
-                    "Budget 0 is not a size: give the most bytes the table may take"},
+        SettingCase{"BudgetZero", Field::Budget, "0", "Budget 0 is not a size: give the most bytes the table may take"},
         SettingCase{"BudgetAWord", Field::Budget, "lots", "Budget: 'lots' is not a valid integer value"},
         SettingCase{"CodePageCyrillic", Field::CodePage, "1251", "", 1251},
         SettingCase{"CodePageUnknown", Field::CodePage, "7",
@@ -163,19 +164,42 @@ INSTANTIATE_TEST_SUITE_P(
         // A font file names the table itself: no family name is needed.
         SettingCase{"FontFileWithoutAName", Field::Font, "", "", 0, {}, kFixture},
         SettingCase{"RangeAsMeant", Field::Range, "32 - 126", "", 95},
-        SettingCase{"RangeWithoutBlanks", Field::Range, "32-126", "", 0,
-                    {"'32-126' is read as one number and selects nothing: write '32 - 126', with blanks around the dash"}},
-        SettingCase{"RangeHighToLow", Field::Range, "126 - 32", "", 2,
+        SettingCase{
+            "RangeWithoutBlanks",
+            Field::Range,
+            "32-126",
+            "",
+            0,
+            {"'32-126' is read as one number and selects nothing: write '32 - 126', with blanks around the dash"}},
+        SettingCase{"RangeHighToLow",
+                    Field::Range,
+                    "126 - 32",
+                    "",
+                    2,
                     {"'126 - 32' selects only 32 and 126: write '32 - 126' for the codes between"}},
-        SettingCase{"RangeWithAnEnDash", Field::Range, "32 \xE2\x80\x93 126", "", 2,
-                    {"'32 \xE2\x80\x93 126' selects only 32 and 126: '\xE2\x80\x93' is not the range's dash; write '32 - 126'"}},
-        SettingCase{"RangeWithDots", Field::Range, "32 .. 126", "", 2,
+        SettingCase{"RangeWithAnEnDash",
+                    Field::Range,
+                    "32 \xE2\x80\x93 126",
+                    "",
+                    2,
+                    {"'32 \xE2\x80\x93 126' selects only 32 and 126: '\xE2\x80\x93' is not the range's dash; write '32 "
+                     "- 126'"}},
+        SettingCase{"RangeWithDots",
+                    Field::Range,
+                    "32 .. 126",
+                    "",
+                    2,
                     {"'32 .. 126' selects only 32 and 126: '..' is not the range's dash; write '32 - 126'"}},
-        SettingCase{"RangeBeyondTheCodes", Field::Range, "0 - 300", "", 224,
-                    {"'0 - 300' reaches beyond the codes 32 to 255: only the codes from 32 to 255 in it are converted"}},
+        SettingCase{
+            "RangeBeyondTheCodes",
+            Field::Range,
+            "0 - 300",
+            "",
+            224,
+            {"'0 - 300' reaches beyond the codes 32 to 255: only the codes from 32 to 255 in it are converted"}},
         SettingCase{"RangeAWord", Field::Range, "abc", "", 0, {"'abc' is not a number: it selects nothing"}},
-        SettingCase{"RangeEmpty", Field::Range, "", "", 224,
-                    {"The range is empty: it selects every code from 32 to 255"}}),
+        SettingCase{
+            "RangeEmpty", Field::Range, "", "", 224, {"The range is empty: it selects every code from 32 to 255"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ParseSettings, CollectsEveryErrorAndJudgesTheSizeAtTheDpiGiven)
@@ -214,7 +238,7 @@ TEST(ParseSettings, TakesTheInstalledFamilysSpelling)
         std::string typed, family;
     };
     const Case cases[] = {
-        {"liberation sans", "Liberation Sans"}, {"DEJAVU SANS", "DejaVu Sans"},  {"DejaVu Sans", "DejaVu Sans"},
+        {"liberation sans", "Liberation Sans"}, {"DEJAVU SANS", "DejaVu Sans"},       {"DejaVu Sans", "DejaVu Sans"},
         {"dejavu serif", "DejaVu Serif"},       {"No Such Family", "No Such Family"},
     };
     for (const Case& c : cases) {
@@ -235,7 +259,8 @@ TEST(ParseSettings, TakesTheInstalledFamilysSpelling)
 TEST(ParseSettings, JoinsTheProgramTheRangeAndTheGlyphs)
 {
     fc::TypedSettings typed;
-    typed.program = "Print \"23\xC2\xB0" "C\"\n' Print \"x\"\n";
+    typed.program = "Print \"23\xC2\xB0"
+                    "C\"\n' Print \"x\"\n";
     typed.programName = "main.bas";
     typed.range = "";
     typed.glyphs = {"200=U+41"};
@@ -294,4 +319,4 @@ TEST(ParseSize, TrimsThenConvertsWithTheSizeBoxMessage)
     }
 }
 
-} // namespace
+}  // namespace

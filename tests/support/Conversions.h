@@ -20,8 +20,8 @@ inline ConversionRequest RequestOf(const TypedSettings& typed)
 }
 
 // Typed settings for a font file.
-inline TypedSettings FileSettings(std::string file, std::string size, std::string range,
-                                  std::string style = "Regular", Options options = {})
+inline TypedSettings FileSettings(std::string file, std::string size, std::string range, std::string style = "Regular",
+                                  Options options = {})
 {
     TypedSettings typed;
     typed.fontFile = std::move(file);
@@ -50,4 +50,4 @@ inline std::string ConvertText(const TypedSettings& typed, const FontOpener& ope
     return Convert(RequestOf(typed), opener).text;
 }
 
-} // namespace fc::test
+}  // namespace fc::test

@@ -60,8 +60,10 @@ inline std::string Reshaped(std::string_view text, Reshape how, unsigned where =
             entry = entry.substr(0, entry.find('\''));  // "$06,$00,_ ' 1": the comment goes
             while (!entry.empty() && (entry.front() == ' ' || entry.front() == '\t')) entry.remove_prefix(1);
             while (!entry.empty() && (entry.back() == ' ' || entry.back() == '_')) entry.remove_suffix(1);
-            if (!entry.empty() && entry.back() != ',') joined += std::string(entry) + ",";
-            else joined += entry;
+            if (!entry.empty() && entry.back() != ',')
+                joined += std::string(entry) + ",";
+            else
+                joined += entry;
         }
         joined += "_";
         lines.erase(lines.begin() + first, lines.begin() + last + 1);
@@ -101,4 +103,4 @@ inline std::string Reshaped(std::string_view text, Reshape how, unsigned where =
     return JoinLines(lines, end);
 }
 
-} // namespace fc::test
+}  // namespace fc::test

@@ -42,21 +42,24 @@ struct State {
 State StateOf(MainWindow& w)
 {
     const fc::ui::MainModel& m = w.Model();
-    return {m.CanvasPoints(),   m.CanvasStyle(), m.CodePage(),
-            m.RangeText(),      m.Options().fixedWidth, m.FontFile(),
-            w.ComboFont->currentText(), w.ComboStyle->currentText(), w.ComboPoint->currentText()};
+    return {m.CanvasPoints(),
+            m.CanvasStyle(),
+            m.CodePage(),
+            m.RangeText(),
+            m.Options().fixedWidth,
+            m.FontFile(),
+            w.ComboFont->currentText(),
+            w.ComboStyle->currentText(),
+            w.ComboPoint->currentText()};
 }
 
-} // namespace
+}  // namespace
 
 class EverydayUseTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
-    }
+    void initTestCase() { QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle)); }
 
     // Every step that applies the settings, or starts a run, asks before it
     // discards a table the person edited; Cancel leaves everything as it was.
@@ -64,8 +67,8 @@ private slots:
     {
         QTest::addColumn<QString>("step");
         QTest::addColumn<bool>("discard");
-        for (const char* step : {"size box", "style box", "font box", "range dialog", "code page", "fixed width",
-                                 "font file", "F5"}) {
+        for (const char* step :
+             {"size box", "style box", "font box", "range dialog", "code page", "fixed width", "font file", "F5"}) {
             QTest::newRow(qPrintable(QStringLiteral("%1, Discard").arg(QLatin1String(step))))
                 << QString::fromLatin1(step) << true;
             QTest::newRow(qPrintable(QStringLiteral("%1, Cancel").arg(QLatin1String(step))))
@@ -193,8 +196,8 @@ private slots:
         QTest::addColumn<QString>("where");
         QTest::addColumn<QString>("command");
         for (const char* where : {"size box", "style box", "grid", "Convert"})
-            for (const char* command : {"Ctrl+R, Ok", "Ctrl+R, Cancel", "code page", "fixed width", "Ctrl+O, Cancel",
-                                        "Ctrl+S"})
+            for (const char* command :
+                 {"Ctrl+R, Ok", "Ctrl+R, Cancel", "code page", "fixed width", "Ctrl+O, Cancel", "Ctrl+S"})
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(where), QLatin1String(command))))
                     << QString::fromLatin1(where) << QString::fromLatin1(command);
     }
@@ -221,16 +224,20 @@ private slots:
         };
         p.dialogs.openFontFile = [] { return QString(); };
 
-        if (command.startsWith("Ctrl+R")) QTest::keyClick(&w, Qt::Key_R, Qt::ControlModifier);
-        else if (command == "Ctrl+O, Cancel") QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
-        else if (command == "Ctrl+S") QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);  // no table yet: said
-        else if (command == "code page") CodePage(w, 1250)->trigger();
-        else w.FixedWidthItem->trigger();
+        if (command.startsWith("Ctrl+R"))
+            QTest::keyClick(&w, Qt::Key_R, Qt::ControlModifier);
+        else if (command == "Ctrl+O, Cancel")
+            QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+        else if (command == "Ctrl+S")
+            QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);  // no table yet: said
+        else if (command == "code page")
+            CodePage(w, 1250)->trigger();
+        else
+            w.FixedWidthItem->trigger();
 
         QTRY_VERIFY(w.isActiveWindow());
-        QVERIFY2(target->hasFocus(), qPrintable(QApplication::focusWidget()
-                                                    ? QApplication::focusWidget()->objectName()
-                                                    : QStringLiteral("no focus")));
+        QVERIFY2(target->hasFocus(), qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                                            : QStringLiteral("no focus")));
         if (command == "Ctrl+R, Ok") QCOMPARE(p.model->RangeText(), std::string("65 - 90"));
         QCOMPARE(w.ComboFont->currentText(), QStringLiteral("Arial"));
     }
@@ -279,8 +286,8 @@ private slots:
                           : focused);
             if (stops.back() == w.Grid) QCOMPARE(w.CellFrame->EdgeColour(), w.palette().color(QPalette::Highlight));
         }
-        QCOMPARE(stops, (QList<QWidget*>{w.ComboStyle, w.ComboPoint, w.Grid, w.ConvertButton, w.CloseButton,
-                                         w.ComboFont}));
+        QCOMPARE(stops,
+                 (QList<QWidget*>{w.ComboStyle, w.ComboPoint, w.Grid, w.ConvertButton, w.CloseButton, w.ComboFont}));
         QCOMPARE(w.CellFrame->EdgeColour(), grey);
 
         w.ConvertButton->setFocus(Qt::TabFocusReason);
@@ -295,17 +302,28 @@ private slots:
     {
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("effect");
-        QTest::newRow("F5") << "F5" << "run";
-        QTest::newRow("Alt+F, C") << "Alt+F C" << "run";
-        QTest::newRow("Ctrl+O") << "Ctrl+O" << "open";
-        QTest::newRow("Alt+F, O") << "Alt+F O" << "open";
-        QTest::newRow("Ctrl+R") << "Ctrl+R" << "range";
-        QTest::newRow("Alt+O, R") << "Alt+O R" << "range";
-        QTest::newRow("Ctrl+S") << "Ctrl+S" << "save";
-        QTest::newRow("Alt+F, S") << "Alt+F S" << "save";
-        QTest::newRow("Alt+V, T") << "Alt+V T" << "table text";
-        QTest::newRow("Alt+V, P") << "Alt+V P" << "preview";
-        QTest::newRow("Alt+O, F") << "Alt+O F" << "fixed width";
+        QTest::newRow("F5") << "F5"
+                            << "run";
+        QTest::newRow("Alt+F, C") << "Alt+F C"
+                                  << "run";
+        QTest::newRow("Ctrl+O") << "Ctrl+O"
+                                << "open";
+        QTest::newRow("Alt+F, O") << "Alt+F O"
+                                  << "open";
+        QTest::newRow("Ctrl+R") << "Ctrl+R"
+                                << "range";
+        QTest::newRow("Alt+O, R") << "Alt+O R"
+                                  << "range";
+        QTest::newRow("Ctrl+S") << "Ctrl+S"
+                                << "save";
+        QTest::newRow("Alt+F, S") << "Alt+F S"
+                                  << "save";
+        QTest::newRow("Alt+V, T") << "Alt+V T"
+                                  << "table text";
+        QTest::newRow("Alt+V, P") << "Alt+V P"
+                                  << "preview";
+        QTest::newRow("Alt+O, F") << "Alt+O F"
+                                  << "fixed width";
     }
 
     void keys()
@@ -336,7 +354,8 @@ private slots:
         if (effect == "run") QTRY_VERIFY(w.ConvertTimer->isActive());
         if (effect == "open") QTRY_VERIFY(opened);
         if (effect == "range") QTRY_VERIFY(ranged);
-        if (effect == "save") QTRY_COMPARE(p.reports, QStringList{"There is no table to save yet: press Convert first."});
+        if (effect == "save")
+            QTRY_COMPARE(p.reports, QStringList{"There is no table to save yet: press Convert first."});
         if (effect == "table text") QTRY_VERIFY(p.data->isVisible());
         if (effect == "preview") QTRY_VERIFY(p.data->Preview->isVisible());
         if (effect == "fixed width") QTRY_VERIFY(w.Model().Options().fixedWidth);
@@ -409,14 +428,21 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("said");
         QTest::addColumn<bool>("warning");
-        QTest::newRow("blanks around the dash") << "32 - 126" << "Selects 95 codes." << false;
-        QTest::newRow("one code") << "65" << "Selects 1 code." << false;
-        QTest::newRow("no blanks") << "32-126" << "is read as one number and selects nothing: write '32 - 126'" << true;
-        QTest::newRow("a word") << "abc" << "'abc' is not a number: it selects nothing" << true;
-        QTest::newRow("high to low") << "126 - 32" << "selects only 32 and 126: write '32 - 126'" << true;
+        QTest::newRow("blanks around the dash") << "32 - 126"
+                                                << "Selects 95 codes." << false;
+        QTest::newRow("one code") << "65"
+                                  << "Selects 1 code." << false;
+        QTest::newRow("no blanks") << "32-126"
+                                   << "is read as one number and selects nothing: write '32 - 126'" << true;
+        QTest::newRow("a word") << "abc"
+                                << "'abc' is not a number: it selects nothing" << true;
+        QTest::newRow("high to low") << "126 - 32"
+                                     << "selects only 32 and 126: write '32 - 126'" << true;
         QTest::newRow("en dash") << QString::fromUtf8("32 \u2013 126") << "is not the range's dash" << true;
-        QTest::newRow("two dots") << "32 .. 126" << "'..' is not the range's dash" << true;
-        QTest::newRow("beyond 255") << "0 - 300" << "reaches beyond the codes 32 to 255" << true;
+        QTest::newRow("two dots") << "32 .. 126"
+                                  << "'..' is not the range's dash" << true;
+        QTest::newRow("beyond 255") << "0 - 300"
+                                    << "reaches beyond the codes 32 to 255" << true;
     }
 
     void rangeDialogSaysWhatATextSelects()
@@ -432,17 +458,20 @@ private slots:
         bool labelClear = false;
         p.dialogs.range = [&](RangeDialog& dialog) {
             // Nothing of the label hides under the box.
-            labelClear = dialog.RangeLabel->geometry().right() < dialog.EditRange->geometry().left() &&
-                         QFontMetrics(dialog.RangeLabel->font()).horizontalAdvance(dialog.RangeLabel->text().remove('&')) <=
-                             dialog.RangeLabel->contentsRect().width();
+            labelClear =
+                dialog.RangeLabel->geometry().right() < dialog.EditRange->geometry().left() &&
+                QFontMetrics(dialog.RangeLabel->font()).horizontalAdvance(dialog.RangeLabel->text().remove('&')) <=
+                    dialog.RangeLabel->contentsRect().width();
             dialog.EditRange->selectAll();
             dialog.EditRange->setFocus();
             QTest::keyClick(dialog.EditRange, Qt::Key_Delete);
             notes << dialog.RangeNote->text();  // the empty text
             // Key by key; a character no key gives comes as an input method puts it.
             for (const QChar c : typed) {
-                if (c.unicode() < 128) QTest::keyClicks(dialog.EditRange, QString(c));
-                else dialog.EditRange->insert(QString(c));
+                if (c.unicode() < 128)
+                    QTest::keyClicks(dialog.EditRange, QString(c));
+                else
+                    dialog.EditRange->insert(QString(c));
             }
             notes << dialog.RangeNote->text();
             colour = dialog.RangeNote->palette().color(QPalette::WindowText);

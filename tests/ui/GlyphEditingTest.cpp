@@ -89,21 +89,21 @@ const QRgb kInk = qRgb(0, 0, 0);
 std::vector<fc::test::TableCase> Tables()
 {
     using fc::Scan;
-    using fc::test::With;
     using fc::TableForm;
+    using fc::test::With;
     return {
         {"fixture columns", fc::test::FileSettings(kFonts + "/fixture.bdf", "9", "32 - 126")},
         {"fixture rows cdata", fc::test::FileSettings(kFonts + "/fixture.bdf", "9", "32 - 126", "Bold",
                                                       With(TableForm::Cdata, Scan::Rows, false))},
-        {"DejaVu 20 rows", fc::test::FileSettings(kDejaVu, "20", "65 - 75", "Italic",
-                                                  With(TableForm::Code, Scan::Rows, false))},
-        {"DejaVu 10 fixed", fc::test::FileSettings(kDejaVu, "10", "48 - 57", "Regular",
-                                                   With(TableForm::Code, Scan::Columns, true))},
+        {"DejaVu 20 rows",
+         fc::test::FileSettings(kDejaVu, "20", "65 - 75", "Italic", With(TableForm::Code, Scan::Rows, false))},
+        {"DejaVu 10 fixed",
+         fc::test::FileSettings(kDejaVu, "10", "48 - 57", "Regular", With(TableForm::Code, Scan::Columns, true))},
         {"DejaVu 12 columns", fc::test::FileSettings(kDejaVu, "12", "33 - 47, 97 - 110")},
     };
 }
 
-} // namespace
+}  // namespace
 
 class GlyphEditingTest : public QObject {
     Q_OBJECT
@@ -138,7 +138,9 @@ private slots:
         std::vector<fc::GlyphPixels> expected = PixelsOf(preview.Table());
         const int n = static_cast<int>(expected.size());
         std::mt19937 random(77 + static_cast<unsigned>(table));
-        const auto pick = [&](int count) { return static_cast<int>(random() % static_cast<unsigned>(std::max(1, count))); };
+        const auto pick = [&](int count) {
+            return static_cast<int>(random() % static_cast<unsigned>(std::max(1, count)));
+        };
         std::vector<std::string> texts{memo->Text()};
         QCOMPARE(texts.front(), original);
         int copied = -1;
@@ -250,8 +252,10 @@ private slots:
 
         // One step back for each edit, in the Preview window and in the data window by turns.
         for (std::size_t i = steps; i > 0; --i) {
-            if (i % 2 == 0) QTest::keyClick(sheet, Qt::Key_Z, Qt::ControlModifier);
-            else QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+            if (i % 2 == 0)
+                QTest::keyClick(sheet, Qt::Key_Z, Qt::ControlModifier);
+            else
+                QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
             QVERIFY2(memo->Text() == texts[i - 1], qPrintable(QStringLiteral("undo %1").arg(i)));
         }
         QCOMPARE(memo->Text(), original);
@@ -263,8 +267,10 @@ private slots:
 
         // And forward again with Ctrl+Y, by turns too.
         for (std::size_t i = 1; i <= steps; ++i) {
-            if (i % 2 == 0) QTest::keyClick(sheet, Qt::Key_Y, Qt::ControlModifier);
-            else QTest::keyClick(memo, Qt::Key_Y, Qt::ControlModifier);
+            if (i % 2 == 0)
+                QTest::keyClick(sheet, Qt::Key_Y, Qt::ControlModifier);
+            else
+                QTest::keyClick(memo, Qt::Key_Y, Qt::ControlModifier);
             QVERIFY2(memo->Text() == texts[i], qPrintable(QStringLiteral("redo %1").arg(i)));
         }
         QVERIFY(!memo->document()->isRedoAvailable());
@@ -403,8 +409,9 @@ private slots:
     void opensAndSavesEveryGoldenFileUnchanged_data()
     {
         QTest::addColumn<QString>("name");
-        for (const char* name : {"code-columns-proportional.inc", "code-columns-fixed.inc", "code-rows-proportional.inc",
-                                 "cdata-columns-proportional.inc", "cdata-rows-fixed.inc"})
+        for (const char* name :
+             {"code-columns-proportional.inc", "code-columns-fixed.inc", "code-rows-proportional.inc",
+              "cdata-columns-proportional.inc", "cdata-rows-fixed.inc"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
 
@@ -428,8 +435,7 @@ private slots:
         QVERIFY(preview.isVisible());
         QTRY_VERIFY(!preview.Pending());
         QCOMPARE(preview.ProblemList->count(), 0);
-        QCOMPARE(preview.SummaryLabel->text(),
-                 QString::fromStdString(fc::Summary(fc::ReadIncludeFile(bytes))));
+        QCOMPARE(preview.SummaryLabel->text(), QString::fromStdString(fc::Summary(fc::ReadIncludeFile(bytes))));
         QVERIFY(preview.Editing());
 
         QTemporaryDir dir;

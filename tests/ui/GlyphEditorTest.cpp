@@ -64,17 +64,17 @@ void ExpectSameTable(const fc::DecodedTable& made, const fc::DecodedTable& read)
 std::vector<fc::test::TableCase> Tables()
 {
     using fc::Scan;
-    using fc::test::With;
     using fc::TableForm;
+    using fc::test::With;
     return {
         {"fixture columns", fc::test::FileSettings(kFonts + "/fixture.bdf", "9", "32 - 126")},
         {"fixture rows cdata", fc::test::FileSettings(kFonts + "/fixture.bdf", "9", "32 - 126", "Bold",
                                                       With(TableForm::Cdata, Scan::Rows, false))},
         {"DejaVu 8 columns", fc::test::FileSettings(kDejaVu, "8", "48 - 57, 65 - 70")},
-        {"DejaVu 20 rows", fc::test::FileSettings(kDejaVu, "20", "65 - 75", "Italic",
-                                                  With(TableForm::Code, Scan::Rows, false))},
-        {"DejaVu 10 fixed", fc::test::FileSettings(kDejaVu, "10", "48 - 57", "Regular",
-                                                   With(TableForm::Code, Scan::Columns, true))},
+        {"DejaVu 20 rows",
+         fc::test::FileSettings(kDejaVu, "20", "65 - 75", "Italic", With(TableForm::Code, Scan::Rows, false))},
+        {"DejaVu 10 fixed",
+         fc::test::FileSettings(kDejaVu, "10", "48 - 57", "Regular", With(TableForm::Code, Scan::Columns, true))},
         {"tall columns", fc::test::FileSettings(kFonts + "/tall.bdf", "36", "65 - 70")},
     };
 }
@@ -249,9 +249,12 @@ TEST(GlyphEditor, EditsKeepTablesOfAnyLayoutSound)
             ASSERT_TRUE(editor.Editable()) << editor.Refusal();
             // As a person met it: + on the first glyph with ink, then Delete on it.
             const auto& glyphs = editor.Table().glyphs;
-            const int inked = static_cast<int>(std::find_if(glyphs.begin(), glyphs.end(), [](const fc::DecodedGlyph& g) {
-                                                   return std::count(g.pixels.begin(), g.pixels.end(), 1) > 0;
-                                               }) - glyphs.begin());
+            const int inked =
+                static_cast<int>(std::find_if(glyphs.begin(), glyphs.end(),
+                                              [](const fc::DecodedGlyph& g) {
+                                                  return std::count(g.pixels.begin(), g.pixels.end(), 1) > 0;
+                                              }) -
+                                 glyphs.begin());
             ASSERT_LT(inked, editor.GlyphCount());
             std::string before = editor.Text();
             std::optional<fc::ui::GlyphEdit> wider = editor.ChangeWidth(inked, 1);
@@ -276,8 +279,10 @@ TEST(GlyphEditor, EditsKeepTablesOfAnyLayoutSound)
                     break;
                 default: edit = editor.Shift(k, 0, pick(2) ? 1 : -1); break;
                 }
-                if (edit) ExpectSoundEdit(before, edit, editor);
-                else EXPECT_EQ(editor.Text(), before);
+                if (edit)
+                    ExpectSoundEdit(before, edit, editor);
+                else
+                    EXPECT_EQ(editor.Text(), before);
             }
         }
     }
@@ -298,7 +303,10 @@ TEST(GlyphEditor, LineChangesAreTheLinesThatDiffer)
         {"one line", {"a", "b", "c"}, {"a", "B", "c"}, -1, {{1, 1, {"B"}}}},
         {"a line more", {"a", "b", "c"}, {"a", "b", "x", "c"}, -1, {{2, 0, {"x"}}}},
         {"a line less", {"a", "b", "c", "d"}, {"a", "d"}, -1, {{1, 2, {}}}},
-        {"two regions", {"h", "i1", "i2", "g1", "g2", "t"}, {"h", "I1", "i2", "g1", "G2", "G3", "t"}, 2,
+        {"two regions",
+         {"h", "i1", "i2", "g1", "g2", "t"},
+         {"h", "I1", "i2", "g1", "G2", "G3", "t"},
+         2,
          {{1, 1, {"I1"}}, {4, 1, {"G2", "G3"}}}},
         {"split with one region", {"h", "i1", "g1", "t"}, {"h", "i1", "G1", "t"}, 1, {{2, 1, {"G1"}}}},
         {"all of it", {"a"}, {"b", "c"}, -1, {{0, 1, {"b", "c"}}}},
@@ -317,7 +325,8 @@ TEST(GlyphEditor, LineChangesAreTheLinesThatDiffer)
 // sheet of 2 columns: "space !" over "A".
 TEST(GlyphEditor, TheCursorWalksTheSheet)
 {
-    GlyphEditor editor = EditorOf(fc::test::ConvertText(fc::test::FileSettings(kFonts + "/fixture.bdf", "9", "32, 33, 65")));
+    GlyphEditor editor =
+        EditorOf(fc::test::ConvertText(fc::test::FileSettings(kFonts + "/fixture.bdf", "9", "32, 33, 65")));
     ASSERT_EQ(editor.GlyphCount(), 3);
     const int h = editor.Table().height;
     const int space = editor.Table().glyphs[0].width;
@@ -402,7 +411,8 @@ TEST(GlyphEditor, WhatCannotBeEditedIsRefused)
         const int width = editor.Table().glyphs[2].width;
         for (int k : {0, 1})
             while (editor.Table().glyphs[static_cast<std::size_t>(k)].width != width)
-                ASSERT_TRUE(editor.ChangeWidth(k, editor.Table().glyphs[static_cast<std::size_t>(k)].width < width ? 1 : -1));
+                ASSERT_TRUE(
+                    editor.ChangeWidth(k, editor.Table().glyphs[static_cast<std::size_t>(k)].width < width ? 1 : -1));
         ASSERT_TRUE(fc::ReadIncludeFile(editor.Text()).fixedWidth);
         EXPECT_TRUE(editor.WidthsChange());
         ASSERT_TRUE(editor.ChangeWidth(1, -1));
@@ -418,8 +428,8 @@ TEST(GlyphEditor, WhatCannotBeEditedIsRefused)
     }
     {
         SCOPED_TRACE("a fixed-width table");
-        GlyphEditor editor = EditorOf(fc::test::ConvertText(
-            fc::test::FileSettings(kDejaVu, "10", "48 - 57", "Regular", fc::test::With(fc::TableForm::Code, fc::Scan::Columns, true))));
+        GlyphEditor editor = EditorOf(fc::test::ConvertText(fc::test::FileSettings(
+            kDejaVu, "10", "48 - 57", "Regular", fc::test::With(fc::TableForm::Code, fc::Scan::Columns, true))));
         ASSERT_TRUE(editor.Editable());
         EXPECT_FALSE(editor.WidthsChange());
         EXPECT_FALSE(editor.ChangeWidth(3, 1));
@@ -431,4 +441,4 @@ TEST(GlyphEditor, WhatCannotBeEditedIsRefused)
     }
 }
 
-} // namespace
+}  // namespace

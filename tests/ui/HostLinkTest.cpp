@@ -38,7 +38,7 @@ QByteArray Bytes(const std::string& text)
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-} // namespace
+}  // namespace
 
 class HostLinkTest : public QObject {
     Q_OBJECT

@@ -17,7 +17,7 @@
 namespace {
 
 const std::string kFixture = std::string(FC_TEST_FONTS) + "/fixture.bdf";  // 12 px: 9 pt at 96 dpi
-const std::string kTall = std::string(FC_TEST_FONTS) + "/tall.bdf";        // 48 px: 36 pt at 96 dpi
+const std::string kTall = std::string(FC_TEST_FONTS) + "/tall.bdf";  // 48 px: 36 pt at 96 dpi
 
 struct FakeHost : fc::HostLink {
     bool connected = false;
@@ -124,7 +124,8 @@ TEST_F(MainModelTest, TypedTextsAreReadByTheOneParser)
         EXPECT_EQ(m.SizeOk(), c.outcome == fc::MeasureOutcome::Fits);
         EXPECT_EQ(m.SizeLineIsError(), c.outcome != fc::MeasureOutcome::Fits);
         // The same request as the command line's: a measurement of the same cell.
-        const fc::Measurement reference = fc::Measure(*fc::ParseSettings(m.Typed(fresh.Boxes(c.style, c.size))).request);
+        const fc::Measurement reference =
+            fc::Measure(*fc::ParseSettings(m.Typed(fresh.Boxes(c.style, c.size))).request);
         EXPECT_EQ(m.GlyphSetMeasured()->CellWidth, reference.set.CellWidth);
         EXPECT_EQ(m.GlyphSetMeasured()->CellHeight, reference.set.CellHeight);
     }
@@ -134,8 +135,8 @@ TEST_F(MainModelTest, TheLinesSayWhatWasMeasured)
 {
     model.ApplyAndMeasure(Boxes("bold"));
     EXPECT_EQ(model.FontLine("Fc Fixture"), "Fc Fixture (Bold)");
-    EXPECT_EQ(model.SizeLine(), "9 point, maximum size will be " + std::to_string(model.GlyphSetMeasured()->CellWidth) + " x " +
-                                    std::to_string(model.GlyphSetMeasured()->CellHeight) + " pixels");
+    EXPECT_EQ(model.SizeLine(), "9 point, maximum size will be " + std::to_string(model.GlyphSetMeasured()->CellWidth) +
+                                    " x " + std::to_string(model.GlyphSetMeasured()->CellHeight) + " pixels");
     EXPECT_EQ(model.ServedNote("Fc Fixture"), "Fc Fixture - from " + kFixture);
     // "Working..." shows under a busy cursor while the set is measured, then the window says "Ready".
     ASSERT_FALSE(view.statuses.empty());
@@ -165,13 +166,14 @@ TEST_F(MainModelTest, ARunConvertsOneGlyphATickAndDeliversTheCommandLinesBytes)
     }
     using Tick = fc::ui::MainModel::Tick;
     EXPECT_EQ(ticks, (std::vector<Tick>{Tick::Converted, Tick::Converted, Tick::Completed}));
-    EXPECT_EQ(view.statuses, (std::vector<std::string>{"Converting - character $20 (1 of 3)",
-                                                       "Converting - character $21 (2 of 3)",
-                                                       "Converting - character $41 (3 of 3)"}));
+    EXPECT_EQ(view.statuses,
+              (std::vector<std::string>{"Converting - character $20 (1 of 3)", "Converting - character $21 (2 of 3)",
+                                        "Converting - character $41 (3 of 3)"}));
     // The grid shows the last glyph as encoded: 'A' has ink.
     bool ink = false;
     for (int r = 0; r < model.GlyphSetMeasured()->CellHeight; ++r)
-        for (int c = 0; c < model.GlyphSetMeasured()->CellWidth; ++c) ink = ink || model.Preview().At(c, r) == fc::ui::Mark::Ink;
+        for (int c = 0; c < model.GlyphSetMeasured()->CellWidth; ++c)
+            ink = ink || model.Preview().At(c, r) == fc::ui::Mark::Ink;
     EXPECT_TRUE(ink);
 
     const std::string expected = fc::Convert(*fc::ParseSettings(model.Typed(Boxes("Italic"))).request).text;
@@ -241,18 +243,21 @@ TEST_F(MainModelTest, ARunThatFailsSaysSoAndDeliversNothing)
 struct Discarding {
     const char* step;  // "apply", "run", "failing apply"
     bool edited;
-    bool discard;      // the answer, when asked
+    bool discard;  // the answer, when asked
     // What comes of it.
     bool asked;
-    bool goesOn;       // the settings taken, or the run started
+    bool goesOn;  // the settings taken, or the run started
 };
 
 TEST_F(MainModelTest, AnEditedTableIsAskedForBeforeAnApplyOrARunDiscardsIt)
 {
     const Discarding cases[] = {
-        {"apply", false, false, false, true},  {"apply", true, true, true, true},
-        {"apply", true, false, true, false},   {"run", false, false, false, true},
-        {"run", true, true, true, true},       {"run", true, false, true, false},
+        {"apply", false, false, false, true},
+        {"apply", true, true, true, true},
+        {"apply", true, false, true, false},
+        {"run", false, false, false, true},
+        {"run", true, true, true, true},
+        {"run", true, false, true, false},
         {"failing apply", true, true, false, false},
     };
     for (const Discarding& c : cases) {
@@ -462,4 +467,4 @@ TEST(MainModelRange, FromAProgramAddsItsCharactersAsRangeText)
     EXPECT_THROW(fc::ui::MainModel::RangeFromProgram(path, 1252, ""), fc::Error);
 }
 
-} // namespace
+}  // namespace

@@ -54,7 +54,8 @@ QString SizeLineFor(const std::string& font, const std::string& size, const std:
 
 // The status of every tick of a run over this range, then the delivery's
 // (with what the delivery tells of the table).
-QStringList ExpectedRunStatuses(const std::string& range, const QString& delivered = QStringLiteral("Font data copied to clipboard"))
+QStringList ExpectedRunStatuses(const std::string& range,
+                                const QString& delivered = QStringLiteral("Font data copied to clipboard"))
 {
     std::vector<int> codes;
     for (int code = 32; code <= 255; ++code)
@@ -102,12 +103,11 @@ struct FitPair {
 };
 FitPair FindFitPair()
 {
-    const char* fonts[] = {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono",
+    const char* fonts[] = {"DejaVu Sans",     "DejaVu Serif",     "DejaVu Sans Mono",
                            "Liberation Sans", "Liberation Serif", "Liberation Mono"};
     for (int points = 20; points <= 60; ++points) {
         std::vector<std::pair<const char*, bool>> fit;
-        for (const char* font : fonts)
-            fit.emplace_back(font, MeasureOf(font, std::to_string(points)).set.SizeOk());
+        for (const char* font : fonts) fit.emplace_back(font, MeasureOf(font, std::to_string(points)).set.SizeOk());
         for (const auto& [a, aFits] : fit)
             for (const auto& [b, bFits] : fit)
                 if (aFits && !bFits) return {QString::fromLatin1(a), QString::fromLatin1(b), points};
@@ -115,16 +115,13 @@ FitPair FindFitPair()
     return {};
 }
 
-} // namespace
+}  // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
-    }
+    void initTestCase() { QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle)); }
 
     void firstShow()
     {
@@ -208,21 +205,53 @@ private slots:
     void styleTyping_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("text");      // the box's text afterwards
+        QTest::addColumn<QString>("text");  // the box's text afterwards
         QTest::addColumn<QString>("selected");  // the completed remainder
-        QTest::addColumn<QString>("applied");   // the box's text after Enter: the list's spelling
+        QTest::addColumn<QString>("applied");  // the box's text after Enter: the list's spelling
         QTest::addColumn<QString>("fontLine");
-        QTest::addColumn<QString>("report");    // the error report, if any
+        QTest::addColumn<QString>("report");  // the error report, if any
         // Typed key by key; the completion is on offer until Enter.
-        QTest::newRow("B completes to Bold") << "B" << "Bold" << "old" << "Bold" << "DejaVu Sans (Bold)" << "";
-        QTest::newRow("b keeps its case") << "b" << "bold" << "old" << "Bold" << "DejaVu Sans (Bold)" << "";
-        QTest::newRow("bold typed in full") << "bold" << "bold" << "" << "Bold" << "DejaVu Sans (Bold)" << "";
-        QTest::newRow("Bold typed in full") << "Bold" << "Bold" << "" << "Bold" << "DejaVu Sans (Bold)" << "";
-        QTest::newRow("I completes to Italic") << "I" << "Italic" << "talic" << "Italic" << "DejaVu Sans (Italic)"
+        QTest::newRow("B completes to Bold") << "B"
+                                             << "Bold"
+                                             << "old"
+                                             << "Bold"
+                                             << "DejaVu Sans (Bold)"
+                                             << "";
+        QTest::newRow("b keeps its case") << "b"
+                                          << "bold"
+                                          << "old"
+                                          << "Bold"
+                                          << "DejaVu Sans (Bold)"
+                                          << "";
+        QTest::newRow("bold typed in full") << "bold"
+                                            << "bold"
+                                            << ""
+                                            << "Bold"
+                                            << "DejaVu Sans (Bold)"
+                                            << "";
+        QTest::newRow("Bold typed in full") << "Bold"
+                                            << "Bold"
+                                            << ""
+                                            << "Bold"
+                                            << "DejaVu Sans (Bold)"
+                                            << "";
+        QTest::newRow("I completes to Italic") << "I"
+                                               << "Italic"
+                                               << "talic"
+                                               << "Italic"
+                                               << "DejaVu Sans (Italic)"
                                                << "";
-        QTest::newRow("Bold I completes") << "Bold I" << "Bold Italic" << "talic" << "Bold Italic"
-                                          << "DejaVu Sans (Bold Italic)" << "";
-        QTest::newRow("no entry") << "x" << "x" << "" << "x" << "(as before)"
+        QTest::newRow("Bold I completes") << "Bold I"
+                                          << "Bold Italic"
+                                          << "talic"
+                                          << "Bold Italic"
+                                          << "DejaVu Sans (Bold Italic)"
+                                          << "";
+        QTest::newRow("no entry") << "x"
+                                  << "x"
+                                  << ""
+                                  << "x"
+                                  << "(as before)"
                                   << "Style 'x' is not one of Regular, Bold, Italic, Bold Italic.";
     }
 
@@ -398,12 +427,18 @@ private slots:
         QTest::addColumn<QString>("range");
         QTest::addColumn<bool>("cdata");
         QTest::addColumn<bool>("fixed");
-        QTest::newRow("DejaVu Sans 10, code table")
-            << "DejaVu Sans" << "Regular" << "10" << "32 - 126" << false << false;
-        QTest::newRow("Liberation Serif Bold 12, cdata, 32 to 255")
-            << "Liberation Serif" << "Bold" << "12" << "32 - 255" << true << false;
-        QTest::newRow("DejaVu Sans Mono Italic 9, fixed width, letters")
-            << "DejaVu Sans Mono" << "Italic" << "9" << "65 - 90, 97 - 122" << false << true;
+        QTest::newRow("DejaVu Sans 10, code table") << "DejaVu Sans"
+                                                    << "Regular"
+                                                    << "10"
+                                                    << "32 - 126" << false << false;
+        QTest::newRow("Liberation Serif Bold 12, cdata, 32 to 255") << "Liberation Serif"
+                                                                    << "Bold"
+                                                                    << "12"
+                                                                    << "32 - 255" << true << false;
+        QTest::newRow("DejaVu Sans Mono Italic 9, fixed width, letters") << "DejaVu Sans Mono"
+                                                                         << "Italic"
+                                                                         << "9"
+                                                                         << "65 - 90, 97 - 122" << false << true;
     }
 
     void fullRun()
@@ -436,20 +471,20 @@ private slots:
         const QStringList statuses = p.RunTicks();
 
         // Codes without a glyph (127 and the ones Windows-1252 leaves undefined) are said at the delivery.
-        const std::size_t missing =
-            fc::Measure(Request(font.toStdString(), style.toStdString(), size.toStdString(), DefaultOptions(),
-                                range.toStdString()))
-                .missing.size();
-        QCOMPARE(statuses, ExpectedRunStatuses(range.toStdString(),
-                                               missing == 0 ? QStringLiteral("Font data copied to clipboard")
-                                                            : QStringLiteral("Font data copied to clipboard; %1 codes of "
-                                                                             "the range have no glyph in this font")
-                                                                  .arg(missing)));
+        const std::size_t missing = fc::Measure(Request(font.toStdString(), style.toStdString(), size.toStdString(),
+                                                        DefaultOptions(), range.toStdString()))
+                                        .missing.size();
+        QCOMPARE(statuses,
+                 ExpectedRunStatuses(range.toStdString(),
+                                     missing == 0 ? QStringLiteral("Font data copied to clipboard")
+                                                  : QStringLiteral("Font data copied to clipboard; %1 codes of "
+                                                                   "the range have no glyph in this font")
+                                                        .arg(missing)));
         fc::Options options = DefaultOptions();
         options.form = cdata ? fc::TableForm::Cdata : fc::TableForm::Code;
         options.fixedWidth = fixed;
-        const QString expected = CommandLineText(font.toStdString(), style.toStdString(), size.toStdString(),
-                                                 options, range.toStdString());
+        const QString expected =
+            CommandLineText(font.toStdString(), style.toStdString(), size.toStdString(), options, range.toStdString());
         QCOMPARE(ClipboardText(), expected);
         QCOMPARE(FromCp1252(p.data->Memo->Text()), expected);
         // Back to idle: controls usable, the grid unscanned, the canvas style reset.
@@ -488,8 +523,7 @@ private slots:
         p.Choose(w.ComboPoint, QStringLiteral("12"));
         QTest::mouseClick(w.ConvertButton, Qt::LeftButton);
         p.RunTicks();
-        const QString expected =
-            CommandLineText("DejaVu Sans", "Regular", "12", DefaultOptions(), "192 - 255", 1251);
+        const QString expected = CommandLineText("DejaVu Sans", "Regular", "12", DefaultOptions(), "192 - 255", 1251);
         QVERIFY(expected.contains(QString::fromUtf8("' Code for \u0410\n")) ||
                 expected.contains(QString::fromUtf8("' Code for \u0410\r\n")));
         QCOMPARE(ClipboardText(), expected);
@@ -602,7 +636,7 @@ private slots:
     {
         QTest::addColumn<QStringList>("clicks");
         QTest::addColumn<QList<bool>>("checked");  // Cdata, Code, Fixed
-        QTest::addColumn<QList<int>>("flags");     // Cdata form, Code form, fixed width
+        QTest::addColumn<QList<int>>("flags");  // Cdata form, Code form, fixed width
         QTest::newRow("cdata") << QStringList{"AsCdataTableItem"} << QList<bool>{true, false, false}
                                << QList<int>{1, 0, 0};
         QTest::newRow("cdata then code") << QStringList{"AsCdataTableItem", "AsCodeTableItem"}
@@ -737,9 +771,12 @@ private slots:
     {
         QTest::addColumn<QString>("font");
         QTest::addColumn<QString>("size");
-        QTest::newRow("size line") << "DejaVu Sans" << "10";
-        QTest::newRow("red too-large line") << "DejaVu Sans" << "72";
-        QTest::newRow("long name") << "DejaVu Sans Mono" << "36";
+        QTest::newRow("size line") << "DejaVu Sans"
+                                   << "10";
+        QTest::newRow("red too-large line") << "DejaVu Sans"
+                                            << "72";
+        QTest::newRow("long name") << "DejaVu Sans Mono"
+                                   << "36";
     }
 
     void fontPreviewBesideTheLines()
@@ -769,8 +806,10 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("rangeAfter");
         QTest::addColumn<int>("glyphs");
-        QTest::newRow("Ok applies the range") << true << "65 - 90" << "65 - 90" << 26;
-        QTest::newRow("Cancel keeps it") << false << "65 - 90" << "32 - 126" << 95;
+        QTest::newRow("Ok applies the range") << true << "65 - 90"
+                                              << "65 - 90" << 26;
+        QTest::newRow("Cancel keeps it") << false << "65 - 90"
+                                         << "32 - 126" << 95;
     }
 
     void rangeDialog()
@@ -926,9 +965,9 @@ private slots:
         QStringList file;
         for (QAction* a : w.FileMenu->actions())
             if (!a->isSeparator()) file << a->text();
-        QCOMPARE(file, (QStringList{"&Open Font File...", "Open &Include File...", "&Convert", "&Save As...",
-                                    "&New Project", "Open &Project...", "Sa&ve Project", "Save Project &As...",
-                                    "E&xit"}));
+        QCOMPARE(file,
+                 (QStringList{"&Open Font File...", "Open &Include File...", "&Convert", "&Save As...", "&New Project",
+                              "Open &Project...", "Sa&ve Project", "Save Project &As...", "E&xit"}));
         QTest::keyClick(&w, Qt::Key_F, Qt::AltModifier);
         QTRY_VERIFY(w.FileMenu->isVisible());
         QCOMPARE(w.FileMenu->activeAction(), w.OpenFontFileItem);  // Enter opens it at once
@@ -984,7 +1023,8 @@ private slots:
         // From the data window, with what the user typed into it: replaced as a whole.
         p.data->Memo->appendPlainText(QStringLiteral("' \u00E9dited"));
         p.data->SaveAsItem->trigger();
-        QCOMPARE(FileBytes(path), expected + QByteArray("\r\n' \xE9" "dited"));
+        QCOMPARE(FileBytes(path), expected + QByteArray("\r\n' \xE9"
+                                                        "dited"));
 
         // A target that cannot be written: reported, the old file untouched, nothing left behind.
         p.dialogs.saveTable = [&](const QString&) { return folder.filePath(QStringLiteral("no/such/dir/x.inc")); };
@@ -1021,9 +1061,9 @@ private slots:
         p.RunTicks();
 
         // Exactly the bytes of --font-file.
-        QCOMPARE(ClipboardText(), FromCp1252(CommandLineBytes("Fc Fixture", "Regular",
-                                                              w.ComboPoint->currentText().toStdString(),
-                                                              DefaultOptions(), "32 - 126", 1252, kFixture)));
+        QCOMPARE(ClipboardText(),
+                 FromCp1252(CommandLineBytes("Fc Fixture", "Regular", w.ComboPoint->currentText().toStdString(),
+                                             DefaultOptions(), "32 - 126", 1252, kFixture)));
         QVERIFY(ClipboardText().startsWith(QStringLiteral("$ifndef _FcFixture_")));
 
         // Another entry of the list is a font by name again.
@@ -1310,19 +1350,28 @@ private slots:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letter") << "'abc' is not a valid integer value" << "'abc' is not a valid integer value.";
-        QTest::newRow("full stop") << "Done." << "Done.";
-        QTest::newRow("closing bracket") << "Size (12)" << "Size (12)";
-        QTest::newRow("exclamation") << "Stop!" << "Stop!";
-        QTest::newRow("digit") << "Limit 65535" << "Limit 65535.";
-        QTest::newRow("slash") << "A/" << "A/.";
-        QTest::newRow("comma") << "A," << "A,";
+        QTest::newRow("letter") << "'abc' is not a valid integer value"
+                                << "'abc' is not a valid integer value.";
+        QTest::newRow("full stop") << "Done."
+                                   << "Done.";
+        QTest::newRow("closing bracket") << "Size (12)"
+                                         << "Size (12)";
+        QTest::newRow("exclamation") << "Stop!"
+                                     << "Stop!";
+        QTest::newRow("digit") << "Limit 65535"
+                               << "Limit 65535.";
+        QTest::newRow("slash") << "A/"
+                               << "A/.";
+        QTest::newRow("comma") << "A,"
+                               << "A,";
         // The shared messages start in lower case after the command line's
         // name; the report is a sentence of its own.
-        QTest::newRow("cannot read") << "cannot read 'x.inc': No such file" << "Cannot read 'x.inc': No such file.";
+        QTest::newRow("cannot read") << "cannot read 'x.inc': No such file"
+                                     << "Cannot read 'x.inc': No such file.";
         QTest::newRow("cannot write") << "cannot write 'x.inc': it is the input font file"
                                       << "Cannot write 'x.inc': it is the input font file.";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void errorReportText()

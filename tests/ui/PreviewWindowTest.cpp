@@ -15,7 +15,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-
 namespace {
 
 const std::string kFixture = std::string(FC_TEST_FONTS) + "/fixture.bdf";
@@ -61,7 +60,7 @@ void ShowTable(Program& p, const std::string& text, int codePage = fc::kDefaultC
     p.data->ShowPreview();
 }
 
-} // namespace
+}  // namespace
 
 class PreviewWindowTest : public QObject {
     Q_OBJECT
@@ -78,7 +77,8 @@ private slots:
         PreviewWindow& preview = *p.data->Preview;
         QVERIFY(preview.isVisible());
         // Read on a thread of its own: the window shows the table when it is read.
-        QTRY_COMPARE(preview.SummaryLabel->text(), QStringLiteral("3 glyphs, codes 32-33, 65, height 8, column scan, Code table, 21 bytes"));
+        QTRY_COMPARE(preview.SummaryLabel->text(),
+                     QStringLiteral("3 glyphs, codes 32-33, 65, height 8, column scan, Code table, 21 bytes"));
         QCOMPARE(preview.ProblemList->count(), 0);
 
         // At 4x each glyph cell is 26 wide and 6 apart after an 8-pixel
@@ -96,8 +96,9 @@ private slots:
         // A broken index is listed by line; activating it takes the data window there.
         TypeOver(memo, QStringLiteral("$0C,$00,_ ' 3"), QStringLiteral("$0D,$00,_ ' 3"));
         QTRY_COMPARE(preview.ProblemList->count(), 1);
-        QCOMPARE(preview.ProblemList->item(0)->text(),
-                 QStringLiteral("Line 7: index entry 3 (glyph $41) holds the offset 13; the glyphs before it end at 12"));
+        QCOMPARE(
+            preview.ProblemList->item(0)->text(),
+            QStringLiteral("Line 7: index entry 3 (glyph $41) holds the offset 13; the glyphs before it end at 12"));
         QVERIFY(preview.SummaryLabel->text().endsWith(QStringLiteral("1 problem, double-click one to see its line")));
         memo->moveCursor(QTextCursor::End);
         emit preview.ProblemList->itemActivated(preview.ProblemList->item(0));
@@ -136,7 +137,8 @@ private slots:
         QTRY_COMPARE(preview.ProblemList->count(), 101);
         QCOMPARE(preview.ProblemList->item(99)->text(), QStringLiteral("Line 121: unexpected line: 'Print 99'"));
         QCOMPARE(preview.ProblemList->item(100)->text(), QStringLiteral("... and 50 more"));
-        QVERIFY(preview.SummaryLabel->text().endsWith(QStringLiteral("150 problems, double-click one to see its line")));
+        QVERIFY(
+            preview.SummaryLabel->text().endsWith(QStringLiteral("150 problems, double-click one to see its line")));
     }
 
     void savesTheShownPictureAndDrawsTheDisplayFrame()
@@ -211,11 +213,13 @@ private slots:
         QTest::addColumn<QString>("range");
         QTest::addColumn<int>("codePage");
         QTest::addColumn<QString>("sample");
-        QTest::newRow("the usual characters") << "32 - 126" << 1252 << QString::fromLatin1(fc::kSampleText.data(), int(fc::kSampleText.size()));
+        QTest::newRow("the usual characters")
+            << "32 - 126" << 1252 << QString::fromLatin1(fc::kSampleText.data(), int(fc::kSampleText.size()));
         QTest::newRow("digits and capitals") << "48 - 57, 65 - 90" << 1252 << "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
         std::string cyrillic;
         for (int code = 192; code <= 255; ++code) cyrillic += char(code);
-        QTest::newRow("Cyrillic letters") << "192 - 255" << 1251 << QString::fromStdString(fc::CodePageToUtf8(cyrillic, 1251));
+        QTest::newRow("Cyrillic letters")
+            << "192 - 255" << 1251 << QString::fromStdString(fc::CodePageToUtf8(cyrillic, 1251));
     }
 
     void sampleSuitsTheTable()

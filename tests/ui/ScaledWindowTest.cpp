@@ -19,13 +19,15 @@ QList<QPair<QRgb, int>> Runs(const QImage& image, int at, bool row)
     const int length = row ? image.width() : image.height();
     for (int i = 0; i < length; ++i) {
         const QRgb colour = row ? image.pixel(i, at) : image.pixel(at, i);
-        if (!runs.isEmpty() && runs.back().first == colour) ++runs.back().second;
-        else runs.push_back({colour, 1});
+        if (!runs.isEmpty() && runs.back().first == colour)
+            ++runs.back().second;
+        else
+            runs.push_back({colour, 1});
     }
     return runs;
 }
 
-} // namespace
+}  // namespace
 
 class ScaledWindowTest : public QObject {
     Q_OBJECT
@@ -38,7 +40,8 @@ private slots:
         QVERIFY(screen);
         // 1280 x 1024 screen pixels, give or take the rounding of the scale.
         const QSize pixels = screen->geometry().size() * screen->devicePixelRatio();
-        QVERIFY2(qAbs(pixels.width() - 1280) <= 1 && qAbs(pixels.height() - 1024) <= 1, qPrintable(QString::number(pixels.width())));
+        QVERIFY2(qAbs(pixels.width() - 1280) <= 1 && qAbs(pixels.height() - 1024) <= 1,
+                 qPrintable(QString::number(pixels.width())));
     }
 
     void fitsTheScreen()
@@ -103,7 +106,8 @@ private slots:
             QCOMPARE(cell, std::max(1, int(kCellPixels * ratio)));
             QCOMPARE(line, std::max(1, int(ratio)));
             for (int i = 0; i + 1 < runs.size(); ++i) {
-                QCOMPARE(runs[i].first, QColor(i % 2 ? PreviewGrid::kLineColor : w.palette().color(QPalette::Button)).rgb());
+                QCOMPARE(runs[i].first,
+                         QColor(i % 2 ? PreviewGrid::kLineColor : w.palette().color(QPalette::Button)).rgb());
                 QCOMPARE(runs[i].second, i % 2 ? line : cell);
             }
         }

@@ -143,7 +143,8 @@ TEST(TableDocumentTest, ViewsFollowEveryEditUndoAndRedoFromWhatTheyAreTold)
                 LineChange c;
                 c.first = at + pick(std::min(2, count - at));
                 c.removed = pick(std::min(2, count - c.first));
-                for (int i = pick(2); i > 0; --i) c.lines.push_back("s" + std::to_string(step) + "." + std::to_string(i));
+                for (int i = pick(2); i > 0; --i)
+                    c.lines.push_back("s" + std::to_string(step) + "." + std::to_string(i));
                 at = c.first + c.removed + 1;
                 changes.push_back(std::move(c));
             }
@@ -328,4 +329,4 @@ TEST(TableDocumentTest, AFileOpenedIsTheDocumentAndSavesUnchanged)
     EXPECT_FALSE(c.model.TableEdited());
 }
 
-} // namespace
+}  // namespace

@@ -68,20 +68,20 @@ inline void IsolateSettings(bool keep = false)
 // sets; one not set answers Cancel (and an error report is recorded).
 class TestDialogs : public Dialogs {
 public:
-    std::function<QString()> openFontFile;                        // Open Font File
-    std::function<QString()> openIncludeFile;                     // Open Include File
-    std::function<QString(const QString& proposed)> saveTable;    // Save As (the table)
+    std::function<QString()> openFontFile;  // Open Font File
+    std::function<QString()> openIncludeFile;  // Open Include File
+    std::function<QString(const QString& proposed)> saveTable;  // Save As (the table)
     std::function<QString(const QString& proposed)> savePicture;  // Save Picture
-    std::function<bool(const QString& question)> discard;         // true: Discard
+    std::function<bool(const QString& question)> discard;  // true: Discard
     std::function<SaveAnswer(const QString& question, const QString& detail)> save;
     std::function<void(const QString& text)> error;
     std::function<int(RangeDialog& dialog)> range;  // after clicking its buttons, its result
-    std::function<QString()> openGlyphFont;         // the glyph-sources dialog's Browse...
-    std::function<QString()> openProgram;           // the range dialog's From a Program...
-    std::function<int(QDialog& dialog)> modal;      // any other dialog of the program's own, as range
-    std::function<QString()> openProject;                          // Open Project
-    std::function<QString(const QString& proposed)> saveProject;   // Save Project As
-    std::function<int(ConflictDialog& dialog)> conflicts;          // the fixes that no longer fit, as range
+    std::function<QString()> openGlyphFont;  // the glyph-sources dialog's Browse...
+    std::function<QString()> openProgram;  // the range dialog's From a Program...
+    std::function<int(QDialog& dialog)> modal;  // any other dialog of the program's own, as range
+    std::function<QString()> openProject;  // Open Project
+    std::function<QString(const QString& proposed)> saveProject;  // Save Project As
+    std::function<int(ConflictDialog& dialog)> conflicts;  // the fixes that no longer fit, as range
 
     QString OpenFileName(QWidget*, const QString& title, const QString&, const QString&) override
     {
@@ -176,10 +176,7 @@ public:
     QString Status() const { return main->StatusPanel->text(); }
 
     // Chooses entries as a click in the drop-down list would, without applying anything.
-    void Choose(AutoComboBox* box, const QString& text)
-    {
-        box->SetItemIndex(box->IndexOfNoCase(text));
-    }
+    void Choose(AutoComboBox* box, const QString& text) { box->SetItemIndex(box->IndexOfNoCase(text)); }
 
     // Types into a box key by key as the user does (the text replaces what
     // is selected), without finishing: nothing is applied yet.

@@ -34,7 +34,8 @@ struct OptionCase {
 
 std::string OptionLabel(const OptionCase& o)
 {
-    return std::string(o.cdata ? "Cdata" : "Code") + (o.rows ? "Rows" : "Columns") + (o.fixed ? "Fixed" : "Proportional");
+    return std::string(o.cdata ? "Cdata" : "Code") + (o.rows ? "Rows" : "Columns") +
+           (o.fixed ? "Fixed" : "Proportional");
 }
 
 class RoundTrip : public ::testing::TestWithParam<std::tuple<FontCase, OptionCase>> {};
@@ -44,8 +45,10 @@ TEST_P(RoundTrip, DecodedPixelsAreTheEncodedPixels)
     const auto& [font, option] = GetParam();
     if (!*font.fontFile && !fc::HasFontList()) GTEST_SKIP() << "this build has no font list to find " << font.fontName;
     fc::TypedSettings typed;
-    if (*font.fontFile) typed.fontFile = kFonts + "/" + font.fontFile;
-    else typed.font = font.fontName;
+    if (*font.fontFile)
+        typed.fontFile = kFonts + "/" + font.fontFile;
+    else
+        typed.font = font.fontName;
     typed.size = font.size;
     typed.style = font.style;
     typed.range = font.range;
@@ -121,21 +124,21 @@ INSTANTIATE_TEST_SUITE_P(FontsAndOptions, RoundTrip,
 // ---- damaged files ----
 
 // The fixture's space, "!" and "A" as a Code table in column scan (height 8).
-const std::string kColumns = "$ifndef _FcFixture_9_inc_\r\n"                                     // 1
-                             "$define _FcFixture_9_inc_\r\n"                                     // 2
-                             "\r\n"                                                              // 3
+const std::string kColumns = "$ifndef _FcFixture_9_inc_\r\n"  // 1
+                             "$define _FcFixture_9_inc_\r\n"  // 2
+                             "\r\n"  // 3
                              "Dim FcFixture_9 As Code = $08,$01,_ ' Font Height, Amount of bytes per Y\r\n"  // 4
-                             "  $06,$00,_ ' 1\r\n"                                               // 5
-                             "  $09,$00,_ ' 2\r\n"                                               // 6
-                             "  $0C,$00,_ ' 3\r\n"                                               // 7
-                             "'\r\n' Code for space\r\n'\r\n"                                    // 8-10
-                             "  $02,$00,$00,_\r\n"                                               // 11
-                             "'\r\n' Code for !\r\n'\r\n"                                        // 12-14
-                             "  $02,$FF,$00,_\r\n"                                               // 15
-                             "'\r\n' Code for A\r\n'\r\n"                                        // 16-18
-                             "  $06,$FC,$12,$12,$12,$FC,$00\r\n"                                 // 19
-                             "\r\n"                                                              // 20
-                             "$endif  ' _FcFixture_9_inc_\r\n"                                   // 21
+                             "  $06,$00,_ ' 1\r\n"  // 5
+                             "  $09,$00,_ ' 2\r\n"  // 6
+                             "  $0C,$00,_ ' 3\r\n"  // 7
+                             "'\r\n' Code for space\r\n'\r\n"  // 8-10
+                             "  $02,$00,$00,_\r\n"  // 11
+                             "'\r\n' Code for !\r\n'\r\n"  // 12-14
+                             "  $02,$FF,$00,_\r\n"  // 15
+                             "'\r\n' Code for A\r\n'\r\n"  // 16-18
+                             "  $06,$FC,$12,$12,$12,$FC,$00\r\n"  // 19
+                             "\r\n"  // 20
+                             "$endif  ' _FcFixture_9_inc_\r\n"  // 21
                              "\r\n";
 
 // "!" and "_" in column scan at height 10: two bytes a column, the second partial.
@@ -154,20 +157,20 @@ const std::string kTwoBands = "$ifndef _FcFixture_9_inc_\r\n"
                               "\r\n";
 
 // "!" and "A" as a Cdata table in row scan (maximum width 5).
-const std::string kRows = "$ifndef _FcFixture_9_inc_\r\n"                                        // 1
-                          "$define _FcFixture_9_inc_\r\n"                                        // 2
-                          "\r\n"                                                                 // 3
-                          "    Goto Over__FcFixture_9\r\n"                                       // 4
-                          "FcFixture_9: Cdata $08,$05,_ ' Font Height, Font Maximum Width\r\n"   // 5
-                          "  $04,$00,_ ' 1\r\n"                                                  // 6
-                          "  $0D,$00,_ ' 2\r\n"                                                  // 7
-                          "'\r\n' Code for !\r\n'\r\n"                                           // 8-10
-                          "  $02,$80,$80,$80,$80,$80,$80,$80,$80,_\r\n"                          // 11
-                          "'\r\n' Code for A\r\n'\r\n"                                           // 12-14
-                          "  $06,$00,$70,$88,$88,$F8,$88,$88,$88\r\n"                            // 15
-                          "\r\n"                                                                 // 16
-                          "Over__FcFixture_9:\r\n"                                               // 17
-                          "$endif  ' _FcFixture_9_inc_\r\n"                                      // 18
+const std::string kRows = "$ifndef _FcFixture_9_inc_\r\n"  // 1
+                          "$define _FcFixture_9_inc_\r\n"  // 2
+                          "\r\n"  // 3
+                          "    Goto Over__FcFixture_9\r\n"  // 4
+                          "FcFixture_9: Cdata $08,$05,_ ' Font Height, Font Maximum Width\r\n"  // 5
+                          "  $04,$00,_ ' 1\r\n"  // 6
+                          "  $0D,$00,_ ' 2\r\n"  // 7
+                          "'\r\n' Code for !\r\n'\r\n"  // 8-10
+                          "  $02,$80,$80,$80,$80,$80,$80,$80,$80,_\r\n"  // 11
+                          "'\r\n' Code for A\r\n'\r\n"  // 12-14
+                          "  $06,$00,$70,$88,$88,$F8,$88,$88,$88\r\n"  // 15
+                          "\r\n"  // 16
+                          "Over__FcFixture_9:\r\n"  // 17
+                          "$endif  ' _FcFixture_9_inc_\r\n"  // 18
                           "\r\n";
 
 struct Edit {
@@ -178,9 +181,9 @@ struct Damage {
     const char* label;
     const std::string* base;
     std::vector<Edit> edits;
-    int line;              // of the error
-    std::string message;   // part of its message
-    bool alone;            // the only error
+    int line;  // of the error
+    std::string message;  // part of its message
+    bool alone;  // the only error
 };
 
 std::string Apply(std::string text, const std::vector<Edit>& edits)
@@ -222,63 +225,156 @@ TEST_P(Damaged, GivesItsMessageAtItsLine)
 }
 
 const Damage kDamages[] = {
-    {"DefineNamesAnotherGuard", &kColumns, {{"$define _FcFixture_9_inc_", "$define _Other_inc_"}}, 2,
-     "$define names '_Other_inc_' but $ifndef names '_FcFixture_9_inc_'", true},
+    {"DefineNamesAnotherGuard",
+     &kColumns,
+     {{"$define _FcFixture_9_inc_", "$define _Other_inc_"}},
+     2,
+     "$define names '_Other_inc_' but $ifndef names '_FcFixture_9_inc_'",
+     true},
     {"NoIfndef", &kColumns, {{"$ifndef _FcFixture_9_inc_\r\n", ""}}, 1, "no $ifndef line before $define", true},
-    {"FooterClosesAnotherGuard", &kColumns, {{"$endif  ' _FcFixture_9_inc_", "$endif  ' _Other_inc_"}}, 21,
-     "the $endif line closes '_Other_inc_' but the guard is '_FcFixture_9_inc_'", true},
+    {"FooterClosesAnotherGuard",
+     &kColumns,
+     {{"$endif  ' _FcFixture_9_inc_", "$endif  ' _Other_inc_"}},
+     21,
+     "the $endif line closes '_Other_inc_' but the guard is '_FcFixture_9_inc_'",
+     true},
     {"NoFooter", &kColumns, {{"$endif  ' _FcFixture_9_inc_\r\n", ""}}, 21, "no $endif closes the guard", true},
     {"HeightZero", &kColumns, {{"$08,$01,_", "$00,$01,_"}}, 4, "the height 0 is outside 1 to 50", false},
     {"HeightOverCell", &kColumns, {{"$08,$01,_", "$33,$07,_"}}, 4, "the height 51 is outside 1 to 50", false},
-    {"BytesPerColumnDisagree", &kColumns, {{"$08,$01,_", "$08,$02,_"}}, 4,
-     "the second header byte is 2; a height of 8 needs 1 byte per column", true},
-    {"MaximumWidthBelowInk", &kRows, {{"$08,$05,_", "$08,$04,_"}}, 15,
-     "glyph $41 is 6 pixels wide, more than the maximum width 4", false},
+    {"BytesPerColumnDisagree",
+     &kColumns,
+     {{"$08,$01,_", "$08,$02,_"}},
+     4,
+     "the second header byte is 2; a height of 8 needs 1 byte per column",
+     true},
+    {"MaximumWidthBelowInk",
+     &kRows,
+     {{"$08,$05,_", "$08,$04,_"}},
+     15,
+     "glyph $41 is 6 pixels wide, more than the maximum width 4",
+     false},
     {"MaximumWidthOverCell", &kRows, {{"$08,$05,_", "$08,$33,_"}}, 5, "the maximum width 51 is outside 1 to 50", true},
     {"IndexEntryMissing", &kColumns, {{"  $0C,$00,_ ' 3\r\n", ""}}, 5, "the index has 2 entries for 3 glyphs", true},
-    {"IndexOddBytes", &kColumns, {{"  $0C,$00,_ ' 3", "  $0C,_ ' 3"}}, 5, "the index has an odd number of bytes (5)",
+    {"IndexOddBytes",
+     &kColumns,
+     {{"  $0C,$00,_ ' 3", "  $0C,_ ' 3"}},
+     5,
+     "the index has an odd number of bytes (5)",
      true},
-    {"FirstOffsetNotTwiceTheCount", &kColumns, {{"$06,$00,_ ' 1", "$07,$00,_ ' 1"}}, 5,
-     "index entry 1 (glyph $20) holds the offset 7; the first glyph starts at twice the glyph count, 6", true},
-    {"OffsetNotTheRunningSum", &kColumns, {{"$0C,$00,_ ' 3", "$0C,$01,_ ' 3"}}, 7,
-     "index entry 3 (glyph $41) holds the offset 268; the glyphs before it end at 12", true},
-    {"GlyphShortOfElements", &kColumns, {{"$02,$FF,$00,_", "$02,$FF,_"}, {"$0C,$00,_ ' 3", "$0B,$00,_ ' 3"}}, 15,
-     "glyph $21 has 2 elements; width 2 and height 8 need 3", true},
-    {"RowGlyphWithExtraElement", &kRows, {{"$88,$88,$88\r\n", "$88,$88,$88,$00\r\n"}}, 15,
-     "glyph $41 has 10 elements; width 6 and height 8 need 9", true},
-    {"GlyphWithoutData", &kColumns, {{"  $02,$FF,$00,_\r\n", ""}, {"$0C,$00,_ ' 3", "$09,$00,_ ' 3"}}, 13,
-     "glyph $21 has no data", true},
-    {"ElementNotHex", &kColumns, {{"$02,$FF,$00,_", "$02,$FF,$0G,_"}}, 15,
-     "'$0G' is not a one-byte hexadecimal element ($00 to $FF)", true},
-    {"ElementOverAByte", &kColumns, {{"$02,$FF,$00,_", "$02,$FF,$100,_"}}, 15,
-     "'$100' is not a one-byte hexadecimal element", true},
-    {"ElementDecimal", &kColumns, {{"$02,$FF,$00,_", "$02,255,$00,_"}}, 15, "'255' is not a one-byte hexadecimal",
+    {"FirstOffsetNotTwiceTheCount",
+     &kColumns,
+     {{"$06,$00,_ ' 1", "$07,$00,_ ' 1"}},
+     5,
+     "index entry 1 (glyph $20) holds the offset 7; the first glyph starts at twice the glyph count, 6",
+     true},
+    {"OffsetNotTheRunningSum",
+     &kColumns,
+     {{"$0C,$00,_ ' 3", "$0C,$01,_ ' 3"}},
+     7,
+     "index entry 3 (glyph $41) holds the offset 268; the glyphs before it end at 12",
+     true},
+    {"GlyphShortOfElements",
+     &kColumns,
+     {{"$02,$FF,$00,_", "$02,$FF,_"}, {"$0C,$00,_ ' 3", "$0B,$00,_ ' 3"}},
+     15,
+     "glyph $21 has 2 elements; width 2 and height 8 need 3",
+     true},
+    {"RowGlyphWithExtraElement",
+     &kRows,
+     {{"$88,$88,$88\r\n", "$88,$88,$88,$00\r\n"}},
+     15,
+     "glyph $41 has 10 elements; width 6 and height 8 need 9",
+     true},
+    {"GlyphWithoutData",
+     &kColumns,
+     {{"  $02,$FF,$00,_\r\n", ""}, {"$0C,$00,_ ' 3", "$09,$00,_ ' 3"}},
+     13,
+     "glyph $21 has no data",
+     true},
+    {"ElementNotHex",
+     &kColumns,
+     {{"$02,$FF,$00,_", "$02,$FF,$0G,_"}},
+     15,
+     "'$0G' is not a one-byte hexadecimal element ($00 to $FF)",
+     true},
+    {"ElementOverAByte",
+     &kColumns,
+     {{"$02,$FF,$00,_", "$02,$FF,$100,_"}},
+     15,
+     "'$100' is not a one-byte hexadecimal element",
+     true},
+    {"ElementDecimal",
+     &kColumns,
+     {{"$02,$FF,$00,_", "$02,255,$00,_"}},
+     15,
+     "'255' is not a one-byte hexadecimal",
      true},
     {"MissingComma", &kColumns, {{"$02,$FF,$00,_", "$02,$FF $00,_"}}, 15, "missing comma before '$00'", true},
     {"EmptyElement", &kColumns, {{"$02,$FF,$00,_", "$02,$FF,,$00,_"}}, 15, "empty element", true},
-    {"WidthZero", &kColumns, {{"$02,$00,$00,_", "$00,_"}, {"$09,$00,_ ' 2", "$07,$00,_ ' 2"},
-                              {"$0C,$00,_ ' 3", "$0A,$00,_ ' 3"}}, 11, "glyph $20 has the width 0", true},
-    {"WiderThanTheCell", &kColumns, {{"$06,$FC,$12,$12,$12,$FC,$00", "$34" + Zeros(52)}}, 19,
-     "glyph $41 is 52 pixels wide; a proportional glyph is at most 51", true},
-    {"InkOutsideTheCell", &kColumns, {{"$06,$FC,$12,$12,$12,$FC,$00", "$33" + Zeros(50) + ",$01"}}, 19,
-     "glyph $41 has ink in column 50, outside the 50-pixel cell", true},
-    {"ColumnPaddingBits", &kTwoBands, {{"$02,$FF,$00,$00,$00,_", "$02,$FF,$04,$00,$00,_"}}, 10,
-     "glyph $21: column 0 has bits set below the table's height of 10", true},
-    {"RowPaddingBits", &kRows, {{"$06,$00,$70,$88", "$06,$00,$70,$89"}}, 15,
-     "glyph $41: row 2 has bits set beyond the glyph's width of 6", true},
+    {"WidthZero",
+     &kColumns,
+     {{"$02,$00,$00,_", "$00,_"}, {"$09,$00,_ ' 2", "$07,$00,_ ' 2"}, {"$0C,$00,_ ' 3", "$0A,$00,_ ' 3"}},
+     11,
+     "glyph $20 has the width 0",
+     true},
+    {"WiderThanTheCell",
+     &kColumns,
+     {{"$06,$FC,$12,$12,$12,$FC,$00", "$34" + Zeros(52)}},
+     19,
+     "glyph $41 is 52 pixels wide; a proportional glyph is at most 51",
+     true},
+    {"InkOutsideTheCell",
+     &kColumns,
+     {{"$06,$FC,$12,$12,$12,$FC,$00", "$33" + Zeros(50) + ",$01"}},
+     19,
+     "glyph $41 has ink in column 50, outside the 50-pixel cell",
+     true},
+    {"ColumnPaddingBits",
+     &kTwoBands,
+     {{"$02,$FF,$00,$00,$00,_", "$02,$FF,$04,$00,$00,_"}},
+     10,
+     "glyph $21: column 0 has bits set below the table's height of 10",
+     true},
+    {"RowPaddingBits",
+     &kRows,
+     {{"$06,$00,$70,$88", "$06,$00,$70,$89"}},
+     15,
+     "glyph $41: row 2 has bits set beyond the glyph's width of 6",
+     true},
     {"ContinuationMissing", &kColumns, {{"$02,$00,$00,_", "$02,$00,$00"}}, 15, "table data outside the table", false},
-    {"ContinuationAfterLastGlyph", &kColumns, {{"$FC,$00\r\n", "$FC,$00,_\r\n"}}, 19,
-     "the table's last line ends with the continuation '_', but line 21 holds no table data", true},
+    {"ContinuationAfterLastGlyph",
+     &kColumns,
+     {{"$FC,$00\r\n", "$FC,$00,_\r\n"}},
+     19,
+     "the table's last line ends with the continuation '_', but line 21 holds no table data",
+     true},
     {"TrailingComma", &kColumns, {{"$FC,$00\r\n", "$FC,$00,\r\n"}}, 19, "the table ends with a comma", true},
     {"NoTable", &kColumns, {{"Dim FcFixture_9 As Code =", "Dimm FcFixture_9 As Code ="}}, 4, "unexpected line", false},
     {"StrayLine", &kColumns, {{"\r\n$endif", "\r\nPrint 1\r\n$endif"}}, 21, "unexpected line: 'Print 1'", true},
-    {"CdataWithoutGoto", &kRows, {{"    Goto Over__FcFixture_9\r\n", ""}}, 4,
-     "no 'Goto Over__FcFixture_9' line before the Cdata table", true},
-    {"GotoNotOverTheGuard", &kRows, {{"Goto Over__FcFixture_9", "Goto Over_X"}, {"Over__FcFixture_9:", "Over_X:"}}, 4,
-     "'Goto Over_X' does not match the guard; expected 'Goto Over__FcFixture_9'", true},
-    {"LabelNotTheGotoTarget", &kRows, {{"Over__FcFixture_9:", "Over_X:"}}, 17,
-     "label 'Over_X:' is not the Goto's target 'Over__FcFixture_9'", true},
-    {"CdataWithoutLabel", &kRows, {{"Over__FcFixture_9:\r\n", ""}}, 17, "no label 'Over__FcFixture_9:' after the Cdata table", true},
+    {"CdataWithoutGoto",
+     &kRows,
+     {{"    Goto Over__FcFixture_9\r\n", ""}},
+     4,
+     "no 'Goto Over__FcFixture_9' line before the Cdata table",
+     true},
+    {"GotoNotOverTheGuard",
+     &kRows,
+     {{"Goto Over__FcFixture_9", "Goto Over_X"}, {"Over__FcFixture_9:", "Over_X:"}},
+     4,
+     "'Goto Over_X' does not match the guard; expected 'Goto Over__FcFixture_9'",
+     true},
+    {"LabelNotTheGotoTarget",
+     &kRows,
+     {{"Over__FcFixture_9:", "Over_X:"}},
+     17,
+     "label 'Over_X:' is not the Goto's target 'Over__FcFixture_9'",
+     true},
+    {"CdataWithoutLabel",
+     &kRows,
+     {{"Over__FcFixture_9:\r\n", ""}},
+     17,
+     "no label 'Over__FcFixture_9:' after the Cdata table",
+     true},
 };
 
 INSTANTIATE_TEST_SUITE_P(OneRuleBroken, Damaged, ::testing::ValuesIn(kDamages),
@@ -379,7 +475,8 @@ std::string Repeat(const std::string& piece, std::size_t times)
     return text;
 }
 
-const std::string kHead = "$ifndef _X_inc_\r\n$define _X_inc_\r\n\r\nDim X As Code = $32,$07,_ ' Font Height, Amount of bytes per Y\r\n";
+const std::string kHead =
+    "$ifndef _X_inc_\r\n$define _X_inc_\r\n\r\nDim X As Code = $32,$07,_ ' Font Height, Amount of bytes per Y\r\n";
 const std::string kFoot = "  $FF\r\n\r\n$endif  ' _X_inc_\r\n";
 
 // Texts made here (the large ones are never stored), each with the bound it
@@ -389,10 +486,10 @@ const std::string kFoot = "  $FF\r\n\r\n$endif  ' _X_inc_\r\n";
 struct Hostile {
     const char* label;
     std::function<std::string()> text;
-    std::size_t kept;    // problems kept
-    std::size_t more;    // problems only counted
+    std::size_t kept;  // problems kept
+    std::size_t more;  // problems only counted
     std::size_t glyphs;  // glyphs decoded
-    int line;            // of the problem that names the cause
+    int line;  // of the problem that names the cause
     std::string message;
 };
 
@@ -414,15 +511,17 @@ TEST_P(HostileText, KeepsItsBound)
     EXPECT_LE(pixels, 8u * (65535 + 1786));
     std::ostringstream all;
     for (const auto& p : t.problems) all << p.line << ": " << p.message << "\n";
-    EXPECT_TRUE(std::any_of(t.problems.begin(), t.problems.end(), [&](const fc::ReadProblem& p) {
-        return p.line == c.line && p.message.find(c.message) != std::string::npos;
-    })) << "expected line " << c.line << ": " << c.message << "\ngot:\n" << all.str().substr(0, 3000);
+    EXPECT_TRUE(std::any_of(
+        t.problems.begin(), t.problems.end(),
+        [&](const fc::ReadProblem& p) { return p.line == c.line && p.message.find(c.message) != std::string::npos; }))
+        << "expected line " << c.line << ": " << c.message << "\ngot:\n"
+        << all.str().substr(0, 3000);
 }
 
 const Hostile kHostile[] = {
     // 2.3 MB: 100,000 glyphs of one element claim 255 x 50 pixels apiece.
-    {"GlyphsClaimingTheWholeCell", [] { return kHead + Repeat("' Code for A\r\n  $FF,_\r\n", 100000) + kFoot; },
-     39, 0, 37, 80,
+    {"GlyphsClaimingTheWholeCell", [] { return kHead + Repeat("' Code for A\r\n  $FF,_\r\n", 100000) + kFoot; }, 39, 0,
+     37, 80,
      "glyph $41 and the 99962 after it are not decoded: the glyphs before it take 66082 bytes, more than a 16-bit "
      "index reaches"},
     // 250,000 names of glyphs without data.
@@ -434,8 +533,8 @@ const Hostile kHostile[] = {
     // Four million empty lines.
     {"EmptyLines", [] { return std::string(4'000'000, '\n'); }, 2, 0, 0, 1, "no font table"},
     // One line of 900,000 elements is read to its first 16,384 characters: 4,092 elements.
-    {"ALongLine", [] { return "Dim X As Code = $08,$01," + Repeat("$00,", 900'000) + "$00\r\n"; }, 100, 3997, 4090,
-     1, "the line is 3600027 characters long; only its first 16384 are read"},
+    {"ALongLine", [] { return "Dim X As Code = $08,$01," + Repeat("$00,", 900'000) + "$00\r\n"; }, 100, 3997, 4090, 1,
+     "the line is 3600027 characters long; only its first 16384 are read"},
     {"MoreThanTheLimit", [] { return std::string(fc::kMaxIncludeFileBytes + 1, ' '); }, 1, 0, 0, 1,
      "the text is 4194305 bytes long, more than the 4194304 (4 MB) an include file may hold; it is not read"},
 };
@@ -470,19 +569,20 @@ TEST(Reader, PutsTheFirstCauseFirst)
     struct Case {
         const char* label;
         std::string text;
-        int causeLine;        // 0: no problem causes others
-        std::string cause;    // the start of its message
-        bool ownProblem;      // one problem that does not follow from it
+        int causeLine;  // 0: no problem causes others
+        std::string cause;  // the start of its message
+        bool ownProblem;  // one problem that does not follow from it
     };
     const Case cases[] = {
         {"a stray line in the index", Apply(kColumns, {{"  $09,$00,_ ' 2\r\n", "  hello\r\n  $09,$00,_ ' 2\r\n"}}), 6,
          "unexpected line: 'hello'", false},
-        {"a stray line in a glyph", Apply(kColumns, {{"  $02,$FF,$00,_\r\n", "  $02,$FF,_\r\nPrint\r\n  $00,_\r\n"}}), 16,
-         "unexpected line: 'Print'", false},
-        {"and a height of its own", Apply(kColumns, {{"$08,$01,_", "$00,$01,_"}, {"  $09,$00,_ ' 2\r\n", "  x\r\n  $09,$00,_ ' 2\r\n"}}),
-         6, "unexpected line: 'x'", true},
-        {"the _ of the last glyph before $endif: nothing follows",
-         Apply(kColumns, {{"$FC,$00\r\n", "$FC,$00,_\r\n"}}), 0, "", false},
+        {"a stray line in a glyph", Apply(kColumns, {{"  $02,$FF,$00,_\r\n", "  $02,$FF,_\r\nPrint\r\n  $00,_\r\n"}}),
+         16, "unexpected line: 'Print'", false},
+        {"and a height of its own",
+         Apply(kColumns, {{"$08,$01,_", "$00,$01,_"}, {"  $09,$00,_ ' 2\r\n", "  x\r\n  $09,$00,_ ' 2\r\n"}}), 6,
+         "unexpected line: 'x'", true},
+        {"the _ of the last glyph before $endif: nothing follows", Apply(kColumns, {{"$FC,$00\r\n", "$FC,$00,_\r\n"}}),
+         0, "", false},
         {"a stray line after the table: nothing follows", Apply(kColumns, {{"\r\n$endif", "\r\nPrint 1\r\n$endif"}}), 0,
          "", false},
     };
@@ -505,8 +605,8 @@ TEST(Reader, PutsTheFirstCauseFirst)
         EXPECT_EQ(t.followers, followers);
         EXPECT_EQ(order.front().line, c.causeLine);
         EXPECT_EQ(order.front().message, c.cause + " (and " + std::to_string(followers) + " problem" +
-                                             (followers == 1 ? "" : "s") + (followers == 1 ? " that follows" : " that follow") +
-                                             " from it)");
+                                             (followers == 1 ? "" : "s") +
+                                             (followers == 1 ? " that follows" : " that follow") + " from it)");
         // The others after it, by line, none lost.
         std::vector<fc::ReadProblem> rest(order.begin() + 1, order.end());
         EXPECT_TRUE(std::is_sorted(rest.begin(), rest.end(),
@@ -531,8 +631,9 @@ TEST(Reader, SaysWhatKindOfTextItIs)
     crOnly.erase(std::remove(crOnly.begin(), crOnly.end(), '\n'), crOnly.end());
     std::string utf16 = "\xFF\xFE";
     for (char ch : kColumns) utf16 += std::string{ch, '\0'};
-    for (const auto& [text, message] : {std::pair{crOnly, "lines end with CR alone: the file's lines must end with CR LF"},
-                                        std::pair{utf16, "UTF-16 byte order mark at the start: the file must be 8-bit text"}}) {
+    for (const auto& [text, message] :
+         {std::pair{crOnly, "lines end with CR alone: the file's lines must end with CR LF"},
+          std::pair{utf16, "UTF-16 byte order mark at the start: the file must be 8-bit text"}}) {
         const fc::DecodedTable t = fc::ReadIncludeFile(text);
         ASSERT_EQ(t.problems.size(), 1u) << message;
         EXPECT_EQ(t.problems[0].line, 1);
@@ -541,4 +642,4 @@ TEST(Reader, SaysWhatKindOfTextItIs)
     }
 }
 
-} // namespace
+}  // namespace

@@ -36,16 +36,18 @@ std::vector<fc::GlyphPixels> PixelsOf(const fc::DecodedTable& table)
 std::vector<fc::test::TableCase> Tables()
 {
     using fc::Scan;
-    using fc::test::With;
     using fc::TableForm;
+    using fc::test::With;
     const std::string dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     return {
         {"fixture columns", fc::test::FileSettings(kFonts + "/fixture.bdf", "9", "32 - 126")},
-        {"fixture rows cdata",
-         fc::test::FileSettings(kFonts + "/fixture.bdf", "9", "32 - 126", "Bold", With(TableForm::Cdata, Scan::Rows, false))},
+        {"fixture rows cdata", fc::test::FileSettings(kFonts + "/fixture.bdf", "9", "32 - 126", "Bold",
+                                                      With(TableForm::Cdata, Scan::Rows, false))},
         {"DejaVu 8 columns", fc::test::FileSettings(dejavu, "8", "48 - 57, 65 - 70")},
-        {"DejaVu 14 rows", fc::test::FileSettings(dejavu, "14", "65 - 75", "Italic", With(TableForm::Code, Scan::Rows, false))},
-        {"DejaVu 10 fixed", fc::test::FileSettings(dejavu, "10", "48 - 57", "Regular", With(TableForm::Code, Scan::Columns, true))},
+        {"DejaVu 14 rows",
+         fc::test::FileSettings(dejavu, "14", "65 - 75", "Italic", With(TableForm::Code, Scan::Rows, false))},
+        {"DejaVu 10 fixed",
+         fc::test::FileSettings(dejavu, "10", "48 - 57", "Regular", With(TableForm::Code, Scan::Columns, true))},
     };
 }
 
@@ -206,7 +208,7 @@ TEST(TableEdit, AWidthChangeSaysWhereTheIndexAndTheGlyphChanged)
     struct Case {
         const char* label;
         std::string from, to;  // the index's lines as written, and as reshaped
-        int indexLines;        // lines the reshaped index takes
+        int indexLines;  // lines the reshaped index takes
     };
     const std::string written = "  $06,$00,_ ' 1\r\n  $09,$00,_ ' 2\r\n  $0C,$00,_ ' 3\r\n";
     const Case cases[] = {
@@ -226,7 +228,8 @@ TEST(TableEdit, AWidthChangeSaysWhereTheIndexAndTheGlyphChanged)
         const fc::GlyphRewrite out =
             fc::RewriteGlyphLines(reshaped, table, 1, fc::WithWidth(fc::GlyphPixels::Of(table.glyphs[1]), 3));
         ASSERT_TRUE(out.index.has_value());
-        EXPECT_EQ(*out.index, (fc::LineChange{table.indexFirstLine - 1, c.indexLines,
+        EXPECT_EQ(*out.index, (fc::LineChange{table.indexFirstLine - 1,
+                                              c.indexLines,
                                               {"  $06,$00,_ ' 1", "  $09,$00,_ ' 2", "  $0D,$00,_ ' 3"}}));
         EXPECT_EQ(out.data, (fc::LineChange{table.glyphs[1].line - 1, 1, {"  $03,$FF,$00,$00,_"}}));
         const fc::DecodedTable read = fc::ReadIncludeFile(out.text);
@@ -264,4 +267,4 @@ TEST(TableEdit, TheSummaryCountsTheBytesTheCompilerStores)
     EXPECT_EQ(fc::GroupedNumber(1000000), "1,000,000");
 }
 
-} // namespace
+}  // namespace

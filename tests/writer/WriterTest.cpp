@@ -99,11 +99,11 @@ TEST_P(Names, GuardAndTableName)
 // The font name comes identifier-safe (IdentifierText); the size is the number.
 INSTANTIATE_TEST_SUITE_P(
     Table, Names,
-    ::testing::Values(NameCase{{"Arial", fc::FontStyle::Regular, 10}, "_Arial_10", "Arial_10"},
-                      NameCase{{"Arial", fc::FontStyle::Bold, 10}, "_ArialBold_10", "ArialBold_10"},
-                      NameCase{{"CourierNew", fc::FontStyle::BoldItalic, 12}, "_CourierNewBoldItalic_12",
-                               "CourierNewBoldItalic_12"},
-                      NameCase{{"Arial", fc::FontStyle::Italic, 9}, "_ArialItalic_9", "ArialItalic_9"}));
+    ::testing::Values(
+        NameCase{{"Arial", fc::FontStyle::Regular, 10}, "_Arial_10", "Arial_10"},
+        NameCase{{"Arial", fc::FontStyle::Bold, 10}, "_ArialBold_10", "ArialBold_10"},
+        NameCase{{"CourierNew", fc::FontStyle::BoldItalic, 12}, "_CourierNewBoldItalic_12", "CourierNewBoldItalic_12"},
+        NameCase{{"Arial", fc::FontStyle::Italic, 9}, "_ArialItalic_9", "ArialItalic_9"}));
 
 // A finished two-glyph set: the space and "A" in a 5 x 9 cell.
 fc::EncodedTable Finished(fc::TableForm form, fc::Scan scan = fc::Scan::Columns)
@@ -168,4 +168,4 @@ TEST(WriteIncludeFile, OverflowWritesNothing)
     EXPECT_THROW(fc::WriteIncludeFile(table), fc::Error);
 }
 
-} // namespace
+}  // namespace

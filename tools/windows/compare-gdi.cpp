@@ -18,7 +18,7 @@ const char* const kStyleNames[] = {"Regular", "Bold", "Italic", "Bold Italic"};
 const fc::FontStyle kStyles[] = {fc::FontStyle::Regular, fc::FontStyle::Bold, fc::FontStyle::Italic,
                                  fc::FontStyle::BoldItalic};
 
-} // namespace
+}  // namespace
 
 int main()
 {

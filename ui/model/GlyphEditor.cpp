@@ -31,9 +31,9 @@ std::shared_ptr<const DecodedTable> TableAfter(const DecodedTable& table, std::s
         other.lastLine += k == glyph ? moved + dataMoved : moved;
     }
     const int first = next->glyphs.front().width;
-    next->fixedWidth = next->glyphs.size() > 1 &&
-                       std::all_of(next->glyphs.begin(), next->glyphs.end(),
-                                   [first](const DecodedGlyph& other) { return other.width == first; });
+    next->fixedWidth =
+        next->glyphs.size() > 1 && std::all_of(next->glyphs.begin(), next->glyphs.end(),
+                                               [first](const DecodedGlyph& other) { return other.width == first; });
     return next;
 }
 
@@ -56,7 +56,7 @@ LineChange Trimmed(const std::vector<std::string_view>& before, LineChange c)
     return c;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<LineChange> LineChanges(const std::vector<std::string_view>& before,
                                     const std::vector<std::string_view>& after, int split)
@@ -113,7 +113,8 @@ GlyphEdit EditGlyph(const std::string& text, const DecodedTable& table, std::siz
     // The index comes before the glyph's data: the changes in text order.
     for (const LineChange* c : {rewrite.index ? &*rewrite.index : nullptr, &rewrite.data})
         if (c)
-            if (LineChange t = Trimmed(before, *c); t.removed > 0 || !t.lines.empty()) edit.changes.push_back(std::move(t));
+            if (LineChange t = Trimmed(before, *c); t.removed > 0 || !t.lines.empty())
+                edit.changes.push_back(std::move(t));
     // A table with warnings is read again: where they stand is the reader's to say.
     edit.table = table.problems.empty() && table.moreProblems == 0
                      ? TableAfter(table, glyph, pixels, rewrite)
@@ -180,8 +181,10 @@ void GlyphEditor::Move(int dx, int dy, int columns)
     int x = cursor_.x + dx;
     int y = cursor_.y + dy;
     if (x < 0) {
-        if (k > 0) x = width(--k) - 1;
-        else x = 0;
+        if (k > 0)
+            x = width(--k) - 1;
+        else
+            x = 0;
     } else if (x >= width(k)) {
         if (k + 1 < n) {
             ++k;
@@ -298,4 +301,4 @@ std::optional<GlyphEdit> GlyphEditor::EndStroke()
     return SetPixels(stroke.glyph, stroke.pixels);
 }
 
-} // namespace fc::ui
+}  // namespace fc::ui

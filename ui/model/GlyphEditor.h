@@ -44,8 +44,8 @@ std::vector<std::string> Changed(const std::vector<std::string_view>& before, co
 // One edit of a glyph, ready to be made in the text.
 struct GlyphEdit {
     std::size_t glyph = 0;
-    std::vector<LineChange> changes;            // from the text before
-    std::shared_ptr<const std::string> text;    // the whole text after, CR LF
+    std::vector<LineChange> changes;  // from the text before
+    std::shared_ptr<const std::string> text;  // the whole text after, CR LF
     std::shared_ptr<const DecodedTable> table;  // as ReadIncludeFile reads that text
 };
 
@@ -150,4 +150,4 @@ private:
     std::optional<Stroke> stroke_;
 };
 
-} // namespace fc::ui
+}  // namespace fc::ui
