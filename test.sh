@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test; then the same suite
+# Installs what is missing, checks the C and C++ files against .clang-format,
+# builds, and runs every test; then the same suite
 # again under AddressSanitizer and UndefinedBehaviorSanitizer; the batch tests
 # under ThreadSanitizer; the command line built without fontconfig; and each
 # fuzz target briefly (built with clang; tests/fuzz/run-long.sh runs them
@@ -43,6 +44,10 @@ fc_part packages
 source "$FC_ROOT/tools/setup.sh"
 fc_install_packages
 cd "$FC_ROOT"
+
+# The layout check first: it takes a second and fails before any build does.
+fc_part format
+"$FC_ROOT/tools/check-format.sh"
 
 jobs=$(nproc)
 # fc_preset NAME: configure, build and test one preset.

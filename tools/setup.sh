@@ -12,6 +12,8 @@ packages=(
   desktop-file-utils appstream man-db groff-base dpkg-dev file
   # the fuzz targets (clang with libFuzzer and the sanitizers)
   clang libclang-rt-14-dev
+  # the layout check (tools/check-format.sh): the tree is formatted with 14
+  clang-format-14
   # the symbol-font test builds its font at test time
   python3 python3-fonttools
 )
