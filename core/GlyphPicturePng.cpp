@@ -152,6 +152,20 @@ bool Decode(Reading& r)
 
 InkPicture DecodePng(std::string_view bytes, const std::string& name)
 {
+    // The size, from the first chunk (IHDR), before libpng allocates for it.
+    const auto be32 = [&](std::size_t at) {
+        png_uint_32 v = 0;
+        for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<png_byte>(bytes[at + i]);
+        return v;
+    };
+    if (bytes.size() >= 24 && bytes.substr(12, 4) == "IHDR") {
+        const png_uint_32 width = be32(16), height = be32(20);
+        if (width > static_cast<png_uint_32>(kMaxPictureSide) || height > static_cast<png_uint_32>(kMaxPictureSide) ||
+            static_cast<std::int64_t>(width) * height > kMaxPicturePixels)
+            throw Error("Picture " + Quoted(name) + " is " + std::to_string(width) + " x " + std::to_string(height) +
+                        " pixels, larger than a glyph picture may be (at most " + std::to_string(kMaxPictureSide) +
+                        " pixels a side and " + std::to_string(kMaxPicturePixels) + " in all)");
+    }
     Reading r;
     r.lib = &Png();
     r.bytes = bytes;
