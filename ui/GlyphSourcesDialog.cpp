@@ -299,6 +299,7 @@ void GlyphSourcesDialog::ChooseFile()
                        "*.bmp *.pbm *.pgm *.ppm *.pnm);;All files (*)"));
     if (path.isEmpty()) return;
     FileEdit->setText(path);
+    ShowHint();
     UpdateButtons();
     CharactersEdit->setFocus(Qt::OtherFocusReason);
 }
@@ -337,7 +338,7 @@ void GlyphSourcesDialog::ShowFileKind()
 {
     const bool picture = FileIsPicture();
     CharactersLabel->setText(picture ? QStringLiteral("&Place:") : QStringLiteral("C&haracters:"));
-    CharactersEdit->setPlaceholderText(picture ? QStringLiteral("on the baseline; 2 (up), -2 (down) or top")
+    CharactersEdit->setPlaceholderText(picture ? QStringLiteral("baseline, or 2, -2, top")
                                                : QStringLiteral("U+00B0 or U+F240-U+F243"));
     if (!picture) {
         Picture->clear();
