@@ -219,12 +219,27 @@ struct FormatCase {
 
 class EveryFormat : public ::testing::TestWithParam<FormatCase> {};
 
-TEST_P(EveryFormat, ReadsTheExactPixels)
+std::string GlyphText(const fc::DecodedTable& table, int code);
+
+TEST_P(EveryFormat, GivesTheExactPixelsInTheTable)
 {
-    const fc::InkPicture picture = fc::DecodeInkPicture(GetParam().make(), "made.bin");
+    const std::string bytes = GetParam().make();
+    const fc::InkPicture picture = fc::DecodeInkPicture(bytes, "made.bin");
     EXPECT_EQ(picture.width, kW);
     EXPECT_EQ(picture.height, kH);
     EXPECT_EQ(fc::InkPictureText(picture), Text(kPattern));
+
+    // At code 129 of a table of the 0 (rows 2 to 8 of the font): its three
+    // rows stand on the baseline, table rows 4 to 6, with one blank column after.
+    Folder folder;
+    const std::string name = GetParam().name;
+    const std::string path = folder.Write("made." + name.substr(0, 3), bytes);
+    fc::TypedSettings typed = FileSettings(kDisplay, "12px", "48");
+    typed.glyphs = {"129=" + path};
+    const fc::DecodedTable table = fc::ReadIncludeFile(fc::Convert(RequestOf(typed)).text);
+    std::vector<std::string> rows(4, std::string(kW + 1, '.'));
+    for (const std::string& row : kPattern) rows.push_back(row + ".");
+    EXPECT_EQ(GlyphText(table, 129), Text(rows));
 }
 
 INSTANTIATE_TEST_SUITE_P(
