@@ -12,6 +12,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import puppeteer from 'puppeteer-core';
 
+import { battery, pictureBmp, picturePng } from './lib/pictures.mjs';
 import {
   cliArgs, installedFontFiles, launchChromium, projectFixes, requireBuilt, root, runCli, serveSite, site, tempDir,
   testFonts,
@@ -332,50 +333,28 @@ describe('the display\'s settings on the page', () => {
   });
 });
 
-// A battery of 12 x 7 pixels as a 24-bit BMP, bottom row first: its ink
-// dark grey (40, 40, 40), the rest white.
-const battery = [
-  '.##########.', '.#........##', '.#.##.##..##', '.#.##.##...#', '.#.##.##..##', '.#........##', '.##########.',
-];
-function batteryBmp() {
-  const w = battery[0].length, h = battery.length, stride = Math.ceil((w * 3) / 4) * 4;
-  const b = Buffer.alloc(54 + stride * h);
-  b.write('BM', 0, 'latin1');
-  b.writeUInt32LE(b.length, 2);
-  b.writeUInt32LE(54, 10);
-  b.writeUInt32LE(40, 14);
-  b.writeInt32LE(w, 18);
-  b.writeInt32LE(h, 22);
-  b.writeUInt16LE(1, 26);
-  b.writeUInt16LE(24, 28);
-  for (let y = 0; y < h; ++y) {
-    for (let x = 0; x < w; ++x) b.fill(battery[y][x] === '#' ? 40 : 255, 54 + (h - 1 - y) * stride + x * 3, 54 + (h - 1 - y) * stride + x * 3 + 3);
-  }
-  return b;
-}
-
 describe('a picture as a glyph on the page', () => {
   test('a battery beside a degree sign is the command line\'s; a broken picture is refused by name', limit, async () => {
     const page = await openPage();
     const work = tempDir('fc-web-picture-');
-    const bmp = path.join(work, 'battery.bmp');
-    writeFileSync(bmp, batteryBmp());
+    const png = path.join(work, 'battery.png');
+    writeFileSync(png, picturePng(battery));
     const dejavu = '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf';
     await (await page.$('#font-file')).uploadFile(dejavu);
     await typeInto(page, '#size', '16px');
-    await typeInto(page, '#glyphs', '128=U+00B0\n129=battery.bmp');
-    await (await page.$('#glyph-fonts')).uploadFile(bmp);
-    await page.waitForFunction(() => document.getElementById('glyph-font-names').textContent === 'battery.bmp');
+    await typeInto(page, '#glyphs', '128=U+00B0\n129=battery.png');
+    await (await page.$('#glyph-fonts')).uploadFile(png);
+    await page.waitForFunction(() => document.getElementById('glyph-font-names').textContent === 'battery.png');
     assert.equal(await convert(page), 'converted');
     const got = await download(page);
-    const cli = runCli(cliArgs(dejavu, { size: '16px', glyphs: ['128=U+00B0', '129=battery.bmp'] }), { cwd: work });
+    const cli = runCli(cliArgs(dejavu, { size: '16px', glyphs: ['128=U+00B0', '129=battery.png'] }), { cwd: work });
     assert.equal(cli.status, 0, cli.err);
     assert.ok(got.bytes.equals(cli.out), 'the page\'s table differs from the command line\'s');
-    assert.match(got.bytes.toString('latin1'), /' from battery\.bmp\r\n/);
+    assert.match(got.bytes.toString('latin1'), /' from battery\.png\r\n/);
 
     // Cut short: refused with the picture's name, as the command line says it.
     const cut = path.join(work, 'cut.bmp');
-    writeFileSync(cut, batteryBmp().subarray(0, 60));
+    writeFileSync(cut, pictureBmp(battery).subarray(0, 60));
     await typeInto(page, '#glyphs', '129=cut.bmp');
     await (await page.$('#glyph-fonts')).uploadFile(cut);
     await page.waitForFunction(() => document.getElementById('glyph-font-names').textContent.includes('cut.bmp'));
