@@ -409,6 +409,40 @@ private slots:
             for (int x = 0; x < 12; ++x) QCOMPARE(glyph.Ink(x, top + y), rows[y][x] == '#');
     }
 
+    // A strip chosen for a span of codes shows its cells parted by red lines;
+    // a selected picture row comes back into the fields with its place.
+    void theGlyphDialogShowsAStripsCells()
+    {
+        const QString strip = Scratch::Get().WriteFile(QStringLiteral("strip.pbm"), "P1\n6 2\n100001\n110011\n");
+        QVERIFY(!strip.isEmpty());
+        Program p;
+        QVERIFY(p.Start());
+        p.dialogs.openGlyphFont = [&] { return strip; };
+        QImage shown;
+        QStringList fields;
+        p.dialogs.modal = [&](QDialog& dialog) {
+            auto& d = dynamic_cast<GlyphSourcesDialog&>(dialog);
+            TypeGlyph(d, QStringLiteral("130-131"), QStringLiteral("top"));
+            QTest::mouseClick(d.Browse, Qt::LeftButton);
+            if (!d.Picture->isHidden()) shown = d.Picture->pixmap().toImage();
+            QTest::mouseClick(d.Add, Qt::LeftButton);
+            d.List->setCurrentRow(0);
+            fields << d.CodesEdit->text() << d.CharactersEdit->text() << d.FileEdit->text()
+                   << d.CharactersLabel->text();
+            QTest::mouseClick(d.Ok, Qt::LeftButton);
+            return d.result();
+        };
+        p.main->GlyphSourcesItem->trigger();
+        QCOMPARE(p.model->Glyphs(), (std::vector<std::string>{"130-131=" + strip.toStdString() + "@top"}));
+        QCOMPARE(fields,
+                 (QStringList{QStringLiteral("130-131"), QStringLiteral("top"), strip, QStringLiteral("&Place:")}));
+        // 8 screen pixels a picture pixel; the line between the two cells of 3.
+        QCOMPARE(shown.size(), QSize(6 * 8 + 2, 2 * 8 + 2));
+        QCOMPARE(shown.pixelColor(1 + 3 * 8, 4), QColor(Qt::red));
+        QCOMPARE(shown.pixelColor(1 + 4, 1 + 4), QColor(Qt::black));
+        QCOMPARE(shown.pixelColor(1 + 8 + 4, 1 + 4), QColor(Qt::white));
+    }
+
     // What the glyph-sources dialog refuses, it refuses before it closes, in
     // the parser's words (Add for what the parser reads, Ok for what opening
     // the fonts tells); the dialog stays open, and nothing is taken.
