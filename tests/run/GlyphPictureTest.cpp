@@ -491,19 +491,24 @@ TEST(PictureGlyph, AProjectKeepsThePictureRelativeToItsFolder)
 {
     Folder folder;
     folder.Write("icons/battery.pbm", kBattery);
-    const std::string base = folder.Path();
-    const std::string text = "font-converter-project 1\nfont-file = " + kDisplay +
-                             "\nsize = 12px\nrange = 48\nglyph = 129 = icons/battery.pbm@2\n";
+    fs::copy_file(kDisplay, fs::path(folder.Path()) / "display.bdf");
+    fs::create_directories(fs::path(folder.Path()) / "sub");
+    fs::copy_file(kDisplay, fs::path(folder.Path()) / "sub" / "display.bdf");
+    const std::string base = fs::path(folder.Path()).generic_string();
+    const std::string text = "font-converter-project 1\nfont-file = display.bdf\nsize = 12px\nrange = 48\n"
+                             "glyph = 129 = icons/battery.pbm@2\n";
     const fc::Project project = fc::ReadProject(text, base);
-    const std::string absolute = (fs::path(base) / "icons" / "battery.pbm").lexically_normal().generic_string();
-    EXPECT_EQ(project.settings.glyphs, (std::vector<std::string>{"129=" + absolute + "@2"}));
+    EXPECT_EQ(project.settings.glyphs, (std::vector<std::string>{"129=" + base + "/icons/battery.pbm@2"}));
+    EXPECT_THAT(fc::Convert(RequestOf(project.settings)).text, HasSubstr("' from battery.pbm\r\n"));
     EXPECT_THAT(fc::WriteProject(project, base), HasSubstr("\nglyph = 129=icons/battery.pbm@2\n"));
+    EXPECT_EQ(fc::ReadProject(fc::WriteProject(project, base), base).settings.glyphs, project.settings.glyphs);
     const auto names = fc::ProjectFileNames(text);
     ASSERT_EQ(names.size(), 2u);
     EXPECT_EQ(names[1].path, "icons/battery.pbm");
     EXPECT_TRUE(names[1].glyphSource);
-    EXPECT_THAT(ErrorOf([&] { fc::ReadProject(text, base + "/elsewhere"); }),
-                HasSubstr("the picture '" + base + "/elsewhere/icons/battery.pbm' of glyph"));
+    // From a folder without it, the picture is named on its line.
+    EXPECT_THAT(ErrorOf([&] { fc::ReadProject(text, base + "/sub"); }),
+                ::testing::AllOf(HasSubstr("line 5: the picture '"), HasSubstr("sub/icons/battery.pbm' of glyph")));
 }
 
 }  // namespace
