@@ -165,7 +165,9 @@ fc_web_libpng() {
   rm -rf "$work"
   mkdir -p "$work/src" "$work/obj" "$FC_LIBPNG_PREFIX/lib" "$FC_LIBPNG_PREFIX/include"
   echo "Fetching libpng $png_version and zlib $zlib_version (Debian source packages)"
-  (cd "$work/src" && apt-get source -qq "libpng1.6=$png_version" >/dev/null && apt-get source -qq "zlib=$zlib_version" >/dev/null)
+  # The native library's versions; the newest sources when a mirror no longer has them.
+  (cd "$work/src" && { apt-get source -qq "libpng1.6=$png_version" >/dev/null || apt-get source -qq libpng1.6 >/dev/null; } &&
+    { apt-get source -qq "zlib=$zlib_version" >/dev/null || apt-get source -qq zlib >/dev/null; })
   local png zlib
   png=$(find "$work/src" -mindepth 1 -maxdepth 1 -type d -name 'libpng*' | head -n1)
   zlib=$(find "$work/src" -mindepth 1 -maxdepth 1 -type d -name 'zlib-*' | head -n1)
