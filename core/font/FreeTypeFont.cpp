@@ -168,7 +168,7 @@ public:
     void CheckFile() override
     {
         std::lock_guard<std::mutex> lock(shared_->Lock());
-        shared_->Check(true);
+        shared_->CheckAtEnd();
     }
 
 private:
