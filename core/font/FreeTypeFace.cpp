@@ -46,6 +46,17 @@ std::mutex gHookLock;
 std::function<void(const std::string&)> gReadHook;  // under gHookLock
 std::atomic<bool> gHasReadHook{false};
 
+void CallReadHook(const std::string& path)
+{
+    if (!gHasReadHook.load(std::memory_order_acquire)) return;
+    std::function<void(const std::string&)> hook;
+    {
+        std::lock_guard<std::mutex> lock(gHookLock);
+        hook = gReadHook;
+    }
+    if (hook) hook(path);
+}
+
 std::string Shown(const std::string& path)
 {
     return "Font file " + Quoted(path);
@@ -113,6 +124,7 @@ std::shared_ptr<const FontFile> OpenFontFile(const std::string& path)
     if (stamp->size > kMaxFontFileBytes) throw Error(Shown(path) + " is too large to be a font");
     font->stamp = *stamp;
     if (!kFacesFromMemory) return font;
+    CallReadHook(path);
     std::string reason;
     const platform::ReadEnd end = font->file.ReadRest(font->bytes, static_cast<std::size_t>(kMaxFontFileBytes), reason);
     if (end == platform::ReadEnd::TooLarge) throw Error(Shown(path) + " is too large to be a font");
@@ -201,14 +213,7 @@ unsigned long SharedFace::Read(FT_Stream stream, unsigned long offset, unsigned 
 unsigned long SharedFace::ReadFile(unsigned long offset, unsigned char* buffer, unsigned long count)
 {
     if (count == 0) return offset > stream_.size ? 1 : 0;
-    if (gHasReadHook.load(std::memory_order_acquire)) {
-        std::function<void(const std::string&)> hook;
-        {
-            std::lock_guard<std::mutex> lock(gHookLock);
-            hook = gReadHook;
-        }
-        if (hook) hook(file_->path);
-    }
+    CallReadHook(file_->path);
     const std::uint64_t at = offset;
     std::string reason;
     if (count <= kSmallRead) {
