@@ -254,7 +254,7 @@ TEST(ProjectFile, LoadingNamesTheFileAndFindsTheFontBesideIt)
     TempFile bad("font-converter-project 1\nsize = 9\nhue = 3\n");
     EXPECT_EQ(ErrorOf([&] { fc::LoadProject(bad.path); }),
               bad.path + ": line 3: unknown key 'hue' (the keys are font, font-file, style, size, range, code-page, "
-                         "dpi, table-form, scan, fixed-width, tabular-digits, glyph, budget)");
+                         "dpi, table-form, scan, fixed-width, tabular-digits, invert, glyph, budget)");
     EXPECT_EQ(fc::ProjectFolder("p.fcproj"), ".");
     EXPECT_EQ(fc::ProjectFolder("a/b/p.fcproj"), "a/b");
 }
