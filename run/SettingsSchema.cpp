@@ -11,7 +11,7 @@ using Typed = TypedSettings;
 using Texts = std::vector<std::string>;
 
 // Adding a setting is adding its entry here; the order is the project file's.
-const SettingEntry kSchema[] = {
+constexpr SettingEntry kSchema[] = {
     {.name = "font",
      .field = SettingField::Font,
      .option = "font",

@@ -98,8 +98,27 @@ void BuildMenus(QMainWindow* window, MainWidgets& w, int codePage)
     w.AsCdataTableItem = item("AsCdataTableItem", "As C&data Table", false);
     w.AsCodeTableItem = item("AsCodeTableItem", "As C&ode Table", true);
     radioGroup(w.AsCdataTableItem, w.AsCodeTableItem);
-    w.FixedWidthItem = item("FixedWidthItem", "&Fixed Width Font", false);
-    w.TabularDigitsItem = item("TabularDigitsItem", "&Tabular Digits", false);
+    // A flag's item is named after the setting: "tabular-digits" is TabularDigitsItem.
+    for (const fc::SettingEntry& entry : fc::SettingsSchema()) {
+        if (entry.menuItem.empty()) continue;
+        std::string name;
+        bool upper = true;
+        for (const char c : entry.name) {
+            if (c == '-') {
+                upper = true;
+                continue;
+            }
+            name += upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+            upper = false;
+        }
+        name += "Item";
+        const std::string caption(entry.menuItem);
+        w.OptionItems.emplace_back(&entry, item(name.c_str(), caption.c_str(), false));
+    }
+    for (const auto& [entry, option] : w.OptionItems) {
+        if (entry->name == "fixed-width") w.FixedWidthItem = option;
+        if (entry->name == "tabular-digits") w.TabularDigitsItem = option;
+    }
     // The range also from the menu bar: a range that selects nothing leaves
     // no grid to right-click.
     w.OptionsMenu->addSeparator();

@@ -9,8 +9,13 @@
 // buttons and the status bar keep their size.
 #pragma once
 
+#include "run/SettingsSchema.h"
+
 #include <QColor>
 #include <QSize>
+
+#include <utility>
+#include <vector>
 
 class LayoutScale;
 class QAction;
@@ -70,7 +75,10 @@ struct MainWidgets {
     QAction* ScanAlongYItem = nullptr;
     QAction* AsCdataTableItem = nullptr;
     QAction* AsCodeTableItem = nullptr;
-    QAction* FixedWidthItem = nullptr;
+    // The settings schema's on/off items, one for each flag with a menu item,
+    // in the schema's order.
+    std::vector<std::pair<const fc::SettingEntry*, QAction*>> OptionItems;
+    QAction* FixedWidthItem = nullptr;  // OptionItems' fixed-width item
     QAction* TabularDigitsItem = nullptr;  // digits 0-9 as wide as the widest of them
     QAction* SetRangeItem = nullptr;  // "Set Range..." in the Options menu, as on the grid's menu
     QAction* GlyphSourcesItem = nullptr;  // glyphs from another character or font file, at codes of the table

@@ -162,8 +162,8 @@ void MainWindow::Wire()
     connect(ScanAlongYItem, &QAction::triggered, this, &MainWindow::ScanColumns);
     connect(AsCdataTableItem, &QAction::triggered, this, &MainWindow::MakeCdataTable);
     connect(AsCodeTableItem, &QAction::triggered, this, &MainWindow::MakeCodeTable);
-    connect(FixedWidthItem, &QAction::triggered, this, &MainWindow::ToggleFixedWidth);
-    connect(TabularDigitsItem, &QAction::triggered, this, &MainWindow::ToggleTabularDigits);
+    for (const auto& [entry, option] : OptionItems)
+        connect(option, &QAction::triggered, this, [this, entry = entry] { ToggleOption(*entry); });
     connect(GlyphSourcesItem, &QAction::triggered, this, &MainWindow::EditGlyphSources);
     connect(BudgetItem, &QAction::triggered, this, &MainWindow::EditBudget);
     connect(SetRangeItem, &QAction::triggered, this, &MainWindow::EditRange);
@@ -282,8 +282,20 @@ void MainWindow::ShowChoices()
 {
     AsCdataTableItem->setChecked(model_.Options().form == fc::TableForm::Cdata);
     AsCodeTableItem->setChecked(model_.Options().form == fc::TableForm::Code);
-    FixedWidthItem->setChecked(model_.Options().fixedWidth);
-    TabularDigitsItem->setChecked(model_.Options().tabularDigits);
+    fc::TypedSettings typed;
+    typed.options = model_.Options();
+    for (const auto& [entry, option] : OptionItems) option->setChecked(entry->flag(typed));
+    // The row scan is offered once a project or a stored setting chose it,
+    // so that the scan the table is made with shows, and can be changed back.
+    const bool rows = model_.Options().scan == fc::Scan::Rows;
+    if (rows && !ScanAlongXItem->isVisible()) {
+        for (QAction* scan : {ScanAlongXItem, ScanAlongYItem}) {
+            scan->setVisible(true);
+            scan->setEnabled(!model_.Running());
+        }
+    }
+    ScanAlongXItem->setChecked(rows);
+    ScanAlongYItem->setChecked(!rows);
     for (QAction* action : CodePageMenu->actions()) action->setChecked(action->data().toInt() == model_.CodePage());
 }
 
@@ -552,9 +564,12 @@ void MainWindow::SetBoxesEnabled(bool enabled)
     for (QAction* project : {NewProjectItem, OpenProjectItem}) project->setEnabled(enabled);
     OpenFontFileItem->setEnabled(enabled);
     OpenIncludeFileItem->setEnabled(enabled);
-    for (QAction* option : {AsCdataTableItem, AsCodeTableItem, FixedWidthItem, CodePageMenu->menuAction()})
-        option->setEnabled(enabled);
-    for (QAction* option : {TabularDigitsItem, GlyphSourcesItem, BudgetItem}) option->setEnabled(enabled);
+    for (QAction* option : {AsCdataTableItem, AsCodeTableItem, CodePageMenu->menuAction()}) option->setEnabled(enabled);
+    for (const auto& item : OptionItems) item.second->setEnabled(enabled);
+    for (QAction* option : {GlyphSourcesItem, BudgetItem}) option->setEnabled(enabled);
+    // The scan items, once offered, wait like the others.
+    for (QAction* scan : {ScanAlongXItem, ScanAlongYItem})
+        if (scan->isVisible()) scan->setEnabled(enabled);
 }
 
 void MainWindow::RunEnded()
@@ -819,24 +834,17 @@ void MainWindow::ChooseCodePage(int codePage)
     ShowChoices();
 }
 
-void MainWindow::ToggleFixedWidth()
+void MainWindow::ToggleOption(const fc::SettingEntry& entry)
 {
     if (model_.Running()) return;
     const FocusKeeper focus(this);
-    // The cell changes: the settings are applied again.
+    // The cell or the glyphs change: the settings are applied again. Every
+    // flag with a menu item is one of the options.
     fc::ui::Choices choices = model_.Chosen();
-    choices.options.fixedWidth = !choices.options.fixedWidth;
-    ApplyHandler([&] { ApplyAndMeasure(choices); });
-    ShowChoices();
-}
-
-void MainWindow::ToggleTabularDigits()
-{
-    if (model_.Running()) return;
-    const FocusKeeper focus(this);
-    // The digits' widths change: the settings are applied again.
-    fc::ui::Choices choices = model_.Chosen();
-    choices.options.tabularDigits = !choices.options.tabularDigits;
+    fc::TypedSettings typed;
+    typed.options = choices.options;
+    entry.setFlag(typed, !entry.flag(typed));
+    choices.options = typed.options;
     ApplyHandler([&] { ApplyAndMeasure(choices); });
     ShowChoices();
 }
