@@ -254,8 +254,9 @@ namespace {
 // ink becomes white and white ink.
 void InvertCell(GlyphBitmap& bitmap, int width, int height)
 {
+    // A glyph's encoded width may pass the drawing's (its blank advance columns).
     GlyphBitmap flipped;
-    flipped.SetSize(bitmap.Width(), bitmap.Height());
+    flipped.SetSize(std::max(bitmap.Width(), width), std::max(bitmap.Height(), height));
     flipped.FillWhite();
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
