@@ -1,8 +1,9 @@
 // The desktop program's settings for small displays, used as a person uses
 // them: the size box in pixels and a bitmap font's own sizes, the
-// glyph-sources dialog, Options > Tabular Digits, "From a Program..." in the
-// range dialog and the flash budget; and the table they make held to the
-// command line's bytes for the same settings.
+// glyph-sources dialog, Options > Tabular Digits and Inverted Glyphs, the
+// row scan a project chose, "From a Program..." in the range dialog and the
+// flash budget; and the table they make held to the command line's bytes
+// for the same settings.
 #include "UiTestSupport.h"
 
 #include "ui/BudgetDialog.h"
@@ -347,6 +348,76 @@ private slots:
     // What the glyph-sources dialog refuses, it refuses before it closes, in
     // the parser's words (Add for what the parser reads, Ok for what opening
     // the fonts tells); the dialog stays open, and nothing is taken.
+    // Options > Inverted Glyphs: the command line's --invert bytes, and the
+    // next start has it.
+    void invertedGlyphsAreTheCommandLines()
+    {
+        const QString file = QString::fromStdString(kFonts + "/project.bdf");
+        Program p;
+        QVERIFY(p.Start());
+        MainWindow& w = *p.main;
+        p.dialogs.openFontFile = [&] { return file; };
+        w.OpenFontFileItem->trigger();
+        Program::Type(w.ComboPoint, QStringLiteral("9"));
+        auto* invert = w.findChild<QAction*>(QStringLiteral("InvertItem"));
+        QVERIFY(invert);
+        QCOMPARE(invert->text(), QStringLiteral("&Inverted Glyphs"));
+        QVERIFY(!invert->isChecked());
+        invert->trigger();
+        QVERIFY(invert->isChecked());
+        QVERIFY(p.model->Options().invert);
+        p.Convert();
+        QVERIFY2(p.reports.isEmpty(), qPrintable(p.reports.join(QLatin1Char('\n'))));
+        const CliResult cli = RunCli({QStringLiteral("--font-file"), file, QStringLiteral("--size"),
+                                      QStringLiteral("9"), QStringLiteral("--invert")});
+        QCOMPARE(cli.exit, 0);
+        QCOMPARE(QByteArray::fromStdString(p.model->Document().Text()), cli.out);
+
+        w.close();
+        Program again(true);
+        QVERIFY(again.Start());
+        QVERIFY(again.model->Options().invert);
+        QVERIFY(again.main->findChild<QAction*>(QStringLiteral("InvertItem"))->isChecked());
+    }
+
+    // A project in row scan shows the scan items, the row scan checked; the
+    // next start keeps the scan and shows it still.
+    void aProjectsRowScanShowsAndIsKept()
+    {
+        const QString path = Scratch::Get().WriteFile(
+            QStringLiteral("rows.fcproj"),
+            QByteArray::fromStdString("font-converter-project 1\nfont-file = " + kFonts +
+                                      "/project.bdf\nsize = 9\nrange = 65 - 66\nscan = rows\n"));
+        QVERIFY(!path.isEmpty());
+        Program p;
+        QVERIFY(p.Start());
+        MainWindow& w = *p.main;
+        QVERIFY(!w.ScanAlongXItem->isVisible());
+        p.dialogs.openProject = [&] { return path; };
+        w.OpenProjectItem->trigger();
+        QVERIFY2(p.reports.isEmpty(), qPrintable(p.reports.join(QLatin1Char('\n'))));
+        QVERIFY(p.model->Options().scan == fc::Scan::Rows);
+        for (QAction* scan : {w.ScanAlongXItem, w.ScanAlongYItem}) {
+            QVERIFY(scan->isVisible());
+            QVERIFY(scan->isEnabled());
+        }
+        QVERIFY(w.ScanAlongXItem->isChecked());
+        QVERIFY(!w.ScanAlongYItem->isChecked());
+        p.Convert();
+        QVERIFY(fc::ReadIncludeFile(p.model->Document().Text()).rowScan);
+
+        w.close();
+        Program again(true);
+        QVERIFY(again.Start());
+        QVERIFY(again.model->Options().scan == fc::Scan::Rows);
+        QVERIFY(again.main->ScanAlongXItem->isVisible());
+        QVERIFY(again.main->ScanAlongXItem->isChecked());
+        // Back to columns from the menu: the items stay for the session.
+        again.main->ScanAlongYItem->trigger();
+        QVERIFY(again.model->Options().scan == fc::Scan::Columns);
+        QVERIFY(again.main->ScanAlongYItem->isVisible());
+    }
+
     void theGlyphDialogRefusesBeforeItCloses_data()
     {
         QTest::addColumn<QString>("codes");

@@ -18,6 +18,9 @@ import {
 } from './lib/common.mjs';
 
 requireBuilt();
+const { createConverter } = await import(path.join(site, 'converter.js'));
+// The settings and their controls, as the page builds them.
+const schema = (await createConverter()).settingsSchema;
 
 // A wait that never ends (a download that never starts) fails its test rather
 // than holding up the whole run; a loaded machine still finishes well within it.
@@ -272,6 +275,29 @@ describe('a font file chosen through font-file', () => {
       fixedWidth: document.getElementById('fixed-width').checked,
     }));
     assert.deepEqual(shown, settings);
+    await page.close();
+  });
+
+  test('every on/off setting of the schema: its control gives the option\'s bytes, and is kept', limit, async () => {
+    const page = await openPage();
+    await (await page.$('#font-file')).uploadFile(path.join(testFonts, 'fixture.bdf'));
+    await setSettings(page, { size: 9, range: '32 - 33, 65, 87' });
+    const flags = schema.filter((e) => e.kind === 'flag');
+    assert.ok(flags.some((e) => e.key === 'invert'));
+    // A check box clicked, or a flag's second radio button chosen.
+    for (const e of flags) await page.click(e.controls.length === 2 ? `label[for="${e.controls[1]}"]` : `#${e.controls[0]}`);
+    assert.equal(await convert(page), 'converted');
+    const got = await download(page);
+    const cli = runCli(['--font-file', 'fixture.bdf', '--size', '9', '--range', '32 - 33, 65, 87', ...flags.map((e) => e.option)],
+      { cwd: testFonts });
+    assert.equal(cli.status, 0, cli.err);
+    assert.ok(got.bytes.equals(cli.out), 'the page\'s table differs from the command line\'s');
+    await page.reload();
+    await page.waitForSelector('body[data-ready]');
+    for (const e of flags) {
+      assert.equal(await page.$eval(`#${e.controls[e.controls.length - 1]}`, (el) => el.checked), true, e.key);
+    }
+    assert.deepEqual(page.errors, []);
     await page.close();
   });
 
