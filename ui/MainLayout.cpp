@@ -222,15 +222,15 @@ void BuildMainLayout(QMainWindow* window, MainWidgets& w, const LayoutScale& s, 
         box->setMaxVisibleItems(rows);
         return box;
     };
-    w.ComboFont = combo("ComboFont", "Font", 26, 143, 30);
-    w.ComboStyle = combo("ComboStyle", "Style", 215, 135, 4);
-    w.ComboStyle->addItems(
+    w.FontBox = combo("FontBox", "Font", 26, 143, 30);
+    w.StyleBox = combo("StyleBox", "Style", 215, 135, 4);
+    w.StyleBox->addItems(
         {QStringLiteral("Regular"), QStringLiteral("Bold"), QStringLiteral("Italic"), QStringLiteral("Bold Italic")});
-    w.ComboStyle->SetItemIndex(0);
-    w.ComboPoint = combo("ComboPoint", "Size", 396, 57, 30);
-    for (int points = 8; points <= 36; ++points) w.ComboPoint->addItem(QString::number(points));
-    w.ComboPoint->addItem(QString());
-    w.ComboPoint->SetItemIndex(-1);
+    w.StyleBox->SetItemIndex(0);
+    w.SizeBox = combo("SizeBox", "Size", 396, 57, 30);
+    for (int points = 8; points <= 36; ++points) w.SizeBox->addItem(QString::number(points));
+    w.SizeBox->addItem(QString());
+    w.SizeBox->SetItemIndex(-1);
 
     // ---- bottom: status bar, buttons, the lines' white band ----
     w.StatusBar = new QStatusBar(w.Client);
@@ -277,8 +277,8 @@ void BuildMainLayout(QMainWindow* window, MainWidgets& w, const LayoutScale& s, 
 
     w.GridMenu = new QMenu(window);
     w.GridMenu->setObjectName(QStringLiteral("GridMenu"));
-    w.PopSetRange = w.GridMenu->addAction(QStringLiteral("Set &Range..."));
-    w.PopSetRange->setObjectName(QStringLiteral("PopSetRange"));
+    w.GridSetRangeItem = w.GridMenu->addAction(QStringLiteral("Set &Range..."));
+    w.GridSetRangeItem->setObjectName(QStringLiteral("GridSetRangeItem"));
     w.Grid->setContextMenuPolicy(Qt::CustomContextMenu);
 
     // ---- the lines under the grid, and the font-name preview beside them ----
@@ -302,15 +302,15 @@ void BuildMainLayout(QMainWindow* window, MainWidgets& w, const LayoutScale& s, 
     w.ConvertTimer->setInterval(5);
 
     // Left to right along the boxes, down to the grid, then the buttons.
-    QWidget::setTabOrder(w.ComboFont, w.ComboStyle);
-    QWidget::setTabOrder(w.ComboStyle, w.ComboPoint);
-    QWidget::setTabOrder(w.ComboPoint, w.Grid);
+    QWidget::setTabOrder(w.FontBox, w.StyleBox);
+    QWidget::setTabOrder(w.StyleBox, w.SizeBox);
+    QWidget::setTabOrder(w.SizeBox, w.Grid);
     QWidget::setTabOrder(w.Grid, w.ConvertButton);
     QWidget::setTabOrder(w.ConvertButton, w.CloseButton);
 
     SizeGridFrames(w);
     // At the least, the boxes in full and the grid's area a few cells high.
-    client->setMinimumSize(std::min(natural.width(), w.ComboPoint->geometry().right() + 1 + s(2)),
+    client->setMinimumSize(std::min(natural.width(), w.SizeBox->geometry().right() + 1 + s(2)),
                            client->FixedHeight() + client->LeastGrid());
     client->setMaximumSize(natural);
     client->resize(natural);

@@ -39,9 +39,9 @@ class OutlineBox;
 struct MainWidgets {
     QWidget* Client = nullptr;  // the client area below the menu
     QFrame* BoxPanel = nullptr;
-    AutoComboBox* ComboFont = nullptr;
-    AutoComboBox* ComboStyle = nullptr;
-    AutoComboBox* ComboPoint = nullptr;
+    AutoComboBox* FontBox = nullptr;  // the family (or the opened font file's)
+    AutoComboBox* StyleBox = nullptr;
+    AutoComboBox* SizeBox = nullptr;  // points, or pixels ("16px")
     QScrollArea* GridArea = nullptr;  // between the boxes and the lines; scrolls when the window is short
     QWidget* GridHost = nullptr;  // the area's content: the frames and the grid
     OutlineBox* LargestCellFrame = nullptr;  // outlines a full 50 x 50 cell
@@ -88,7 +88,7 @@ struct MainWidgets {
     QAction* PreviewItem = nullptr;
     QAction* TableTextItem = nullptr;  // shows the data window, as a click on the grid does
     QMenu* GridMenu = nullptr;  // the grid's right-click menu
-    QAction* PopSetRange = nullptr;
+    QAction* GridSetRangeItem = nullptr;  // the grid menu's "Set Range..."
 };
 
 // Preview cells: 10 x 10 pixels in the layout, 8 x 8 after a measurement.
