@@ -1254,11 +1254,20 @@ function wire() {
     if ($('installed-font').value) chooseFamily();
   });
   for (const id of [...settingControls(), 'display-zoom']) $(id).addEventListener('change', saveSettings);
-  // A typed setting is read again as it is typed; a chosen one when chosen.
+  // A typed setting is read again as it is typed, a chosen one when chosen,
+  // and the font measured again for it; Enter in a one-line box converts.
   for (const e of settingEntries()) {
-    if (e.kind === 'flag') continue;
-    const box = $(e.controls[0]);
-    box.addEventListener(box.tagName === 'SELECT' ? 'change' : 'input', showSettingMessages);
+    for (const id of e.controls) {
+      const box = $(id);
+      const typed = e.kind !== 'flag' && box.tagName !== 'SELECT';
+      if (e.kind !== 'flag') box.addEventListener(typed ? 'input' : 'change', showSettingMessages);
+      box.addEventListener(typed ? 'input' : 'change', scheduleFontCheck);
+      if (typed && box.tagName === 'INPUT') {
+        box.addEventListener('keydown', (event) => {
+          if (event.key === 'Enter') convert(event);
+        });
+      }
+    }
   }
   $('program-file').addEventListener('change', async () => {
     const file = $('program-file').files[0];
@@ -1279,13 +1288,6 @@ function wire() {
     $('glyph-font-names').textContent = Object.keys(glyphFonts).join(', ');
     $('glyph-fonts').value = '';
   });
-  for (const id of ['size', 'range', 'dpi']) $(id).addEventListener('input', scheduleFontCheck);
-  for (const id of ['style', 'codepage', 'fixed-width']) $(id).addEventListener('change', scheduleFontCheck);
-  for (const id of ['size', 'range', 'dpi']) {
-    $(id).addEventListener('keydown', (e) => {
-      if (e.key === 'Enter') convert(e);
-    });
-  }
   $('project-file').addEventListener('change', (e) => {
     if (e.target.files[0]) openProjectFile(e.target.files[0]);
     e.target.value = '';

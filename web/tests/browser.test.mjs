@@ -792,6 +792,24 @@ describe('the page as a person meets it', () => {
     await page.close();
   });
 
+  test('a size too large for the font stays refused when another setting changes', limit, async () => {
+    const page = await openPage();
+    await (await page.$('#font-file')).uploadFile(dejavu);
+    await page.waitForFunction(() => Number(document.body.dataset.fontChecks || 0) > 0);
+    await typeInto(page, '#size', '200');
+    await page.waitForFunction(() => !document.getElementById('setting-errors').hidden);
+    // Every setting of the schema measures the font again: a flag too.
+    for (const e of schema.filter((entry) => entry.kind === 'flag')) {
+      const checks = await page.$eval('body', (b) => Number(b.dataset.fontChecks || 0));
+      await page.click(e.controls.length === 2 ? `label[for="${e.controls[1]}"]` : `#${e.controls[0]}`);
+      await page.waitForFunction((n) => Number(document.body.dataset.fontChecks || 0) > n, {}, checks);
+      const said = await listed(page, '#setting-errors');
+      assert.equal(said.length, 1, e.key);
+      assert.match(said[0], /^Font size 200 is too large for this font: the largest size that fits is \d+ points/, e.key);
+    }
+    await page.close();
+  });
+
   test('on a 390 x 844 phone: nothing wider than its panel, the display box as wide as its picture, 44 px targets', limit, async () => {
     const page = await openPage();
     await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
