@@ -27,6 +27,8 @@ enum class SettingKind {
 // How the shell completes a command-line option's value.
 enum class Completion { None, FontFamily, Style, CodePage, File };
 
+// A setting's default is the typed settings' own (TypedSettings{}), read
+// through the entry's accessors.
 struct SettingEntry {
     std::string_view name{};  // the setting's own name ("tabular-digits")
     SettingKind kind = SettingKind::Text;
