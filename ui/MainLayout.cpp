@@ -87,10 +87,10 @@ void BuildMenus(QMainWindow* window, MainWidgets& w, int codePage)
         group->addAction(a);
         group->addAction(b);
     };
-    w.ScanAlongXItem = item("ScanAlongXItem", "Scan Along X", false);
-    w.ScanAlongYItem = item("ScanAlongYItem", "Scan Along Y", true);
+    w.ScanAlongXItem = item("ScanAlongXItem", "Scan Along &X", false);
+    w.ScanAlongYItem = item("ScanAlongYItem", "Scan Along &Y", true);
     radioGroup(w.ScanAlongXItem, w.ScanAlongYItem);
-    // The row scan is kept but not offered.
+    // The row scan is offered once a project or a stored setting chose it (MainWindow::ShowChoices).
     for (QAction* scan : {w.ScanAlongXItem, w.ScanAlongYItem}) {
         scan->setVisible(false);
         scan->setEnabled(false);
