@@ -1,5 +1,7 @@
 #include "run/Project.h"
 
+#include "run/SettingsSchema.h"
+
 #include "core/GlyphSources.h"
 #include "core/Range.h"
 #include "core/Text.h"
@@ -31,32 +33,11 @@ std::string PathText(const fs::path& path)
 
 // ---- the settings keys ----
 
-// One key of the settings: how it is written and read. A value the key
-// itself cannot take is refused here; what the settings parser checks
-// (sizes, code pages, styles) is left to it.
+// The project's keys are the settings schema's: a value the key itself
+// cannot take is refused here; what the settings parser checks (sizes, code
+// pages, styles) is left to it.
 using Values = std::vector<std::string>;
 using Text = std::string_view;
-struct SettingKey {
-    std::string_view name;
-    std::optional<SettingField> field;  // which setting the parser's messages about it name
-    bool repeatable;  // may stand on several lines, each adding a value
-    Values (*write)(const TypedSettings&);  // a line a value; none: the project does not state it
-    std::string (*read)(TypedSettings&, Text value);  // "" when taken, else why not
-};
-
-// A key of two words, for a flag or a choice.
-template <typename T>
-std::string Choose(T& field, Text value, std::string_view key, std::string_view a, T aValue, std::string_view b,
-                   T bValue)
-{
-    if (value == a)
-        field = aValue;
-    else if (value == b)
-        field = bValue;
-    else
-        return std::string(key) + " is '" + std::string(a) + "' or '" + std::string(b) + "', not " + Quoted(value, 60);
-    return "";
-}
 
 // The range a project keeps. A program's characters (--range-from) are kept
 // as the codes they selected, joined to the range text, so that the project
@@ -71,81 +52,78 @@ std::string SavedRange(const TypedSettings& s)
     return range.empty() || codes.empty() ? range + codes : range + ", " + codes;
 }
 
-// Adding a setting to the project file is adding its line here.
-const SettingKey kSettingKeys[] = {
-    {"font", SettingField::Font, false,
-     [](const TypedSettings& s) { return s.fontFile.empty() ? Values{s.font} : Values{}; },
-     [](TypedSettings& s, Text v) {
-         s.font = v;
-         return std::string();
-     }},
-    {"font-file", SettingField::Font, false,
-     [](const TypedSettings& s) { return s.fontFile.empty() ? Values{} : Values{s.fontFile}; },
-     [](TypedSettings& s, Text v) {
-         s.fontFile = v;
-         return std::string(v.empty() ? "font-file needs a file name" : "");
-     }},
-    {"style", SettingField::Style, false, [](const TypedSettings& s) { return Values{s.style}; },
-     [](TypedSettings& s, Text v) {
-         s.style = v;
-         return std::string();
-     }},
-    {"size", SettingField::Size, false, [](const TypedSettings& s) { return Values{s.size}; },
-     [](TypedSettings& s, Text v) {
-         s.size = v;
-         return std::string();
-     }},
-    {"range", SettingField::Range, false, [](const TypedSettings& s) { return Values{SavedRange(s)}; },
-     [](TypedSettings& s, Text v) {
-         s.range = v;
-         return std::string();
-     }},
-    {"code-page", SettingField::CodePage, false, [](const TypedSettings& s) { return Values{s.codePage}; },
-     [](TypedSettings& s, Text v) {
-         s.codePage = v;
-         return std::string();
-     }},
-    {"dpi", SettingField::Dpi, false, [](const TypedSettings& s) { return Values{s.dpi}; },
-     [](TypedSettings& s, Text v) {
-         s.dpi = v;
-         return std::string();
-     }},
-    {"table-form", std::nullopt, false,
-     [](const TypedSettings& s) { return Values{s.options.form == TableForm::Cdata ? "cdata" : "code"}; },
-     [](TypedSettings& s, Text v) {
-         return Choose(s.options.form, v, "table-form", "code", TableForm::Code, "cdata", TableForm::Cdata);
-     }},
-    {"scan", std::nullopt, false,
-     [](const TypedSettings& s) { return Values{s.options.scan == Scan::Rows ? "rows" : "columns"}; },
-     [](TypedSettings& s, Text v) {
-         return Choose(s.options.scan, v, "scan", "columns", Scan::Columns, "rows", Scan::Rows);
-     }},
-    {"fixed-width", std::nullopt, false,
-     [](const TypedSettings& s) { return Values{s.options.fixedWidth ? "yes" : "no"}; },
-     [](TypedSettings& s, Text v) { return Choose(s.options.fixedWidth, v, "fixed-width", "yes", true, "no", false); }},
-    {"tabular-digits", std::nullopt, false,
-     [](const TypedSettings& s) { return Values{s.options.tabularDigits ? "yes" : "no"}; },
-     [](TypedSettings& s, Text v) {
-         return Choose(s.options.tabularDigits, v, "tabular-digits", "yes", true, "no", false);
-     }},
-    {"glyph", SettingField::Glyphs, true, [](const TypedSettings& s) { return Values(s.glyphs); },
-     [](TypedSettings& s, Text v) {
-         s.glyphs.emplace_back(v);
-         return std::string();
-     }},
-    {"budget", SettingField::Budget, false,
-     [](const TypedSettings& s) { return Trim(s.budget).empty() ? Values{} : Values{s.budget}; },
-     [](TypedSettings& s, Text v) {
-         s.budget = v;
-         return std::string();
-     }},
-};
-
-const SettingKey* FindKey(std::string_view name)
+// The schema's entries a project keeps, in the order it writes them.
+const std::vector<const SettingEntry*>& SettingKeys()
 {
-    for (const SettingKey& key : kSettingKeys)
-        if (key.name == name) return &key;
+    static const std::vector<const SettingEntry*> keys = [] {
+        std::vector<const SettingEntry*> list;
+        for (const SettingEntry& entry : SettingsSchema())
+            if (!entry.projectKey.empty()) list.push_back(&entry);
+        return list;
+    }();
+    return keys;
+}
+
+const SettingEntry* FindKey(std::string_view name)
+{
+    for (const SettingEntry* key : SettingKeys())
+        if (key->projectKey == name) return key;
     return nullptr;
+}
+
+std::size_t IndexOf(const SettingEntry* key)
+{
+    const auto& keys = SettingKeys();
+    return static_cast<std::size_t>(std::find(keys.begin(), keys.end(), key) - keys.begin());
+}
+
+// A line a value; none: the project does not state it.
+Values WriteKey(const SettingEntry& key, const TypedSettings& s)
+{
+    // One font: the file when there is one, else the family.
+    if (key.name == "font" && !s.fontFile.empty()) return {};
+    if (key.name == "range") return {SavedRange(s)};
+    switch (key.kind) {
+    case SettingKind::Text: {
+        // A text that is empty by default (a font file, a budget) is stated only when given.
+        std::string value = key.text(s);
+        if (Trim(value).empty() && key.text(TypedSettings()).empty()) return {};
+        return {std::move(value)};
+    }
+    case SettingKind::Flag:
+        if (!key.flag(s) && !key.projectWhenOff) return {};
+        return {std::string(key.flag(s) ? key.projectOn : key.projectOff)};
+    case SettingKind::List: return key.list(s);
+    }
+    return {};
+}
+
+// "" when taken, else why not.
+std::string ReadKey(const SettingEntry& key, TypedSettings& s, Text value)
+{
+    const std::string name(key.projectKey);
+    switch (key.kind) {
+    case SettingKind::Text:
+        if (value.empty() && key.name == "font-file") return name + " needs a file name";
+        key.setText(s, std::string(value));
+        return "";
+    case SettingKind::Flag:
+        if (value != key.projectOff && value != key.projectOn) {
+            // The words as one says them: "yes or no", "code or cdata".
+            const bool yesFirst = key.projectOn == "yes";
+            return name + " is '" + std::string(yesFirst ? key.projectOn : key.projectOff) + "' or '" +
+                   std::string(yesFirst ? key.projectOff : key.projectOn) + "', not " + Quoted(value, 60);
+        }
+        key.setFlag(s, value == key.projectOn);
+        return "";
+    case SettingKind::List: {
+        Values values = key.list(s);
+        values.emplace_back(value);
+        key.setList(s, std::move(values));
+        return "";
+    }
+    }
+    return "";
 }
 
 // ---- pictures ----
@@ -322,7 +300,7 @@ Project ReadProject(std::string_view text, const std::string& folder)
 
     Project project;
     TypedSettings& typed = project.settings;
-    int keyLines[std::size(kSettingKeys)] = {};
+    std::vector<int> keyLines(SettingKeys().size(), 0);
     std::vector<int> glyphLines;  // the line of each glyph setting
     GlyphFix* fix = nullptr;  // the section being read
     bool fixHasBaseline = false;
@@ -387,19 +365,20 @@ Project ReadProject(std::string_view text, const std::string& folder)
                 fixHasBaseline = true;
                 continue;
             }
-            const SettingKey* setting = FindKey(key);
+            const SettingEntry* setting = FindKey(key);
             if (!setting) {
                 std::string known;
-                for (const SettingKey& k : kSettingKeys) known += (known.empty() ? "" : ", ") + std::string(k.name);
+                for (const SettingEntry* k : SettingKeys())
+                    known += (known.empty() ? "" : ", ") + std::string(k->projectKey);
                 throw ProjectError(lineNo, "unknown key " + Quoted(key, 40) + " (the keys are " + known + ")");
             }
-            int& seen = keyLines[setting - kSettingKeys];
-            if (seen != 0 && !setting->repeatable)
-                throw ProjectError(lineNo, std::string(setting->name) + " is given twice (first on line " +
+            int& seen = keyLines[IndexOf(setting)];
+            if (seen != 0 && setting->kind != SettingKind::List)
+                throw ProjectError(lineNo, std::string(setting->projectKey) + " is given twice (first on line " +
                                                std::to_string(seen) + ")");
             if (seen == 0) seen = lineNo;
             if (setting->name == "glyph") glyphLines.push_back(lineNo);
-            if (std::string refusal = setting->read(typed, value); !refusal.empty())
+            if (std::string refusal = ReadKey(*setting, typed, value); !refusal.empty())
                 throw ProjectError(lineNo, refusal);
             continue;
         }
@@ -441,7 +420,7 @@ Project ReadProject(std::string_view text, const std::string& folder)
     }
     endFix();
 
-    const auto lineOf = [&](std::string_view name) { return keyLines[FindKey(name) - kSettingKeys]; };
+    const auto lineOf = [&](std::string_view name) { return keyLines[IndexOf(FindKey(name))]; };
     if (lineOf("font") != 0 && lineOf("font-file") != 0)
         throw ProjectError(lineOf("font-file"), "a project names a font or a font file, not both (font on line " +
                                                     std::to_string(lineOf("font")) + ")");
@@ -474,9 +453,9 @@ Project ReadProject(std::string_view text, const std::string& folder)
     if (!parsed.Ok()) {
         const SettingMessage& error = parsed.errors.front();
         int line = 0;
-        for (const SettingKey& key : kSettingKeys)
-            if (key.field == error.field && keyLines[&key - kSettingKeys] != 0) {
-                line = keyLines[&key - kSettingKeys];
+        for (const SettingEntry* key : SettingKeys())
+            if (key->field == error.field && keyLines[IndexOf(key)] != 0) {
+                line = keyLines[IndexOf(key)];
                 break;
             }
         throw ProjectError(line, error.text);
@@ -504,14 +483,14 @@ std::string WriteProject(const Project& project, const std::string& folder)
             glyph->file = InFolder(glyph->file, folder);
             setting = glyph->Setting();
         }
-    for (const SettingKey& key : kSettingKeys) {
-        for (const std::string& value : key.write(settings)) {
+    for (const SettingEntry* key : SettingKeys()) {
+        for (const std::string& value : WriteKey(*key, settings)) {
             // A value is one line, read back trimmed (as every box is read):
             // one with a line break would not read back, and is not written.
             if (value.find_first_of("\r\n") != std::string::npos)
-                throw Error("the " + std::string(key.name) + " " + Quoted(value, 60) +
+                throw Error("the " + std::string(key->projectKey) + " " + Quoted(value, 60) +
                             " cannot be kept in a project: it holds a line break");
-            text += std::string(key.name) + " = " + std::string(TrimView(value)) + "\n";
+            text += std::string(key->projectKey) + " = " + std::string(TrimView(value)) + "\n";
         }
     }
     for (const GlyphFix& fix : project.fixes) {
@@ -699,8 +678,12 @@ std::vector<GlyphFix> FixesFromEdits(const Measurement& measurement, const std::
             throw Error("the edited table has no glyph of code " + std::to_string(glyph.code) +
                         ", which the project's range holds");
         const GlyphPixels now = GlyphPixels::Of(glyph);
-        const GlyphPixels made = GlyphPixels::Of(edited.glyphs[static_cast<std::size_t>(index)]);
+        GlyphPixels made = GlyphPixels::Of(edited.glyphs[static_cast<std::size_t>(index)]);
         if (now == made) continue;
+        // An inverted table shows the glyph flipped: the fix is of the glyph
+        // as the font draws it, and is inverted with the rest when applied.
+        if (measurement.request.options.invert)
+            for (std::uint8_t& pixel : made.pixels) pixel = pixel ? 0 : 1;
         const auto item = std::find_if(measurement.set.Items.begin(), measurement.set.Items.end(),
                                        [&](const MeasuredGlyph& g) { return g.Code == glyph.code; });
         if (item == measurement.set.Items.end() || measurement.set.CellHeight != converted.height)

@@ -280,8 +280,8 @@ DataWindow::DataWindow(fc::ui::MainModel& model, Dialogs& dialogs, QWidget* pare
     ExitItem->setObjectName(QStringLiteral("ExitItem"));
     connect(ExitItem, &QAction::triggered, this, &DataWindow::ExitAsked);
 
-    Memo = new TableTextBox(model_.Document(), this);
-    Memo->setObjectName(QStringLiteral("Memo"));
+    TableBox = new TableTextBox(model_.Document(), this);
+    TableBox->setObjectName(QStringLiteral("TableBox"));
     EditMenu = Menu->addMenu(QStringLiteral("&Edit"));
     EditMenu->setObjectName(QStringLiteral("EditMenu"));
     UndoItem = EditMenu->addAction(QStringLiteral("&Undo"));
@@ -299,11 +299,11 @@ DataWindow::DataWindow(fc::ui::MainModel& model, Dialogs& dialogs, QWidget* pare
     };
     showHistory();
     listener_ = Document().Listen([showHistory](const fc::ui::TableDocument::Event&) { showHistory(); });
-    Memo->setFont(scale.ControlFont(QStringLiteral("Courier New"), 11));
+    TableBox->setFont(scale.ControlFont(QStringLiteral("Courier New"), 11));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setMenuBar(Menu);
-    layout->addWidget(Memo);
+    layout->addWidget(TableBox);
 
     PreviewButton = new QPushButton(QStringLiteral("&Preview"), this);
     PreviewButton->setObjectName(QStringLiteral("PreviewButton"));
@@ -332,15 +332,15 @@ void DataWindow::showEvent(QShowEvent* event)
 
 void DataWindow::GoToLine(int line)
 {
-    const QTextBlock block = Memo->document()->findBlockByNumber(std::max(0, line - 1));
+    const QTextBlock block = TableBox->document()->findBlockByNumber(std::max(0, line - 1));
     if (!block.isValid()) return;
     QTextCursor cursor(block);
-    Memo->setTextCursor(cursor);
-    Memo->centerCursor();
+    TableBox->setTextCursor(cursor);
+    TableBox->centerCursor();
     show();
     raise();
     activateWindow();
-    Memo->setFocus();
+    TableBox->setFocus();
 }
 
 void DataWindow::ShowPreview()

@@ -124,7 +124,7 @@ public:
     QMenu* EditMenu;
     QAction* UndoItem;
     QAction* RedoItem;
-    TableTextBox* Memo;
+    TableTextBox* TableBox;  // the table's text, the document
 
 signals:
     // A file was written: the table, or the preview's picture.

@@ -162,12 +162,12 @@ void MainWindow::Wire()
     connect(ScanAlongYItem, &QAction::triggered, this, &MainWindow::ScanColumns);
     connect(AsCdataTableItem, &QAction::triggered, this, &MainWindow::MakeCdataTable);
     connect(AsCodeTableItem, &QAction::triggered, this, &MainWindow::MakeCodeTable);
-    connect(FixedWidthItem, &QAction::triggered, this, &MainWindow::ToggleFixedWidth);
-    connect(TabularDigitsItem, &QAction::triggered, this, &MainWindow::ToggleTabularDigits);
+    for (const auto& [entry, option] : OptionItems)
+        connect(option, &QAction::triggered, this, [this, entry = entry] { ToggleOption(*entry); });
     connect(GlyphSourcesItem, &QAction::triggered, this, &MainWindow::EditGlyphSources);
     connect(BudgetItem, &QAction::triggered, this, &MainWindow::EditBudget);
     connect(SetRangeItem, &QAction::triggered, this, &MainWindow::EditRange);
-    connect(PopSetRange, &QAction::triggered, this, &MainWindow::EditRange);
+    connect(GridSetRangeItem, &QAction::triggered, this, &MainWindow::EditRange);
     connect(PreviewItem, &QAction::triggered, this, &MainWindow::ShowPreview);
     connect(TableTextItem, &QAction::triggered, this, &MainWindow::ShowTableText);
     for (QAction* action : CodePageMenu->actions())
@@ -175,10 +175,10 @@ void MainWindow::Wire()
 
     // All three boxes apply the settings, so the size line always describes
     // the font the box shows.
-    connect(ComboFont, &AutoComboBox::Change, this, &MainWindow::ApplyBoxes);
-    connect(ComboStyle, &AutoComboBox::Change, this, &MainWindow::ApplyBoxes);
-    connect(ComboPoint, &AutoComboBox::Change, this, &MainWindow::ApplyBoxes);
-    ComboPoint->WaitsAtPause = [](const QString& text) { return fc::ui::SizeTextUnfinished(text.toStdString()); };
+    connect(FontBox, &AutoComboBox::Change, this, &MainWindow::ApplyBoxes);
+    connect(StyleBox, &AutoComboBox::Change, this, &MainWindow::ApplyBoxes);
+    connect(SizeBox, &AutoComboBox::Change, this, &MainWindow::ApplyBoxes);
+    SizeBox->WaitsAtPause = [](const QString& text) { return fc::ui::SizeTextUnfinished(text.toStdString()); };
     connect(ConvertButton, &QPushButton::clicked, this, &MainWindow::StartConversion);
     connect(CloseButton, &QPushButton::clicked, this, &MainWindow::Exit);
     connect(ConvertTimer, &QTimer::timeout, this, &MainWindow::ConvertNextGlyph);
@@ -201,8 +201,8 @@ void MainWindow::Wire()
 
 fc::ui::BoxTexts MainWindow::Boxes() const
 {
-    return {ComboFont->currentText().toStdString(), ComboStyle->currentText().toStdString(),
-            ComboPoint->currentText().toStdString()};
+    return {FontBox->currentText().toStdString(), StyleBox->currentText().toStdString(),
+            SizeBox->currentText().toStdString()};
 }
 
 // ---- window events ----
@@ -235,14 +235,14 @@ void MainWindow::ShowStartingSettings()
         QStringList names;
         if (fc::HasFontList())
             for (const std::string& name : fc::FontList()) names.push_back(FromUtf8(name));
-        ComboFont->clear();
-        ComboFont->addItems(names);
+        FontBox->clear();
+        FontBox->addItems(names);
 
-        ComboFont->SetItemIndex(ComboFont->IndexOfNoCase(QStringLiteral("Arial")));
+        FontBox->SetItemIndex(FontBox->IndexOfNoCase(QStringLiteral("Arial")));
         // Where no family of that name is installed, the name is asked for as typed.
-        if (ComboFont->ItemIndex() < 0) ComboFont->setEditText(QStringLiteral("Arial"));
-        ComboStyle->SetItemIndex(ComboStyle->IndexOfNoCase(QStringLiteral("Regular")));
-        ComboPoint->SetItemIndex(ComboPoint->IndexOfNoCase(QStringLiteral("10")));
+        if (FontBox->ItemIndex() < 0) FontBox->setEditText(QStringLiteral("Arial"));
+        StyleBox->SetItemIndex(StyleBox->IndexOfNoCase(QStringLiteral("Regular")));
+        SizeBox->SetItemIndex(SizeBox->IndexOfNoCase(QStringLiteral("10")));
 
         const fc::ui::StoredSettings stored = fc::ui::LoadSettings(QtSettingsStore());
         model_.Restore(stored);
@@ -266,24 +266,36 @@ void MainWindow::RestoreBoxes(const fc::ui::StoredSettings& stored)
 {
     if (!model_.FontFile().empty()) {
         const QString family = FromUtf8(model_.FontFileFamily());
-        if (ComboFont->IndexOfNoCase(family) < 0) {
-            ComboFont->addItem(family);
+        if (FontBox->IndexOfNoCase(family) < 0) {
+            FontBox->addItem(family);
             addedFontEntry_ = family;
         }
         QFontDatabase::addApplicationFont(FileNameFromStd(model_.FontFile()));
     }
-    if (stored.fontName) RestoreBox(ComboFont, FromUtf8(*stored.fontName));
+    if (stored.fontName) RestoreBox(FontBox, FromUtf8(*stored.fontName));
     ShowSizeChoices(model_.Chosen());
-    if (stored.style) RestoreBox(ComboStyle, FromUtf8(*stored.style));
-    if (stored.size) RestoreBox(ComboPoint, FromUtf8(*stored.size));
+    if (stored.style) RestoreBox(StyleBox, FromUtf8(*stored.style));
+    if (stored.size) RestoreBox(SizeBox, FromUtf8(*stored.size));
 }
 
 void MainWindow::ShowChoices()
 {
     AsCdataTableItem->setChecked(model_.Options().form == fc::TableForm::Cdata);
     AsCodeTableItem->setChecked(model_.Options().form == fc::TableForm::Code);
-    FixedWidthItem->setChecked(model_.Options().fixedWidth);
-    TabularDigitsItem->setChecked(model_.Options().tabularDigits);
+    fc::TypedSettings typed;
+    typed.options = model_.Options();
+    for (const auto& [entry, option] : OptionItems) option->setChecked(entry->flag(typed));
+    // The row scan is offered once a project or a stored setting chose it,
+    // so that the scan the table is made with shows, and can be changed back.
+    const bool rows = model_.Options().scan == fc::Scan::Rows;
+    if (rows && !ScanAlongXItem->isVisible()) {
+        for (QAction* scan : {ScanAlongXItem, ScanAlongYItem}) {
+            scan->setVisible(true);
+            scan->setEnabled(!model_.Running());
+        }
+    }
+    ScanAlongXItem->setChecked(rows);
+    ScanAlongYItem->setChecked(!rows);
     for (QAction* action : CodePageMenu->actions()) action->setChecked(action->data().toInt() == model_.CodePage());
 }
 
@@ -312,7 +324,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 fc::ui::MainModel::Applied MainWindow::ApplyAndMeasure(const fc::ui::Choices& choices)
 {
     // Typed text in any box is part of these settings already.
-    for (AutoComboBox* box : {ComboFont, ComboStyle, ComboPoint}) box->Settle();
+    for (AutoComboBox* box : {FontBox, StyleBox, SizeBox}) box->Settle();
     // The size list follows the font first: a bitmap font's sizes, and the
     // box on one of them, before the settings are read.
     ShowSizeChoices(choices);
@@ -336,10 +348,10 @@ fc::ui::MainModel::Applied MainWindow::ApplyAndMeasure(const fc::ui::Choices& ch
     if (applied == fc::ui::MainModel::Applied::Kept) {
         // Back to what the lines describe.
         const fc::ui::BoxTexts& was = model_.AppliedBoxes();
-        RestoreBox(ComboFont, FromUtf8(was.font));
-        RestoreBox(ComboStyle, FromUtf8(was.style));
+        RestoreBox(FontBox, FromUtf8(was.font));
+        RestoreBox(StyleBox, FromUtf8(was.style));
         ShowSizeChoices(model_.Chosen());
-        RestoreBox(ComboPoint, FromUtf8(was.size));
+        RestoreBox(SizeBox, FromUtf8(was.size));
         StatusChanged();
         return applied;
     }
@@ -347,27 +359,27 @@ fc::ui::MainModel::Applied MainWindow::ApplyAndMeasure(const fc::ui::Choices& ch
     // settings took that spelling, and the table's name has it).
     if (const fc::Measurement* measured = model_.Measured(); measured && measured->request.font.file.empty()) {
         const QString family = FromUtf8(measured->request.font.name);
-        const QString typed = ComboFont->currentText();
+        const QString typed = FontBox->currentText();
         if (typed != family && typed.trimmed().compare(family, Qt::CaseInsensitive) == 0) {
-            const QSignalBlocker quiet(ComboFont);
-            RestoreBox(ComboFont, family);
+            const QSignalBlocker quiet(FontBox);
+            RestoreBox(FontBox, family);
         }
     }
     // The style as the list spells it, whatever case it was typed in.
     const QString style = FromUtf8(fc::StyleName(model_.CanvasStyle()));
-    if (ComboStyle->currentText() != style) ComboStyle->SetItemIndex(ComboStyle->IndexOfNoCase(style));
+    if (StyleBox->currentText() != style) StyleBox->SetItemIndex(StyleBox->IndexOfNoCase(style));
     // A size in pixels as the table's name spells it ("16 PX" typed is "16px").
     if (const fc::Measurement* measured = model_.Measured(); measured && measured->request.pixelHeight > 0) {
         const QString size = FromUtf8(fc::SizeLabel(measured->request));
-        if (ComboPoint->currentText() != size) {
-            const QSignalBlocker quiet(ComboPoint);
-            RestoreBox(ComboPoint, size);
+        if (SizeBox->currentText() != size) {
+            const QSignalBlocker quiet(SizeBox);
+            RestoreBox(SizeBox, size);
         }
     }
     SetConvertEnabled(model_.SizeOk());
     model_.ShowReady();
-    const int index = ComboFont->ItemIndex();
-    FontNamePreview->ShowFontPreview(index >= 0 ? ComboFont->itemText(index) : QString());
+    const int index = FontBox->ItemIndex();
+    FontNamePreview->ShowFontPreview(index >= 0 ? FontBox->itemText(index) : QString());
     ShowServedFamily();
     return applied;
 }
@@ -398,24 +410,24 @@ void MainWindow::ApplyBoxes()
 
 void MainWindow::ShowSizeChoices(const fc::ui::Choices& choices)
 {
-    const std::string file = fc::ui::MainModel::IsFontFileEntry(choices, ComboFont->currentText().toStdString())
+    const std::string file = fc::ui::MainModel::IsFontFileEntry(choices, FontBox->currentText().toStdString())
                                  ? choices.fontFile
                                  : std::string();
     if (file == sizeChoicesFile_) return;
     sizeChoicesFile_ = file;
     const std::vector<std::string> sizes = fc::ui::MainModel::SizeChoices(file);
-    const QString size = FromUtf8(fc::ui::SizeForChoices(sizes, ComboPoint->currentText().toStdString(), model_.Dpi()));
-    const QSignalBlocker quiet(ComboPoint);
-    ComboPoint->clear();
-    for (const std::string& choice : sizes) ComboPoint->addItem(FromUtf8(choice));
-    ComboPoint->addItem(QString());
-    RestoreBox(ComboPoint, size);
+    const QString size = FromUtf8(fc::ui::SizeForChoices(sizes, SizeBox->currentText().toStdString(), model_.Dpi()));
+    const QSignalBlocker quiet(SizeBox);
+    SizeBox->clear();
+    for (const std::string& choice : sizes) SizeBox->addItem(FromUtf8(choice));
+    SizeBox->addItem(QString());
+    RestoreBox(SizeBox, size);
 }
 
 void MainWindow::ShowServedFamily()
 {
-    const QString note = FromUtf8(model_.ServedNote(ComboFont->currentText().toStdString()));
-    ComboFont->setToolTip(note);
+    const QString note = FromUtf8(model_.ServedNote(FontBox->currentText().toStdString()));
+    FontBox->setToolTip(note);
     FontNamePreview->setToolTip(note);
 }
 
@@ -423,7 +435,7 @@ void MainWindow::ShowServedFamily()
 
 void MainWindow::StatusChanged()
 {
-    LabelFont->setText(FromUtf8(model_.FontLine(ComboFont->currentText().toStdString())));
+    LabelFont->setText(FromUtf8(model_.FontLine(FontBox->currentText().toStdString())));
     const QColor colour = model_.SizeLineIsError() ? QColor(Qt::red) : palette().color(QPalette::WindowText);
     if (LabelSize->palette().color(QPalette::WindowText) != colour) {
         QPalette p = LabelSize->palette();
@@ -541,20 +553,23 @@ void MainWindow::SetConvertEnabled(bool enabled)
 
 void MainWindow::SetBoxesEnabled(bool enabled)
 {
-    ComboFont->setEnabled(enabled);
-    ComboPoint->setEnabled(ComboFont->isEnabled());
-    ComboStyle->setEnabled(enabled);
+    FontBox->setEnabled(enabled);
+    SizeBox->setEnabled(FontBox->isEnabled());
+    StyleBox->setEnabled(enabled);
     SetConvertEnabled(enabled);
     // The range, the font file and the options change the settings too, so
     // they wait like the boxes: what a run writes is what it started with.
-    PopSetRange->setEnabled(enabled);
+    GridSetRangeItem->setEnabled(enabled);
     SetRangeItem->setEnabled(enabled);
     for (QAction* project : {NewProjectItem, OpenProjectItem}) project->setEnabled(enabled);
     OpenFontFileItem->setEnabled(enabled);
     OpenIncludeFileItem->setEnabled(enabled);
-    for (QAction* option : {AsCdataTableItem, AsCodeTableItem, FixedWidthItem, CodePageMenu->menuAction()})
-        option->setEnabled(enabled);
-    for (QAction* option : {TabularDigitsItem, GlyphSourcesItem, BudgetItem}) option->setEnabled(enabled);
+    for (QAction* option : {AsCdataTableItem, AsCodeTableItem, CodePageMenu->menuAction()}) option->setEnabled(enabled);
+    for (const auto& item : OptionItems) item.second->setEnabled(enabled);
+    for (QAction* option : {GlyphSourcesItem, BudgetItem}) option->setEnabled(enabled);
+    // The scan items, once offered, wait like the others.
+    for (QAction* scan : {ScanAlongXItem, ScanAlongYItem})
+        if (scan->isVisible()) scan->setEnabled(enabled);
 }
 
 void MainWindow::RunEnded()
@@ -563,7 +578,7 @@ void MainWindow::RunEnded()
     if (ConvertButton->isEnabled())
         ConvertButton->setFocus(Qt::OtherFocusReason);
     else
-        ComboPoint->setFocus(Qt::OtherFocusReason);
+        SizeBox->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::EndRun()
@@ -581,7 +596,7 @@ void MainWindow::StartConversion()
     ApplyHandler([&] {
         model_.ShowStatus("Converting...");
         // The boxes' typed text is applied right below, with everything else.
-        for (AutoComboBox* box : {ComboFont, ComboStyle, ComboPoint}) box->Settle();
+        for (AutoComboBox* box : {FontBox, StyleBox, SizeBox}) box->Settle();
         // The person keeps their edited table: no run.
         if (ApplyAndMeasure() == fc::ui::MainModel::Applied::Kept) return;
         if (!model_.StartRun()) return;
@@ -715,12 +730,12 @@ bool MainWindow::OpenFontFile(const QString& path)
     if (kept) {
         DropFontFileEntry(entry);
         if (entry.beforeIndex >= 0)
-            ComboFont->SetItemIndex(ComboFont->IndexOfNoCase(entry.before));
+            FontBox->SetItemIndex(FontBox->IndexOfNoCase(entry.before));
         else
-            RestoreBox(ComboFont, entry.before);
-        const QString size = ComboPoint->currentText();
+            RestoreBox(FontBox, entry.before);
+        const QString size = SizeBox->currentText();
         ShowSizeChoices(model_.Chosen());
-        RestoreBox(ComboPoint, size);
+        RestoreBox(SizeBox, size);
         return false;
     }
     KeepFontFileEntry(entry);
@@ -733,18 +748,17 @@ MainWindow::FontFileEntry MainWindow::SelectFontFileEntry(const QString& family,
     FontFileEntry entry;
     entry.family = family;
     entry.previous = addedFontEntry_;
-    int index = ComboFont->findText(family, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    int index = FontBox->findText(family, Qt::MatchFixedString | Qt::MatchCaseSensitive);
     entry.added = index < 0;
     if (entry.added) {
         index = 0;
-        while (index < ComboFont->count() && ComboFont->itemText(index).compare(family, Qt::CaseInsensitive) < 0)
-            ++index;
-        const QSignalBlocker quiet(ComboFont);
-        ComboFont->insertItem(index, family);
+        while (index < FontBox->count() && FontBox->itemText(index).compare(family, Qt::CaseInsensitive) < 0) ++index;
+        const QSignalBlocker quiet(FontBox);
+        FontBox->insertItem(index, family);
     }
-    entry.before = ComboFont->currentText();
-    entry.beforeIndex = ComboFont->ItemIndex();
-    ComboFont->SetItemIndex(index);
+    entry.before = FontBox->currentText();
+    entry.beforeIndex = FontBox->ItemIndex();
+    FontBox->SetItemIndex(index);
     QFontDatabase::addApplicationFont(path);
     return entry;
 }
@@ -765,12 +779,12 @@ void MainWindow::DropFontFileEntry(const FontFileEntry& entry)
 
 void MainWindow::RemoveFontEntry(const QString& entry)
 {
-    const int at = ComboFont->findText(entry, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    const int at = FontBox->findText(entry, Qt::MatchFixedString | Qt::MatchCaseSensitive);
     if (at < 0) return;
-    const QSignalBlocker quiet(ComboFont);
-    const QString current = ComboFont->currentText();
-    ComboFont->removeItem(at);
-    ComboFont->setEditText(current);
+    const QSignalBlocker quiet(FontBox);
+    const QString current = FontBox->currentText();
+    FontBox->removeItem(at);
+    FontBox->setEditText(current);
 }
 
 void MainWindow::SaveTableAs()
@@ -819,24 +833,17 @@ void MainWindow::ChooseCodePage(int codePage)
     ShowChoices();
 }
 
-void MainWindow::ToggleFixedWidth()
+void MainWindow::ToggleOption(const fc::SettingEntry& entry)
 {
     if (model_.Running()) return;
     const FocusKeeper focus(this);
-    // The cell changes: the settings are applied again.
+    // The cell or the glyphs change: the settings are applied again. Every
+    // flag with a menu item is one of the options.
     fc::ui::Choices choices = model_.Chosen();
-    choices.options.fixedWidth = !choices.options.fixedWidth;
-    ApplyHandler([&] { ApplyAndMeasure(choices); });
-    ShowChoices();
-}
-
-void MainWindow::ToggleTabularDigits()
-{
-    if (model_.Running()) return;
-    const FocusKeeper focus(this);
-    // The digits' widths change: the settings are applied again.
-    fc::ui::Choices choices = model_.Chosen();
-    choices.options.tabularDigits = !choices.options.tabularDigits;
+    fc::TypedSettings typed;
+    typed.options = choices.options;
+    entry.setFlag(typed, !entry.flag(typed));
+    choices.options = typed.options;
     ApplyHandler([&] { ApplyAndMeasure(choices); });
     ShowChoices();
 }

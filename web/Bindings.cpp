@@ -8,11 +8,10 @@
 // Bytes (fonts, include files) arrive as std::string from a Uint8Array, which
 // embind copies byte for byte, and are written into the in-memory file
 // system, so that they are read as the command line reads a file. Settings
-// arrive as a plain object of texts and flags (size, style, range, codePage,
-// dpi, budget, cdata, fixedWidth, scanX, tabularDigits), the glyph settings
-// (glyphs: a list of texts; glyphFonts: the bytes of each font file they
-// name) and a program (program: its bytes; programName); a text left out is
-// the parser's default.
+// arrive as a plain object of texts, flags and lists under the page keys of
+// the settings schema (settingsSchema() lists them), the bytes of each font
+// file the glyph settings name (glyphFonts) and a program (program: its
+// bytes; programName); a setting left out is the parser's default.
 #include "core/Converter.h"
 #include "core/Style.h"
 #include "core/Text.h"
@@ -22,6 +21,7 @@
 #include "run/Project.h"
 #include "run/Run.h"
 #include "run/Settings.h"
+#include "run/SettingsSchema.h"
 #include "writer/Reader.h"
 #include "writer/Writer.h"
 
@@ -202,20 +202,48 @@ FontFiles& Fonts()
 
 // ---- settings ----
 
-// Typed settings by the names convert() takes: the texts as typed, the
-// table's form and scan as flags.
+// Typed settings as the page's settings object: each setting of the schema
+// under its page key.
 val SettingsValue(const fc::TypedSettings& typed)
 {
     val out = val::object();
-    out.set("size", typed.size);
-    out.set("style", typed.style);
-    out.set("range", typed.range);
-    out.set("codePage", typed.codePage);
-    out.set("dpi", typed.dpi);
-    out.set("cdata", typed.options.form == fc::TableForm::Cdata);
-    out.set("fixedWidth", typed.options.fixedWidth);
-    out.set("scanX", typed.options.scan == fc::Scan::Rows);
+    for (const fc::PageValue& v : fc::PageValuesOf(typed)) {
+        const std::string key(v.key);
+        switch (v.kind) {
+        case fc::SettingKind::Text: out.set(key, v.text); break;
+        case fc::SettingKind::Flag: out.set(key, v.flag); break;
+        case fc::SettingKind::List: out.set(key, Strings(v.list)); break;
+        }
+    }
     return out;
+}
+
+// The settings schema as the page builds its controls from it: each
+// setting's page key, kind, control ids, the field its messages name, and
+// the command line's option.
+val SettingsSchema()
+{
+    val list = val::array();
+    for (const fc::SettingEntry& entry : fc::SettingsSchema()) {
+        if (entry.pageKey.empty()) continue;
+        val item = val::object();
+        item.set("key", std::string(entry.pageKey));
+        item.set("kind", std::string(entry.kind == fc::SettingKind::Text   ? "text"
+                                     : entry.kind == fc::SettingKind::Flag ? "flag"
+                                                                           : "list"));
+        std::vector<std::string> controls;
+        std::string_view ids = entry.pageControls;
+        while (!ids.empty()) {
+            const std::size_t space = ids.find(' ');
+            controls.emplace_back(ids.substr(0, space));
+            ids = space == std::string_view::npos ? std::string_view() : ids.substr(space + 1);
+        }
+        item.set("controls", Strings(controls));
+        item.set("field", entry.field ? std::string(FieldName(*entry.field)) : std::string());
+        item.set("option", entry.option.empty() ? std::string() : "--" + std::string(entry.option));
+        list.call<void>("push", item);
+    }
+    return list;
 }
 
 std::optional<std::string> Text(const val& options, const char* key)
@@ -223,12 +251,6 @@ std::optional<std::string> Text(const val& options, const char* key)
     const val v = options[key];
     if (v.isUndefined() || v.isNull()) return std::nullopt;
     return v.as<std::string>();
-}
-
-bool Flag(const val& options, const char* key)
-{
-    const val v = options[key];
-    return !v.isUndefined() && !v.isNull() && v.as<bool>();
 }
 
 // The settings object as the boxes' texts: whatever is left out keeps the
@@ -253,16 +275,20 @@ fc::TypedSettings Typed(const std::string& fontPath, const val& options, bool pl
 {
     fc::TypedSettings typed;
     typed.fontFile = fontPath;
-    if (auto v = Text(options, "size")) typed.size = *v;
-    if (auto v = Text(options, "style")) typed.style = *v;
-    if (auto v = Text(options, "range")) typed.range = *v;
-    if (auto v = Text(options, "codePage")) typed.codePage = *v;
-    if (auto v = Text(options, "dpi")) typed.dpi = *v;
-    if (auto v = Text(options, "budget")) typed.budget = *v;
-    if (Flag(options, "cdata")) typed.options.form = fc::TableForm::Cdata;
-    if (Flag(options, "fixedWidth")) typed.options.fixedWidth = true;
-    if (Flag(options, "scanX")) typed.options.scan = fc::Scan::Rows;
-    if (Flag(options, "tabularDigits")) typed.options.tabularDigits = true;
+    // Every setting the object holds, through the schema; the glyph
+    // settings' font files are placed below.
+    for (const fc::SettingEntry& entry : fc::SettingsSchema()) {
+        if (entry.pageKey.empty()) continue;
+        const val v = options[std::string(entry.pageKey)];
+        if (v.isUndefined() || v.isNull()) continue;
+        fc::PageValue value{entry.pageKey, entry.kind, {}, false, {}};
+        switch (entry.kind) {
+        case fc::SettingKind::Text: value.text = v.as<std::string>(); break;
+        case fc::SettingKind::Flag: value.flag = v.as<bool>(); break;
+        case fc::SettingKind::List: continue;  // the glyphs, below
+        }
+        fc::SetPageValue(typed, value);
+    }
     // Each font file a glyph names, placed as the main font is, under its
     // own name: the table's comments and the messages name it so.
     const val glyphs = options["glyphs"];
@@ -457,9 +483,6 @@ public:
             settings.set("font", t.font);
         else
             settings.set("fontFile", t.fontFile);
-        settings.set("budget", t.budget);
-        settings.set("tabularDigits", t.options.tabularDigits);
-        settings.set("glyphs", Strings(t.glyphs));
         val out = val::object();
         out.set("ok", true);
         out.set("settings", settings);
@@ -1153,6 +1176,7 @@ EMSCRIPTEN_BINDINGS(font_converter)
     emscripten::function("decodeText", &DecodeText);
     emscripten::function("encodeText", &EncodeText);
     emscripten::function("defaults", &Defaults);
+    emscripten::function("settingsSchema", &SettingsSchema);
     emscripten::class_<ProjectFile>("Project")
         .constructor<>()
         .function("names", &ProjectFile::Names)

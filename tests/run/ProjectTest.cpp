@@ -1,6 +1,7 @@
 // Project files read and written, and hand fixes applied to conversions:
 // exact pixels from a hand-made BDF font whose glyphs show each rule.
 #include "run/Project.h"
+#include "run/SettingsSchema.h"
 
 #include "core/Text.h"
 #include "tests/support/Conversions.h"
@@ -252,9 +253,14 @@ TEST(ProjectFile, LoadingNamesTheFileAndFindsTheFontBesideIt)
     EXPECT_THAT(ErrorOf([&] { fc::LoadProject(path); }), HasSubstr("missing.fcproj"));
     // A file that reads names itself once, then the line.
     TempFile bad("font-converter-project 1\nsize = 9\nhue = 3\n");
+    // The keys named are every setting's project key, in the order a project writes them.
+    std::string keys;
+    for (const fc::SettingEntry& entry : fc::SettingsSchema())
+        keys += (keys.empty() ? "" : ", ") + std::string(entry.projectKey);
+    EXPECT_THAT(keys, HasSubstr("font, font-file, style, size, range, code-page, dpi, table-form, scan, fixed-width, "
+                                "tabular-digits, "));
     EXPECT_EQ(ErrorOf([&] { fc::LoadProject(bad.path); }),
-              bad.path + ": line 3: unknown key 'hue' (the keys are font, font-file, style, size, range, code-page, "
-                         "dpi, table-form, scan, fixed-width, tabular-digits, glyph, budget)");
+              bad.path + ": line 3: unknown key 'hue' (the keys are " + keys + ")");
     EXPECT_EQ(fc::ProjectFolder("p.fcproj"), ".");
     EXPECT_EQ(fc::ProjectFolder("a/b/p.fcproj"), "a/b");
 }

@@ -1,8 +1,9 @@
 // The desktop program's settings for small displays, used as a person uses
 // them: the size box in pixels and a bitmap font's own sizes, the
-// glyph-sources dialog, Options > Tabular Digits, "From a Program..." in the
-// range dialog and the flash budget; and the table they make held to the
-// command line's bytes for the same settings.
+// glyph-sources dialog, Options > Tabular Digits and Inverted Glyphs, the
+// row scan a project chose, "From a Program..." in the range dialog and the
+// flash budget; and the table they make held to the command line's bytes
+// for the same settings.
 #include "UiTestSupport.h"
 
 #include "ui/BudgetDialog.h"
@@ -160,12 +161,12 @@ private slots:
         Program p;
         QVERIFY(p.Start());
         MainWindow& w = *p.main;
-        Program::Type(w.ComboPoint, before);
+        Program::Type(w.SizeBox, before);
         p.dialogs.openFontFile = [&] { return file; };
         w.OpenFontFileItem->trigger();
         QVERIFY2(p.reports.isEmpty(), qPrintable(p.reports.join(QLatin1Char('\n'))));
-        QCOMPARE(Items(w.ComboPoint), sizes);
-        QCOMPARE(w.ComboPoint->currentText(), after);
+        QCOMPARE(Items(w.SizeBox), sizes);
+        QCOMPARE(w.SizeBox->currentText(), after);
         p.Convert();
         const std::string table = p.model->Document().Text();
         QVERIFY2(table.find(name.toStdString()) != std::string::npos, table.substr(0, 60).c_str());
@@ -173,9 +174,9 @@ private slots:
                                          "32 - 126", 1252, file.toStdString()));
 
         // A family by name lists the points again; the size typed stands.
-        Program::Type(w.ComboFont, QStringLiteral("DejaVu Sans"));
-        QCOMPARE(Items(w.ComboPoint), PointSizes());
-        QCOMPARE(w.ComboPoint->currentText(), after);
+        Program::Type(w.FontBox, QStringLiteral("DejaVu Sans"));
+        QCOMPARE(Items(w.SizeBox), PointSizes());
+        QCOMPARE(w.SizeBox->currentText(), after);
         QVERIFY2(p.reports.isEmpty(), qPrintable(p.reports.join(QLatin1Char('\n'))));
     }
 
@@ -186,18 +187,18 @@ private slots:
         Program p;
         QVERIFY(p.Start());
         MainWindow& w = *p.main;
-        Program::Type(w.ComboFont, QStringLiteral("DejaVu Sans"));
-        Program::TypeOnly(w.ComboPoint, QStringLiteral("16 P"));
+        Program::Type(w.FontBox, QStringLiteral("DejaVu Sans"));
+        Program::TypeOnly(w.SizeBox, QStringLiteral("16 P"));
         QTest::qWait(3 * AutoComboBox::kTypingPause);
         QVERIFY2(p.reports.isEmpty(), qPrintable(p.reports.join(QLatin1Char('\n'))));
-        QVERIFY(w.ComboPoint->Pending());
-        QTest::keyClicks(w.ComboPoint, QStringLiteral("X"));
-        QTRY_VERIFY(!w.ComboPoint->Pending());
+        QVERIFY(w.SizeBox->Pending());
+        QTest::keyClicks(w.SizeBox, QStringLiteral("X"));
+        QTRY_VERIFY(!w.SizeBox->Pending());
         QVERIFY2(p.reports.isEmpty(), qPrintable(p.reports.join(QLatin1Char('\n'))));
-        QCOMPARE(w.ComboPoint->currentText(), QStringLiteral("16px"));
+        QCOMPARE(w.SizeBox->currentText(), QStringLiteral("16px"));
         QVERIFY(w.LabelSize->text().startsWith(QStringLiteral("16px, maximum size will be ")));
         // Enter takes what is typed, and the parser says what is wrong with it.
-        Program::Type(w.ComboPoint, QStringLiteral("12 p"));
+        Program::Type(w.SizeBox, QStringLiteral("12 p"));
         QCOMPARE(p.reports, QStringList{QStringLiteral("Size: '12 p' is not a valid integer value.")});
     }
 
@@ -209,10 +210,10 @@ private slots:
         Program p;
         QVERIFY(p.Start());
         QVERIFY(p.main->OpenFontFile(k7x14));
-        Program::Type(p.main->ComboPoint, QStringLiteral("10"));
+        Program::Type(p.main->SizeBox, QStringLiteral("10"));
         QCOMPARE(p.reports.size(), 1);
         QVERIFY2(p.reports.front().contains(QStringLiteral("write '14px'")), qPrintable(p.reports.front()));
-        QCOMPARE(p.main->ComboPoint->currentText(), QStringLiteral("10"));
+        QCOMPARE(p.main->SizeBox->currentText(), QStringLiteral("10"));
     }
 
     // Everything at once, as a person sets it up for a small display: 16
@@ -232,8 +233,8 @@ private slots:
                                                                               "Print \"12:59 \xE2\x9C\x93\"\r\n");
         QVERIFY(!program.isEmpty());
 
-        Program::Type(w.ComboFont, QStringLiteral("DejaVu Sans"));
-        Program::Type(w.ComboPoint, QStringLiteral("16px"));
+        Program::Type(w.FontBox, QStringLiteral("DejaVu Sans"));
+        Program::Type(w.SizeBox, QStringLiteral("16px"));
         QVERIFY(w.LabelSize->text().startsWith(QStringLiteral("16px, maximum size will be ")));
 
         // The range: the program's characters alone, and the one the code page lacks said.
@@ -335,7 +336,7 @@ private slots:
         QCOMPARE(again.model->Glyphs(), p.model->Glyphs());
         QVERIFY(again.main->TabularDigitsItem->isChecked());
         QCOMPARE(again.model->Budget(), std::to_string(bytes));
-        QCOMPARE(again.main->ComboPoint->currentText(), QStringLiteral("16px"));
+        QCOMPARE(again.main->SizeBox->currentText(), QStringLiteral("16px"));
         QStringList listed;
         again.dialogs.modal = [&](QDialog& dialog) {
             listed = Rows(dynamic_cast<GlyphSourcesDialog&>(dialog).List);
@@ -362,8 +363,8 @@ private slots:
         Program p;
         QVERIFY(p.Start());
         MainWindow& w = *p.main;
-        Program::Type(w.ComboFont, QStringLiteral("DejaVu Sans"));
-        Program::Type(w.ComboPoint, QStringLiteral("16px"));
+        Program::Type(w.FontBox, QStringLiteral("DejaVu Sans"));
+        Program::Type(w.SizeBox, QStringLiteral("16px"));
         p.dialogs.openGlyphFont = [&] { return battery; };
         QStringList labels;
         QImage shown;
@@ -446,6 +447,76 @@ private slots:
     // What the glyph-sources dialog refuses, it refuses before it closes, in
     // the parser's words (Add for what the parser reads, Ok for what opening
     // the fonts tells); the dialog stays open, and nothing is taken.
+    // Options > Inverted Glyphs: the command line's --invert bytes, and the
+    // next start has it.
+    void invertedGlyphsAreTheCommandLines()
+    {
+        const QString file = QString::fromStdString(kFonts + "/project.bdf");
+        Program p;
+        QVERIFY(p.Start());
+        MainWindow& w = *p.main;
+        p.dialogs.openFontFile = [&] { return file; };
+        w.OpenFontFileItem->trigger();
+        Program::Type(w.SizeBox, QStringLiteral("9"));
+        auto* invert = w.findChild<QAction*>(QStringLiteral("InvertItem"));
+        QVERIFY(invert);
+        QCOMPARE(invert->text(), QStringLiteral("&Inverted Glyphs"));
+        QVERIFY(!invert->isChecked());
+        invert->trigger();
+        QVERIFY(invert->isChecked());
+        QVERIFY(p.model->Options().invert);
+        p.Convert();
+        QVERIFY2(p.reports.isEmpty(), qPrintable(p.reports.join(QLatin1Char('\n'))));
+        const CliResult cli = RunCli({QStringLiteral("--font-file"), file, QStringLiteral("--size"),
+                                      QStringLiteral("9"), QStringLiteral("--invert")});
+        QCOMPARE(cli.exit, 0);
+        QCOMPARE(QByteArray::fromStdString(p.model->Document().Text()), cli.out);
+
+        w.close();
+        Program again(true);
+        QVERIFY(again.Start());
+        QVERIFY(again.model->Options().invert);
+        QVERIFY(again.main->findChild<QAction*>(QStringLiteral("InvertItem"))->isChecked());
+    }
+
+    // A project in row scan shows the scan items, the row scan checked; the
+    // next start keeps the scan and shows it still.
+    void aProjectsRowScanShowsAndIsKept()
+    {
+        const QString path = Scratch::Get().WriteFile(
+            QStringLiteral("rows.fcproj"),
+            QByteArray::fromStdString("font-converter-project 1\nfont-file = " + kFonts +
+                                      "/project.bdf\nsize = 9\nrange = 65 - 66\nscan = rows\n"));
+        QVERIFY(!path.isEmpty());
+        Program p;
+        QVERIFY(p.Start());
+        MainWindow& w = *p.main;
+        QVERIFY(!w.ScanAlongXItem->isVisible());
+        p.dialogs.openProject = [&] { return path; };
+        w.OpenProjectItem->trigger();
+        QVERIFY2(p.reports.isEmpty(), qPrintable(p.reports.join(QLatin1Char('\n'))));
+        QVERIFY(p.model->Options().scan == fc::Scan::Rows);
+        for (QAction* scan : {w.ScanAlongXItem, w.ScanAlongYItem}) {
+            QVERIFY(scan->isVisible());
+            QVERIFY(scan->isEnabled());
+        }
+        QVERIFY(w.ScanAlongXItem->isChecked());
+        QVERIFY(!w.ScanAlongYItem->isChecked());
+        p.Convert();
+        QVERIFY(fc::ReadIncludeFile(p.model->Document().Text()).rowScan);
+
+        w.close();
+        Program again(true);
+        QVERIFY(again.Start());
+        QVERIFY(again.model->Options().scan == fc::Scan::Rows);
+        QVERIFY(again.main->ScanAlongXItem->isVisible());
+        QVERIFY(again.main->ScanAlongXItem->isChecked());
+        // Back to columns from the menu: the items stay for the session.
+        again.main->ScanAlongYItem->trigger();
+        QVERIFY(again.model->Options().scan == fc::Scan::Columns);
+        QVERIFY(again.main->ScanAlongYItem->isVisible());
+    }
+
     void theGlyphDialogRefusesBeforeItCloses_data()
     {
         QTest::addColumn<QString>("codes");
@@ -484,7 +555,7 @@ private slots:
         QFETCH(QString, message);
         Program p;
         QVERIFY(p.Start());
-        Program::Type(p.main->ComboFont, QStringLiteral("DejaVu Sans"));
+        Program::Type(p.main->FontBox, QStringLiteral("DejaVu Sans"));
         p.model->SetGlyphs({"176=U+00B0"});
         QStringList notes, rows;
         bool open = false;

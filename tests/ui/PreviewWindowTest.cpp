@@ -55,8 +55,8 @@ std::string TableText(const std::string& font, const std::string& range, int cod
 
 void ShowTable(Program& p, const std::string& text, int codePage = fc::kDefaultCodePage)
 {
-    p.data->Memo->ClearForCodePage(codePage);
-    p.data->Memo->Append(text);
+    p.data->TableBox->ClearForCodePage(codePage);
+    p.data->TableBox->Append(text);
     p.data->ShowPreview();
 }
 
@@ -69,7 +69,7 @@ private slots:
     {
         Program p;
         QVERIFY(p.Start());
-        TableTextBox* memo = p.data->Memo;
+        TableTextBox* memo = p.data->TableBox;
         memo->Clear();
         memo->Append(FixtureText());
 
@@ -130,8 +130,8 @@ private slots:
         QVERIFY(p.Start());
         std::string text = FixtureText();
         for (int i = 0; i < 150; ++i) text += "Print " + std::to_string(i) + "\r\n";
-        p.data->Memo->Clear();
-        p.data->Memo->Append(text);
+        p.data->TableBox->Clear();
+        p.data->TableBox->Append(text);
         p.main->PreviewItem->trigger();
         PreviewWindow& preview = *p.data->Preview;
         QTRY_COMPARE(preview.ProblemList->count(), 101);
@@ -145,8 +145,8 @@ private slots:
     {
         Program p;
         QVERIFY(p.Start());
-        p.data->Memo->Clear();
-        p.data->Memo->Append(FixtureText());
+        p.data->TableBox->Clear();
+        p.data->TableBox->Append(FixtureText());
         QTest::mouseClick(p.data->PreviewButton, Qt::LeftButton);
         PreviewWindow& preview = *p.data->Preview;
         QVERIFY(preview.isVisible());
@@ -313,7 +313,7 @@ private slots:
         QTRY_VERIFY(!preview.Pending());
         preview.Sheet->viewport()->repaint();
         QCOMPARE(preview.Sheet->TilesDrawn(), 3);
-        TypeOver(p.data->Memo, QStringLiteral("$02,$FF"), QStringLiteral("$02,$0F"));
+        TypeOver(p.data->TableBox, QStringLiteral("$02,$FF"), QStringLiteral("$02,$0F"));
         QTRY_COMPARE(SheetPixel(preview, 42, 22 + 4 * 4), kBlank);
         QCOMPARE(preview.Sheet->TilesDrawn(), 1);
     }
@@ -328,8 +328,8 @@ private slots:
         PreviewWindow& preview = *p.data->Preview;
         QTRY_VERIFY(!preview.Pending());
         QCOMPARE(preview.Table().glyphs.size(), std::size_t{3});
-        p.data->Memo->ClearForCodePage(fc::kDefaultCodePage);
-        p.data->Memo->Append(TableText("DejaVu Sans", "32 - 255"));
+        p.data->TableBox->ClearForCodePage(fc::kDefaultCodePage);
+        p.data->TableBox->Append(TableText("DejaVu Sans", "32 - 255"));
         preview.Refresh();
         QVERIFY(preview.Pending());
         QCOMPARE(preview.Table().glyphs.size(), std::size_t{3});

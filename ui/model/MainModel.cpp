@@ -451,13 +451,16 @@ void MainModel::Restore(const StoredSettings& stored)
         } catch (const std::exception&) {
         }
     }
-    if (stored.range) choices_.range = *stored.range;
-    if (stored.cdataTable) choices_.options.form = *stored.cdataTable ? TableForm::Cdata : TableForm::Code;
-    if (stored.fixedWidth) choices_.options.fixedWidth = *stored.fixedWidth;
-    if (stored.codePage) SetCodePage(*stored.codePage);
-    if (stored.tabularDigits) choices_.options.tabularDigits = *stored.tabularDigits;
-    if (stored.glyphs) choices_.glyphs = *stored.glyphs;
-    if (stored.budget) choices_.budget = *stored.budget;
+    // Every other stored setting, through the typed settings.
+    TypedSettings typed = Typed(BoxTexts{}, choices_);
+    for (const std::string& name : stored.stored)
+        if (const SettingEntry* entry = FindSetting(name)) CopySetting(*entry, typed, stored.values);
+    choices_.range = typed.range;
+    // A stored code page is one (LoadSettings keeps no other).
+    if (stored.Has("code-page")) SetCodePage(TryStrToInt(typed.codePage).value_or(kDefaultCodePage));
+    choices_.options = typed.options;
+    choices_.glyphs = typed.glyphs;
+    choices_.budget = typed.budget;
 }
 
 StoredSettings MainModel::ToStore(const BoxTexts& boxes) const
@@ -467,13 +470,9 @@ StoredSettings MainModel::ToStore(const BoxTexts& boxes) const
     if (IsFontFileEntry(boxes.font)) s.fontFile = choices_.fontFile;
     s.style = boxes.style;
     s.size = boxes.size;
-    s.range = choices_.range;
-    s.cdataTable = choices_.options.form == TableForm::Cdata;
-    s.fixedWidth = choices_.options.fixedWidth;
-    s.codePage = choices_.codePage;
-    s.tabularDigits = choices_.options.tabularDigits;
-    s.glyphs = choices_.glyphs;
-    s.budget = choices_.budget;
+    const TypedSettings typed = Typed(boxes);
+    for (const SettingEntry& entry : SettingsSchema())
+        if (!entry.storedKey.empty()) s.Take(entry, typed);
     return s;
 }
 
