@@ -59,16 +59,26 @@ std::string Choose(T& field, Text value, std::string_view key, std::string_view 
 }
 
 // The range a project keeps. A program's characters (--range-from) are kept
-// as the codes they selected, joined to the range text, so that the project
-// makes the same table without the program beside it.
+// as the codes the run drew from the program and the range together, so
+// that the project makes the same table without the program beside it. They
+// are written as codes, never joined to the range as text: a range ending in
+// a dash or opening a quote would swallow them, and an empty one (which
+// beside a program adds nothing) would select every code. Codes below 32
+// never make a glyph and are left out; a set without any is "0", a lone code
+// that selects nothing a table holds.
 std::string SavedRange(const TypedSettings& s)
 {
     if (!s.program) return s.range;
     // The settings parser refuses a code page that is no number before any project is written.
     const int codePage = TryStrToInt(Trim(s.codePage)).value_or(kDefaultCodePage);
-    const std::string codes = RangeTextOf(CodesOfProgram(*s.program, codePage).codes);
-    const std::string range = Trim(s.range);
-    return range.empty() || codes.empty() ? range + codes : range + ", " + codes;
+    CodeSet codes = CodesOfProgram(*s.program, codePage).codes;
+    if (!TrimView(s.range).empty()) {
+        const CodeSet range = RangeCodes(s.range);
+        for (std::size_t code = 32; code < codes.size(); ++code) codes[code] = codes[code] || range[code];
+    }
+    for (std::size_t code = 0; code < 32; ++code) codes[code] = false;
+    const std::string text = RangeTextOf(codes);
+    return text.empty() ? std::string("0") : text;
 }
 
 // Adding a setting to the project file is adding its line here.
@@ -205,6 +215,19 @@ GlyphFix Cropped(GlyphFix fix)
     return fix;
 }
 
+// Whether the text is UTF-8 as the reader checks each line: every
+// character well-formed (no over-long form, surrogate or stray byte).
+bool IsUtf8Text(std::string_view text)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        char32_t cp = 0;
+        const std::size_t n = static_cast<unsigned char>(text[at]) < 0x80 ? 1 : Utf8Character(text.substr(at), cp);
+        if (n == 0) return false;
+        at += n;
+    }
+    return true;
+}
+
 std::string_view StripCr(std::string_view line)
 {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -335,12 +358,7 @@ Project ReadProject(std::string_view text, const std::string& folder)
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const int lineNo = static_cast<int>(i) + 1;
         const std::string_view line = TrimView(StripCr(lines[i]));
-        for (std::size_t at = 0; at < line.size();) {
-            char32_t cp = 0;
-            const std::size_t n = static_cast<unsigned char>(line[at]) < 0x80 ? 1 : Utf8Character(line.substr(at), cp);
-            if (n == 0) throw ProjectError(lineNo, "the line is not UTF-8 text: " + Quoted(line, 60));
-            at += n;
-        }
+        if (!IsUtf8Text(line)) throw ProjectError(lineNo, "the line is not UTF-8 text: " + Quoted(line, 60));
         if (line.empty() || line.front() == ';') continue;
         if (line.front() == '[') {
             endFix();
@@ -505,6 +523,11 @@ std::string WriteProject(const Project& project, const std::string& folder)
             if (value.find_first_of("\r\n") != std::string::npos)
                 throw Error("the " + std::string(key.name) + " " + Quoted(value, 60) +
                             " cannot be kept in a project: it holds a line break");
+            // The reader takes UTF-8 lines only: a value that is not (a
+            // Latin-1 file name) is refused here, before any file is written.
+            if (!IsUtf8Text(value))
+                throw Error("the " + std::string(key.name) + " " + Quoted(value, 60) +
+                            " cannot be kept in a project: it is not UTF-8 text");
             text += std::string(key.name) + " = " + std::string(TrimView(value)) + "\n";
         }
     }
