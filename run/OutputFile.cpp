@@ -398,14 +398,17 @@ void ReplaceFile(const std::string& path, std::string_view bytes, const std::str
 void ReplaceFile(const std::string& path, std::string_view bytes, const SourceFile& source)
 {
     const std::string shown = QuotePath(path);
-    const std::string refusal = "cannot write " + shown + ": " + source.What();
+    const auto refusal = [&](const struct stat& node) {
+        return Error("cannot write " + shown + ": " +
+                     source.What({static_cast<std::uint64_t>(node.st_dev), static_cast<std::uint64_t>(node.st_ino)}));
+    };
     // The links first, every hop: one of them may be another user's.
     const std::string finalPath = FinalTarget(path, shown);
     // Nodes are looked at through the path as the system resolves it, which
     // also follows the links under /proc that /dev/stdout goes through.
     struct stat node {};
     if (::stat(path.c_str(), &node) == 0 && !S_ISREG(node.st_mode) && !S_ISDIR(node.st_mode)) {
-        if (IsSource(source, node)) throw Error(refusal);
+        if (IsSource(source, node)) throw refusal(node);
         if (WriteIntoNode(path, node, bytes, shown)) return;
     }
     const std::filesystem::path target(finalPath);
@@ -417,7 +420,7 @@ void ReplaceFile(const std::string& path, std::string_view bytes, const SourceFi
 
     struct stat old {};
     const bool exists = ::stat(finalPath.c_str(), &old) == 0;
-    if (exists && IsSource(source, old)) throw Error(refusal);
+    if (exists && IsSource(source, old)) throw refusal(old);
     if (exists && S_ISDIR(old.st_mode)) throw Error("cannot write " + shown + ": " + Reason(EISDIR));
     if (exists && !S_ISREG(old.st_mode) && WriteIntoNode(finalPath, old, bytes, shown)) return;
 

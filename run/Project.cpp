@@ -540,7 +540,11 @@ std::string WriteProject(const Project& project, const std::string& folder)
 
 void SaveProject(const Project& project, const std::string& path)
 {
-    ReplaceFile(path, WriteProject(project, ProjectFolder(path)), project.settings.fontFile);
+    // Neither the table's font file nor a glyph's is ever written over.
+    SourceFile fonts = SourceFile::AtPath(project.settings.fontFile);
+    for (const std::string& setting : project.settings.glyphs)
+        if (const std::optional<GlyphFile> glyph = GlyphFileOf(setting)) fonts.Add(glyph->file, "glyph font file");
+    ReplaceFile(path, WriteProject(project, ProjectFolder(path)), fonts);
 }
 
 std::vector<ProjectFileName> ProjectFileNames(std::string_view text)

@@ -145,6 +145,7 @@ MainWindow::MainWindow(fc::ui::MainModel& model, RangeDialog& range, DataWindow&
 
 MainWindow::~MainWindow()
 {
+    data_.ProjectFile = nullptr;
     ConvertTimer->stop();
     model_.EndRun();
     model_.SetView(nullptr);
@@ -195,6 +196,8 @@ void MainWindow::Wire()
 
     // File > Exit in the data window and the Preview ends the program as here.
     connect(&data_, &DataWindow::ExitAsked, this, &MainWindow::Exit);
+    // The project opened is an input no file saved from the data window replaces.
+    data_.ProjectFile = [this] { return project_.Path(); };
     connect(&data_, &DataWindow::Saved, this,
             [this](const QString& message) { model_.ShowStatus(message.toStdString()); });
 }

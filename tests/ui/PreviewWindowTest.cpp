@@ -53,6 +53,19 @@ std::string TableText(const std::string& font, const std::string& range, int cod
     return CommandLineBytes(font, "Regular", "10", DefaultOptions(), range, codePage);
 }
 
+std::string ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+void WriteFile(const QString& path, const std::string& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
 void ShowTable(Program& p, const std::string& text, int codePage = fc::kDefaultCodePage)
 {
     p.data->Memo->ClearForCodePage(codePage);
@@ -204,6 +217,49 @@ private slots:
         QCOMPARE(frame.pixel(1 + 6 * 2, 1), kInk);  // "!" row 0, right after "A"
         preview.SampleText->setText(QStringLiteral("AA"));
         QCOMPARE(preview.DisplayView->pixmap().toImage().pixel(1 + 0, 1 + 8 * 2 + 2 * 2), kInk);  // wrapped "A", row 2
+    }
+
+    // Save Picture never replaces a file the table came from: the font file
+    // it was converted from (under any name) or the include file it was
+    // opened from. The person is told which, and the file stays as it was.
+    void savePictureNeverReplacesAnInput()
+    {
+        Program p;
+        QVERIFY(p.Start());
+        QTemporaryDir dir;
+        const QString font = dir.filePath(QStringLiteral("font.bdf"));
+        QVERIFY(QFile::copy(QString::fromStdString(kFixture), font));
+        QVERIFY(QFile::link(font, dir.filePath(QStringLiteral("link.bdf"))));
+        const std::string fontBytes = ReadFile(font);
+        p.dialogs.openFontFile = [&] { return font; };
+        p.main->OpenFontFileItem->trigger();
+        p.Convert();
+        QVERIFY(p.reports.isEmpty());
+        PreviewWindow& preview = *p.data->Preview;
+        p.data->ShowPreview();
+        QTRY_VERIFY(!preview.Pending());
+        for (const QString& target : {font, dir.filePath(QStringLiteral("link.bdf"))}) {
+            p.dialogs.savePicture = [&](const QString&) { return target; };
+            QTest::mouseClick(preview.SavePictureButton, Qt::LeftButton);
+            QCOMPARE(p.reports.size(), 1);
+            QCOMPARE(p.reports.takeFirst(),
+                     QStringLiteral("Cannot write '%1': it is the input font file '%2'").arg(target, font));
+            QCOMPARE(ReadFile(font), fontBytes);
+        }
+
+        const QString opened = dir.filePath(QStringLiteral("table.inc"));
+        const std::string table = TableText(kFixture, "33, 65");
+        WriteFile(opened, table);
+        p.dialogs.openIncludeFile = [&] { return opened; };
+        p.main->OpenIncludeFileItem->trigger();
+        QTRY_VERIFY(!preview.Pending());
+        p.dialogs.savePicture = [&](const QString&) { return opened; };
+        QTest::mouseClick(preview.SavePictureButton, Qt::LeftButton);
+        QCOMPARE(p.reports.size(), 1);
+        QCOMPARE(p.reports.takeFirst(),
+                 QStringLiteral("Cannot write '%1': it is the opened include file '%1'").arg(opened));
+        QCOMPARE(ReadFile(opened), table);
+        p.dialogs.savePicture = nullptr;
     }
 
     // The sample that opens with a table suits it: the usual sentence, or
