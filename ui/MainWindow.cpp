@@ -21,7 +21,6 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -273,7 +272,6 @@ void MainWindow::RestoreBoxes(const fc::ui::StoredSettings& stored)
             ComboFont->addItem(family);
             addedFontEntry_ = family;
         }
-        QFontDatabase::addApplicationFont(FileNameFromStd(model_.FontFile()));
     }
     if (stored.fontName) RestoreBox(ComboFont, FromUtf8(*stored.fontName));
     ShowSizeChoices(model_.Chosen());
@@ -370,7 +368,10 @@ fc::ui::MainModel::Applied MainWindow::ApplyAndMeasure(const fc::ui::Choices& ch
     SetConvertEnabled(model_.SizeOk());
     model_.ShowReady();
     const int index = ComboFont->ItemIndex();
-    FontNamePreview->ShowFontPreview(index >= 0 ? ComboFont->itemText(index) : QString());
+    const QString shown = index >= 0 ? ComboFont->itemText(index) : QString();
+    // A font file's family is drawn from the file by the converter itself.
+    const bool fromFile = !model_.FontFile().empty() && shown == FromUtf8(model_.FontFileFamily());
+    FontNamePreview->ShowFontPreview(shown, fromFile ? FileNameFromStd(model_.FontFile()) : QString());
     ShowServedFamily();
     return applied;
 }
@@ -708,7 +709,7 @@ bool MainWindow::OpenFontFile(const QString& path)
         ShowErrorReport(dialogs_, e.what(), this);
         return false;
     }
-    const FontFileEntry entry = SelectFontFileEntry(FromUtf8(choices.fontFileFamily), path);
+    const FontFileEntry entry = SelectFontFileEntry(FromUtf8(choices.fontFileFamily));
 
     // Kept: the person keeps their edited table, and nothing changes. A
     // failure is reported and leaves the file chosen, as a box keeps its
@@ -731,7 +732,7 @@ bool MainWindow::OpenFontFile(const QString& path)
            model_.Measured()->request.font.file == choices.fontFile;
 }
 
-MainWindow::FontFileEntry MainWindow::SelectFontFileEntry(const QString& family, const QString& path)
+MainWindow::FontFileEntry MainWindow::SelectFontFileEntry(const QString& family)
 {
     FontFileEntry entry;
     entry.family = family;
@@ -748,7 +749,6 @@ MainWindow::FontFileEntry MainWindow::SelectFontFileEntry(const QString& family,
     entry.before = ComboFont->currentText();
     entry.beforeIndex = ComboFont->ItemIndex();
     ComboFont->SetItemIndex(index);
-    QFontDatabase::addApplicationFont(path);
     return entry;
 }
 

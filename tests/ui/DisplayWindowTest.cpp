@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QListWidget>
 #include <QProcess>
 
@@ -128,6 +129,52 @@ private slots:
     {
         QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
         QVERIFY2(!Scratch::Get().SymbolFont().isEmpty(), "tools/setup.sh installs python3-fonttools");
+    }
+
+    // An opened font file is never handed to the toolkit: the font-name
+    // preview draws the family from the file through the converter's own
+    // font backend, so the toolkit registers no face of it (nothing of the
+    // window's own text can come from the file) and maps none of it. Cut
+    // short afterwards, the file fails the converter's next read with a
+    // message; the window lives on and shows the name in its own face.
+    void anOpenedFontFileIsDrawnByTheConverterNeverByTheToolkit()
+    {
+        if (!QFileInfo::exists(kDejaVuFile)) QSKIP("tools/setup.sh installs fonts-dejavu-core");
+        Program p;
+        QVERIFY(p.Start());
+        MainWindow& w = *p.main;
+        const QStringList families = QFontDatabase::families();
+        const QString symbol = Scratch::Get().Path(QStringLiteral("own-symbol.ttf"));
+        QFile::remove(symbol);
+        QVERIFY(QFile::copy(Scratch::Get().SymbolFont(), symbol));
+        QVERIFY(w.OpenFontFile(symbol));
+        QCOMPARE(w.ComboFont->currentText(), QStringLiteral("Fc Symbol"));
+        QCOMPARE(QFontDatabase::families(), families);
+
+        const QString copy = Scratch::Get().Path(QStringLiteral("own-dejavu.ttf"));
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(kDejaVuFile, copy));
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        const QFont windowFace = w.LabelFont->font();
+        QVERIFY2(w.OpenFontFile(copy), qPrintable(p.reports.join(QLatin1Char('\n'))));
+        FontNameLabel& label = *w.FontNamePreview;
+        QVERIFY(label.isVisible());
+        const QImage drawn = label.pixmap().toImage();
+        QVERIFY(!drawn.isNull());
+        bool ink = false;
+        for (int y = 0; y < drawn.height() && !ink; ++y)
+            for (int x = 0; x < drawn.width() && !ink; ++x) ink = qAlpha(drawn.pixel(x, y)) != 0;
+        QVERIFY(ink);
+        QCOMPARE(QFontDatabase::families(), families);
+        QCOMPARE(w.LabelFont->font(), windowFace);
+
+        // Cut short: every face of it is the converter's, which reports it.
+        QVERIFY(QFile::resize(copy, 2048));
+        label.ShowFontPreview(QStringLiteral("DejaVu Sans"), copy);
+        QVERIFY(label.pixmap().isNull());
+        QCOMPARE(label.text(), QStringLiteral("DejaVu Sans"));
+        w.grab();
+        label.grab();
     }
 
     // The size box lists a bitmap font file's own sizes and stands on one of
