@@ -11,6 +11,7 @@
 #include <optional>
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 
 namespace fc {
 namespace {
@@ -28,6 +29,9 @@ std::string PathText(const fs::path& path)
     const std::u8string text = path.generic_u8string();
     return std::string(text.begin(), text.end());
 }
+
+// A glyph setting a code at most: the codes 32 to 255.
+constexpr std::size_t kMaxGlyphSettings = 224;
 
 // ---- the settings keys ----
 
@@ -411,7 +415,14 @@ Project ReadProject(std::string_view text, const std::string& folder)
                 throw ProjectError(lineNo, std::string(setting->name) + " is given twice (first on line " +
                                                std::to_string(seen) + ")");
             if (seen == 0) seen = lineNo;
-            if (setting->name == "glyph") glyphLines.push_back(lineNo);
+            if (setting->name == "glyph") {
+                glyphLines.push_back(lineNo);
+                // Each glyph setting holds one code at least, and no code two:
+                // more lines than codes is no project, whatever they name.
+                if (glyphLines.size() > kMaxGlyphSettings)
+                    throw ProjectError(lineNo, "more than " + std::to_string(kMaxGlyphSettings) +
+                                                   " glyph settings: a table holds one glyph a code, 32 to 255");
+            }
             if (std::string refusal = setting->read(typed, value); !refusal.empty())
                 throw ProjectError(lineNo, refusal);
             continue;
@@ -550,13 +561,17 @@ void SaveProject(const Project& project, const std::string& path)
 std::vector<ProjectFileName> ProjectFileNames(std::string_view text)
 {
     std::vector<ProjectFileName> names;
+    // Each name once, looked up in constant time: a hostile text of a
+    // hundred thousand glyph lines, each naming another file, takes no
+    // longer than reading it.
+    std::unordered_set<std::string> seen;
     const auto add = [&](std::string path, int line, bool glyphSource) {
-        for (const ProjectFileName& n : names)
-            if (n.path == path) return;
+        if (!seen.insert(path).second) return;
         names.push_back({std::move(path), line, glyphSource});
     };
     const std::vector<std::string_view> lines = TextLines(text);
     bool inSection = false;
+    std::size_t glyphSettings = 0;
     // The first line names the format; the settings come before any section.
     for (std::size_t i = 1; i < lines.size() && !inSection; ++i) {
         const std::string_view line = TrimView(StripCr(lines[i]));
@@ -569,6 +584,8 @@ std::vector<ProjectFileName> ProjectFileNames(std::string_view text)
         const int lineNo = static_cast<int>(i) + 1;
         if (key == "font-file" && !value.empty()) add(std::string(value), lineNo, false);
         if (key != "glyph") continue;
+        // ReadProject refuses the text at the glyph line past the last code.
+        if (++glyphSettings > kMaxGlyphSettings) break;
         try {
             const std::vector<GlyphSource> sources = ParseGlyphSource(value);
             if (!sources.empty() && !sources.front().file.empty()) add(sources.front().file, lineNo, true);
