@@ -562,6 +562,38 @@ private slots:
         QVERIFY2(p.reports.front().contains(QStringLiteral("gone.bas")), qPrintable(p.reports.front()));
         QCOMPARE(p.model->RangeText(), std::string(fc::kDefaultRangeText));
     }
+
+    // A program of megabytes is read off the window's thread: the dialog
+    // answers meanwhile, says it is reading, and takes the codes when done.
+    void aLargeProgramIsReadOffTheWindowsThread()
+    {
+        Program p;
+        QVERIFY(p.Start());
+        QByteArray text;
+        while (text.size() < (3 << 20)) text += "Print \"A\" ' \"Z\"\n";
+        text += "Print \"\xC2\xB0\"\n";
+        const QString program = Scratch::Get().WriteFile(QStringLiteral("large.bas"), text);
+        QVERIFY(!program.isEmpty());
+        bool busy = false;
+        QString note, joined;
+        p.dialogs.range = [&](RangeDialog& d) {
+            d.EditRange->setText(QStringLiteral("48 - 57"));
+            p.dialogs.openProgram = [&] { return program; };
+            QTest::mouseClick(d.FromProgram, Qt::LeftButton);
+            busy = !d.FromProgram->isEnabled() && !d.Ok->isEnabled();
+            note = d.RangeNote->text();
+            for (int wait = 0; wait < 500 && !d.FromProgram->isEnabled(); ++wait) QTest::qWait(20);
+            joined = d.EditRange->text();
+            QTest::mouseClick(d.Ok, Qt::LeftButton);
+            return d.result();
+        };
+        p.main->SetRangeItem->trigger();
+        QVERIFY(busy);
+        QCOMPARE(note, QStringLiteral("Reading the program..."));
+        QCOMPARE(joined, QStringLiteral("48 - 57, 65, 176"));
+        QCOMPARE(p.model->RangeText(), std::string("48 - 57, 65, 176"));
+        QVERIFY(p.reports.isEmpty());
+    }
 };
 
 QTEST_MAIN(DisplayWindowTest)
