@@ -13,6 +13,7 @@
 #include <optional>
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 
 namespace fc {
 namespace {
@@ -31,6 +32,9 @@ std::string PathText(const fs::path& path)
     return std::string(text.begin(), text.end());
 }
 
+// A glyph setting a code at most: the codes 32 to 255.
+constexpr std::size_t kMaxGlyphSettings = 224;
+
 // ---- the settings keys ----
 
 // The project's keys are the settings schema's: a value the key itself
@@ -40,16 +44,26 @@ using Values = std::vector<std::string>;
 using Text = std::string_view;
 
 // The range a project keeps. A program's characters (--range-from) are kept
-// as the codes they selected, joined to the range text, so that the project
-// makes the same table without the program beside it.
+// as the codes the run drew from the program and the range together, so
+// that the project makes the same table without the program beside it. They
+// are written as codes, never joined to the range as text: a range ending in
+// a dash or opening a quote would swallow them, and an empty one (which
+// beside a program adds nothing) would select every code. Codes below 32
+// never make a glyph and are left out; a set without any is "0", a lone code
+// that selects nothing a table holds.
 std::string SavedRange(const TypedSettings& s)
 {
     if (!s.program) return s.range;
     // The settings parser refuses a code page that is no number before any project is written.
     const int codePage = TryStrToInt(Trim(s.codePage)).value_or(kDefaultCodePage);
-    const std::string codes = RangeTextOf(CodesOfProgram(*s.program, codePage).codes);
-    const std::string range = Trim(s.range);
-    return range.empty() || codes.empty() ? range + codes : range + ", " + codes;
+    CodeSet codes = CodesOfProgram(*s.program, codePage).codes;
+    if (!TrimView(s.range).empty()) {
+        const CodeSet range = RangeCodes(s.range);
+        for (std::size_t code = 32; code < codes.size(); ++code) codes[code] = codes[code] || range[code];
+    }
+    for (std::size_t code = 0; code < 32; ++code) codes[code] = false;
+    const std::string text = RangeTextOf(codes);
+    return text.empty() ? std::string("0") : text;
 }
 
 // The schema's entries a project keeps, in the order it writes them.
@@ -181,6 +195,19 @@ GlyphFix Cropped(GlyphFix fix)
     fix.to = crop(fix.to);
     fix.baseline -= first;
     return fix;
+}
+
+// Whether the text is UTF-8 as the reader checks each line: every
+// character well-formed (no over-long form, surrogate or stray byte).
+bool IsUtf8Text(std::string_view text)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        char32_t cp = 0;
+        const std::size_t n = static_cast<unsigned char>(text[at]) < 0x80 ? 1 : Utf8Character(text.substr(at), cp);
+        if (n == 0) return false;
+        at += n;
+    }
+    return true;
 }
 
 std::string_view StripCr(std::string_view line)
@@ -318,12 +345,7 @@ Project ReadProject(std::string_view text, const std::string& folder)
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const int lineNo = static_cast<int>(i) + 1;
         const std::string_view line = TrimView(StripCr(lines[i]));
-        for (std::size_t at = 0; at < line.size();) {
-            char32_t cp = 0;
-            const std::size_t n = static_cast<unsigned char>(line[at]) < 0x80 ? 1 : Utf8Character(line.substr(at), cp);
-            if (n == 0) throw ProjectError(lineNo, "the line is not UTF-8 text: " + Quoted(line, 60));
-            at += n;
-        }
+        if (!IsUtf8Text(line)) throw ProjectError(lineNo, "the line is not UTF-8 text: " + Quoted(line, 60));
         if (line.empty() || line.front() == ';') continue;
         if (line.front() == '[') {
             endFix();
@@ -377,7 +399,14 @@ Project ReadProject(std::string_view text, const std::string& folder)
                 throw ProjectError(lineNo, std::string(setting->projectKey) + " is given twice (first on line " +
                                                std::to_string(seen) + ")");
             if (seen == 0) seen = lineNo;
-            if (setting->name == "glyph") glyphLines.push_back(lineNo);
+            if (setting->name == "glyph") {
+                glyphLines.push_back(lineNo);
+                // Each glyph setting holds one code at least, and no code two:
+                // more lines than codes is no project, whatever they name.
+                if (glyphLines.size() > kMaxGlyphSettings)
+                    throw ProjectError(lineNo, "more than " + std::to_string(kMaxGlyphSettings) +
+                                                   " glyph settings: a table holds one glyph a code, 32 to 255");
+            }
             if (std::string refusal = ReadKey(*setting, typed, value); !refusal.empty())
                 throw ProjectError(lineNo, refusal);
             continue;
@@ -490,6 +519,11 @@ std::string WriteProject(const Project& project, const std::string& folder)
             if (value.find_first_of("\r\n") != std::string::npos)
                 throw Error("the " + std::string(key->projectKey) + " " + Quoted(value, 60) +
                             " cannot be kept in a project: it holds a line break");
+            // The reader takes UTF-8 lines only: a value that is not (a
+            // Latin-1 file name) is refused here, before any file is written.
+            if (!IsUtf8Text(value))
+                throw Error("the " + std::string(key->projectKey) + " " + Quoted(value, 60) +
+                            " cannot be kept in a project: it is not UTF-8 text");
             text += std::string(key->projectKey) + " = " + std::string(TrimView(value)) + "\n";
         }
     }
@@ -502,19 +536,27 @@ std::string WriteProject(const Project& project, const std::string& folder)
 
 void SaveProject(const Project& project, const std::string& path)
 {
-    ReplaceFile(path, WriteProject(project, ProjectFolder(path)), project.settings.fontFile);
+    // Neither the table's font file nor a glyph's is ever written over.
+    SourceFile fonts = SourceFile::AtPath(project.settings.fontFile);
+    for (const std::string& setting : project.settings.glyphs)
+        if (const std::optional<GlyphFile> glyph = GlyphFileOf(setting)) fonts.Add(glyph->file, "glyph font file");
+    ReplaceFile(path, WriteProject(project, ProjectFolder(path)), fonts);
 }
 
 std::vector<ProjectFileName> ProjectFileNames(std::string_view text)
 {
     std::vector<ProjectFileName> names;
+    // Each name once, looked up in constant time: a hostile text of a
+    // hundred thousand glyph lines, each naming another file, takes no
+    // longer than reading it.
+    std::unordered_set<std::string> seen;
     const auto add = [&](std::string path, int line, bool glyphSource) {
-        for (const ProjectFileName& n : names)
-            if (n.path == path) return;
+        if (!seen.insert(path).second) return;
         names.push_back({std::move(path), line, glyphSource});
     };
     const std::vector<std::string_view> lines = TextLines(text);
     bool inSection = false;
+    std::size_t glyphSettings = 0;
     // The first line names the format; the settings come before any section.
     for (std::size_t i = 1; i < lines.size() && !inSection; ++i) {
         const std::string_view line = TrimView(StripCr(lines[i]));
@@ -527,6 +569,8 @@ std::vector<ProjectFileName> ProjectFileNames(std::string_view text)
         const int lineNo = static_cast<int>(i) + 1;
         if (key == "font-file" && !value.empty()) add(std::string(value), lineNo, false);
         if (key != "glyph") continue;
+        // ReadProject refuses the text at the glyph line past the last code.
+        if (++glyphSettings > kMaxGlyphSettings) break;
         try {
             const std::vector<GlyphSource> sources = ParseGlyphSource(value);
             if (!sources.empty() && !sources.front().file.empty()) add(sources.front().file, lineNo, true);

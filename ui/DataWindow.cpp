@@ -1,5 +1,6 @@
 #include "ui/DataWindow.h"
 
+#include "core/GlyphSources.h"
 #include "core/Text.h"
 #include "run/OutputFile.h"
 #include "ui/QtAdapters.h"
@@ -361,6 +362,24 @@ QString DataWindow::OpenedFile() const
     return origin.kind == fc::ui::TableOrigin::Kind::File ? FileNameFromStd(origin.path) : QString();
 }
 
+fc::SourceFile DataWindow::Inputs(bool opened) const
+{
+    fc::SourceFile inputs = fc::SourceFile::AtPath(model_.FontFile());
+    for (const std::string& setting : model_.Glyphs()) {
+        try {
+            for (const fc::GlyphSource& glyph : fc::ParseGlyphSource(setting))
+                if (!glyph.file.empty()) inputs.Add(glyph.file, "glyph font file");
+        } catch (const fc::Error&) {
+            // A setting the settings parser refuses names no file a table was made from.
+        }
+    }
+    if (ProjectFile)
+        if (const std::string project = ProjectFile(); !project.empty()) inputs.Add(project, "project file");
+    const fc::ui::TableOrigin& origin = model_.Document().Origin();
+    if (opened && origin.kind == fc::ui::TableOrigin::Kind::File) inputs.Add(origin.path, "opened include file");
+    return inputs;
+}
+
 QString DataWindow::ProposedName() const
 {
     const QString opened = OpenedFile();
@@ -395,8 +414,9 @@ bool DataWindow::SaveAs(QWidget* over)
     // A name typed without an extension is an include file.
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".inc");
     try {
-        // The font file the text was made from is never written over.
-        fc::ReplaceFile(FileNameToStd(path), document.Text(), model_.FontFile());
+        // No file the text was made from is written over (the include file
+        // it was opened from may take it back).
+        fc::ReplaceFile(FileNameToStd(path), document.Text(), Inputs(false));
     } catch (const std::exception& e) {
         ShowErrorReport(dialogs_, e.what(), owner);
         return false;

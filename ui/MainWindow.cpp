@@ -21,7 +21,6 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -145,6 +144,7 @@ MainWindow::MainWindow(fc::ui::MainModel& model, RangeDialog& range, DataWindow&
 
 MainWindow::~MainWindow()
 {
+    data_.ProjectFile = nullptr;
     ConvertTimer->stop();
     model_.EndRun();
     model_.SetView(nullptr);
@@ -195,6 +195,8 @@ void MainWindow::Wire()
 
     // File > Exit in the data window and the Preview ends the program as here.
     connect(&data_, &DataWindow::ExitAsked, this, &MainWindow::Exit);
+    // The project opened is an input no file saved from the data window replaces.
+    data_.ProjectFile = [this] { return project_.Path(); };
     connect(&data_, &DataWindow::Saved, this,
             [this](const QString& message) { model_.ShowStatus(message.toStdString()); });
 }
@@ -270,7 +272,6 @@ void MainWindow::RestoreBoxes(const fc::ui::StoredSettings& stored)
             FontBox->addItem(family);
             addedFontEntry_ = family;
         }
-        QFontDatabase::addApplicationFont(FileNameFromStd(model_.FontFile()));
     }
     if (stored.fontName) RestoreBox(FontBox, FromUtf8(*stored.fontName));
     ShowSizeChoices(model_.Chosen());
@@ -379,7 +380,10 @@ fc::ui::MainModel::Applied MainWindow::ApplyAndMeasure(const fc::ui::Choices& ch
     SetConvertEnabled(model_.SizeOk());
     model_.ShowReady();
     const int index = FontBox->ItemIndex();
-    FontNamePreview->ShowFontPreview(index >= 0 ? FontBox->itemText(index) : QString());
+    const QString shown = index >= 0 ? FontBox->itemText(index) : QString();
+    // A font file's family is drawn from the file by the converter itself.
+    const bool fromFile = !model_.FontFile().empty() && shown == FromUtf8(model_.FontFileFamily());
+    FontNamePreview->ShowFontPreview(shown, fromFile ? FileNameFromStd(model_.FontFile()) : QString());
     ShowServedFamily();
     return applied;
 }
@@ -720,7 +724,7 @@ bool MainWindow::OpenFontFile(const QString& path)
         ShowErrorReport(dialogs_, e.what(), this);
         return false;
     }
-    const FontFileEntry entry = SelectFontFileEntry(FromUtf8(choices.fontFileFamily), path);
+    const FontFileEntry entry = SelectFontFileEntry(FromUtf8(choices.fontFileFamily));
 
     // Kept: the person keeps their edited table, and nothing changes. A
     // failure is reported and leaves the file chosen, as a box keeps its
@@ -743,7 +747,7 @@ bool MainWindow::OpenFontFile(const QString& path)
            model_.Measured()->request.font.file == choices.fontFile;
 }
 
-MainWindow::FontFileEntry MainWindow::SelectFontFileEntry(const QString& family, const QString& path)
+MainWindow::FontFileEntry MainWindow::SelectFontFileEntry(const QString& family)
 {
     FontFileEntry entry;
     entry.family = family;
@@ -759,7 +763,6 @@ MainWindow::FontFileEntry MainWindow::SelectFontFileEntry(const QString& family,
     entry.before = FontBox->currentText();
     entry.beforeIndex = FontBox->ItemIndex();
     FontBox->SetItemIndex(index);
-    QFontDatabase::addApplicationFont(path);
     return entry;
 }
 

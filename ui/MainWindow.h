@@ -155,8 +155,8 @@ private:
     void ShowSizeChoices(const fc::ui::Choices& choices);
     // An opened font file's family as an entry of the font box: put in its
     // place, sorted without regard to case, where the box lacks it, and
-    // selected; the file's faces registered, so the preview label shows the
-    // name in its own face. One opened file at a time: once its settings are
+    // selected (the preview label draws the name from the file itself; the
+    // file is never handed to the toolkit). One opened file at a time: once its settings are
     // taken, KeepFontFileEntry lets the entry the previous file added go;
     // when they are not, DropFontFileEntry takes this one out again.
     struct FontFileEntry {
@@ -166,7 +166,7 @@ private:
         QString before;  // the box's text before it was selected
         int beforeIndex = -1;  // and its entry
     };
-    FontFileEntry SelectFontFileEntry(const QString& family, const QString& path);
+    FontFileEntry SelectFontFileEntry(const QString& family);
     void KeepFontFileEntry(const FontFileEntry& entry);
     void DropFontFileEntry(const FontFileEntry& entry);
     void RemoveFontEntry(const QString& entry);

@@ -119,8 +119,7 @@ bool MainWindow::ApplyProjectSettings(const fc::ui::ProjectModel::WindowSettings
     }
     RestoreBoxes(boxes);
     // A font file: its family an entry of the font box, as Open Font File makes it.
-    const FontFileEntry entry =
-        SelectFontFileEntry(FromUtf8(choices.fontFileFamily), FileNameFromStd(choices.fontFile));
+    const FontFileEntry entry = SelectFontFileEntry(FromUtf8(choices.fontFileFamily));
     fc::ui::MainModel::Applied applied;
     try {
         applied = ApplyAndMeasure(choices);

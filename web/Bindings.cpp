@@ -194,6 +194,18 @@ private:
     int serial_ = 0;
 };
 
+// A font's bytes as the page hands them over (a Uint8Array), copied into
+// the module only once their size is known to be one the font backend
+// reads: a copy of a file it refuses anyway would take the module's memory,
+// which never shrinks again.
+std::string FontBytes(const val& bytes, const std::string& fileName)
+{
+    const val length = bytes["byteLength"];
+    if (!length.isUndefined() && length.as<double>() > static_cast<double>(fc::kMaxFontFileBytes))
+        throw fc::Error("Font file " + fc::Quoted(fileName) + " is too large to be a font");
+    return bytes.as<std::string>();
+}
+
 FontFiles& Fonts()
 {
     static FontFiles files;
@@ -301,7 +313,7 @@ fc::TypedSettings Typed(const std::string& fontPath, const val& options, bool pl
             if (placeGlyphFonts && !file.empty() && !glyphFonts.isUndefined() && !glyphFonts.isNull()) {
                 const val bytes = glyphFonts[file];
                 if (!bytes.isUndefined() && !bytes.isNull()) {
-                    const std::string placed = Fonts().Place(bytes.as<std::string>(), file);
+                    const std::string placed = Fonts().Place(FontBytes(bytes, file), file);
                     const std::size_t at = text.find(file, text.find('='));
                     text.replace(at, file.size(), placed);
                 }
@@ -587,7 +599,7 @@ private:
                     std::optional<std::string> bytes;
                     if (!files.isUndefined() && !files.isNull()) {
                         const val b = files[name.path];
-                        if (!b.isUndefined() && !b.isNull()) bytes = b.as<std::string>();
+                        if (!b.isUndefined() && !b.isNull()) bytes = FontBytes(b, name.path);
                     }
                     if (!bytes && placeholders) bytes.emplace();
                     if (!bytes) continue;
@@ -733,14 +745,14 @@ val CodeList(const std::vector<int>& codes)
 
 // convert(fontBytes, fileName, options): the whole table at once, as
 // font-converter-cli --font-file writes it.
-val Convert(const std::string& font, const std::string& fileName, const val& options)
+val Convert(const val& font, const std::string& fileName, const val& options)
 {
     FontFiles& fonts = Fonts();
     // The settings' warnings stand beside a failed conversion too, as the
     // command line prints them before its error.
     std::vector<std::string> settingWarnings;
     try {
-        const std::string path = fonts.Place(font, fileName);
+        const std::string path = fonts.Place(FontBytes(font, fileName), fileName);
         const fc::ParsedSettings parsed = ParseOrThrow(path, options);
         settingWarnings = Texts(parsed.warnings);
         const FixChoices choices = FixChoicesOf(options);
@@ -811,11 +823,11 @@ fc::Measurement MeasureOrThrow(const fc::ConversionRequest& request)
 // settings, for the page to say so while the boxes are typed in: { ok } or
 // { ok: false, error, field } with field 'size' for a size too large for
 // the font (and a refused setting's field as settings() gives it).
-val MeasureFont(const std::string& font, const std::string& fileName, const val& options)
+val MeasureFont(const val& font, const std::string& fileName, const val& options)
 {
     FontFiles& fonts = Fonts();
     try {
-        const std::string path = fonts.Place(font, fileName);
+        const std::string path = fonts.Place(FontBytes(font, fileName), fileName);
         const fc::ParsedSettings parsed = ParseOrThrow(path, options);
         const fc::Measurement measured = fc::Measure(*parsed.request);
         val out = val::object();
@@ -844,13 +856,13 @@ enum Mark : std::uint8_t { kEmpty = 0, kInk = 1, kUnscanned = 2 };
 // the last one.
 class Conversion {
 public:
-    val Begin(const std::string& font, const std::string& fileName, const val& options)
+    val Begin(const val& font, const std::string& fileName, const val& options)
     {
         FontFiles& fonts = Fonts();
         run_.reset();
         warnings_.clear();
         try {
-            const std::string path = fonts.Place(font, fileName);
+            const std::string path = fonts.Place(FontBytes(font, fileName), fileName);
             const fc::ParsedSettings parsed = ParseOrThrow(path, options);
             warnings_ = Texts(parsed.warnings);
             fc::Measurement measured = MeasureOrThrow(*parsed.request);
@@ -1148,11 +1160,11 @@ val Defaults()
 
 // fontSizes(fontBytes, fileName): { scalable, pixels } of a font file, for
 // the size list to offer a bitmap font's own sizes ("14px").
-val FontSizes(const std::string& font, const std::string& fileName)
+val FontSizes(const val& font, const std::string& fileName)
 {
     val out = val::object();
     try {
-        const fc::FontFileSizes sizes = fc::FontFilePixelSizes(Fonts().Place(font, fileName));
+        const fc::FontFileSizes sizes = fc::FontFilePixelSizes(Fonts().Place(FontBytes(font, fileName), fileName));
         out.set("ok", true);
         out.set("scalable", sizes.scalable);
         val pixels = val::array();

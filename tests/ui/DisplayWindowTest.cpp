@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QListWidget>
 #include <QProcess>
 
@@ -130,6 +131,52 @@ private slots:
     {
         QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
         QVERIFY2(!Scratch::Get().SymbolFont().isEmpty(), "tools/setup.sh installs python3-fonttools");
+    }
+
+    // An opened font file is never handed to the toolkit: the font-name
+    // preview draws the family from the file through the converter's own
+    // font backend, so the toolkit registers no face of it (nothing of the
+    // window's own text can come from the file) and maps none of it. Cut
+    // short afterwards, the file fails the converter's next read with a
+    // message; the window lives on and shows the name in its own face.
+    void anOpenedFontFileIsDrawnByTheConverterNeverByTheToolkit()
+    {
+        if (!QFileInfo::exists(kDejaVuFile)) QSKIP("tools/setup.sh installs fonts-dejavu-core");
+        Program p;
+        QVERIFY(p.Start());
+        MainWindow& w = *p.main;
+        const QStringList families = QFontDatabase::families();
+        const QString symbol = Scratch::Get().Path(QStringLiteral("own-symbol.ttf"));
+        QFile::remove(symbol);
+        QVERIFY(QFile::copy(Scratch::Get().SymbolFont(), symbol));
+        QVERIFY(w.OpenFontFile(symbol));
+        QCOMPARE(w.FontBox->currentText(), QStringLiteral("Fc Symbol"));
+        QCOMPARE(QFontDatabase::families(), families);
+
+        const QString copy = Scratch::Get().Path(QStringLiteral("own-dejavu.ttf"));
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(kDejaVuFile, copy));
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        const QFont windowFace = w.LabelFont->font();
+        QVERIFY2(w.OpenFontFile(copy), qPrintable(p.reports.join(QLatin1Char('\n'))));
+        FontNameLabel& label = *w.FontNamePreview;
+        QVERIFY(label.isVisible());
+        const QImage drawn = label.pixmap().toImage();
+        QVERIFY(!drawn.isNull());
+        bool ink = false;
+        for (int y = 0; y < drawn.height() && !ink; ++y)
+            for (int x = 0; x < drawn.width() && !ink; ++x) ink = qAlpha(drawn.pixel(x, y)) != 0;
+        QVERIFY(ink);
+        QCOMPARE(QFontDatabase::families(), families);
+        QCOMPARE(w.LabelFont->font(), windowFace);
+
+        // Cut short: every face of it is the converter's, which reports it.
+        QVERIFY(QFile::resize(copy, 2048));
+        label.ShowFontPreview(QStringLiteral("DejaVu Sans"), copy);
+        QVERIFY(label.pixmap().isNull());
+        QCOMPARE(label.text(), QStringLiteral("DejaVu Sans"));
+        w.grab();
+        label.grab();
     }
 
     // The size box lists a bitmap font file's own sizes and stands on one of
@@ -684,6 +731,38 @@ private slots:
         QCOMPARE(p.reports.size(), 1);
         QVERIFY2(p.reports.front().contains(QStringLiteral("gone.bas")), qPrintable(p.reports.front()));
         QCOMPARE(p.model->RangeText(), std::string(fc::kDefaultRangeText));
+    }
+
+    // A program of megabytes is read off the window's thread: the dialog
+    // answers meanwhile, says it is reading, and takes the codes when done.
+    void aLargeProgramIsReadOffTheWindowsThread()
+    {
+        Program p;
+        QVERIFY(p.Start());
+        QByteArray text;
+        while (text.size() < (3 << 20)) text += "Print \"A\" ' \"Z\"\n";
+        text += "Print \"\xC2\xB0\"\n";
+        const QString program = Scratch::Get().WriteFile(QStringLiteral("large.bas"), text);
+        QVERIFY(!program.isEmpty());
+        bool busy = false;
+        QString note, joined;
+        p.dialogs.range = [&](RangeDialog& d) {
+            d.EditRange->setText(QStringLiteral("48 - 57"));
+            p.dialogs.openProgram = [&] { return program; };
+            QTest::mouseClick(d.FromProgram, Qt::LeftButton);
+            busy = !d.FromProgram->isEnabled() && !d.Ok->isEnabled();
+            note = d.RangeNote->text();
+            for (int wait = 0; wait < 500 && !d.FromProgram->isEnabled(); ++wait) QTest::qWait(20);
+            joined = d.EditRange->text();
+            QTest::mouseClick(d.Ok, Qt::LeftButton);
+            return d.result();
+        };
+        p.main->SetRangeItem->trigger();
+        QVERIFY(busy);
+        QCOMPARE(note, QStringLiteral("Reading the program..."));
+        QCOMPARE(joined, QStringLiteral("48 - 57, 65, 176"));
+        QCOMPARE(p.model->RangeText(), std::string("48 - 57, 65, 176"));
+        QVERIFY(p.reports.isEmpty());
     }
 };
 

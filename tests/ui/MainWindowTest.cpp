@@ -1283,9 +1283,9 @@ private slots:
         QCOMPARE(family, QString::fromStdString(p.model->FontFileFamily()));
         QCOMPARE(w.FontBox->itemText(w.FontBox->ItemIndex()), family);
         QVERIFY(w.FontNamePreview->isVisible());
-        QVERIFY2(family.startsWith(w.FontNamePreview->text().remove(QChar(0x2026))),
-                 qPrintable(w.FontNamePreview->text()));
-        QCOMPARE(w.FontNamePreview->font().family(), family);
+        // Drawn from the file by the converter itself, named for a screen reader.
+        QVERIFY(!w.FontNamePreview->pixmap().isNull());
+        QCOMPARE(w.FontNamePreview->accessibleName(), family);
     }
 
     // A status the window cuts is shown whole where the screen has room:

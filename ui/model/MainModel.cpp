@@ -97,7 +97,21 @@ ProgramRange MainModel::RangeFromProgram(const std::string& path, int codePage, 
     out.warnings = program.warnings;
     const std::string codes = RangeTextOf(program.codes);
     const std::string range = Trim(rangeText);
-    out.rangeText = range.empty() || codes.empty() ? range + codes : range + ", " + codes;
+    if (range.empty() || codes.empty()) {
+        out.rangeText = range + codes;
+        return out;
+    }
+    // The codes are written after the person's text, unless that changes
+    // what the text selects (a range ending in a dash or opening a quote
+    // swallows what follows): then the range is the codes both select.
+    CodeSet wanted = RangeCodes(range);
+    for (std::size_t code = 0; code < wanted.size(); ++code) wanted[code] = wanted[code] || program.codes[code];
+    const std::string joined = range + ", " + codes;
+    const CodeSet read = RangeCodes(joined);
+    bool same = true;
+    for (std::size_t code = 32; code < wanted.size(); ++code) same = same && read[code] == wanted[code];
+    for (std::size_t code = 0; code < 32; ++code) wanted[code] = false;
+    out.rangeText = same ? joined : RangeTextOf(wanted);
     return out;
 }
 

@@ -510,6 +510,32 @@ describe('check() refuses a text too large for an include file, as --check does'
   }
 });
 
+describe('a font larger than the backend reads is refused before it is copied into the module', () => {
+  test('513 MB of a font, refused as --font-file refuses it, and the module converts on', () => {
+    const size = 513 * 1024 * 1024;
+    const dir = tempDir('fc-web-huge-');
+    const name = 'huge.ttf';
+    // A sparse file for the command line, the same length in memory for the page.
+    execFileSync('truncate', ['-s', String(size), path.join(dir, name)]);
+    const cli = runCli(['--font-file', name, '--size', '9'], { cwd: dir });
+    assert.equal(cli.status, 1);
+    let bytes = new Uint8Array(size);
+    // The module's memory (counted as the process's external memory) does
+    // not grow by the font: it never shrinks again once it has.
+    const before = process.memoryUsage().external;
+    for (const call of [() => converter.convert(bytes, { size: 9, fileName: name }),
+      () => converter.fontSizes(bytes, name)]) {
+      assert.throws(call, (e) => `font-converter-cli: ${e.message}\n` === cli.err);
+    }
+    const grown = process.memoryUsage().external - before;
+    assert.ok(grown < 64 * 1024 * 1024, `the module's memory grew by ${grown} bytes`);
+    bytes = null;
+    const font = readFileSync(fixture);
+    const got = converter.convert(font, { size: 9, range: fixtureGlyphs, fileName: 'fixture.bdf' });
+    assert.ok(Buffer.from(got.bytes).equals(runCli(['--font-file', fixture, '--size', '9', '--range', fixtureGlyphs]).out));
+  });
+});
+
 describe('displayText() draws no larger a frame than the desktop program\'s Preview', () => {
   const table = () => converter.convert(readFileSync(fixture), { size: 9, range: fixtureGlyphs, fileName: 'fixture.bdf' }).bytes;
   const text = 'AW_|j!';
