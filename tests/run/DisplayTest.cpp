@@ -77,7 +77,7 @@ class PixelSize : public ::testing::TestWithParam<PixelCase> {};
 
 // DejaVu Sans, 32 to 126, by em (--size N --dpi 72): 6 rows at 6, 8 at 7,
 // 9 at 8, 10 at 9 and 10, 12 at 11, 13 at 12, ..., 16 at 15, 17 at 16, 18 at
-// 17 and 18, 19 at 19, 21 at 20.
+// 17 and 18, 20 at 19 (its '|' reaches a row below the descent), 21 at 20.
 TEST_P(PixelSize, TakesTheLargestEmWhoseTableFits)
 {
     const PixelCase& c = GetParam();
@@ -105,7 +105,7 @@ TEST_P(PixelSize, TakesTheLargestEmWhoseTableFits)
 
 INSTANTIATE_TEST_SUITE_P(DejaVuSans, PixelSize,
                          ::testing::Values(PixelCase{8, 7, 8}, PixelCase{11, 10, 10}, PixelCase{12, 11, 12},
-                                           PixelCase{16, 15, 16}, PixelCase{18, 18, 18}, PixelCase{20, 19, 19}),
+                                           PixelCase{16, 15, 16}, PixelCase{18, 18, 18}, PixelCase{20, 19, 20}),
                          [](const auto& info) { return std::to_string(info.param.pixels) + "px"; });
 
 TEST(PixelSize, ABitmapFontListsAndConvertsAtItsOwnSizes)
