@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <list>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 namespace fc {
 
@@ -125,12 +127,102 @@ std::shared_ptr<CanvasFont> OpenFileFont(const FontRequest& request, const Locat
 
 namespace {
 
+// The strikes of one face of a file, in pixels as the canvas font selects
+// them, ascending.
+struct FaceSizes {
+    bool scalable = true;
+    std::vector<int> pixels;
+};
+
+FaceSizes SizesOf(FT_Face face)
+{
+    FaceSizes sizes;
+    sizes.scalable = FT_IS_SCALABLE(face);
+    for (int i = 0; i < face->num_fixed_sizes; ++i)
+        sizes.pixels.push_back(static_cast<int>((face->available_sizes[i].y_ppem + 32) >> 6));
+    std::sort(sizes.pixels.begin(), sizes.pixels.end());
+    sizes.pixels.erase(std::unique(sizes.pixels.begin(), sizes.pixels.end()), sizes.pixels.end());
+    return sizes;
+}
+
+// A file holding several bitmap faces (a .fon has one a size, a collection
+// may have more) lists each face's sizes; a file whose first face scales
+// is drawn from that face. The last file's faces are kept while its stamp
+// on disk stays the same: a size search opens the file many times.
+constexpr long kMaxFaces = 256;
+
+std::vector<FaceSizes> FacesOf(const std::string& path)
+{
+    static std::mutex mutex;
+    static std::string lastPath;
+    static std::optional<FileStamp> lastStamp;
+    static std::vector<FaceSizes> lastFaces;
+    const FileStamp now = StampOfPath(path);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (lastStamp && lastPath == path && *lastStamp == now) return lastFaces;
+    }
+    const std::shared_ptr<const FontFile> file = OpenFontFile(path);
+    std::vector<FaceSizes> faces;
+    long count = 1;
+    {
+        const SharedFace first(Cache().Lib(), file, 0);
+        faces.push_back(SizesOf(first.Get()));
+        if (!faces.front().scalable) count = std::clamp<long>(first.Get()->num_faces, 1, kMaxFaces);
+    }
+    for (long i = 1; i < count; ++i) {
+        try {
+            const SharedFace face(Cache().Lib(), file, static_cast<int>(i));
+            faces.push_back(SizesOf(face.Get()));
+        } catch (const Error&) {
+            faces.push_back({false, {}});  // a face FreeType cannot open has no size to offer
+        }
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    lastPath = path;
+    lastStamp = file->stamp;
+    lastFaces = faces;
+    return faces;
+}
+
+// "11, 13 and 16".
+std::string SizeList(const std::vector<int>& pixels)
+{
+    std::string text;
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == pixels.size() ? " and " : ", ") + std::to_string(pixels[i]);
+    return text;
+}
+
+// The face of a font file that has the request's size: the first face,
+// unless the file holds several bitmap faces and another has the size.
+// Throws Error naming every size of the file when no face has it.
+int FaceForSize(const FontRequest& request)
+{
+    const std::vector<FaceSizes> faces = FacesOf(request.file);
+    if (faces.size() <= 1) return 0;
+    const int ppem = PixelsPerEm(request.points, request.dpi);
+    std::vector<int> all;
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        const std::vector<int>& px = faces[i].pixels;
+        if (std::find(px.begin(), px.end(), ppem) != px.end()) return static_cast<int>(i);
+        all.insert(all.end(), px.begin(), px.end());
+    }
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    throw Error("Font " + Quoted(request.file) + " has no " + std::to_string(ppem) + "-pixel size (" +
+                std::to_string(request.points) + " points at " + std::to_string(request.dpi) + " dpi) in any of its " +
+                std::to_string(faces.size()) + " faces; its sizes are " + (all.empty() ? "none" : SizeList(all)) +
+                " pixels");
+}
+
 std::shared_ptr<CanvasFont> Open(const FontRequest& request, bool fresh)
 {
     detail::CheckSize(request);
     if (request.file.empty()) return detail::OpenFamilyFont(request, fresh);
     detail::Located where;
     where.file = request.file;
+    where.index = FaceForSize(request);
     return detail::OpenFileFont(request, where, fresh);
 }
 
@@ -157,14 +249,10 @@ std::string FontFileFamily(const std::string& path)
 
 FontFileSizes FontFilePixelSizes(const std::string& path)
 {
-    const std::shared_ptr<const FontFile> file = OpenFontFile(path);
-    const SharedFace shared(Cache().Lib(), file, 0);
-    const FT_Face face = shared.Get();
     FontFileSizes sizes;
-    sizes.scalable = FT_IS_SCALABLE(face);
-    // The same rounding the canvas font selects a strike by.
-    for (int i = 0; i < face->num_fixed_sizes; ++i)
-        sizes.pixels.push_back(static_cast<int>((face->available_sizes[i].y_ppem + 32) >> 6));
+    const std::vector<FaceSizes> faces = FacesOf(path);
+    sizes.scalable = faces.front().scalable;
+    for (const FaceSizes& face : faces) sizes.pixels.insert(sizes.pixels.end(), face.pixels.begin(), face.pixels.end());
     std::sort(sizes.pixels.begin(), sizes.pixels.end());
     sizes.pixels.erase(std::unique(sizes.pixels.begin(), sizes.pixels.end()), sizes.pixels.end());
     return sizes;

@@ -56,13 +56,15 @@ Charset CharsetOf(FT_Face face)
     FT_WinFNT_HeaderRec header;
     if (FT_Get_WinFNT_Header(face, &header) == 0) {
         static const std::map<int, int> kWin = {{0, 1252},   {238, 1250}, {204, 1251}, {161, 1253}, {162, 1254},
-                                                {177, 1255}, {178, 1256}, {186, 1257}, {163, 1258}, {222, 874}};
+                                                {177, 1255}, {178, 1256}, {186, 1257}, {163, 1258}, {222, 874},
+                                                {128, 932},  {129, 949},  {134, 936},  {136, 950}};
         const auto it = kWin.find(header.charset);
         if (it == kWin.end()) {
             c.unmappable = true;
             return c;
         }
-        c.codePage = it->second;
+        // The East Asian sets are read as single bytes and asked for in the Western code page.
+        c.codePage = it->second > 1000 || it->second == 874 ? it->second : 1252;
         c.iconvName = "CP" + std::to_string(it->second);
         return c;
     }
@@ -85,6 +87,8 @@ Charset CharsetOf(FT_Face face)
     } else if (reg == "MICROSOFT" && enc.rfind("CP", 0) == 0) {
         c.iconvName = enc;
         c.codePage = std::stoi(enc.substr(2));
+    } else if (reg == "JISX0201.1976" && enc == "0") {
+        c.iconvName = "JIS_X0201";
     } else if (reg == "PARATYPE" && enc == "PT154") {
         c.iconvName = "PT154";
         c.codePage = 1251;
@@ -97,9 +101,18 @@ Charset CharsetOf(FT_Face face)
     return c;
 }
 
-// The byte of a character in the charset, through iconv.
+// The byte of a character in the charset, through iconv (JIS X 0201,
+// which glibc does not know, by its definition: ASCII with the yen sign and
+// the overline, and the half-width katakana at 0xA1-0xDF).
 std::optional<unsigned> ByteOf(const std::string& charset, char32_t u)
 {
+    if (charset == "JIS_X0201") {
+        if (u == 0xA5) return 0x5C;
+        if (u == 0x203E) return 0x7E;
+        if (u < 0x80 && u != 0x5C && u != 0x7E) return static_cast<unsigned>(u);
+        if (u >= 0xFF61 && u <= 0xFF9F) return static_cast<unsigned>(u - 0xFF61 + 0xA1);
+        return std::nullopt;
+    }
     static std::map<std::string, std::map<char32_t, unsigned>> tables;
     auto found = tables.find(charset);
     if (found == tables.end()) {
@@ -190,7 +203,7 @@ void CheckTable(const std::string& file, int ppem, int codePage, const std::vect
         return;
     }
     if (set.Outcome == fc::MeasureOutcome::TooLarge) {
-        if (truths.size() > 1 && depth < 4) {
+        if (truths.size() > 1 && depth < 9) {
             const std::size_t half = truths.size() / 2;
             CheckTable(file, ppem, codePage, {truths.begin(), truths.begin() + static_cast<long>(half)}, counts,
                        depth + 1);
@@ -199,6 +212,8 @@ void CheckTable(const std::string& file, int ppem, int codePage, const std::vect
             return;
         }
         counts.tooLarge += static_cast<long>(truths.size());
+        if (verbose)
+            std::printf("%s %dpx: code %d is larger than 50 x 50 alone\n", file.c_str(), ppem, truths.front().code);
         return;
     }
     ++counts.tables;
