@@ -132,12 +132,52 @@ namespace {
 struct FaceSizes {
     bool scalable = true;
     std::vector<int> pixels;
+    int gridEm = 0;
 };
+
+// The em at which every outline point and advance of the face's first
+// characters lies on whole pixels, when that em is small enough to be a
+// pixel grid (unifont's 16 pixels); 0 for an outline drawn freely. Points
+// are read in font units, without scaling or hinting.
+int GridEm(FT_Face face)
+{
+    constexpr int kMaxGridEm = 64;  // larger "grids" are fonts drawn on their units
+    constexpr int kMinGlyphs = 16;  // outlines enough to judge by
+    if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0 || FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) return 0;
+    auto gcd = [](long a, long b) {
+        a = a < 0 ? -a : a;
+        b = b < 0 ? -b : b;
+        while (b != 0) {
+            const long t = a % b;
+            a = b;
+            b = t;
+        }
+        return a;
+    };
+    long step = face->units_per_EM;
+    int glyphs = 0;
+    for (FT_ULong c = 32; c < 256 && step > 1; ++c) {
+        const FT_UInt index = FT_Get_Char_Index(face, c);
+        if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE) != 0) continue;
+        const FT_GlyphSlot slot = face->glyph;
+        if (slot->format != FT_GLYPH_FORMAT_OUTLINE || slot->outline.n_points == 0) continue;
+        ++glyphs;
+        step = gcd(step, slot->metrics.horiAdvance);
+        for (int i = 0; i < slot->outline.n_points; ++i)
+            step = gcd(gcd(step, slot->outline.points[i].x), slot->outline.points[i].y);
+    }
+    const long em = face->units_per_EM / std::max(1L, step);
+    return glyphs >= kMinGlyphs && em <= kMaxGridEm ? static_cast<int>(em) : 0;
+}
 
 FaceSizes SizesOf(FT_Face face)
 {
     FaceSizes sizes;
     sizes.scalable = FT_IS_SCALABLE(face);
+    // A pixel-grid outline's own sizes: its grid and the multiples a table can hold.
+    sizes.gridEm = GridEm(face);
+    constexpr int kMaxTableRows = 50;
+    for (int px = sizes.gridEm; px > 0 && px <= kMaxTableRows; px += sizes.gridEm) sizes.pixels.push_back(px);
     for (int i = 0; i < face->num_fixed_sizes; ++i)
         sizes.pixels.push_back(static_cast<int>((face->available_sizes[i].y_ppem + 32) >> 6));
     std::sort(sizes.pixels.begin(), sizes.pixels.end());
@@ -252,6 +292,7 @@ FontFileSizes FontFilePixelSizes(const std::string& path)
     FontFileSizes sizes;
     const std::vector<FaceSizes> faces = FacesOf(path);
     sizes.scalable = faces.front().scalable;
+    sizes.gridEm = faces.front().gridEm;
     for (const FaceSizes& face : faces) sizes.pixels.insert(sizes.pixels.end(), face.pixels.begin(), face.pixels.end());
     std::sort(sizes.pixels.begin(), sizes.pixels.end());
     sizes.pixels.erase(std::unique(sizes.pixels.begin(), sizes.pixels.end()), sizes.pixels.end());

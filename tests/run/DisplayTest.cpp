@@ -108,6 +108,32 @@ INSTANTIATE_TEST_SUITE_P(DejaVuSans, PixelSize,
                                            PixelCase{16, 15, 16}, PixelCase{18, 18, 18}, PixelCase{20, 19, 20}),
                          [](const auto& info) { return std::to_string(info.param.pixels) + "px"; });
 
+// unifont's OpenType face is drawn on a 16-pixel grid: at its grid's ems it
+// lists and converts as its bitmap twin does, and any other em says that
+// its pixels are resampled.
+TEST(PixelGridFont, ConvertsAtItsGridLikeItsBitmapTwin)
+{
+    const std::string otf = "/usr/share/fonts/opentype/unifont/unifont.otf";
+    const std::string pcf = "/usr/share/fonts/X11/misc/unifont.pcf.gz";
+    if (!std::filesystem::exists(otf) || !std::filesystem::exists(pcf))
+        GTEST_SKIP() << "unifont is not installed (fonts-unifont, xfonts-unifont)";
+    const fc::FontFileSizes sizes = fc::FontFilePixelSizes(otf);
+    EXPECT_TRUE(sizes.scalable);
+    EXPECT_EQ(sizes.gridEm, 16);
+    EXPECT_EQ(sizes.pixels, (std::vector<int>{16, 32, 48}));
+    EXPECT_EQ(fc::FontFilePixelSizes(kDejaVu).gridEm, 0);
+
+    const fc::Conversion outline = fc::Convert(RequestOf(FileSettings(otf, "16px", "32 - 255")));
+    const fc::Conversion bitmap = fc::Convert(RequestOf(FileSettings(pcf, "16px", "32 - 255")));
+    EXPECT_EQ(outline.text, bitmap.text);  // every glyph, and the name
+    for (const std::string& w : outline.warnings) EXPECT_THAT(w, ::testing::Not(HasSubstr("grid"))) << w;
+
+    const fc::Conversion off = fc::Convert(RequestOf(FileSettings(otf, "17px", "65")));
+    ASSERT_FALSE(off.warnings.empty());
+    EXPECT_THAT(off.warnings.front(), HasSubstr("is drawn on a 16-pixel grid"));
+    EXPECT_THAT(off.warnings.front(), HasSubstr("'16px', '32px' or '48px'"));
+}
+
 TEST(PixelSize, ABitmapFontListsAndConvertsAtItsOwnSizes)
 {
     const fc::FontFileSizes bitmap = fc::FontFilePixelSizes(kDisplay);
