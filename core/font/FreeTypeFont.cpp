@@ -386,7 +386,7 @@ private:
         if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
             if (simItalic_) {
                 // GDI's italic: shear the hinted outline by about tan 18.8 degrees.
-                FT_Matrix shear{0x10000, 0x5700, 0, 0x10000};
+                FT_Matrix shear{0x10000, kItalicShear, 0, 0x10000};
                 FT_Outline_Transform(&slot->outline, &shear);
             }
             FT_BBox cbox;
@@ -431,6 +431,9 @@ private:
             const CellBox window = Intersect(box, *reach);
             if (window.Pixels() > 0) CopyPixels(slot, &window, ascent_, g);
         }
+        // A bitmap font has no outline to shear: GDI slants a raster font's
+        // rows instead, each by its height, as the outline's shear would.
+        if (simItalic_) ShearRows(g);
         return g;
     }
 

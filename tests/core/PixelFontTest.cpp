@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -152,6 +153,46 @@ TEST(WineRasterFont, EveryFaceIsReachedByItsPointSize)
     for (const auto& [points, rows] : {std::pair{8, 13}, std::pair{10, 16}, std::pair{12, 20}}) {
         const auto font = Open(kWineSansSerif, points);
         EXPECT_EQ(font->Ascent() + font->Descent(), rows) << points << " points";
+    }
+}
+
+// A bitmap face has no outline to shear: italic slants its rows as GDI
+// slants a raster font's, each row moved right by the height of its middle
+// above the baseline times GDI's shear (0x5700 / 0x10000), rows below the
+// baseline left; the advance stays.
+TEST(BitmapItalic, SlantsEachRowByItsHeight)
+{
+    for (const std::string& file :
+         {std::string(FC_TEST_FONTS) + "/fixture.bdf", std::string(FC_TEST_FONTS) + "/ink-outside.bdf"}) {
+        fc::FontRequest request;
+        request.file = file;
+        request.points = 9;
+        const auto regular = fc::OpenFont(request);
+        request.style = fc::FontStyle::Italic;
+        const auto italic = fc::OpenFont(request);
+        int slanted = 0;
+        for (const char c : {'A', 'j', '_', 'W'}) {
+            const fc::FontChar ch{static_cast<std::uint8_t>(c), static_cast<char32_t>(c)};
+            fc::GlyphBitmap upright, leaning;
+            upright.SetSize(40, 40);
+            leaning.SetSize(40, 40);
+            upright.FillWhite();
+            leaning.FillWhite();
+            regular->Draw(upright, 10, 10, ch);
+            italic->Draw(leaning, 10, 10, ch);
+            EXPECT_EQ(italic->Extent(ch).width, regular->Extent(ch).width) << file << " " << c;
+            const int baseline = 10 + regular->Ascent();
+            for (int y = 0; y < 40; ++y) {
+                const int by = static_cast<int>(std::floor((baseline - y - 0.5) * 0x5700 / 65536.0 + 0.5));
+                if (by != 0 && upright.InkLeft() <= upright.InkRight() && y >= upright.InkTop() &&
+                    y <= upright.InkBottom())
+                    ++slanted;
+                for (int x = 0; x < 40; ++x)
+                    ASSERT_EQ(leaning.IsInk(x + by, y), upright.IsInk(x, y))
+                        << file << " " << c << " at " << x << "," << y;
+            }
+        }
+        EXPECT_GT(slanted, 0) << file;  // some rows did move
     }
 }
 
