@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -73,6 +74,10 @@ constexpr std::int64_t kMaxUnclippedPixels = 64 * 1024;
 // Rendered glyphs the font keeps, in pixels over all codes; a glyph that would
 // exceed it is rendered again for each draw.
 constexpr std::int64_t kCachePixelBudget = 16 * 1024 * 1024;
+// The farthest an outline's control box may reach from the glyph's origin,
+// in pixels: FreeType's rasteriser holds coordinates in 16 bits (and its
+// own FT_Render_Glyph refuses a glyph beyond them).
+constexpr int kMaxOutlineReach = kMaxRasterPixels;
 
 class FtCanvasFont final : public CanvasFont {
 public:
@@ -142,7 +147,7 @@ public:
             CellBox want = reach;
             want.bottom += std::max(0, reach.bottom - reach.top);
             Activate();
-            auto fresh = std::make_shared<const Glyph>(Render(GlyphIndex(c), &want));
+            auto fresh = std::make_shared<const Glyph>(Render(GlyphIndex(c), c, &want));
             const std::int64_t size = fresh->Pixels();
             const std::int64_t old = g->Pixels();
             if (cachedPixels_ - old + size <= kCachePixelBudget) {
@@ -172,7 +177,7 @@ public:
     void CheckFile() override
     {
         std::lock_guard<std::mutex> lock(shared_->Lock());
-        shared_->Check(true);
+        shared_->CheckAtEnd();
     }
 
 private:
@@ -360,7 +365,7 @@ private:
         for (; byIndex_[at] != 0; at = (at + 1) % byIndex_.size())
             if (byIndex_[at] >> 8 == std::uint64_t{index} + 1) return slot = cache_[byIndex_[at] & 0xFF];
         Activate();
-        slot = std::make_shared<const Glyph>(Render(index, nullptr));
+        slot = std::make_shared<const Glyph>(Render(index, c, nullptr));
         byIndex_[at] = (std::uint64_t{index} + 1) << 8 | code;
         cachedPixels_ += slot->Pixels();
         return slot;
@@ -371,8 +376,9 @@ private:
     // to keep; with it, a glyph too large to render whole keeps only the
     // pixels inside `reach`, so that an absurd outline costs no more than
     // the canvas it is drawn on.
-    // `index` 0 draws the face's missing-glyph shape.
-    Glyph Render(FT_UInt index, const CellBox* reach) const
+    // `index` 0 draws the face's missing-glyph shape. An outline that
+    // reaches beyond what the rasteriser can hold is refused (FarOutline).
+    Glyph Render(FT_UInt index, FontChar c, const CellBox* reach) const
     {
         BeforeRead();
         Glyph g;
@@ -391,6 +397,8 @@ private:
             }
             FT_BBox cbox;
             FT_Outline_Get_CBox(&slot->outline, &cbox);
+            const FT_Pos far = std::max({-cbox.xMin, cbox.xMax, -cbox.yMin, cbox.yMax});
+            if (far > FT_Pos{kMaxOutlineReach} * 64) throw Error(FarOutline(c, far));
             // The control box holds every point; a pixel of margin each way
             // covers the rasteriser's rounding and drop-out pixels.
             const CellBox box{PixelFloor(cbox.xMin) - 1, ascent_ - PixelCeil(cbox.yMax) - 1, PixelCeil(cbox.xMax) + 1,
@@ -412,7 +420,7 @@ private:
             g.kept = *reach;
             const CellBox window = Intersect(box, *reach);
             if (window.Pixels() == 0) return g;
-            RenderWindow(slot, window, ascent_, g);
+            if (!RenderWindow(slot, window, ascent_, g)) throw Error(FarOutline(c, far));
             return g;
         }
         if (slot->format != FT_GLYPH_FORMAT_BITMAP) {
@@ -435,6 +443,20 @@ private:
         // rows instead, each by its height, as the outline's shear would.
         if (simItalic_) ShearRows(g);
         return g;
+    }
+
+    // FreeType's monochrome rasteriser keeps its rows and bands in 16 bits:
+    // handed an outline that reaches further, it may work for many minutes
+    // on a cell of a few pixels (a fuzzed 4-point contour 61,000 pixels tall
+    // did), or draw nothing. No real glyph comes near: the largest em is
+    // 1000 pixels.
+    std::string FarOutline(FontChar c, FT_Pos far) const
+    {
+        char unicode[16];
+        std::snprintf(unicode, sizeof unicode, "U+%04X", static_cast<unsigned>(c.unicode));
+        return "Font file " + Quoted(shared_->File()->path) + ": the glyph of code " + std::to_string(c.code) + " (" +
+               unicode + ") reaches " + std::to_string(far / 64) +
+               " pixels from its origin, too far to be drawn; the font is damaged: leave the code out of the range";
     }
 
     // Without a reach, only a glyph whose whole bitmap is small enough and

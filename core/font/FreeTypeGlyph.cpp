@@ -159,7 +159,7 @@ void RenderPreset(FT_GlyphSlot slot, Glyph& g)
 // Rasterises only the window of the outline: the outline moves by whole
 // pixels so that the window's bottom-left corner is the origin, and the
 // rasteriser drops whatever falls outside the window-sized bitmap.
-void RenderWindow(FT_GlyphSlot slot, const CellBox& window, int ascent, Glyph& g)
+bool RenderWindow(FT_GlyphSlot slot, const CellBox& window, int ascent, Glyph& g)
 {
     const int width = window.right - window.left;
     const int rows = window.bottom - window.top;
@@ -175,8 +175,13 @@ void RenderWindow(FT_GlyphSlot slot, const CellBox& window, int ascent, Glyph& g
     target.num_grays = 2;
     FT_Outline_Translate(&slot->outline, -static_cast<FT_Pos>(window.left) * 64,
                          -static_cast<FT_Pos>(ascent - window.bottom) * 64);
-    if (FT_Outline_Get_Bitmap(slot->library, &slot->outline, &target) != 0) return;
+    FT_BBox moved;
+    FT_Outline_Get_CBox(&slot->outline, &moved);
+    const FT_Pos limit = FT_Pos{kMaxRasterPixels} * 64;
+    if (moved.xMin < -limit || moved.yMin < -limit || moved.xMax > limit || moved.yMax > limit) return false;
+    if (FT_Outline_Get_Bitmap(slot->library, &slot->outline, &target) != 0) return true;
     CopyBitmap(target, window.left, ascent - window.top, nullptr, ascent, g);
+    return true;
 }
 
 void CopyPixels(FT_GlyphSlot slot, const CellBox* window, int ascent, Glyph& g)

@@ -70,8 +70,14 @@ inline CellBox Intersect(const CellBox& a, const CellBox& b)
 // What FT_Render_Glyph does in monochrome mode to an outline slot whose
 // bitmap FT_Load_Glyph has placed and sized, into the glyph's own pixels.
 void RenderPreset(FT_GlyphSlot slot, Glyph& g);
-// Rasterises only the part of an outline slot inside `window`.
-void RenderWindow(FT_GlyphSlot slot, const CellBox& window, int ascent, Glyph& g);
+// The farthest from its origin, in pixels, that FreeType's rasteriser can
+// take an outline: it holds coordinates in 16 bits.
+inline constexpr int kMaxRasterPixels = 0x7FFF;
+
+// Rasterises only the part of an outline slot inside `window`. False,
+// drawing nothing, when the outline moved to the window reaches beyond
+// kMaxRasterPixels.
+bool RenderWindow(FT_GlyphSlot slot, const CellBox& window, int ascent, Glyph& g);
 // The slot's rendered bitmap, or its part inside `window`, at any depth,
 // with a pixel inked when its coverage is at least half of full.
 void CopyPixels(FT_GlyphSlot slot, const CellBox* window, int ascent, Glyph& g);
