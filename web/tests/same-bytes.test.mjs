@@ -211,9 +211,16 @@ describe('the display\'s settings give the command line\'s bytes', () => {
   });
 
   test('a bitmap font\'s own sizes, and the refusals', () => {
-    assert.deepEqual(converter.fontSizes(readFileSync(display), 'display.bdf'), { scalable: false, pixels: [12] });
-    assert.deepEqual(converter.fontSizes(readFileSync(pcf), '6x13.pcf.gz'), { scalable: false, pixels: [13] });
+    assert.deepEqual(converter.fontSizes(readFileSync(display), 'display.bdf'), { scalable: false, pixels: [12], gridEm: 0 });
+    assert.deepEqual(converter.fontSizes(readFileSync(pcf), '6x13.pcf.gz'), { scalable: false, pixels: [13], gridEm: 0 });
     assert.equal(converter.fontSizes(readFileSync(dejavu), 'DejaVuSans.ttf').scalable, true);
+    assert.equal(converter.fontSizes(readFileSync(dejavu), 'DejaVuSans.ttf').gridEm, 0);
+    // An outline drawn on a 16-pixel grid lists its own sizes as a bitmap font does.
+    const unifont = '/usr/share/fonts/opentype/unifont/unifont.otf';
+    if (existsSync(unifont)) {
+      assert.deepEqual(converter.fontSizes(readFileSync(unifont), 'unifont.otf'),
+        { scalable: true, pixels: [16, 32, 48], gridEm: 16 });
+    }
     const refused = [
       { size: '12px', range: '48, 49, 55, 106', budget: '49' },
       { size: '10' },
