@@ -164,6 +164,8 @@ describe('the display\'s settings give the command line\'s bytes', () => {
     { font: dejavu, options: { size: '16px' } },
     { font: dejavu, options: { size: '9px', range: '48 - 57', tabularDigits: true, scanX: true } },
     { font: pcf, options: { size: '13px', range: '32 - 126' } },
+    // A bitmap font in italic: its rows slant, the same on the page.
+    { font: pcf, options: { size: '13px', range: '65 - 90', style: 'Italic' } },
     { font: display, options: { size: '12px', range: '48, 49, 55', glyphs: [`128-129=${icons}:U+E000-U+E001`, '130=U+00B0'] } },
     { font: display, options: { size: '12px', range: '48, 49, 55, 106', budget: '56', tabularDigits: true, cdata: true } },
     { font: dejavu, options: { size: '12px', program: true, glyphs: ['128=U+2192'] }, warned: true },
