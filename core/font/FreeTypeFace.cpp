@@ -1,5 +1,6 @@
 // The FreeType library, font files and the faces opened on them.
 #include "core/font/FreeTypeFace.h"
+#include "platform/LargeBlocks.h"
 #ifdef FC_FREETYPE_PNG_SONAME
 #include "core/font/FreeTypePng.h"
 #endif
@@ -9,6 +10,7 @@
 #include FT_FONT_FORMATS_H
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -46,6 +48,17 @@ std::mutex gHookLock;
 std::function<void(const std::string&)> gReadHook;  // under gHookLock
 std::atomic<bool> gHasReadHook{false};
 
+void CallReadHook(const std::string& path)
+{
+    if (!gHasReadHook.load(std::memory_order_acquire)) return;
+    std::function<void(const std::string&)> hook;
+    {
+        std::lock_guard<std::mutex> lock(gHookLock);
+        hook = gReadHook;
+    }
+    if (hook) hook(path);
+}
+
 std::string Shown(const std::string& path)
 {
     return "Font file " + Quoted(path);
@@ -68,20 +81,56 @@ std::string NotAFile(const std::string& path)
 
 }  // namespace
 
+namespace {
+
+// FreeType's memory: malloc's, but for its large blocks (the tables it
+// copies from a file read through a stream, the indexes it builds over
+// them), which come from platform::AllocateLarge while it has room.
+constexpr long kLargeBlock = 64 * 1024;
+
+void* FtAlloc(FT_Memory, long size)
+{
+    if (size >= kLargeBlock)
+        if (void* block = platform::AllocateLarge(static_cast<std::size_t>(size))) return block;
+    return std::malloc(static_cast<std::size_t>(size));
+}
+
+void FtFree(FT_Memory, void* block)
+{
+    if (!platform::FreeLarge(block)) std::free(block);
+}
+
+void* FtRealloc(FT_Memory memory, long size, long newSize, void* block)
+{
+    if (!platform::IsLargeBlock(block)) return std::realloc(block, static_cast<std::size_t>(newSize));
+    void* moved = FtAlloc(memory, newSize);
+    if (!moved) return nullptr;
+    std::memcpy(moved, block, static_cast<std::size_t>(std::min(size, newSize)));
+    FtFree(memory, block);
+    return moved;
+}
+
+FT_MemoryRec_ gMemory{nullptr, &FtAlloc, &FtFree, &FtRealloc};
+
+}  // namespace
+
+// FT_Init_FreeType's steps, with the memory above.
 FtLibrary::FtLibrary()
 {
-    if (FT_Init_FreeType(&lib_) != 0) throw Error("FreeType could not be initialised");
+    if (FT_New_Library(&gMemory, &lib_) != 0) throw Error("FreeType could not be initialised");
+    FT_Add_Default_Modules(lib_);
+    FT_Set_Default_Properties(lib_);
     // Pin the bytecode interpreter so FREETYPE_PROPERTIES cannot change the output.
     FT_UInt version = TT_INTERPRETER_VERSION_35;
     if (FT_Property_Set(lib_, "truetype", "interpreter-version", &version) != 0) {
-        FT_Done_FreeType(lib_);
+        FT_Done_Library(lib_);
         throw Error("FreeType's TrueType interpreter cannot be set to version 35, which the glyphs are drawn with");
     }
 }
 
 FtLibrary::~FtLibrary()
 {
-    FT_Done_FreeType(lib_);
+    FT_Done_Library(lib_);
 }
 
 // A path made from a narrow string would be read in the ANSI code page on
@@ -113,6 +162,7 @@ std::shared_ptr<const FontFile> OpenFontFile(const std::string& path)
     if (stamp->size > kMaxFontFileBytes) throw Error(Shown(path) + " is too large to be a font");
     font->stamp = *stamp;
     if (!kFacesFromMemory) return font;
+    CallReadHook(path);
     std::string reason;
     const platform::ReadEnd end = font->file.ReadRest(font->bytes, static_cast<std::size_t>(kMaxFontFileBytes), reason);
     if (end == platform::ReadEnd::TooLarge) throw Error(Shown(path) + " is too large to be a font");
@@ -201,14 +251,7 @@ unsigned long SharedFace::Read(FT_Stream stream, unsigned long offset, unsigned 
 unsigned long SharedFace::ReadFile(unsigned long offset, unsigned char* buffer, unsigned long count)
 {
     if (count == 0) return offset > stream_.size ? 1 : 0;
-    if (gHasReadHook.load(std::memory_order_acquire)) {
-        std::function<void(const std::string&)> hook;
-        {
-            std::lock_guard<std::mutex> lock(gHookLock);
-            hook = gReadHook;
-        }
-        if (hook) hook(file_->path);
-    }
+    CallReadHook(file_->path);
     const std::uint64_t at = offset;
     std::string reason;
     if (count <= kSmallRead) {

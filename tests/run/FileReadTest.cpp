@@ -2,12 +2,15 @@
 // reads from several threads at once, a file cut short under them (reads
 // come back short, no signal), and OpenRegular, which refuses at once
 // whatever is no regular file on a disk: a FIFO no program writes to, a
-// device, a folder, the system's made-up files (/proc, /sys).
+// device, a folder, the system's made-up files (/proc, /sys). And the
+// large blocks FreeType copies what it reads into.
 #include "platform/File.h"
+#include "platform/LargeBlocks.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -160,6 +163,52 @@ TEST_F(FileRead, OpenRegularRefusesAtOnceWhatIsNoFileOnADisk)
         EXPECT_EQ(failure.reason, c.reason);
         EXPECT_EQ(failure.missing, c.missing);
         EXPECT_EQ(failure.special, !c.missing);
+    }
+}
+
+// Blocks from the one region never overlap, stop when it is full (the
+// caller then takes malloc's), and the region serves again from its start
+// once every block is freed, its bytes cleared.
+TEST(LargeBlocks, FillTheRegionWithoutOverlapAndServeAgainOnceEmpty)
+{
+    using fc::platform::AllocateLarge;
+    using fc::platform::FreeLarge;
+    using fc::platform::IsLargeBlock;
+    void* first = AllocateLarge(300000);
+    if (!first) GTEST_SKIP() << "no region of large blocks in this build (a sanitizer's, or not Linux)";
+    std::vector<std::pair<unsigned char*, std::size_t>> blocks{{static_cast<unsigned char*>(first), 300000}};
+    for (std::size_t size : {590062u, 415724u, 255633u, 208864u, 77u}) {
+        void* block = AllocateLarge(size);
+        ASSERT_NE(block, nullptr) << size;
+        blocks.emplace_back(static_cast<unsigned char*>(block), size);
+    }
+    EXPECT_EQ(AllocateLarge(std::size_t{2} << 20), nullptr) << "past the region's room";
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        EXPECT_TRUE(IsLargeBlock(blocks[b].first));
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(blocks[b].first) % 16, 0u);
+        std::memset(blocks[b].first, static_cast<int>(b + 1), blocks[b].second);
+    }
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        const auto& [data, size] = blocks[b];
+        EXPECT_TRUE(data[0] == b + 1 && data[size - 1] == b + 1) << "block " << b << " was written over";
+    }
+    std::vector<char> other(100);
+    EXPECT_FALSE(IsLargeBlock(other.data()));
+    EXPECT_FALSE(FreeLarge(other.data()));
+    for (std::size_t b = 1; b < blocks.size(); ++b) EXPECT_TRUE(FreeLarge(blocks[b].first));
+    // One block still in use: nothing freed is served again yet.
+    void* later = AllocateLarge(64);
+    EXPECT_TRUE(later == nullptr || later > static_cast<void*>(blocks.back().first));
+    if (later) {
+        EXPECT_TRUE(FreeLarge(later));
+    }
+    EXPECT_TRUE(FreeLarge(blocks[0].first));
+    // Empty: from the start again, cleared.
+    auto* again = static_cast<unsigned char*>(AllocateLarge(64));
+    EXPECT_EQ(again, blocks[0].first);
+    if (again) {
+        EXPECT_EQ(again[0], 0);
+        EXPECT_TRUE(FreeLarge(again));
     }
 }
 

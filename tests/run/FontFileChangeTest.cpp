@@ -338,15 +338,15 @@ TEST_F(FontFileChange, AFileCutWhileARunReadsItEndsInTheWholeTableOrItsName)
     EXPECT_GT(failed, 0);
 }
 
-#ifndef _WIN32
 // A font file rewritten in place (cat > font.ttf) or cut short in the
 // middle of one of FreeType's reads, at a chosen moment: the very first read
 // (inside the opening of the face), the first read of the first glyph (the
 // call where a face on a mapping followed bytes it had checked once, into
 // a crash), and a later one. FreeType keeps what it read in memory of its
 // own, so what it checked stays what it follows: the run ends with an Error
-// naming the file, never a crash and never a table. (Windows reads a font
-// file whole before FreeType sees it.)
+// naming the file, never a crash and never a table. Windows reads a font
+// file whole before FreeType sees it: there the one moment is that read,
+// and the stamp taken after it tells.
 TEST_F(FontFileChange, AFileRewrittenDuringAReadEndsInItsNameNeverACrash)
 {
     if (!fs::exists(kDejaVuSans) || !fs::exists(kDejaVuSerif))
@@ -373,6 +373,9 @@ TEST_F(FontFileChange, AFileRewrittenDuringAReadEndsInItsNameNeverACrash)
     };
     const std::string path = File("rewritten.ttf");
     for (const Moment& moment : moments) {
+#ifdef _WIN32
+        if (moment.afterOpen || moment.read != 1) continue;  // read whole as it is opened: no later reads
+#endif
         for (const Change& change : changes) {
             SCOPED_TRACE(std::string(moment.name) + ", " + change.name);
             Overwrite(path, whole);
@@ -402,6 +405,5 @@ TEST_F(FontFileChange, AFileRewrittenDuringAReadEndsInItsNameNeverACrash)
         }
     }
 }
-#endif
 
 }  // namespace
