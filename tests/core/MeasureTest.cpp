@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -184,6 +185,47 @@ INSTANTIATE_TEST_SUITE_P(
                     5,
                     {"$07,$00,$00,$00,$00,$00,$00,$00", "$07,$0F,$10,$08,$04,$08,$10,$0F"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Outline fonts at small sizes reach past their Windows ascent and descent
+// too (DejaVu Sans' accented capitals at 9 points, a 12-pixel em): every
+// pixel the font draws for a glyph is in the table, in the same place
+// relative to the others.
+class OutlineInk : public ::testing::TestWithParam<std::pair<const char*, int>> {};
+
+TEST_P(OutlineInk, TheTableHoldsEveryPixelTheFontDraws)
+{
+    const std::string file = GetParam().first;
+    if (!std::filesystem::exists(file)) GTEST_SKIP() << file << " is not installed";
+    for (const fc::FontStyle style : {fc::FontStyle::Regular, fc::FontStyle::Italic}) {
+        auto m = Measure({file, GetParam().second, "32 - 255", false, style});
+        ASSERT_EQ(m.set.Outcome, fc::MeasureOutcome::Fits);
+        for (const fc::MeasuredGlyph& item : m.set.Items) {
+            // The font's own drawing, with room on every side.
+            fc::GlyphBitmap whole;
+            whole.SetSize(200, 200);
+            whole.FillWhite();
+            m.font->Draw(whole, 100, 100, item.Drawn());
+            fc::DrawGlyph(*m.font, m.set, item, m.bitmap);
+            int drawn = 0, kept = 0;
+            for (int y = 0; y < 200; ++y)
+                for (int x = 0; x < 200; ++x) {
+                    if (!whole.IsInk(x, y)) continue;
+                    ++drawn;
+                    // Table column x - 100 + shift, row y - 100 - top row.
+                    const int tx = x - 100 + item.Shift, ty = y - 100 - m.set.TopRow;
+                    if (tx >= 0 && tx < item.Width && ty >= 0 && ty < m.set.CellHeight && m.bitmap.IsInk(tx, ty))
+                        ++kept;
+                }
+            EXPECT_EQ(kept, drawn) << file << " code " << int{item.Code};
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Installed, OutlineInk,
+    ::testing::Values(std::pair{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 9},
+                      std::pair{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 7},
+                      std::pair{"/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf", 10}));
 
 TEST(Measure, WideGlyphDataSpansManyElements)
 {
