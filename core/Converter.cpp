@@ -91,29 +91,51 @@ GlyphSet MeasureGlyphs(CanvasFont& font, const CodeSet& codes, int codePage, boo
         return set;
     }
 
-    // Second pass: ink, inside the extent box.
+    // Second pass: ink. The glyphs are drawn at the origin of the extent box
+    // with a margin on every side, so that ink above the ascent, below the
+    // descent, left of the origin or right of the box is seen too: a font
+    // whose ink lies inside its box measures exactly as in the box alone.
+    const int extentWidth = set.CellWidth;
+    const int extentHeight = set.CellHeight;
+    const int margin = kMaxCell + 1;
     int maxX = 0;
     int maxY = 0;
+    int shiftedMaxX = 0;  // the rightmost ink column once each glyph is moved right of its origin
+    bool outside = false;  // some ink lies outside the extent box
+    bool clipped = false;  // some ink reaches the margin's edge: more may lie beyond
     set.TopRow = INT32_MAX;
-    bitmap.SetSize(set.CellWidth, set.CellHeight);
+    bitmap.SetSize(extentWidth + 2 * margin, extentHeight + 2 * margin);
     {
         BoxOnly boxOnly(bitmap);
         for (MeasuredGlyph& item : set.Items) {
-            item.Width = fixedWidth ? set.CellWidth - 1 : 0;
+            item.Width = fixedWidth ? extentWidth - 1 : 0;
             bitmap.FillWhite();
-            font.Draw(bitmap, 0, 0, item.Drawn());
+            font.Draw(bitmap, margin, margin, item.Drawn());
             // The bitmap's ink box is exact: its top row, bottom row and right
             // column each hold a black pixel, and nothing outside it is black. So
             // it gives what a scan of every pixel of the box would.
             if (bitmap.InkLeft() <= bitmap.InkRight()) {
-                set.TopRow = std::min(set.TopRow, bitmap.InkTop());
-                maxX = std::max(maxX, bitmap.InkRight());
-                maxY = std::max(maxY, bitmap.InkBottom());
-                item.Width = std::max(item.Width, bitmap.InkRight());
+                const int left = bitmap.InkLeft() - margin, right = bitmap.InkRight() - margin;
+                const int top = bitmap.InkTop() - margin, bottom = bitmap.InkBottom() - margin;
+                if (left < 0 || top < 0 || right >= extentWidth || bottom >= extentHeight) outside = true;
+                if (bitmap.InkLeft() == 0 || bitmap.InkTop() == 0 || bitmap.InkRight() == bitmap.Width() - 1 ||
+                    bitmap.InkBottom() == bitmap.Height() - 1)
+                    clipped = true;
+                // Ink left of the origin: the glyph moves right until its
+                // leftmost ink is in column 0.
+                item.Shift = std::max(0, -left);
+                set.TopRow = std::min(set.TopRow, top);
+                maxX = std::max(maxX, right);
+                maxY = std::max(maxY, bottom);
+                shiftedMaxX = std::max(shiftedMaxX, right + item.Shift);
+                item.Width = std::max(item.Width, right + item.Shift);
             }
             item.Width += fixedWidth ? 1 : 2;
         }
     }
+    // The conversion draws into the extent box, or into the cell where the
+    // cell reaches past it.
+    bitmap.SetSize(extentWidth, extentHeight);
 
     if (set.TopRow == INT32_MAX) {
         // Not one black pixel: there is no height to speak of.
@@ -122,13 +144,24 @@ GlyphSet MeasureGlyphs(CanvasFont& font, const CodeSet& codes, int codePage, boo
         set.Outcome = MeasureOutcome::NoInk;
         return set;
     }
+    if (outside) {
+        maxX = shiftedMaxX;
+        // A fixed-width table keeps one width for every glyph: the widest
+        // advance, or the widest ink where a glyph reaches past it.
+        if (fixedWidth) {
+            int widest = extentWidth;
+            for (const MeasuredGlyph& item : set.Items) widest = std::max(widest, item.Width);
+            for (MeasuredGlyph& item : set.Items) item.Width = widest;
+        }
+        bitmap.SetSize(std::max(extentWidth, maxX + 1), std::max(extentHeight, maxY + 1 - set.TopRow));
+    }
 
     const int h = maxY + 1 - set.TopRow;
     for (MeasuredGlyph& item : set.Items) item.Height = h;
     set.CellWidth = maxX + 1;
     set.CellHeight = h;
 
-    bool fits = true;
+    bool fits = !clipped;
     if (set.CellWidth > kMaxCell) {
         set.CellWidth = kMaxCell;
         fits = false;
@@ -150,7 +183,7 @@ GlyphSet MeasureGlyphs(CanvasFont& font, const CodeSet& codes, int codePage, boo
 void DrawGlyph(CanvasFont& font, const GlyphSet& set, const MeasuredGlyph& item, GlyphBitmap& bitmap)
 {
     bitmap.FillWhite();
-    font.Draw(bitmap, 0, -set.TopRow, item.Drawn());
+    font.Draw(bitmap, item.Shift, -set.TopRow, item.Drawn());
 }
 
 namespace {

@@ -34,6 +34,9 @@ struct MeasuredGlyph {
     char32_t Char = 0;  // the character of Code in the code page
     std::int32_t Width = 0;  // encoded pixel columns
     std::int32_t Height = 0;  // pixel rows; the unclipped height when the cell was clipped
+    // Columns the glyph is drawn right of its origin: its ink left of the
+    // origin, which the table would otherwise lose; 0 for most glyphs.
+    std::int32_t Shift = 0;
     FontChar Drawn() const { return {Code, Char}; }
 };
 

@@ -59,6 +59,18 @@ std::optional<std::vector<int>> BitmapSizes(const FontRequest& font)
     return std::move(sizes.pixels);
 }
 
+// The pixel grid of an outline font file (FontFileSizes::gridEm); 0 for
+// any other font or a family name.
+int GridEm(const FontRequest& font)
+{
+    if (font.file.empty()) return 0;
+    try {
+        return FontFilePixelSizes(font.file).gridEm;
+    } catch (const Error&) {
+        return 0;  // opening the font says what is wrong with it
+    }
+}
+
 // A size in pixels: the largest em whose table is at most that many rows.
 Measurement MeasurePixels(const ConversionRequest& request, const FontOpener& opener)
 {
@@ -76,6 +88,10 @@ Measurement MeasurePixels(const ConversionRequest& request, const FontOpener& op
     };
     auto made = [&](const Measurement& m) { return m.set.Outcome == MeasureOutcome::Fits && m.set.CellHeight <= want; };
     const std::string font = request.font.file.empty() ? Quoted(request.font.name) : Quoted(request.font.file);
+
+    // An outline drawn on a pixel grid converts at its grid's own em (or a
+    // multiple) when that is the size asked for, with its pixels as drawn.
+    if (const int grid = GridEm(request.font); grid > 0 && want % grid == 0) return at(want);
 
     if (const auto strikes = BitmapSizes(request.font)) {
         // A bitmap font converts at its own sizes: the one asked for, or
@@ -236,6 +252,18 @@ std::vector<std::string> MeasureWarnings(const Measurement& measurement)
         } catch (const Error&) {
             // the font could be opened, so something stood in; nothing to add
         }
+    }
+    // A pixel-grid outline at another em: its pixel squares are resampled.
+    const int grid = GridEm(font);
+    const int ppem = PixelsPerEm(font.points, font.dpi);
+    if (grid > 0 && ppem % grid != 0) {
+        const std::vector<int> own = FontFilePixelSizes(font.file).pixels;
+        std::string sizes;
+        for (std::size_t i = 0; i < own.size(); ++i)
+            sizes += (i == 0 ? "" : i + 1 == own.size() ? " or " : ", ") + ("'" + std::to_string(own[i]) + "px'");
+        warnings.push_back(Quoted(font.file) + " is drawn on a " + std::to_string(grid) + "-pixel grid; at an em of " +
+                           std::to_string(ppem) + " pixels its pixels are scaled off that grid: write " + sizes +
+                           " for its own pixels");
     }
     const std::size_t missing = measurement.missing.size();
     if (missing > 0) {

@@ -16,6 +16,10 @@ packages=(
   clang-format-14
   # the symbol-font test builds its font at test time
   python3 python3-fonttools
+  # real pixel fonts the pixel check and its tests hold to their own bitmaps
+  # (tools/check-pixel-fonts.sh): X11 bitmap fonts, Terminus, Windows raster
+  # fonts, unifont's outline and bitmap faces
+  xfonts-75dpi xfonts-100dpi xfonts-terminus fonts-terminus-otb fonts-wine xfonts-unifont fonts-unifont
 )
 
 fc_install_packages() {

@@ -1158,8 +1158,9 @@ val Defaults()
 
 }  // namespace
 
-// fontSizes(fontBytes, fileName): { scalable, pixels } of a font file, for
-// the size list to offer a bitmap font's own sizes ("14px").
+// fontSizes(fontBytes, fileName): { scalable, pixels, gridEm } of a font
+// file, for the size list to offer a bitmap font's own sizes ("14px"), or a
+// pixel-grid outline's (gridEm > 0).
 val FontSizes(const val& font, const std::string& fileName)
 {
     val out = val::object();
@@ -1167,6 +1168,7 @@ val FontSizes(const val& font, const std::string& fileName)
         const fc::FontFileSizes sizes = fc::FontFilePixelSizes(Fonts().Place(FontBytes(font, fileName), fileName));
         out.set("ok", true);
         out.set("scalable", sizes.scalable);
+        out.set("gridEm", sizes.gridEm);
         val pixels = val::array();
         for (const int px : sizes.pixels) pixels.call<void>("push", px);
         out.set("pixels", pixels);

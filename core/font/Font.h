@@ -233,12 +233,16 @@ const std::vector<std::string>& MetricCompatibleFamilies(const std::string& wind
 std::string FontFileFamily(const std::string& path);
 
 // The pixel sizes of a font file's bitmap strikes (a BDF or PCF font's one
-// size, a TrueType or OpenType file's embedded bitmaps), ascending, and
-// whether its outlines scale to any size besides. Throws Error when the
-// file cannot be read as a font.
+// size, every face's of a .fon, a TrueType or OpenType file's embedded
+// bitmaps), ascending, and whether its outlines scale to any size besides.
+// An outline font drawn on a pixel grid (every outline point on whole
+// pixels at an em of gridEm, as unifont's 16) lists that em and its
+// multiples up to 50 as its own sizes: at any other em its pixel squares
+// are resampled. Throws Error when the file cannot be read as a font.
 struct FontFileSizes {
     bool scalable = true;
     std::vector<int> pixels;
+    int gridEm = 0;  // 0: not drawn on a pixel grid
 };
 FontFileSizes FontFilePixelSizes(const std::string& path);
 

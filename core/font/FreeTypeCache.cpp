@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <list>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 namespace fc {
 
@@ -125,12 +127,142 @@ std::shared_ptr<CanvasFont> OpenFileFont(const FontRequest& request, const Locat
 
 namespace {
 
+// The strikes of one face of a file, in pixels as the canvas font selects
+// them, ascending.
+struct FaceSizes {
+    bool scalable = true;
+    std::vector<int> pixels;
+    int gridEm = 0;
+};
+
+// The em at which every outline point and advance of the face's first
+// characters lies on whole pixels, when that em is small enough to be a
+// pixel grid (unifont's 16 pixels); 0 for an outline drawn freely. Points
+// are read in font units, without scaling or hinting.
+int GridEm(FT_Face face)
+{
+    constexpr int kMaxGridEm = 64;  // larger "grids" are fonts drawn on their units
+    constexpr int kMinGlyphs = 16;  // outlines enough to judge by
+    if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0 || FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) return 0;
+    auto gcd = [](long a, long b) {
+        a = a < 0 ? -a : a;
+        b = b < 0 ? -b : b;
+        while (b != 0) {
+            const long t = a % b;
+            a = b;
+            b = t;
+        }
+        return a;
+    };
+    long step = face->units_per_EM;
+    int glyphs = 0;
+    for (FT_ULong c = 32; c < 256 && step > 1; ++c) {
+        const FT_UInt index = FT_Get_Char_Index(face, c);
+        if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE) != 0) continue;
+        const FT_GlyphSlot slot = face->glyph;
+        if (slot->format != FT_GLYPH_FORMAT_OUTLINE || slot->outline.n_points == 0) continue;
+        ++glyphs;
+        step = gcd(step, slot->metrics.horiAdvance);
+        for (int i = 0; i < slot->outline.n_points; ++i)
+            step = gcd(gcd(step, slot->outline.points[i].x), slot->outline.points[i].y);
+    }
+    const long em = face->units_per_EM / std::max(1L, step);
+    return glyphs >= kMinGlyphs && em <= kMaxGridEm ? static_cast<int>(em) : 0;
+}
+
+FaceSizes SizesOf(FT_Face face)
+{
+    FaceSizes sizes;
+    sizes.scalable = FT_IS_SCALABLE(face);
+    // A pixel-grid outline's own sizes: its grid and the multiples a table can hold.
+    sizes.gridEm = GridEm(face);
+    constexpr int kMaxTableRows = 50;
+    for (int px = sizes.gridEm; px > 0 && px <= kMaxTableRows; px += sizes.gridEm) sizes.pixels.push_back(px);
+    for (int i = 0; i < face->num_fixed_sizes; ++i)
+        sizes.pixels.push_back(static_cast<int>((face->available_sizes[i].y_ppem + 32) >> 6));
+    std::sort(sizes.pixels.begin(), sizes.pixels.end());
+    sizes.pixels.erase(std::unique(sizes.pixels.begin(), sizes.pixels.end()), sizes.pixels.end());
+    return sizes;
+}
+
+// A file holding several bitmap faces (a .fon has one a size, a collection
+// may have more) lists each face's sizes; a file whose first face scales
+// is drawn from that face. The last file's faces are kept while its stamp
+// on disk stays the same: a size search opens the file many times.
+constexpr long kMaxFaces = 256;
+
+std::vector<FaceSizes> FacesOf(const std::string& path)
+{
+    static std::mutex mutex;
+    static std::string lastPath;
+    static std::optional<FileStamp> lastStamp;
+    static std::vector<FaceSizes> lastFaces;
+    const FileStamp now = StampOfPath(path);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (lastStamp && lastPath == path && *lastStamp == now) return lastFaces;
+    }
+    const std::shared_ptr<const FontFile> file = OpenFontFile(path);
+    std::vector<FaceSizes> faces;
+    long count = 1;
+    {
+        const SharedFace first(Cache().Lib(), file, 0);
+        faces.push_back(SizesOf(first.Get()));
+        if (!faces.front().scalable) count = std::clamp<long>(first.Get()->num_faces, 1, kMaxFaces);
+    }
+    for (long i = 1; i < count; ++i) {
+        try {
+            const SharedFace face(Cache().Lib(), file, static_cast<int>(i));
+            faces.push_back(SizesOf(face.Get()));
+        } catch (const Error&) {
+            faces.push_back({false, {}});  // a face FreeType cannot open has no size to offer
+        }
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    lastPath = path;
+    lastStamp = file->stamp;
+    lastFaces = faces;
+    return faces;
+}
+
+// "11, 13 and 16".
+std::string SizeList(const std::vector<int>& pixels)
+{
+    std::string text;
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == pixels.size() ? " and " : ", ") + std::to_string(pixels[i]);
+    return text;
+}
+
+// The face of a font file that has the request's size: the first face,
+// unless the file holds several bitmap faces and another has the size.
+// Throws Error naming every size of the file when no face has it.
+int FaceForSize(const FontRequest& request)
+{
+    const std::vector<FaceSizes> faces = FacesOf(request.file);
+    if (faces.size() <= 1) return 0;
+    const int ppem = PixelsPerEm(request.points, request.dpi);
+    std::vector<int> all;
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        const std::vector<int>& px = faces[i].pixels;
+        if (std::find(px.begin(), px.end(), ppem) != px.end()) return static_cast<int>(i);
+        all.insert(all.end(), px.begin(), px.end());
+    }
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    throw Error("Font " + Quoted(request.file) + " has no " + std::to_string(ppem) + "-pixel size (" +
+                std::to_string(request.points) + " points at " + std::to_string(request.dpi) + " dpi) in any of its " +
+                std::to_string(faces.size()) + " faces; its sizes are " + (all.empty() ? "none" : SizeList(all)) +
+                " pixels");
+}
+
 std::shared_ptr<CanvasFont> Open(const FontRequest& request, bool fresh)
 {
     detail::CheckSize(request);
     if (request.file.empty()) return detail::OpenFamilyFont(request, fresh);
     detail::Located where;
     where.file = request.file;
+    where.index = FaceForSize(request);
     return detail::OpenFileFont(request, where, fresh);
 }
 
@@ -157,14 +289,11 @@ std::string FontFileFamily(const std::string& path)
 
 FontFileSizes FontFilePixelSizes(const std::string& path)
 {
-    const std::shared_ptr<const FontFile> file = OpenFontFile(path);
-    const SharedFace shared(Cache().Lib(), file, 0);
-    const FT_Face face = shared.Get();
     FontFileSizes sizes;
-    sizes.scalable = FT_IS_SCALABLE(face);
-    // The same rounding the canvas font selects a strike by.
-    for (int i = 0; i < face->num_fixed_sizes; ++i)
-        sizes.pixels.push_back(static_cast<int>((face->available_sizes[i].y_ppem + 32) >> 6));
+    const std::vector<FaceSizes> faces = FacesOf(path);
+    sizes.scalable = faces.front().scalable;
+    sizes.gridEm = faces.front().gridEm;
+    for (const FaceSizes& face : faces) sizes.pixels.insert(sizes.pixels.end(), face.pixels.begin(), face.pixels.end());
     std::sort(sizes.pixels.begin(), sizes.pixels.end());
     sizes.pixels.erase(std::unique(sizes.pixels.begin(), sizes.pixels.end()), sizes.pixels.end());
     return sizes;

@@ -1,10 +1,13 @@
 // The canvas font on FreeType, drawing the way GDI draws text into a
 // 16-colour bitmap: hinted for bilevel output, no smoothing, GDI's ascent
 // and descent, GDI's simulated bold and italic.
+#include "core/font/Charsets.h"
 #include "core/font/FreeTypeFace.h"
 #include "core/font/FreeTypeGlyph.h"
 
+#include FT_BDF_H
 #include FT_OUTLINE_H
+#include FT_WINFONTS_H
 #include FT_SIZES_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
@@ -13,6 +16,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace fc::detail {
@@ -296,6 +300,34 @@ private:
         if (face_->num_charmaps > 0 && FT_Set_Charmap(face_, face_->charmaps[0]) != 0)
             throw Error("Font " + Quoted(where.file) + ": its character map cannot be used");
         mapping_ = Mapping::Other;
+        // A bitmap font in an 8-bit charset of its own (an X11 font in ISO
+        // 8859-5 or KOI8-R, a .fon face for Central Europe) has its bytes in
+        // that charset: they are read through it, so that a code draws the
+        // character its code page gives it, or the missing glyph where the
+        // font's charset lacks it; never another letter of the same byte.
+        const CharsetTable* table = nullptr;
+        FT_WinFNT_HeaderRec header;
+        const char* encoding = nullptr;
+        const char* registry = nullptr;
+        if (FT_Get_WinFNT_Header(face_, &header) == 0) {
+            if (header.charset == 2) return;  // SYMBOL_CHARSET: the font's own symbols, by code
+            table = WindowsCharset(header.charset);
+            if (!table)
+                throw Error("Font " + Quoted(where.file) + " is in Windows character set " +
+                            std::to_string(header.charset) +
+                            ", which cannot be read as Unicode; convert a font in another character set");
+        } else if (FT_Get_BDF_Charset_ID(face_, &encoding, &registry) == 0 && registry && *registry) {
+            const std::string reg = registry, enc = encoding ? encoding : "";
+            if (IsFontSpecificCharset(reg, enc)) return;  // its own symbols, by code
+            table = X11Charset(reg, enc);
+            if (!table)
+                throw Error("Font " + Quoted(where.file) + " is in the charset " + Quoted(reg + "-" + enc) +
+                            ", which cannot be read as Unicode; convert a font in another charset (ISO10646-1, " +
+                            "ISO8859-n, KOI8-R or KOI8-U)");
+        }
+        if (!table) return;
+        charsetBytes_.emplace(*table);
+        mapping_ = Mapping::Charset;
     }
 
     FT_UInt GlyphIndex(FontChar c) const
@@ -307,6 +339,10 @@ private:
         case Mapping::Symbol:
             if (const FT_UInt index = FT_Get_Char_Index(face_, 0xF000u + code)) return index;
             return FT_Get_Char_Index(face_, code);
+        case Mapping::Charset: {
+            const int b = charsetBytes_->ByteOf(c.unicode);
+            return b < 0 ? 0 : FT_Get_Char_Index(face_, static_cast<FT_ULong>(b));
+        }
         case Mapping::Other: break;
         }
         FT_UInt index = FT_Get_Char_Index(face_, code);
@@ -356,7 +392,7 @@ private:
         if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
             if (simItalic_) {
                 // GDI's italic: shear the hinted outline by about tan 18.8 degrees.
-                FT_Matrix shear{0x10000, 0x5700, 0, 0x10000};
+                FT_Matrix shear{0x10000, kItalicShear, 0, 0x10000};
                 FT_Outline_Transform(&slot->outline, &shear);
             }
             FT_BBox cbox;
@@ -403,6 +439,9 @@ private:
             const CellBox window = Intersect(box, *reach);
             if (window.Pixels() > 0) CopyPixels(slot, &window, ascent_, g);
         }
+        // A bitmap font has no outline to shear: GDI slants a raster font's
+        // rows instead, each by its height, as the outline's shear would.
+        if (simItalic_) ShearRows(g);
         return g;
     }
 
@@ -443,8 +482,9 @@ private:
     int descent_ = 0;
     bool simBold_ = false;
     bool simItalic_ = false;
-    enum class Mapping { Unicode, Symbol, Other };
+    enum class Mapping { Unicode, Symbol, Charset, Other };
     Mapping mapping_ = Mapping::Other;
+    std::optional<CharsetBytes> charsetBytes_;  // the bytes of a Charset mapping's characters
     // Per code; codes that share a glyph share its entry.
     std::array<std::shared_ptr<const Glyph>, 256> cache_;
     std::array<FT_UInt, 256> indices_{};  // the glyph index of each cached code

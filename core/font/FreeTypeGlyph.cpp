@@ -189,4 +189,35 @@ void CopyPixels(FT_GlyphSlot slot, const CellBox* window, int ascent, Glyph& g)
     CopyBitmap(slot->bitmap, slot->bitmap_left, slot->bitmap_top, window, ascent, g);
 }
 
+void ShearRows(Glyph& g)
+{
+    if (g.width <= 0 || g.rows <= 0) return;
+    // Twice the middle of row r above the baseline is 2 * (top - r) - 1;
+    // the shift rounds half a pixel up, floored for rows below the baseline.
+    auto shift = [&](int r) {
+        const std::int64_t twice = 2 * (std::int64_t{g.top} - r) - 1;
+        const std::int64_t num = twice * kItalicShear + 0x10000;
+        const std::int64_t den = 0x20000;
+        return static_cast<int>(num >= 0 ? num / den : -((-num + den - 1) / den));
+    };
+    const int low = std::min(shift(0), shift(g.rows - 1));
+    const int high = std::max(shift(0), shift(g.rows - 1));
+    const int width = g.width + high - low;
+    const int pitch = (width + 7) / 8;
+    std::vector<std::uint8_t> bits(static_cast<std::size_t>(pitch) * g.rows, 0);
+    for (int r = 0; r < g.rows; ++r) {
+        const std::uint8_t* from = g.bits.data() + static_cast<std::size_t>(r) * g.pitch;
+        std::uint8_t* to = bits.data() + static_cast<std::size_t>(r) * pitch;
+        const int by = shift(r) - low;
+        for (int c = 0; c < g.width; ++c)
+            if ((from[c >> 3] << (c & 7)) & 0x80)
+                to[(c + by) >> 3] |= static_cast<std::uint8_t>(0x80u >> ((c + by) & 7));
+    }
+    g.left += low;
+    g.width = width;
+    g.pitch = pitch;
+    g.bits = std::move(bits);
+    FindInk(g);
+}
+
 }  // namespace fc::detail

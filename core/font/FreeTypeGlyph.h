@@ -82,4 +82,12 @@ bool RenderWindow(FT_GlyphSlot slot, const CellBox& window, int ascent, Glyph& g
 // with a pixel inked when its coverage is at least half of full.
 void CopyPixels(FT_GlyphSlot slot, const CellBox* window, int ascent, Glyph& g);
 
+// GDI's italic shear, x += y * kItalicShear / 0x10000 (about tan 18.8 degrees).
+inline constexpr FT_Fixed kItalicShear = 0x5700;
+// Simulated italic on a bitmap glyph, the outline's shear applied to its
+// rows: each row moves right by the height of its middle above the
+// baseline times the shear, rounded to whole pixels (rows below the
+// baseline move left); the advance stays.
+void ShearRows(Glyph& g);
+
 }  // namespace fc::detail

@@ -42,7 +42,7 @@ TEST(CliCheck, EveryGoldenFilePassesWithItsSummary)
     EXPECT_EQ(
         r.out,
         std::string(FC_CLI_GOLDEN) +
-            "/code-columns-proportional.inc: 95 glyphs, codes 32-126, height 12, column scan, Code table, 739 bytes\n");
+            "/code-columns-proportional.inc: 95 glyphs, codes 32-126, height 12, column scan, Code table, 741 bytes\n");
 }
 
 TEST(CliCheck, ProblemsGoToStandardErrorAsFileLineMessageAndExitOne)

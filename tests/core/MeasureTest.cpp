@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -100,30 +101,131 @@ TEST(Measure, FixedWidthGivesEveryGlyphTheWidestAdvance)
     EXPECT_EQ(proportional.Items[0].Width, 2);
 }
 
-TEST(Measure, InkPastTheAdvanceIsCutAtTheExtentBox)
+TEST(Measure, InkPastTheAdvanceJoinsTheCell)
 {
-    // '_' advances 3 but inks 6 columns; alone, its box is 5 wide.
+    // '_' advances 3 but inks 6 columns; alone, its extent box is 5 wide,
+    // and the cell reaches past it to hold all six.
     auto alone = Measure({kFixture, 9, "95", false});
     ASSERT_EQ(alone.set.Outcome, fc::MeasureOutcome::Fits);
-    EXPECT_EQ(alone.set.CellWidth, 5);
+    EXPECT_EQ(alone.set.CellWidth, 6);
     EXPECT_EQ(alone.set.CellHeight, 1);
-    EXPECT_EQ(ConvertAll(alone).at(95), "$06,$01,$01,$01,$01,$01,$00");
+    EXPECT_EQ(ConvertAll(alone).at(95), "$07,$01,$01,$01,$01,$01,$01,$00");
     // Beside the wide 'W' the box holds all of it.
     auto wide = Measure({kFixture, 9, "87, 95", false});
     ASSERT_EQ(wide.set.Outcome, fc::MeasureOutcome::Fits);
     EXPECT_EQ(wide.set.Items[1].Width, 7);
 }
 
-TEST(Measure, InkLeftOfTheOriginIsClipped)
+TEST(Measure, InkLeftOfTheOriginMovesTheGlyphRight)
 {
-    // 'j' starts one column left of its origin: its hook's left pixel is lost.
+    // 'j' starts one column left of its origin: it is drawn one column
+    // further right, so that its hook's left pixel is column 0.
     auto m = Measure({kFixture, 9, "106", false});
     ASSERT_EQ(m.set.Outcome, fc::MeasureOutcome::Fits);
     EXPECT_EQ(m.set.TopRow, 2);
     EXPECT_EQ(m.set.CellHeight, 10);
-    EXPECT_EQ(m.set.CellWidth, 2);
-    EXPECT_EQ(ConvertAll(m).at(106), "$03,$00,$02,$FD,$01,$00,$00");
+    EXPECT_EQ(m.set.CellWidth, 3);
+    EXPECT_EQ(m.set.Items[0].Shift, 1);
+    EXPECT_EQ(ConvertAll(m).at(106), "$04,$00,$02,$00,$02,$FD,$01,$00,$00");
 }
+
+// A font whose ink leaves its extent box (ascent 8 + descent 2) on every
+// side: each glyph alone gives all of its pixels, checked by hand against
+// the BDF's rows.
+struct OutsideCase {
+    const char* name;
+    const char* range;
+    bool fixed;
+    int topRow, cellWidth, cellHeight;
+    std::vector<std::string> data;  // by code, ascending
+};
+
+class InkOutside : public ::testing::TestWithParam<OutsideCase> {};
+
+TEST_P(InkOutside, EveryPixelOfTheGlyphIsKept)
+{
+    const OutsideCase& c = GetParam();
+    auto m = Measure({std::string(FC_TEST_FONTS) + "/ink-outside.bdf", 9, c.range, c.fixed});
+    ASSERT_EQ(m.set.Outcome, fc::MeasureOutcome::Fits);
+    EXPECT_EQ(m.set.TopRow, c.topRow);
+    EXPECT_EQ(m.set.CellWidth, c.cellWidth);
+    EXPECT_EQ(m.set.CellHeight, c.cellHeight);
+    std::vector<std::string> data;
+    for (const auto& [code, text] : ConvertAll(m)) data.push_back(text);
+    EXPECT_EQ(data, c.data);
+    // The row scan holds the same pixels.
+    for (const auto& [code, text] : ConvertAll(m, fc::Scan::Rows)) EXPECT_FALSE(text.empty()) << code;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, InkOutside,
+    ::testing::Values(
+        // The caron of S (cp1252 138) lies 2 rows above the ascent: the cell starts there.
+        OutsideCase{
+            "AccentAboveTheAscent", "138", false, -2, 5, 10, {"$06,$30,$01,$49,$02,$4A,$02,$49,$02,$90,$01,$00,$00"}},
+        // Beside A, whose ink is inside, the same caron and A's rows below it.
+        OutsideCase{"AccentBesideAnInsideGlyph",
+                    "65, 138",
+                    false,
+                    -2,
+                    5,
+                    10,
+                    {"$06,$E0,$03,$90,$00,$88,$00,$90,$00,$E0,$03,$00,$00",
+                     "$06,$30,$01,$49,$02,$4A,$02,$49,$02,$90,$01,$00,$00"}},
+        // j's hook lies one column left of its origin: it moves right by one.
+        OutsideCase{"NegativeBearing", "106", false, 1, 3, 9, {"$04,$00,$01,$00,$01,$FD,$00,$00,$00"}},
+        // The underscore lies 2 rows below the descent.
+        OutsideCase{"InkBelowTheDescent", "95", false, 11, 5, 1, {"$06,$01,$01,$01,$01,$01,$00"}},
+        // Fixed width: W inks 7 columns on an advance of 5; every glyph is 7 wide.
+        OutsideCase{"FixedWidthOverhang",
+                    "32, 87",
+                    true,
+                    3,
+                    7,
+                    5,
+                    {"$07,$00,$00,$00,$00,$00,$00,$00", "$07,$0F,$10,$08,$04,$08,$10,$0F"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Outline fonts at small sizes reach past their Windows ascent and descent
+// too (DejaVu Sans' accented capitals at 9 points, a 12-pixel em): every
+// pixel the font draws for a glyph is in the table, in the same place
+// relative to the others.
+class OutlineInk : public ::testing::TestWithParam<std::pair<const char*, int>> {};
+
+TEST_P(OutlineInk, TheTableHoldsEveryPixelTheFontDraws)
+{
+    const std::string file = GetParam().first;
+    if (!std::filesystem::exists(file)) GTEST_SKIP() << file << " is not installed";
+    for (const fc::FontStyle style : {fc::FontStyle::Regular, fc::FontStyle::Italic}) {
+        auto m = Measure({file, GetParam().second, "32 - 255", false, style});
+        ASSERT_EQ(m.set.Outcome, fc::MeasureOutcome::Fits);
+        for (const fc::MeasuredGlyph& item : m.set.Items) {
+            // The font's own drawing, with room on every side.
+            fc::GlyphBitmap whole;
+            whole.SetSize(200, 200);
+            whole.FillWhite();
+            m.font->Draw(whole, 100, 100, item.Drawn());
+            fc::DrawGlyph(*m.font, m.set, item, m.bitmap);
+            int drawn = 0, kept = 0;
+            for (int y = 0; y < 200; ++y)
+                for (int x = 0; x < 200; ++x) {
+                    if (!whole.IsInk(x, y)) continue;
+                    ++drawn;
+                    // Table column x - 100 + shift, row y - 100 - top row.
+                    const int tx = x - 100 + item.Shift, ty = y - 100 - m.set.TopRow;
+                    if (tx >= 0 && tx < item.Width && ty >= 0 && ty < m.set.CellHeight && m.bitmap.IsInk(tx, ty))
+                        ++kept;
+                }
+            EXPECT_EQ(kept, drawn) << file << " code " << int{item.Code};
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Installed, OutlineInk,
+    ::testing::Values(std::pair{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 9},
+                      std::pair{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 7},
+                      std::pair{"/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf", 10}));
 
 TEST(Measure, WideGlyphDataSpansManyElements)
 {

@@ -77,7 +77,7 @@ class PixelSize : public ::testing::TestWithParam<PixelCase> {};
 
 // DejaVu Sans, 32 to 126, by em (--size N --dpi 72): 6 rows at 6, 8 at 7,
 // 9 at 8, 10 at 9 and 10, 12 at 11, 13 at 12, ..., 16 at 15, 17 at 16, 18 at
-// 17 and 18, 19 at 19, 21 at 20.
+// 17 and 18, 20 at 19 (its '|' reaches a row below the descent), 21 at 20.
 TEST_P(PixelSize, TakesTheLargestEmWhoseTableFits)
 {
     const PixelCase& c = GetParam();
@@ -105,8 +105,34 @@ TEST_P(PixelSize, TakesTheLargestEmWhoseTableFits)
 
 INSTANTIATE_TEST_SUITE_P(DejaVuSans, PixelSize,
                          ::testing::Values(PixelCase{8, 7, 8}, PixelCase{11, 10, 10}, PixelCase{12, 11, 12},
-                                           PixelCase{16, 15, 16}, PixelCase{18, 18, 18}, PixelCase{20, 19, 19}),
+                                           PixelCase{16, 15, 16}, PixelCase{18, 18, 18}, PixelCase{20, 19, 20}),
                          [](const auto& info) { return std::to_string(info.param.pixels) + "px"; });
+
+// unifont's OpenType face is drawn on a 16-pixel grid: at its grid's ems it
+// lists and converts as its bitmap twin does, and any other em says that
+// its pixels are resampled.
+TEST(PixelGridFont, ConvertsAtItsGridLikeItsBitmapTwin)
+{
+    const std::string otf = "/usr/share/fonts/opentype/unifont/unifont.otf";
+    const std::string pcf = "/usr/share/fonts/X11/misc/unifont.pcf.gz";
+    if (!std::filesystem::exists(otf) || !std::filesystem::exists(pcf))
+        GTEST_SKIP() << "unifont is not installed (fonts-unifont, xfonts-unifont)";
+    const fc::FontFileSizes sizes = fc::FontFilePixelSizes(otf);
+    EXPECT_TRUE(sizes.scalable);
+    EXPECT_EQ(sizes.gridEm, 16);
+    EXPECT_EQ(sizes.pixels, (std::vector<int>{16, 32, 48}));
+    EXPECT_EQ(fc::FontFilePixelSizes(kDejaVu).gridEm, 0);
+
+    const fc::Conversion outline = fc::Convert(RequestOf(FileSettings(otf, "16px", "32 - 255")));
+    const fc::Conversion bitmap = fc::Convert(RequestOf(FileSettings(pcf, "16px", "32 - 255")));
+    EXPECT_EQ(outline.text, bitmap.text);  // every glyph, and the name
+    for (const std::string& w : outline.warnings) EXPECT_THAT(w, ::testing::Not(HasSubstr("grid"))) << w;
+
+    const fc::Conversion off = fc::Convert(RequestOf(FileSettings(otf, "17px", "65")));
+    ASSERT_FALSE(off.warnings.empty());
+    EXPECT_THAT(off.warnings.front(), HasSubstr("is drawn on a 16-pixel grid"));
+    EXPECT_THAT(off.warnings.front(), HasSubstr("'16px', '32px' or '48px'"));
+}
 
 TEST(PixelSize, ABitmapFontListsAndConvertsAtItsOwnSizes)
 {

@@ -61,44 +61,41 @@ TEST_P(HostileFont, ConvertsWellFormedOrIsRefusedWithItsMessage)
 }
 
 // giant.ttf: one 32,000-unit square at 16 units per em, 26,000 pixels square
-// at 10 points, advance 8 units. Its cell is 9 x 13 pixels and every pixel of
-// it is ink: nine full columns ($FF,$1F is 13 rows) and the blank one.
-const std::string kFullGiantGlyph =
-    "  $0A,$FF,$1F,$FF,$1F,$FF,$1F,$FF,$1F,$FF,$1F,$FF,$1F,$FF,$1F,$FF,$1F,$FF,$1F,$00,$00";
+// at 10 points, advance 8 units. No cell of 50 x 50 holds its ink, and a
+// table cut from it would lose the rest: it is refused.
+const std::string kGiantRefused = "!Font size is too large, maximum pixels is 50 x 50";
 
-INSTANTIATE_TEST_SUITE_P(Faults, HostileFont,
-                         ::testing::Values(
-                             // A glyph with a size but no pixel data is a blank glyph.
-                             FontCase{"GlyphWithoutBitmapIsBlank", "no-bitmap.bdf", "9", "Regular", false, "65 - 66",
-                                      "' Code for B\r\n'\r\n  $02,$00,$00\r\n"},
-                             FontCase{"GiantGlyphKeepsTheCellsPixels", "giant.ttf", "10", "Regular", false, "65 - 66",
-                                      "' Code for B\r\n'\r\n" + kFullGiantGlyph + "\r\n"},
-                             FontCase{"GiantGlyphOverEveryCode", "giant.ttf", "10", "Regular", false, "",
-                                      "' Code for \xFF\r\n'\r\n" + kFullGiantGlyph + "\r\n"},
-                             FontCase{"GiantGlyphBoldItalic", "giant.ttf", "10", "Bold Italic", false, "",
-                                      "Dim GiantBoldItalic_10 As"},
-                             // tall-contour.ttf: a 4-point contour up to y = 81,664 at 16 units per
-                             // em, 61,248 pixels at 9 points, beyond the rasteriser's 16-bit coordinates
-                             // (a fuzzed glyph like it ran for more than 600 s): refused before it
-                             // is rendered, by its code.
-                             FontCase{"FarOutlineIsRefusedByItsCode", "tall-contour.ttf", "9", "Regular", false, "65",
-                                      "!Font file '" + Font("tall-contour.ttf") +
-                                          "': the glyph of code 65 (U+0041) reaches 61248 pixels from its origin, too "
-                                          "far to be drawn; the font is damaged: leave the code out of the range"},
-                             FontCase{"FarOutlineItalicIsRefused", "tall-contour.ttf", "9", "Italic", false, "32 - 126",
-                                      "!Font file '" + Font("tall-contour.ttf") +
-                                          "': the glyph of code 65 (U+0041) reaches 61248 pixels from its origin, too "
-                                          "far to be drawn; the font is damaged: leave the code out of the range"},
-                             // Control characters of a family name become "_", as anything else
-                             // an identifier cannot hold (FreeType's BDF reader ends the name at the CR).
-                             FontCase{"ControlCharactersInTheFamilyName", "control-name.bdf", "9", "Regular", false,
-                                      "65", "Dim Fc_Ctl_Name_9 As Code = "},
-                             // Fixed width: the 200-pixel space makes every glyph 200 wide.
-                             FontCase{"FixedWidthPastTheLimit", "wide-blank.bdf", "9", "Regular", true, "32 - 65",
-                                      "!Font size is too large, maximum pixels is 50 x 50"},
-                             FontCase{"ProportionalWithTheWideBlank", "wide-blank.bdf", "9", "Regular", false,
-                                      "32 - 65", "' Code for A\r\n'\r\n  $06,$7E,$09,$09,$09,$7E,$00\r\n"}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Faults, HostileFont,
+    ::testing::Values(
+        // A glyph with a size but no pixel data is a blank glyph.
+        FontCase{"GlyphWithoutBitmapIsBlank", "no-bitmap.bdf", "9", "Regular", false, "65 - 66",
+                 "' Code for B\r\n'\r\n  $02,$00,$00\r\n"},
+        FontCase{"GiantGlyphIsRefused", "giant.ttf", "10", "Regular", false, "65 - 66", kGiantRefused},
+        FontCase{"GiantGlyphOverEveryCode", "giant.ttf", "10", "Regular", false, "", kGiantRefused},
+        FontCase{"GiantGlyphBoldItalic", "giant.ttf", "10", "Bold Italic", false, "", kGiantRefused},
+        // tall-contour.ttf: a 4-point contour up to y = 81,664 at 16 units per
+        // em, 61,248 pixels at 9 points, beyond the rasteriser's 16-bit coordinates
+        // (a fuzzed glyph like it ran for more than 600 s): refused before it
+        // is rendered, by its code.
+        FontCase{"FarOutlineIsRefusedByItsCode", "tall-contour.ttf", "9", "Regular", false, "65",
+                 "!Font file '" + Font("tall-contour.ttf") +
+                     "': the glyph of code 65 (U+0041) reaches 61248 pixels from its origin, too "
+                     "far to be drawn; the font is damaged: leave the code out of the range"},
+        FontCase{"FarOutlineItalicIsRefused", "tall-contour.ttf", "9", "Italic", false, "32 - 126",
+                 "!Font file '" + Font("tall-contour.ttf") +
+                     "': the glyph of code 65 (U+0041) reaches 61248 pixels from its origin, too "
+                     "far to be drawn; the font is damaged: leave the code out of the range"},
+        // Control characters of a family name become "_", as anything else
+        // an identifier cannot hold (FreeType's BDF reader ends the name at the CR).
+        FontCase{"ControlCharactersInTheFamilyName", "control-name.bdf", "9", "Regular", false, "65",
+                 "Dim Fc_Ctl_Name_9 As Code = "},
+        // Fixed width: the 200-pixel space makes every glyph 200 wide.
+        FontCase{"FixedWidthPastTheLimit", "wide-blank.bdf", "9", "Regular", true, "32 - 65",
+                 "!Font size is too large, maximum pixels is 50 x 50"},
+        FontCase{"ProportionalWithTheWideBlank", "wide-blank.bdf", "9", "Regular", false, "32 - 65",
+                 "' Code for A\r\n'\r\n  $06,$7E,$09,$09,$09,$7E,$00\r\n"}),
+    [](const auto& info) { return info.param.name; });
 
 // Every depth a bitmap font may have reads with the one ink rule: the same
 // levels (none, just below half, half, full) give the same glyph as 1 bit.

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -65,6 +67,17 @@ TEST(SizeChoices, ABitmapFontListsItsPixelSizesAnOutlineFontThePoints)
     EXPECT_EQ(fc::ui::MainModel::SizeChoices("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), kPoints);
     EXPECT_EQ(fc::ui::MainModel::SizeChoices(kFonts + "/not-a-font.ttf"), kPoints);
     EXPECT_EQ(kPoints.size(), 29u);
+}
+
+// Every face of a multi-face raster font, and a pixel-grid outline's own sizes.
+TEST(SizeChoices, EveryFaceOfAFonAndAPixelGridOutlineListTheirPixels)
+{
+    const std::string fon = "/usr/share/wine/fonts/sserife.fon";
+    const std::string grid = "/usr/share/fonts/opentype/unifont/unifont.otf";
+    if (!std::filesystem::exists(fon) || !std::filesystem::exists(grid))
+        GTEST_SKIP() << "fonts-wine or fonts-unifont is not installed";
+    EXPECT_EQ(fc::ui::MainModel::SizeChoices(fon), (Sizes{"11px", "13px", "16px"}));
+    EXPECT_EQ(fc::ui::MainModel::SizeChoices(grid), (Sizes{"16px", "32px", "48px"}));
 }
 
 TEST(SizeTextUnfinished, HalfAUnitWaitsAndNothingElseDoes)

@@ -76,7 +76,8 @@ std::vector<std::string> MainModel::SizeChoices(const std::string& fontFile)
     if (!fontFile.empty()) {
         try {
             const FontFileSizes file = FontFilePixelSizes(fontFile);
-            if (!file.scalable && !file.pixels.empty()) {
+            // A bitmap font's strikes, or a pixel-grid outline's own sizes.
+            if ((!file.scalable || file.gridEm > 0) && !file.pixels.empty()) {
                 for (const int px : file.pixels) sizes.push_back(std::to_string(px) + "px");
                 return sizes;
             }

@@ -269,7 +269,7 @@ function showSizes(pixels, keepSize = false) {
 async function listSizesOf(file, keepSize = false) {
   try {
     const sizes = converter.fontSizes(new Uint8Array(await file.arrayBuffer()), file.name);
-    showSizes(sizes.scalable ? [] : sizes.pixels, keepSize);
+    showSizes(sizes.scalable && !sizes.gridEm ? [] : sizes.pixels, keepSize);
   } catch {
     showSizes([]);  // not a font: the conversion says so
   }

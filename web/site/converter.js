@@ -228,12 +228,13 @@ class Converter {
     return table(result);
   }
 
-  // A font file's own pixel sizes: { scalable, pixels } (a BDF or PCF font
-  // converts at its pixels only, asked for as '14px').
+  // A font file's own pixel sizes: { scalable, pixels, gridEm } (a BDF or
+  // PCF font converts at its pixels only, asked for as '14px'; an outline
+  // drawn on a pixel grid of gridEm pixels keeps its pixels at those sizes).
   fontSizes(fontBytes, fileName = 'font') {
     const result = this.module.fontSizes(toBytes(fontBytes, 'fontBytes'), String(fileName));
     if (!result.ok) throw failure(result);
-    return { scalable: result.scalable, pixels: result.pixels };
+    return { scalable: result.scalable, pixels: result.pixels, gridEm: result.gridEm };
   }
 
   // What the settings parser says of settings as typed, before any font is

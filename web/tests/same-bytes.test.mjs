@@ -176,6 +176,8 @@ describe('the display\'s settings give the command line\'s bytes', () => {
     { font: dejavu, options: { size: '16px' } },
     { font: dejavu, options: { size: '9px', range: '48 - 57', tabularDigits: true, scanX: true } },
     { font: pcf, options: { size: '13px', range: '32 - 126' } },
+    // A bitmap font in italic: its rows slant, the same on the page.
+    { font: pcf, options: { size: '13px', range: '65 - 90', style: 'Italic' } },
     { font: display, options: { size: '12px', range: '48, 49, 55', glyphs: [`128-129=${icons}:U+E000-U+E001`, '130=U+00B0'] } },
     { font: display, options: { size: '12px', range: '48, 49, 55, 106', budget: '56', tabularDigits: true, cdata: true } },
     { font: dejavu, options: { size: '12px', program: true, glyphs: ['128=U+2192'] }, warned: true },
@@ -225,9 +227,16 @@ describe('the display\'s settings give the command line\'s bytes', () => {
   });
 
   test('a bitmap font\'s own sizes, and the refusals', () => {
-    assert.deepEqual(converter.fontSizes(readFileSync(display), 'display.bdf'), { scalable: false, pixels: [12] });
-    assert.deepEqual(converter.fontSizes(readFileSync(pcf), '6x13.pcf.gz'), { scalable: false, pixels: [13] });
+    assert.deepEqual(converter.fontSizes(readFileSync(display), 'display.bdf'), { scalable: false, pixels: [12], gridEm: 0 });
+    assert.deepEqual(converter.fontSizes(readFileSync(pcf), '6x13.pcf.gz'), { scalable: false, pixels: [13], gridEm: 0 });
     assert.equal(converter.fontSizes(readFileSync(dejavu), 'DejaVuSans.ttf').scalable, true);
+    assert.equal(converter.fontSizes(readFileSync(dejavu), 'DejaVuSans.ttf').gridEm, 0);
+    // An outline drawn on a 16-pixel grid lists its own sizes as a bitmap font does.
+    const unifont = '/usr/share/fonts/opentype/unifont/unifont.otf';
+    if (existsSync(unifont)) {
+      assert.deepEqual(converter.fontSizes(readFileSync(unifont), 'unifont.otf'),
+        { scalable: true, pixels: [16, 32, 48], gridEm: 16 });
+    }
     const refused = [
       { size: '12px', range: '48, 49, 55, 106', budget: '49' },
       { size: '10' },
