@@ -225,7 +225,8 @@ private slots:
         QVERIFY(p.Start());
         MainWindow& w = *p.main;
         Scratch& scratch = Scratch::Get();
-        const QString program = scratch.WriteFile(QStringLiteral("main.bas"), "' the clock \"ignored\"\r\n"
+        const QString program = scratch.WriteFile(QStringLiteral("main.bas"), "Include \"LiberationSans_12.inc\"\r\n"
+                                                                              "' the clock \"ignored\"\r\n"
                                                                               "Print \"Temp 23\xC2\xB0\", 128\r\n"
                                                                               "REM \"also ignored\"\r\n"
                                                                               "Print \"12:59 \xE2\x9C\x93\"\r\n");
@@ -248,6 +249,10 @@ private slots:
         w.SetRangeItem->trigger();
         QCOMPARE(p.model->RangeText(), std::string("32, 49 - 51, 53, 57 - 58, 84, 101, 109, 112, 176"));
         QVERIFY2(note.contains(QStringLiteral("U+2713")), qPrintable(note));
+        // The include's file name gives no glyph, and the dialog says which lines it read.
+        QVERIFY2(note.startsWith(QStringLiteral("Read 2 string literals on lines 3, 5; passed over the strings of "
+                                                "the compiler's directives (Include, $error...) on line 1.\n")),
+                 qPrintable(note));
         QVERIFY2(note.endsWith(QStringLiteral("\nSelects 12 codes.")), qPrintable(note));
 
         p.dialogs.openGlyphFont = [&] { return scratch.SymbolFont(); };
