@@ -63,7 +63,11 @@ void FitWindowToScreen(QWidget* window, ScreenFit fit)
     // Once shown, moved only by a frame known: a guessed one would move the
     // window by the guess (before, the position is the frame's anyway).
     if (!framed && window->testAttribute(Qt::WA_Mapped)) return;
-    QRect fitted(frame.topLeft(), size + extra);
+    // Unframed, a window is placed by its client area (X11 window managers
+    // frame it around that spot): its corner is the client's, below the
+    // guessed title bar, or the real one would be off the screen's top.
+    const QPoint client = framed ? QPoint() : QPoint(extra.width() / 2, extra.height() - extra.width() / 2 - 4);
+    QRect fitted(frame.topLeft() - client, size + extra);
     // A window never placed would be put by the window manager, which may
     // put a tall one below another where its foot is off the screen: it
     // opens in the middle of the room instead.
@@ -72,7 +76,8 @@ void FitWindowToScreen(QWidget* window, ScreenFit fit)
     if (fitted.bottom() > room.bottom()) fitted.moveBottom(room.bottom());
     if (fitted.left() < room.left()) fitted.moveLeft(room.left());
     if (fitted.top() < room.top()) fitted.moveTop(room.top());
-    if (fitted.topLeft() != frame.topLeft()) window->move(fitted.topLeft());
+    const QPoint corner = fitted.topLeft() + client;
+    if (corner != frame.topLeft()) window->move(corner);
 }
 
 // ---- ElidedLabel ----
