@@ -3,6 +3,7 @@
 #include "core/Style.h"
 #include "core/Text.h"
 #include "qxPluginMgr.h"
+#include "run/Settings.h"
 #include "ui/BudgetDialog.h"
 #include "ui/Controls.h"
 #include "ui/Dialogs.h"
@@ -24,6 +25,7 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -179,6 +181,7 @@ void MainWindow::Wire()
     connect(ComboStyle, &AutoComboBox::Change, this, &MainWindow::ApplyBoxes);
     connect(ComboPoint, &AutoComboBox::Change, this, &MainWindow::ApplyBoxes);
     ComboPoint->WaitsAtPause = [](const QString& text) { return fc::ui::SizeTextUnfinished(text.toStdString()); };
+    ComboPoint->EnterTakesTyped = true;
     connect(ConvertButton, &QPushButton::clicked, this, &MainWindow::StartConversion);
     connect(CloseButton, &QPushButton::clicked, this, &MainWindow::Exit);
     connect(ConvertTimer, &QTimer::timeout, this, &MainWindow::ConvertNextGlyph);
@@ -328,8 +331,18 @@ fc::ui::MainModel::Applied MainWindow::ApplyAndMeasure(const fc::ui::Choices& ch
     try {
         applied = model_.ApplyAndMeasure(Boxes(), choices);
     } catch (...) {
-        // The menus show the options that stand; the boxes keep the typed text to correct.
+        // The menus show the options that stand; the boxes keep the typed
+        // text to correct, but for a size the settings refuse: the size box
+        // shows the size in effect again, selected to type over (the report
+        // names what was typed).
         ShowChoices();
+        const fc::ParsedSettings parsed = fc::ParseSettings(model_.Typed(Boxes(), choices));
+        if (std::any_of(parsed.errors.begin(), parsed.errors.end(),
+                        [](const fc::SettingMessage& m) { return m.field == fc::SettingField::Size; })) {
+            const QSignalBlocker quiet(ComboPoint);
+            RestoreBox(ComboPoint, FromUtf8(model_.AppliedBoxes().size));
+            ComboPoint->lineEdit()->selectAll();
+        }
         throw;
     }
     ShowChoices();

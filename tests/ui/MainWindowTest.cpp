@@ -3,6 +3,8 @@
 // menu, the grid, the range dialog and the data window.
 #include "UiTestSupport.h"
 
+#include <QAbstractItemView>
+
 #include "core/Range.h"
 #include "core/Style.h"
 
@@ -334,6 +336,11 @@ private slots:
         QCOMPARE(w.Model().CanvasPoints(), 20);
         QVERIFY(w.Grid->hasFocus());
 
+        // Enter means what was typed: "1" is 1 point, not the "10" on offer.
+        Program::Type(w.ComboPoint, QStringLiteral("1"));
+        QCOMPARE(w.ComboPoint->currentText(), QStringLiteral("1"));
+        QCOMPARE(w.Model().CanvasPoints(), 1);
+
         // Typing 14 again and pressing Convert converts 14 points.
         Program::TypeOnly(w.ComboPoint, QStringLiteral("14"));
         QTest::mouseClick(w.ConvertButton, Qt::LeftButton);
@@ -406,10 +413,20 @@ private slots:
         QVERIFY(w.ConvertButton->isEnabled());
         QVERIFY(!w.FontNamePreview->isVisible());
 
-        // Convert with the same text: reported, and no run starts.
+        // The refused size does not stay in the box: it shows the size in
+        // effect, selected to type over.
+        QCOMPARE(w.ComboPoint->currentText(), QStringLiteral("10"));
+        QCOMPARE(w.ComboPoint->lineEdit()->selectedText(), QStringLiteral("10"));
+
+        // A refused size typed again and Convert: reported, and no run starts.
         p.reports.clear();
+        {
+            const QSignalBlocker quiet(w.ComboPoint);
+            w.ComboPoint->setEditText(QStringLiteral("0"));
+        }
         QTest::mouseClick(w.ConvertButton, Qt::LeftButton);
-        QCOMPARE(p.reports, QStringList{"Size: 'abc' is not a valid integer value."});
+        QCOMPARE(p.reports, QStringList{"Font size 0 is not a size: it must be at least 1 point."});
+        QCOMPARE(w.ComboPoint->currentText(), QStringLiteral("10"));
         // Nothing is converting: the status bar says so.
         QCOMPARE(p.Status(), QStringLiteral(" Ready"));
         QVERIFY(!w.ConvertTimer->isActive());
@@ -1290,6 +1307,23 @@ private slots:
 
     // A status the window cuts is shown whole where the screen has room:
     // the window grows wider for it.
+    void fontListShowsWholeNames()
+    {
+        Program p;
+        QVERIFY(p.Start());
+        AutoComboBox* box = p.main->ComboFont;
+        const QString longest = QStringLiteral("Noto Sans Mono CJK HK Condensed Extra Light");
+        box->addItem(longest);
+        box->showPopup();
+        QAbstractItemView* list = box->view();
+        QTRY_VERIFY(list->isVisible());
+        // The list opens as wide as its longest name, which is never cut in the middle.
+        QVERIFY(list->width() > box->width());
+        QVERIFY(list->viewport()->width() >= QFontMetrics(list->font()).horizontalAdvance(longest));
+        QCOMPARE(list->textElideMode(), Qt::ElideRight);
+        box->hidePopup();
+    }
+
     void longStatusWidensTheWindow()
     {
         Program p;
