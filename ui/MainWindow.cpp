@@ -128,6 +128,8 @@ MainWindow::MainWindow(fc::ui::MainModel& model, RangeDialog& range, DataWindow&
     setMinimumSize(Client->minimumSize() + QSize(0, menu));
     setMaximumSize(Client->maximumSize() + QSize(0, menu));
     resize(maximumSize());
+    laidOutWidth_ = maximumWidth();
+    laidOutClientWidth_ = Client->maximumWidth();
     // As large as the screen's room allows, in its middle.
     FitWindowToScreen(this, ScreenFit::Fill);
     // Where the window was last time, if that is still on a screen. The
@@ -459,20 +461,30 @@ void MainWindow::StatusChanged()
 void MainWindow::MakeRoomForTexts()
 {
     // A line cut where the screen has room to show it whole: the window
-    // grows wider (and may be made as wide again by hand).
-    int more = 0;
-    for (ElidedLabel* line : {StatusPanel, LabelFont, LabelSize})
-        if (line->isVisible() && line->Elided())
-            more = std::max(more, QFontMetrics(line->font()).horizontalAdvance(line->text()) -
-                                      line->contentsRect().width() + 8);
-    if (more <= 0 || !isVisible()) return;
+    // grows wider (and may be made as wide again by hand); once the lines
+    // are shorter, it goes back to the width they need, or its own.
+    if (!isVisible()) return;
     const QScreen* screen = this->screen();
     if (!screen) return;
+    int wanted = laidOutWidth_;
+    for (ElidedLabel* line : {StatusPanel, LabelFont, LabelSize})
+        if (line->isVisible())
+            wanted = std::max(wanted, width() - line->contentsRect().width() +
+                                          QFontMetrics(line->font()).horizontalAdvance(line->text()) + 8);
     const int frame = frameGeometry().width() - width();
-    const int wanted = std::min(screen->availableGeometry().width() - frame, width() + more);
-    if (wanted <= width()) return;
-    Client->setMaximumWidth(std::max(Client->maximumWidth(), wanted));
-    setMaximumWidth(std::max(maximumWidth(), wanted));
+    wanted = std::min(wanted, std::max(laidOutWidth_, screen->availableGeometry().width() - frame));
+    if (wanted > width()) {
+        Client->setMaximumWidth(std::max(Client->maximumWidth(), laidOutClientWidth_ + wanted - laidOutWidth_));
+        setMaximumWidth(std::max(maximumWidth(), wanted));
+    } else if (wanted < width() && width() > laidOutWidth_) {
+        // Narrower again, but no narrower than the layout nor than a width
+        // the person chose within it.
+        wanted = std::max(wanted, laidOutWidth_);
+        setMaximumWidth(wanted);
+        Client->setMaximumWidth(laidOutClientWidth_ + wanted - laidOutWidth_);
+    } else {
+        return;
+    }
     resize(wanted, height());
     FitWindowToScreen(this);
 }

@@ -1329,6 +1329,7 @@ private slots:
         Program p;
         QVERIFY(p.Start());
         const int before = p.main->width();
+        const int closeMargin = p.main->ButtonPanel->width() - p.main->CloseButton->geometry().right();
         std::string status = "40 codes of the range have no glyph in this font";
         const QFontMetrics metrics(p.main->StatusPanel->font());
         while (metrics.horizontalAdvance(QString::fromStdString(status)) < p.main->StatusPanel->width() + 60)
@@ -1337,8 +1338,17 @@ private slots:
         p.model->ShowStatus(status);
         QCOMPARE(p.main->StatusPanel->text(), QLatin1Char(' ') + QString::fromStdString(status));
         QVERIFY(p.main->width() > before);
+        // The parts follow the wider window: the buttons keep their place from its right edge.
+        QCOMPARE(p.main->Client->width(), p.main->width());
+        QCOMPARE(p.main->ButtonPanel->width() - p.main->CloseButton->geometry().right(), closeMargin);
         if (need + 40 < p.main->screen()->availableGeometry().width()) QVERIFY(!p.main->StatusPanel->Elided());
         QVERIFY(p.main->frameGeometry().right() <= p.main->screen()->availableGeometry().right());
+        // A short line again: the window goes back to its own width, its parts with it.
+        p.model->ShowStatus("Ready");
+        QCOMPARE(p.main->width(), before);
+        QCOMPARE(p.main->Client->width(), before);
+        QCOMPARE(p.main->StatusBar->width(), before);
+        QCOMPARE(p.main->ButtonPanel->width() - p.main->CloseButton->geometry().right(), closeMargin);
     }
 
     void dataWindowText()
