@@ -256,6 +256,7 @@ void GlyphSourcesDialog::ChooseFile()
         QStringLiteral("Font files (*.ttf *.otf *.ttc *.otc *.bdf *.pcf *.pcf.gz);;All files (*)"));
     if (path.isEmpty()) return;
     FileEdit->setText(path);
+    ShowHint();
     UpdateButtons();
     CharactersEdit->setFocus(Qt::OtherFocusReason);
 }
@@ -293,6 +294,17 @@ void GlyphSourcesDialog::ShowHint()
                        QStringLiteral("A code draws the character given: the font's own, or, with a font file, that "
                                       "file's, at the table's size on its baseline."),
                        false);
+        return;
+    }
+    // What the parser refuses is said as it is typed, before Add.
+    std::vector<std::string> rows = Rows();
+    const int row = List->currentRow();
+    if (row >= 0 && row < static_cast<int>(rows.size()))
+        rows[static_cast<std::size_t>(row)] = typed;
+    else
+        rows.push_back(typed);
+    if (const std::string problem = fc::ui::GlyphSettingsProblem(rows); !problem.empty()) {
+        ShowDialogNote(Note, FromUtf8(problem), true);
         return;
     }
     ShowDialogNote(Note, QStringLiteral("As --glyph: %1").arg(FromUtf8(typed)), false);

@@ -393,11 +393,14 @@ private slots:
         Program::Type(p.main->ComboFont, QStringLiteral("DejaVu Sans"));
         p.model->SetGlyphs({"176=U+00B0"});
         QStringList notes, rows;
+        QString typedNote;
         bool open = false;
         p.dialogs.modal = [&](QDialog& dialog) {
             auto& d = dynamic_cast<GlyphSourcesDialog&>(dialog);
             TypeGlyph(d, codes, characters);
             QTest::keyClicks(d.FileEdit, file);
+            // What the parser refuses is said as typed, before Add; a file is opened only at Ok.
+            typedNote = d.Note->text();
             QTest::mouseClick(atOk ? d.Ok : d.Add, Qt::LeftButton);
             notes << d.Note->text();
             rows = Rows(d.List);
@@ -407,6 +410,8 @@ private slots:
         };
         p.main->GlyphSourcesItem->trigger();
         QCOMPARE(notes, QStringList{message});
+        if (!atOk) QCOMPARE(typedNote, message);
+        if (atOk) QVERIFY2(typedNote.startsWith(QStringLiteral("As --glyph: ")), qPrintable(typedNote));
         QVERIFY(open);
         // At Ok the refused glyph is in the list, for Change or Remove; Add keeps it out.
         QCOMPARE(rows.size(), atOk ? 2 : 1);
