@@ -499,6 +499,40 @@ private slots:
         QCOMPARE(p.model->Budget(), std::string());
     }
 
+    // A budget written as the size line writes sizes is that number.
+    void theBudgetDialogReadsGroupedDigits_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("budget");
+        QTest::newRow("commas") << "1,000"
+                                << "1000";
+        QTest::newRow("two groups") << " 12,345,678 "
+                                    << "12345678";
+        QTest::newRow("blanks") << "2 000"
+                                << "2000";
+        QTest::newRow("plain") << "1500"
+                               << "1500";
+    }
+    void theBudgetDialogReadsGroupedDigits()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, budget);
+        Program p;
+        QVERIFY(p.Start());
+        p.dialogs.modal = [&](QDialog& dialog) {
+            auto& d = dynamic_cast<BudgetDialog&>(dialog);
+            QTest::keyClicks(d.EditBudget, typed);
+            QTest::mouseClick(d.Ok, Qt::LeftButton);
+            if (d.result() != QDialog::Accepted) d.reject();
+            return d.result();
+        };
+        p.main->BudgetItem->trigger();
+        QCOMPARE(p.model->Budget(), budget.toStdString());
+        // Groups that are no digit groups stay the parser's to refuse.
+        QCOMPARE(BudgetDialog::WithoutDigitGroups(QStringLiteral("1,00")), QStringLiteral("1,00"));
+        QCOMPARE(BudgetDialog::WithoutDigitGroups(QStringLiteral("1,000.000")), QStringLiteral("1,000.000"));
+    }
+
     // "From a Program...": its characters join what the box holds; a file
     // that cannot be read is reported and the box keeps its text.
     void fromAProgramJoinsTheRange()
