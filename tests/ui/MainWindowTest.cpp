@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -994,6 +995,35 @@ private slots:
         QTest::keyClick(&w, Qt::Key_O, Qt::AltModifier);
         QTRY_VERIFY(w.OptionsMenu->isVisible());
         QTest::keyClick(w.OptionsMenu, Qt::Key_Escape);
+    }
+
+    // The program's own question boxes: every button has its letter.
+    void questionButtonsHaveMnemonics()
+    {
+        QStringList save, discard;
+        bool answeredSave = false, answeredDiscard = true;
+        const auto answer = [](QStringList& captions, const char* press) {
+            QTimer::singleShot(0, [&captions, press] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box) return;
+                QAbstractButton* pressed = nullptr;
+                for (QAbstractButton* b : box->buttons()) {
+                    captions << b->text();
+                    if (b->text() == QLatin1String(press)) pressed = b;
+                }
+                captions.sort();
+                if (pressed) pressed->click();
+            });
+        };
+        answer(save, "&Cancel");
+        answeredSave =
+            SystemDialogs().AskSave(nullptr, QStringLiteral("Save?"), QString()) == Dialogs::SaveAnswer::Cancel;
+        answer(discard, "&Cancel");
+        answeredDiscard = SystemDialogs().AskDiscard(nullptr, QStringLiteral("Discard?"), QString());
+        QCOMPARE(save, (QStringList{"&Cancel", "&Discard", "&Save"}));
+        QCOMPARE(discard, (QStringList{"&Cancel", "&Discard"}));
+        QVERIFY(answeredSave);
+        QVERIFY(!answeredDiscard);
     }
 
     void saveAs()
