@@ -200,6 +200,7 @@ void MainWindow::Wire()
 
     // File > Exit in the data window and the Preview ends the program as here.
     connect(&data_, &DataWindow::ExitAsked, this, &MainWindow::Exit);
+    connect(&data_, &DataWindow::SaveProjectAsked, this, &MainWindow::SaveProject);
     connect(&data_, &DataWindow::Saved, this,
             [this](const QString& message) { model_.ShowStatus(message.toStdString()); });
 }

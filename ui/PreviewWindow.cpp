@@ -43,6 +43,9 @@
 
 namespace {
 
+// The stored magnification, kept when the program ends.
+constexpr const char* kMagnificationKey = "PreviewMagnification";
+
 QScrollArea* Scrolled(QLabel* view, QWidget* parent)
 {
     auto* area = new QScrollArea(parent);
@@ -114,6 +117,14 @@ PreviewWindow::PreviewWindow(DataWindow& data, QWidget* parent)
     sample->addWidget(label("Sample &text:", SampleText));
     sample->addWidget(SampleText, 1);
 
+    // The magnification the person chose last time, in this run or before.
+    if (const auto stored = QtSettingsStore().Get(kMagnificationKey)) {
+        bool ok = false;
+        const int chosen = QString::fromStdString(*stored).toInt(&ok);
+        if (ok && chosen >= Magnification->minimum() && chosen <= Magnification->maximum())
+            Magnification->setValue(chosen);
+    }
+    model_.SetMagnification(Magnification->value());
     Sheet = new GlyphSheet(this);
     Sheet->setObjectName(QStringLiteral("Sheet"));
     Sheet->SetMagnification(Magnification->value());
@@ -218,6 +229,13 @@ PreviewWindow::PreviewWindow(DataWindow& data, QWidget* parent)
     SavePictureAction = FileMenu->addAction(QStringLiteral("Save &Picture..."));
     SavePictureAction->setObjectName(QStringLiteral("SavePictureAction"));
     connect(SavePictureAction, &QAction::triggered, this, &PreviewWindow::SavePicture);
+    // The project from here too, with its key: edits made here are part of it.
+    SaveProjectAction = FileMenu->addAction(QStringLiteral("Sa&ve Project"));
+    SaveProjectAction->setObjectName(QStringLiteral("SaveProjectAction"));
+    SaveProjectAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    SaveProjectAction->setShortcutContext(Qt::WindowShortcut);
+    addAction(SaveProjectAction);
+    connect(SaveProjectAction, &QAction::triggered, this, &PreviewWindow::SaveProjectAsked);
     FileMenu->addSeparator();
     CloseAction = FileMenu->addAction(QStringLiteral("&Close"));
     CloseAction->setObjectName(QStringLiteral("CloseAction"));
@@ -512,6 +530,7 @@ void PreviewWindow::RedrawDisplay()
 void PreviewWindow::Magnify()
 {
     model_.SetMagnification(Magnification->value());
+    QtSettingsStore().Set(kMagnificationKey, std::to_string(Magnification->value()));
     Sheet->SetMagnification(Magnification->value());
     RedrawDisplay();
     FitPanes();

@@ -145,6 +145,7 @@ public:
     QMenu* EditMenu;
     QMenu* GlyphMenu;
     QAction* SavePictureAction;
+    QAction* SaveProjectAction;
     QAction* CloseAction;
     QAction* ExitAction;
 
@@ -152,6 +153,8 @@ signals:
     void Saved(const QString& message);
     // File > Exit: the program is to end.
     void ExitAsked();
+    // File > Save Project: the project is to be saved (the main window's).
+    void SaveProjectAsked();
 
 protected:
     void showEvent(QShowEvent* event) override;
