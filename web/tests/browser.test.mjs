@@ -7,7 +7,7 @@
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { execFileSync } from 'node:child_process';
-import { cpSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
+import { cpSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import puppeteer from 'puppeteer-core';
@@ -539,6 +539,31 @@ describe('offline once loaded', () => {
       offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1,
     });
     await page.close();
+  });
+
+  // A first visit in a fresh profile, the network gone 150 ms after the page
+  // loaded (every file answered "not found" from then on): the copy is kept
+  // all the same, and a reload without the network shows the page.
+  test('the network gone right after the first load: the page is kept for offline use', limit, async () => {
+    const copy = tempDir('fc-web-early-offline-');
+    cpSync(site, copy, { recursive: true });
+    const own = await serveSite(copy);
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    page.setDefaultTimeout(WAIT_MS);
+    await page.goto(own.url, { waitUntil: 'load' });
+    await new Promise((resolve) => setTimeout(resolve, 150));
+    for (const name of readdirSync(copy)) rmSync(path.join(copy, name), { recursive: true, force: true });
+    await page.waitForSelector('body[data-offline="kept"]');
+    const client = await page.createCDPSession();
+    await client.send('Network.enable');
+    await client.send('Network.emulateNetworkConditions', {
+      offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1,
+    });
+    await page.reload();
+    await page.waitForSelector('body[data-ready]');
+    await context.close();
+    await own.close();
   });
 
   // A copy of the site served; then a new build of it (another version): the
