@@ -1223,3 +1223,35 @@ describe('files, names and the focus as a person meets them again', () => {
     await page.close();
   });
 });
+
+describe('the smaller things a person reads', () => {
+  test('the check counts every problem; a failed Convert leaves no glyph on the grid; the budget grouped as the size', limit, async () => {
+    const page = await openPage();
+    // 150 lines the reader refuses after a sound table.
+    const golden = readFileSync(path.join(root, 'tests/cli/golden/code-columns-proportional.inc')).toString('latin1');
+    const bad = golden + Array.from({ length: 150 }, (_, i) => `Print ${i}\r\n`).join('');
+    await dropInclude(page, 'many.inc', Buffer.from(bad, 'latin1'));
+    const head = await page.$eval('#check-result p', (e) => e.textContent);
+    const items = await page.$$eval('#check-result li', (list) => list.map((li) => li.textContent));
+    const more = Number((items[items.length - 1].match(/^\.\.\. and (\d+) more/) || [0, 0])[1]);
+    const shown = items.filter((t) => !/^\.\.\. and/.test(t) && !/warning:/.test(t)).length;
+    assert.ok(more > 0, items[items.length - 1]);
+    assert.equal(head, `many.inc: ${(shown + more).toLocaleString('en')} problems`);
+
+    await (await page.$('#font-file')).uploadFile(path.join(testFonts, 'fixture.bdf'));
+    await setSettings(page, { size: 9 });
+    await typeInto(page, '#budget', '2000');
+    assert.equal(await convert(page), 'converted');
+    assert.match(await page.$eval('#output-info', (e) => e.textContent), /\d+ of 2,000 bytes in flash/);
+    await typeInto(page, '#dpi', '20');
+    assert.equal(await convert(page), 'failed');
+    const blank = await page.$eval('#grid', (c) => {
+      const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      for (let i = 3; i < data.length; i += 4) if (data[i] !== 0) return false;
+      return true;
+    });
+    assert.ok(blank, 'the grid still shows a glyph of the failed run');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
