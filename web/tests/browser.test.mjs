@@ -1121,6 +1121,10 @@ describe('files, names and the focus as a person meets them again', () => {
     const dir = tempDir('fc-web-family-name-');
     const file = path.join(dir, 'named.fcproj');
     writeFileSync(file, 'font-converter-project 1\nfont = Fc Elsewhere\nsize = 9\nrange = 65 - 66\n');
+    // A table of other settings first: once the project is open, it is not left to download.
+    await (await page.$('#font-file')).uploadFile(path.join(testFonts, 'fixture.bdf'));
+    await setSettings(page, { size: 9 });
+    assert.equal(await convert(page), 'converted');
     await (await page.$('#project-file')).uploadFile(file);
     await page.waitForSelector('#project-ask:not([hidden])');
     // The question comes at once: the list of installed fonts is looked through meanwhile.
@@ -1128,6 +1132,8 @@ describe('files, names and the focus as a person meets them again', () => {
     await page.waitForFunction(() => /which this browser does not list/.test(document.querySelector('#project-ask-list .what').textContent));
     await (await page.$('#project-ask-0')).uploadFile(projectFont);
     await page.waitForSelector('body[data-project="named.fcproj"]');
+    assert.deepEqual(await page.evaluate(() => [document.getElementById('output').value,
+      document.getElementById('download').disabled]), ['', true]);
     // Its files chosen, the question goes and the focus is on Convert.
     assert.equal(await page.evaluate(() => document.activeElement.id), 'convert');
     assert.equal(await convert(page), 'converted', await page.$eval('#status', (e) => e.textContent));
