@@ -282,6 +282,7 @@ async function addGlyphFonts(files) {
   for (const file of files) glyphFonts[file.name] = new Uint8Array(await file.arrayBuffer());
   showGlyphFonts();
   showSettingMessages();
+  showStale();
   scheduleFontCheck();
 }
 
@@ -294,6 +295,7 @@ async function takeProgram(file) {
   program = { name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) };
   showProgram();
   showSettingMessages();
+  showStale();
   scheduleFontCheck();
 }
 
@@ -734,10 +736,24 @@ async function convert(event) {
   document.body.dataset.runs = String(Number(document.body.dataset.runs || 0) + 1);
 }
 
+// What the boxes and the chosen files stand for: a table made of other ones
+// is not the one to copy or download.
+function settingsKey() {
+  return JSON.stringify([font && font.id, readSettings(), program && program.name, Object.keys(glyphFonts)]);
+}
+
+function showStale() {
+  if (!result) return;
+  const stale = settingsKey() !== result.made;
+  $('copy').disabled = stale;
+  $('download').disabled = stale;
+  showOutputInfo();
+}
+
 function showResult(converted, codePage, budget) {
   result = {
     bytes: converted.bytes, tableName: converted.tableName, codePage, flashBytes: converted.flashBytes,
-    budget: budget && budget.trim() ? budget.trim() : '',
+    budget: budget && budget.trim() ? budget.trim() : '', made: settingsKey(),
   };
   edited = false;
   $('output').value = converter.decodeText(converted.bytes, codePage);
@@ -776,8 +792,9 @@ function showOutputInfo() {
   // The table's size in flash, against the budget when one is set.
   const flash = result.flashBytes === undefined ? ''
     : ` \u00b7 ${result.flashBytes.toLocaleString('en')}${result.budget ? ` of ${groupedNumber(result.budget)}` : ''} bytes in flash`;
+  const stale = settingsKey() !== result.made;
   $('output-info').textContent = `${fileName()} \u00b7 ${size.toLocaleString('en')} bytes \u00b7 Windows-${result.codePage}, CR LF` +
-    flash + (edited ? ' \u00b7 edited' : '');
+    flash + (edited ? ' \u00b7 edited' : '') + (stale ? ' \u00b7 made with other settings: Convert again to copy or download' : '');
 }
 
 // A number as the page writes sizes ("2,000"); any other text as it is.
@@ -1462,6 +1479,7 @@ function wire() {
     program = null;
     showProgram();
     showSettingMessages();
+    showStale();
   });
   $('range').addEventListener('input', showProgram);
   $('glyph-fonts').addEventListener('change', async () => {
@@ -1505,6 +1523,8 @@ function wire() {
   });
   $('display-zoom').addEventListener('change', drawDisplay);
   $('codepage').addEventListener('change', showSampleLacking);
+  // A table the boxes as they stand did not make cannot be copied or downloaded.
+  for (const type of ['input', 'change']) $('settings-title').closest('.panel').addEventListener(type, showStale);
   setupDrops();
 }
 

@@ -1261,3 +1261,26 @@ describe('the smaller things a person reads', () => {
     await page.close();
   });
 });
+
+describe('a table the boxes no longer stand for', () => {
+  test('is not copied or downloaded until Convert makes it again', limit, async () => {
+    const page = await openPage();
+    await (await page.$('#font-file')).uploadFile(path.join(testFonts, 'fixture.bdf'));
+    await setSettings(page, { size: 9 });
+    assert.equal(await convert(page), 'converted');
+    const state = () => page.evaluate(() => [document.getElementById('download').disabled,
+      document.getElementById('copy').disabled, /made with other settings/.test(document.getElementById('output-info').textContent)]);
+    assert.deepEqual(await state(), [false, false, false]);
+    await page.click('label[for="cdata"]');
+    assert.deepEqual(await state(), [true, true, true]);
+    // Back as they were: the table is theirs again.
+    await page.click('label[for="table-code"]');
+    assert.deepEqual(await state(), [false, false, false]);
+    await typeInto(page, '#range', '65');
+    assert.deepEqual(await state(), [true, true, true]);
+    assert.equal(await convert(page), 'converted');
+    assert.deepEqual(await state(), [false, false, false]);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
