@@ -147,8 +147,10 @@ async function checkFont() {
       if (!said.ok) verdict = { key: fontKey(settings), error: said.error, field: said.field };
     }
   } catch (e) {
-    // A font that cannot be read at all: said now, not at Convert.
-    if (run === fontCheckRun && e && e.message) {
+    // The font's own file that cannot be read at all: said now, not at
+    // Convert (a glyph line's file that is missing is Convert's to say).
+    const own = font && e && e.message && e.message.includes(font.fileName) && !/^Glyph '/.test(e.message);
+    if (run === fontCheckRun && own) {
       refuseFont(font, e.message);
       return;
     }
@@ -278,8 +280,65 @@ function showGlyphFonts() {
 }
 
 // A message about a glyph's file the page was not given points to the button that gives it.
+// The glyph lines' files are kept in this browser (IndexedDB), as the
+// settings are, so that after a reload the lines come back with them.
+const GLYPH_STORE = 'glyph-fonts';
+
+function glyphStore(mode) {
+  return new Promise((resolve, reject) => {
+    if (!('indexedDB' in window)) {
+      reject(new Error('no IndexedDB'));
+      return;
+    }
+    const open = indexedDB.open('font-converter', 1);
+    open.onupgradeneeded = () => open.result.createObjectStore(GLYPH_STORE);
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result;
+      const tx = db.transaction(GLYPH_STORE, mode);
+      tx.oncomplete = () => db.close();
+      tx.onabort = () => db.close();
+      resolve(tx.objectStore(GLYPH_STORE));
+    };
+  });
+}
+
+function requestDone(request) {
+  return new Promise((resolve, reject) => {
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => reject(request.error);
+  });
+}
+
+// Keeps the files the glyph lines name, and only those.
+async function keepGlyphFonts() {
+  try {
+    const files = $('glyphs').value.split('\n').map(glyphFileOf).filter(Boolean);
+    const named = new Set([...files, ...files.map(baseName)]);
+    const store = await glyphStore('readwrite');
+    store.clear();
+    for (const [name, bytes] of Object.entries(glyphFonts)) if (named.has(name)) store.put(bytes, name);
+  } catch {
+    // storage may be off (private windows): the files last for this visit
+  }
+}
+
+async function restoreGlyphFonts() {
+  try {
+    const store = await glyphStore('readonly');
+    const [names, files] = await Promise.all([requestDone(store.getAllKeys()), requestDone(store.getAll())]);
+    names.forEach((name, i) => {
+      if (!glyphFonts[name]) glyphFonts[name] = files[i];
+    });
+  } catch {
+    // nothing kept
+  }
+  showGlyphFonts();
+}
+
 async function addGlyphFonts(files) {
   for (const file of files) glyphFonts[file.name] = new Uint8Array(await file.arrayBuffer());
+  keepGlyphFonts();
   showGlyphFonts();
   showSettingMessages();
   showStale();
@@ -1276,6 +1335,7 @@ async function finishProjectOpening(name, text, given, family, opening) {
     if (path !== s.fontFile) glyphFonts[path] = files[path];
   }
   showGlyphFonts();
+  keepGlyphFonts();
   showConflicts([]);
   // The table before is not the project's.
   clearResult();
@@ -1487,6 +1547,7 @@ function wire() {
     $('glyph-fonts').value = '';
   });
   $('glyphs').addEventListener('input', showGlyphFonts);
+  $('glyphs').addEventListener('change', keepGlyphFonts);
   for (const id of ['style', 'codepage']) $(id).addEventListener('change', showSettingMessages);
   for (const id of ['size', 'range', 'dpi']) $(id).addEventListener('input', scheduleFontCheck);
   for (const id of ['style', 'codepage', 'fixed-width']) $(id).addEventListener('change', scheduleFontCheck);
@@ -1544,6 +1605,8 @@ async function start() {
   showFont();
   showSettingMessages();
   showGlyphFonts();
+  await restoreGlyphFonts();
+  showSettingMessages();
   showSampleLacking();
   setStatus('Ready. Choose a font file or an installed font.');
   // For scripts that drive the page: ready, this many ms after navigation began.

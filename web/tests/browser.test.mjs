@@ -52,7 +52,14 @@ async function openPage() {
   page.setDefaultTimeout(WAIT_MS);
   await page.setViewport({ width: 1280, height: 900 });
   await page.goto(server.url);
-  await page.evaluate(() => localStorage.clear());
+  await page.evaluate(() => {
+    localStorage.clear();
+    // The glyph files kept from an earlier test as well.
+    return new Promise((resolve) => {
+      const gone = indexedDB.deleteDatabase('font-converter');
+      gone.onsuccess = gone.onerror = gone.onblocked = () => resolve();
+    });
+  });
   await page.reload();
   await page.waitForSelector('body[data-ready]');
   return page;
@@ -1225,6 +1232,11 @@ describe('files, names and the focus as a person meets them again', () => {
     await page.waitForFunction(() => !document.getElementById('program-clear').hidden);
     assert.match(await page.$eval('#program-name', (e) => e.textContent), /^main\.bas: its characters/);
     assert.equal(await page.$eval('#check-result', (b) => Number(b.dataset.checks || 0)), checks);
+    // Reloaded, the glyph line comes back with its file.
+    await page.reload();
+    await page.waitForSelector('body[data-ready]');
+    assert.equal(await page.$eval('#glyphs', (e) => e.value), '128-129=/home/ann/fonts/display-icons.bdf:U+E000-U+E001');
+    assert.equal(await page.$eval('#glyph-font-names', (e) => e.textContent), 'display-icons.bdf');
     assert.deepEqual(page.errors, []);
     await page.close();
   });
