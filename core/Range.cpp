@@ -303,10 +303,13 @@ ProgramCodes CodesOfProgram(std::string_view source, int codePage, std::string_v
 
     std::size_t i = 0;
     const std::size_t n = chars.size();
+    int line = 0;
     while (i < n) {
         // One line; a statement starts at its beginning.
+        ++line;
         bool statementStart = true;
         bool comment = false;
+        bool directive = false;  // the statement is one of the compiler's directives
         while (i < n && chars[i] != '\n') {
             const char32_t c = chars[i];
             if (comment || c == '\r') {
@@ -314,19 +317,25 @@ ProgramCodes CodesOfProgram(std::string_view source, int codePage, std::string_v
                 continue;
             }
             if (c == '"') {
-                ++out.literals;
+                const bool read = !directive;
+                if (read) {
+                    ++out.literals;
+                    if (out.lines.empty() || out.lines.back() != line) out.lines.push_back(line);
+                } else if (out.directiveLines.empty() || out.directiveLines.back() != line) {
+                    out.directiveLines.push_back(line);
+                }
                 ++i;
                 while (i < n && chars[i] != '\n') {
                     if (chars[i] == '"') {
                         if (i + 1 < n && chars[i + 1] == '"') {
-                            take('"');
+                            if (read) take('"');
                             i += 2;
                             continue;
                         }
                         ++i;
                         break;
                     }
-                    if (chars[i] != '\r') take(chars[i]);
+                    if (chars[i] != '\r' && read) take(chars[i]);
                     ++i;
                 }
                 statementStart = false;
@@ -338,8 +347,20 @@ ProgramCodes CodesOfProgram(std::string_view source, int codePage, std::string_v
             }
             if (c == ':') {
                 statementStart = true;
+                directive = false;
                 ++i;
                 continue;
+            }
+            if (statementStart && (c == '$' || IsWordChar(c))) {
+                // The statement's first word: Include and the "$" directives
+                // (but $define) name files and compiler messages, not text.
+                std::size_t end = i + 1;
+                while (end < n && IsWordChar(chars[end])) ++end;
+                std::string word;
+                for (std::size_t k = i; k < end; ++k)
+                    word += static_cast<char>(chars[k] < 0x80 ? (chars[k] | 0x20) : '?');
+                if (word == "include" || word == "$include" || (word.size() > 1 && word[0] == '$' && word != "$define"))
+                    directive = true;
             }
             if (IsSpace(c)) {
                 ++i;
@@ -367,9 +388,20 @@ ProgramCodes CodesOfProgram(std::string_view source, int codePage, std::string_v
         if (i < n) ++i;  // the line feed
     }
 
+    const auto linesText = [](const std::vector<int>& lines) {
+        return std::string(lines.size() == 1 ? "line " : "lines ") + CodeRangesText(lines);
+    };
+    if (out.literals > 0)
+        out.note = "Read " + std::to_string(out.literals) +
+                   (out.literals == 1 ? " string literal on " : " string literals on ") + linesText(out.lines);
+    if (!out.directiveLines.empty())
+        out.note += std::string(out.note.empty() ? "Passed over" : "; passed over") +
+                    " the strings of the compiler's directives (Include, $error...) on " +
+                    linesText(out.directiveLines);
+    if (!out.note.empty()) out.note += ".";
     if (out.literals == 0)
-        out.warnings.push_back(std::string(name) +
-                               " has no string literal (\"...\") outside comments: it selects no character");
+        out.warnings.push_back(std::string(name) + " has no string literal (\"...\") outside comments" +
+                               (out.directiveLines.empty() ? "" : " and directives") + ": it selects no character");
     if (lackingCount > 0) {
         std::string list;
         for (std::size_t k = 0; k < lacking.size(); ++k) {

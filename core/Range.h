@@ -44,11 +44,19 @@ namespace fc {
 // the code page; any other file is 8-bit text in the code page already.
 // Comments are skipped: "'" outside a string, and REM where a statement
 // starts (at the line's start, after a line number, or after ":").
-// Characters below 32 select nothing.
+// Characters below 32 select nothing. The compiler's own directives print
+// nothing, so their strings are passed over too: Include's file name and
+// the messages of the "$" directives ($error, $warning, $ifdef...); only
+// $define is read, as the text it defines may be printed.
 struct ProgramCodes {
     std::array<bool, 256> codes{};
     int literals = 0;  // string literals read
+    std::vector<int> lines;  // lines (from 1) whose literals were read
+    std::vector<int> directiveLines;  // lines whose strings were passed over as a directive's
     std::vector<std::string> warnings;  // characters the code page lacks, a program without strings
+    // Which lines were read, in a sentence: "Read 9 string literals on lines
+    // 3-5, 8; passed over the directive strings on line 1 (Include ...)."
+    std::string note;
 };
 ProgramCodes CodesOfProgram(std::string_view source, int codePage, std::string_view name = "the program");
 

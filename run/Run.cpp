@@ -34,7 +34,9 @@ Measurement MeasureAt(const ConversionRequest& request, const FontOpener& opener
     GlyphBitmap scratch;
     m.set = MeasureGlyphs(*m.font, request.codes, request.font.codePage, request.options.fixedWidth, scratch);
     if (request.options.tabularDigits) EvenDigitWidths(m.set);
-    m.fontName = request.font.file.empty() ? request.font.name : m.font->Name();
+    m.fontName = !request.tableFamily.empty() ? request.tableFamily
+                 : request.font.file.empty()  ? request.font.name
+                                              : m.font->Name();
     for (const MeasuredGlyph& item : m.set.Items)
         if (!m.font->HasGlyph(item.Drawn())) m.missing.push_back(item.Code);
     return m;

@@ -54,6 +54,10 @@ struct ConversionRequest {
     Options options;
     std::vector<GlyphSource> glyphs;  // at most one a code
     int budget = 0;  // the most bytes the table may take; 0: no limit
+    // The family a font file stands in for (a project's family that the web
+    // page cannot reach, converted from a file chosen for it): the table is
+    // named after it, as --project names it; empty: the file's own family.
+    std::string tableFamily;
     bool operator==(const ConversionRequest&) const = default;
 };
 

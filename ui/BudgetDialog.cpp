@@ -5,6 +5,7 @@
 #include "ui/Dialogs.h"
 #include "ui/model/DisplayChoices.h"
 
+#include <QRegularExpression>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,9 +73,21 @@ void BudgetDialog::ShowHint()
     ShowDialogNote(Note, text, false);
 }
 
+QString BudgetDialog::WithoutDigitGroups(const QString& text)
+{
+    // "1,741" as the size line writes it, or "1 741", "1.741": groups of three
+    // digits after the first, one separator throughout, are the number.
+    static const QRegularExpression grouped(
+        QStringLiteral("^[0-9]{1,3}(([,. '\\x{00A0}\\x{202F}])[0-9]{3})(\\2[0-9]{3})*$"));
+    const QString trimmed = text.trimmed();
+    const QRegularExpressionMatch match = grouped.match(trimmed);
+    if (!match.hasMatch()) return trimmed;
+    return QString(trimmed).remove(match.captured(2));
+}
+
 void BudgetDialog::AcceptBudget()
 {
-    const std::string typed = EditBudget->text().trimmed().toStdString();
+    const std::string typed = WithoutDigitGroups(EditBudget->text()).toStdString();
     if (const std::string problem = fc::ui::BudgetTextProblem(typed); !problem.empty()) {
         ShowDialogNote(Note, QString::fromStdString(problem), true);
         EditBudget->selectAll();

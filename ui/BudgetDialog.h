@@ -25,6 +25,9 @@ public:
     std::string LastTable;
 
     int ShowModal(Dialogs& dialogs);
+    // The typed text with its digit groups joined ("1,000" is 1000), as
+    // the program itself writes sizes; any other text as typed, trimmed.
+    static QString WithoutDigitGroups(const QString& text);
 
     QLabel* BudgetLabel;
     QLineEdit* EditBudget;

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -63,7 +64,11 @@ void FitWindowToScreen(QWidget* window, ScreenFit fit)
     // Once shown, moved only by a frame known: a guessed one would move the
     // window by the guess (before, the position is the frame's anyway).
     if (!framed && window->testAttribute(Qt::WA_Mapped)) return;
-    QRect fitted(frame.topLeft(), size + extra);
+    // Unframed, a window is placed by its client area (X11 window managers
+    // frame it around that spot): its corner is the client's, below the
+    // guessed title bar, or the real one would be off the screen's top.
+    const QPoint client = framed ? QPoint() : QPoint(extra.width() / 2, extra.height() - extra.width() / 2 - 4);
+    QRect fitted(frame.topLeft() - client, size + extra);
     // A window never placed would be put by the window manager, which may
     // put a tall one below another where its foot is off the screen: it
     // opens in the middle of the room instead.
@@ -72,7 +77,8 @@ void FitWindowToScreen(QWidget* window, ScreenFit fit)
     if (fitted.bottom() > room.bottom()) fitted.moveBottom(room.bottom());
     if (fitted.left() < room.left()) fitted.moveLeft(room.left());
     if (fitted.top() < room.top()) fitted.moveTop(room.top());
-    if (fitted.topLeft() != frame.topLeft()) window->move(fitted.topLeft());
+    const QPoint corner = fitted.topLeft() + client;
+    if (corner != frame.topLeft()) window->move(corner);
 }
 
 // ---- ElidedLabel ----
@@ -118,6 +124,27 @@ bool ElidedLabel::event(QEvent* event)
 
 // ---- AutoComboBox ----
 
+int AutoComboBox::PopupWidth() const
+{
+    // The longest entry, the list's frame and its scroll bar.
+    QAbstractItemView* list = view();
+    const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    int widest = 0;
+    const QFontMetrics metrics(list->font());
+    for (int i = 0; i < count(); ++i) widest = std::max(widest, metrics.horizontalAdvance(itemText(i)));
+    const int wanted = widest + 2 * list->frameWidth() + scrollBar + 24;
+    const QScreen* on = screen();
+    const int room = on ? on->availableGeometry().width() : wanted;
+    return std::max(width(), std::min(wanted, room));
+}
+
+void AutoComboBox::showPopup()
+{
+    // The list is as wide as its longest entry, as far as the screen allows.
+    view()->setMinimumWidth(PopupWidth());
+    QComboBox::showPopup();
+}
+
 AutoComboBox::AutoComboBox(QWidget* parent) : QComboBox(parent), pause_(new QTimer(this))
 {
     setEditable(true);
@@ -129,6 +156,8 @@ AutoComboBox::AutoComboBox(QWidget* parent) : QComboBox(parent), pause_(new QTim
     pause_->setInterval(kTypingPause);
     connect(pause_, &QTimer::timeout, this, &AutoComboBox::PauseElapsed);
     connect(lineEdit(), &QLineEdit::textEdited, this, &AutoComboBox::TextEdited);
+    // A name too long for the list is cut at its end, never in its middle.
+    view()->setTextElideMode(Qt::ElideRight);
     // The entry the box stands on stays that entry when entries come and go
     // before it (an opened font file's family is added and removed again).
     connect(model(), &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
@@ -196,6 +225,18 @@ void AutoComboBox::keyPressEvent(QKeyEvent* event)
     // Enter completes the typing; it never picks an entry of another case.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         if (pending_) {
+            // Where Enter means what was typed, the box's guess after it goes.
+            QLineEdit* edit = lineEdit();
+            if (EnterTakesTyped && edit->hasSelectedText() && edit->selectionEnd() == edit->text().size() &&
+                edit->selectionStart() > 0) {
+                const QString typed = edit->text().left(edit->selectionStart());
+                {
+                    const QSignalBlocker block(edit);
+                    const QSignalBlocker blockBox(this);
+                    edit->setText(typed);
+                }
+                itemIndex_ = IndexOfNoCase(typed);
+            }
             Commit();
             event->accept();
         } else {

@@ -102,6 +102,13 @@ public:
     // A text a pause does not complete, being half of something (the "p" of
     // "16 px"): it waits for more keys, Enter or the focus to leave.
     std::function<bool(const QString& text)> WaitsAtPause;
+    // Enter applies the typed text without the completion on offer (a size
+    // typed as "1" is 1, not the list's "10"); leaving the box still takes it.
+    bool EnterTakesTyped = false;
+    // How wide the drop-down list opens: its longest entry's width (with
+    // the frame and scroll bar), at least the box's, at most the screen's.
+    int PopupWidth() const;
+    void showPopup() override;
 
 signals:
     void Change();

@@ -318,6 +318,7 @@ DataWindow::DataWindow(fc::ui::MainModel& model, Dialogs& dialogs, QWidget* pare
     Preview = new PreviewWindow(*this, this);
     connect(Preview, &PreviewWindow::Saved, this, &DataWindow::Saved);
     connect(Preview, &PreviewWindow::ExitAsked, this, &DataWindow::ExitAsked);
+    connect(Preview, &PreviewWindow::SaveProjectAsked, this, &DataWindow::SaveProjectAsked);
 }
 
 fc::ui::TableDocument& DataWindow::Document()

@@ -141,6 +141,8 @@ signals:
     void Saved(const QString& message);
     // File > Exit here or in the Preview.
     void ExitAsked();
+    // File > Save Project in the Preview: the main window saves the project.
+    void SaveProjectAsked();
 
 protected:
     void showEvent(QShowEvent* event) override;

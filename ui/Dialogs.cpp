@@ -6,7 +6,19 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <utility>
+
 namespace {
+
+// The question boxes' buttons, each with its letter for Alt (Qt's own
+// captions have none on most platforms).
+void GiveMnemonics(QMessageBox& box)
+{
+    const std::pair<QMessageBox::StandardButton, const char*> captions[] = {
+        {QMessageBox::Save, "&Save"}, {QMessageBox::Discard, "&Discard"}, {QMessageBox::Cancel, "&Cancel"}};
+    for (const auto& [which, caption] : captions)
+        if (QAbstractButton* button = box.button(which)) button->setText(QLatin1String(caption));
+}
 
 class QtDialogs final : public Dialogs {
 public:
@@ -30,6 +42,7 @@ public:
         QMessageBox box(QMessageBox::Question, QString::fromLatin1(kApplicationTitle), question,
                         QMessageBox::Discard | QMessageBox::Cancel, over);
         box.setInformativeText(detail);
+        GiveMnemonics(box);
         // Enter keeps the table: only a deliberate choice loses it.
         box.setDefaultButton(QMessageBox::Cancel);
         return box.exec() == QMessageBox::Discard;
@@ -40,6 +53,7 @@ public:
         QMessageBox box(QMessageBox::Question, QString::fromLatin1(kApplicationTitle), question,
                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, over);
         box.setInformativeText(detail);
+        GiveMnemonics(box);
         box.setDefaultButton(QMessageBox::Save);
         box.setEscapeButton(QMessageBox::Cancel);
         switch (box.exec()) {

@@ -385,6 +385,17 @@ void GlyphSourcesDialog::ShowHint()
                        false);
         return;
     }
+    // What the parser refuses is said as it is typed, before Add.
+    std::vector<std::string> rows = Rows();
+    const int row = List->currentRow();
+    if (row >= 0 && row < static_cast<int>(rows.size()))
+        rows[static_cast<std::size_t>(row)] = typed;
+    else
+        rows.push_back(typed);
+    if (const std::string problem = fc::ui::GlyphSettingsProblem(rows); !problem.empty()) {
+        ShowDialogNote(Note, FromUtf8(problem), true);
+        return;
+    }
     ShowDialogNote(Note, QStringLiteral("As --glyph: %1").arg(FromUtf8(typed)), false);
 }
 

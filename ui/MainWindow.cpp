@@ -3,6 +3,7 @@
 #include "core/Style.h"
 #include "core/Text.h"
 #include "qxPluginMgr.h"
+#include "run/Settings.h"
 #include "ui/BudgetDialog.h"
 #include "ui/Controls.h"
 #include "ui/Dialogs.h"
@@ -23,6 +24,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -125,6 +127,8 @@ MainWindow::MainWindow(fc::ui::MainModel& model, RangeDialog& range, DataWindow&
     setMinimumSize(Client->minimumSize() + QSize(0, menu));
     setMaximumSize(Client->maximumSize() + QSize(0, menu));
     resize(maximumSize());
+    laidOutWidth_ = maximumWidth();
+    laidOutClientWidth_ = Client->maximumWidth();
     // As large as the screen's room allows, in its middle.
     FitWindowToScreen(this, ScreenFit::Fill);
     // Where the window was last time, if that is still on a screen. The
@@ -179,6 +183,7 @@ void MainWindow::Wire()
     connect(StyleBox, &AutoComboBox::Change, this, &MainWindow::ApplyBoxes);
     connect(SizeBox, &AutoComboBox::Change, this, &MainWindow::ApplyBoxes);
     SizeBox->WaitsAtPause = [](const QString& text) { return fc::ui::SizeTextUnfinished(text.toStdString()); };
+    SizeBox->EnterTakesTyped = true;
     connect(ConvertButton, &QPushButton::clicked, this, &MainWindow::StartConversion);
     connect(CloseButton, &QPushButton::clicked, this, &MainWindow::Exit);
     connect(ConvertTimer, &QTimer::timeout, this, &MainWindow::ConvertNextGlyph);
@@ -197,6 +202,7 @@ void MainWindow::Wire()
     connect(&data_, &DataWindow::ExitAsked, this, &MainWindow::Exit);
     // The project opened is an input no file saved from the data window replaces.
     data_.ProjectFile = [this] { return project_.Path(); };
+    connect(&data_, &DataWindow::SaveProjectAsked, this, &MainWindow::SaveProject);
     connect(&data_, &DataWindow::Saved, this,
             [this](const QString& message) { model_.ShowStatus(message.toStdString()); });
 }
@@ -341,8 +347,18 @@ fc::ui::MainModel::Applied MainWindow::ApplyAndMeasure(const fc::ui::Choices& ch
     try {
         applied = model_.ApplyAndMeasure(Boxes(), choices);
     } catch (...) {
-        // The menus show the options that stand; the boxes keep the typed text to correct.
+        // The menus show the options that stand; the boxes keep the typed
+        // text to correct, but for a size the settings refuse: the size box
+        // shows the size in effect again, selected to type over (the report
+        // names what was typed).
         ShowChoices();
+        const fc::ParsedSettings parsed = fc::ParseSettings(model_.Typed(Boxes(), choices));
+        if (std::any_of(parsed.errors.begin(), parsed.errors.end(),
+                        [](const fc::SettingMessage& m) { return m.field == fc::SettingField::Size; })) {
+            const QSignalBlocker quiet(SizeBox);
+            RestoreBox(SizeBox, FromUtf8(model_.AppliedBoxes().size));
+            SizeBox->lineEdit()->selectAll();
+        }
         throw;
     }
     ShowChoices();
@@ -462,20 +478,30 @@ void MainWindow::StatusChanged()
 void MainWindow::MakeRoomForTexts()
 {
     // A line cut where the screen has room to show it whole: the window
-    // grows wider (and may be made as wide again by hand).
-    int more = 0;
-    for (ElidedLabel* line : {StatusPanel, LabelFont, LabelSize})
-        if (line->isVisible() && line->Elided())
-            more = std::max(more, QFontMetrics(line->font()).horizontalAdvance(line->text()) -
-                                      line->contentsRect().width() + 8);
-    if (more <= 0 || !isVisible()) return;
+    // grows wider (and may be made as wide again by hand); once the lines
+    // are shorter, it goes back to the width they need, or its own.
+    if (!isVisible()) return;
     const QScreen* screen = this->screen();
     if (!screen) return;
+    int wanted = laidOutWidth_;
+    for (ElidedLabel* line : {StatusPanel, LabelFont, LabelSize})
+        if (line->isVisible())
+            wanted = std::max(wanted, width() - line->contentsRect().width() +
+                                          QFontMetrics(line->font()).horizontalAdvance(line->text()) + 8);
     const int frame = frameGeometry().width() - width();
-    const int wanted = std::min(screen->availableGeometry().width() - frame, width() + more);
-    if (wanted <= width()) return;
-    Client->setMaximumWidth(std::max(Client->maximumWidth(), wanted));
-    setMaximumWidth(std::max(maximumWidth(), wanted));
+    wanted = std::min(wanted, std::max(laidOutWidth_, screen->availableGeometry().width() - frame));
+    if (wanted > width()) {
+        Client->setMaximumWidth(std::max(Client->maximumWidth(), laidOutClientWidth_ + wanted - laidOutWidth_));
+        setMaximumWidth(std::max(maximumWidth(), wanted));
+    } else if (wanted < width() && width() > laidOutWidth_) {
+        // Narrower again, but no narrower than the layout nor than a width
+        // the person chose within it.
+        wanted = std::max(wanted, laidOutWidth_);
+        setMaximumWidth(wanted);
+        Client->setMaximumWidth(laidOutClientWidth_ + wanted - laidOutWidth_);
+    } else {
+        return;
+    }
     resize(wanted, height());
     FitWindowToScreen(this);
 }

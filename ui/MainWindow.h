@@ -145,7 +145,8 @@ private:
     void EndRun();
     // The focus after a run: on Convert, ready for the next one.
     void RunEnded();
-    // Widens the window, where the screen has room, for a line it cuts.
+    // Widens the window, where the screen has room, for a line it cuts, and
+    // narrows it again, down to its laid-out width, once the lines are shorter.
     void MakeRoomForTexts();
     // The family that really draws the font box's name, on the box and the preview.
     void ShowServedFamily();
@@ -188,6 +189,8 @@ private:
     bool applying_ = false;
     bool fitted_ = false;  // fitted at the first show, the frame guessed
     bool fittedFramed_ = false;  // fitted again once the window manager's frame was known
+    int laidOutWidth_ = 0;  // the layout's own width, which MakeRoomForTexts widens
+    int laidOutClientWidth_ = 0;
     int busy_ = 0;
     QString addedFontEntry_;  // the font box entry an opened file added (not an installed family)
     std::string sizeChoicesFile_;  // the font file the size box lists the sizes of ("": the points)

@@ -43,6 +43,9 @@
 
 namespace {
 
+// The stored magnification, kept when the program ends.
+constexpr const char* kMagnificationKey = "PreviewMagnification";
+
 QScrollArea* Scrolled(QLabel* view, QWidget* parent)
 {
     auto* area = new QScrollArea(parent);
@@ -114,6 +117,14 @@ PreviewWindow::PreviewWindow(DataWindow& data, QWidget* parent)
     sample->addWidget(label("Sample &text:", SampleText));
     sample->addWidget(SampleText, 1);
 
+    // The magnification the person chose last time, in this run or before.
+    if (const auto stored = QtSettingsStore().Get(kMagnificationKey)) {
+        bool ok = false;
+        const int chosen = QString::fromStdString(*stored).toInt(&ok);
+        if (ok && chosen >= Magnification->minimum() && chosen <= Magnification->maximum())
+            Magnification->setValue(chosen);
+    }
+    model_.SetMagnification(Magnification->value());
     Sheet = new GlyphSheet(this);
     Sheet->setObjectName(QStringLiteral("Sheet"));
     Sheet->SetMagnification(Magnification->value());
@@ -218,6 +229,13 @@ PreviewWindow::PreviewWindow(DataWindow& data, QWidget* parent)
     SavePictureAction = FileMenu->addAction(QStringLiteral("Save &Picture..."));
     SavePictureAction->setObjectName(QStringLiteral("SavePictureAction"));
     connect(SavePictureAction, &QAction::triggered, this, &PreviewWindow::SavePicture);
+    // The project from here too, with its key: edits made here are part of it.
+    SaveProjectAction = FileMenu->addAction(QStringLiteral("Sa&ve Project"));
+    SaveProjectAction->setObjectName(QStringLiteral("SaveProjectAction"));
+    SaveProjectAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    SaveProjectAction->setShortcutContext(Qt::WindowShortcut);
+    addAction(SaveProjectAction);
+    connect(SaveProjectAction, &QAction::triggered, this, &PreviewWindow::SaveProjectAsked);
     FileMenu->addSeparator();
     CloseAction = FileMenu->addAction(QStringLiteral("&Close"));
     CloseAction->setObjectName(QStringLiteral("CloseAction"));
@@ -269,14 +287,22 @@ PreviewWindow::PreviewWindow(DataWindow& data, QWidget* parent)
     sheetLayout->addWidget(GlyphBytes);
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setObjectName(QStringLiteral("PaneSplitter"));
     splitter->addWidget(sheetPane);
-    splitter->addWidget(Scrolled(DisplayView, splitter));
+    DisplayArea = Scrolled(DisplayView, splitter);
+    DisplayArea->setObjectName(QStringLiteral("DisplayArea"));
+    splitter->addWidget(DisplayArea);
     splitter->addWidget(ProblemList);
-    // The sheet gets most of the room, the display frame (128 x 64 at 4x) the
-    // next, the problems a strip: most tables have none.
+    splitter->setChildrenCollapsible(false);
+    // The sheet gets most of the room, the display frame the next, the
+    // problems a strip, shown only when there are any: most tables have none.
+    // FitPanes gives each what it needs once a table is shown.
     splitter->setSizes({360, 230, 90});
+    ProblemList->hide();
     // Room the window gains goes to the sheet.
     splitter->setStretchFactor(0, 1);
+    Panes = splitter;
+    SheetPane = sheetPane;
 
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(Menu);
@@ -309,7 +335,10 @@ PreviewWindow::PreviewWindow(DataWindow& data, QWidget* parent)
     connect(Magnification, &QSpinBox::valueChanged, this, &PreviewWindow::Magnify);
     ShowEditState();
     for (QSpinBox* box : {DisplayWidth, DisplayHeight})
-        connect(box, &QSpinBox::valueChanged, this, &PreviewWindow::RedrawDisplay);
+        connect(box, &QSpinBox::valueChanged, this, [this] {
+            RedrawDisplay();
+            FitPanes();
+        });
     connect(SampleText, &QLineEdit::textEdited, this, [this] { sampleTyped_ = true; });
     connect(SampleText, &QLineEdit::textChanged, this, &PreviewWindow::RedrawDisplay);
     connect(ProblemList, &QListWidget::itemActivated, this, &PreviewWindow::GoToProblem);
@@ -398,19 +427,57 @@ void PreviewWindow::RefreshNow()
     ShowTable(std::move(table));
 }
 
-void PreviewWindow::FitSheet()
+void PreviewWindow::FitPanes()
 {
-    if (!isVisible() || table_->glyphs.empty()) return;
-    // The largest tile and the sheet's scroll bar: a glyph at this
-    // magnification is seen whole, where the screen has the room.
-    const QSize tile = Sheet->TileSize();
-    const QSize room = Sheet->viewport()->size();
+    // The problem list takes room only when there are problems.
+    const bool problems = ProblemList->count() > 0;
+    if (ProblemList->isVisibleTo(this) != problems) ProblemList->setVisible(problems);
+    if (!isVisible()) return;
+    if (QLayout* l = layout()) l->activate();
+
+    // What each pane needs: the sheet a whole glyph at this magnification
+    // (the largest tile and a margin), the display its whole frame.
     const int scrollBar = Sheet->verticalScrollBar()->sizeHint().width();
-    const QSize need(tile.width() + 16 + scrollBar, tile.height() + 16);
-    const QSize more(std::max(0, need.width() - room.width()), std::max(0, need.height() - room.height()));
-    if (more.width() == 0 && more.height() == 0) return;
-    resize(size() + more);
-    FitWindowToScreen(this);
+    int sheetNeed = 0, widthNeed = 0;
+    if (!table_->glyphs.empty()) {
+        const QSize tile = Sheet->TileSize();
+        sheetNeed = SheetPane->height() - Sheet->viewport()->height() + tile.height() + 16;
+        widthNeed = width() - Sheet->viewport()->width() + tile.width() + 16 + scrollBar;
+    }
+    const QSize picture = DisplayView->pixmap().size();
+    const int frame = 2 * DisplayArea->frameWidth();
+    int displayNeed = picture.height() + frame;
+    widthNeed = std::max(widthNeed, width() - DisplayArea->width() + picture.width() + frame);
+    const int problemRoom = problems ? std::max(ProblemList->height(), ProblemList->sizeHintForRow(0) * 4 + frame) : 0;
+
+    const auto paneRoom = [&] {
+        const QList<int> now = Panes->sizes();
+        return now.size() == 3 ? now[0] + now[1] + (problems ? now[2] : 0) : 0;
+    };
+    const int panes = paneRoom();
+    const int wanted = sheetNeed + displayNeed + problemRoom;
+    // The window grows for what is missing, as far as the screen has room.
+    const QSize grown(std::max(width(), widthNeed), height() + std::max(0, wanted - panes));
+    if (grown != size()) {
+        resize(grown);
+        FitWindowToScreen(this);
+        if (QLayout* l = layout()) {
+            l->invalidate();
+            l->activate();
+        }
+    }
+    const int room = paneRoom();
+    const QList<int> sizes = Panes->sizes();
+    if (sizes.size() != 3 || room <= 0) return;
+    if (sizes[0] >= std::min(sheetNeed, room) &&
+        sizes[1] >= std::min(displayNeed, std::max(0, room - sheetNeed - problemRoom)) && (!problems || sizes[2] > 0))
+        return;  // each has its room already, or the person's own split
+    // The sheet first, a whole glyph being the point of the window; then the
+    // display; what is left over goes to the sheet.
+    const int sheet = std::min(room, sheetNeed);
+    const int problemSize = std::min(problemRoom, std::max(0, room - sheet));
+    const int display = std::min(displayNeed, std::max(0, room - sheet - problemSize));
+    Panes->setSizes({room - display - problemSize, display, problemSize});
 }
 
 std::string PreviewWindow::SampleFor(const fc::DecodedTable& table)
@@ -437,8 +504,8 @@ void PreviewWindow::ShowTable(std::shared_ptr<const fc::DecodedTable> table)
         }
     }
     Sheet->SetTable(table_);
-    FitSheet();
     RedrawDisplay();
+    FitPanes();
     ShowEditState();
 }
 
@@ -454,15 +521,19 @@ void PreviewWindow::RedrawDisplay()
     DisplayView->setPixmap(QPixmap::fromImage(
         ToImage(fc::DrawText(*table_, text, Magnification->value(), DisplayWidth->value(), DisplayHeight->value()))));
     // What the display leaves out is said, not dropped without a word.
-    SampleNote->setText(QString::fromStdString(model_.MissingNote(*table_, SampleText->text().toStdString())));
+    const QString missing = QString::fromStdString(model_.MissingNote(*table_, SampleText->text().toStdString()));
+    SampleNote->setText(missing);
+    // An empty note takes no line.
+    if (SampleNote->isVisibleTo(this) == missing.isEmpty()) SampleNote->setVisible(!missing.isEmpty());
 }
 
 void PreviewWindow::Magnify()
 {
     model_.SetMagnification(Magnification->value());
+    QtSettingsStore().Set(kMagnificationKey, std::to_string(Magnification->value()));
     Sheet->SetMagnification(Magnification->value());
-    FitSheet();
     RedrawDisplay();
+    FitPanes();
     ShowEditState();
 }
 

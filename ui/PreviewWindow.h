@@ -46,6 +46,7 @@ class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 class QSpinBox;
+class QSplitter;
 class QTimer;
 
 class PreviewWindow : public QWidget {
@@ -117,6 +118,9 @@ public:
     QLabel* SampleNote;  // the sample's characters the table has no glyph for
     GlyphSheet* Sheet;
     QLabel* DisplayView;
+    QAbstractScrollArea* DisplayArea;  // the display frame's scrolled pane
+    QSplitter* Panes;  // the sheet, the display and the problems, one above the other
+    QWidget* SheetPane;  // the edit bar, the hint, the sheet and the glyph's bytes
     QPushButton* SavePictureButton;
     QTimer* RefreshTimer;
     QLabel* EditHint;  // how to edit, or why the sheet is view-only
@@ -141,6 +145,7 @@ public:
     QMenu* EditMenu;
     QMenu* GlyphMenu;
     QAction* SavePictureAction;
+    QAction* SaveProjectAction;
     QAction* CloseAction;
     QAction* ExitAction;
 
@@ -148,6 +153,8 @@ signals:
     void Saved(const QString& message);
     // File > Exit: the program is to end.
     void ExitAsked();
+    // File > Save Project: the project is to be saved (the main window's).
+    void SaveProjectAsked();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -160,9 +167,11 @@ private:
     };
     void RedrawDisplay();
     void Magnify();
-    // Makes the sheet's area large enough for a glyph at its magnification,
-    // as far as the screen has room.
-    void FitSheet();
+    // Makes the sheet's pane large enough for a whole glyph at its
+    // magnification and the display's for its whole frame, as far as the
+    // screen has room (the sheet first); the problem list shows only when
+    // there are problems.
+    void FitPanes();
     void StartReading(Text text);
     void Read(std::shared_ptr<const fc::DecodedTable> table, const Text& text, unsigned long long sequence);
     // The editor's table made the document's again, at once, when the text

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QSettings>
 
 std::string FileNameToStd(const QString& path)
@@ -25,11 +26,25 @@ QString FileNameFromStd(const std::string& path)
 #endif
 }
 
+QString QtClipboard::EightBitFormat(int codePage)
+{
+    return QStringLiteral("text/plain;charset=windows-%1").arg(codePage);
+}
+
 void QtClipboard::SetText(const std::string& text, int codePage)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard) throw fc::Error("Cannot open clipboard");
-    clipboard->setText(QString::fromStdString(fc::CodePageToUtf8(text, codePage)));
+    // Unicode text for every receiver that reads it (the platform's plain
+    // text), the same as UTF-8 by name, and the table's own bytes, as the
+    // file holds them, under the code page's name: the platform's 8-bit
+    // forms (X11 STRING is Latin-1) cannot hold every code page's characters.
+    const QString unicode = QString::fromStdString(fc::CodePageToUtf8(text, codePage));
+    auto* data = new QMimeData;
+    data->setText(unicode);
+    data->setData(QStringLiteral("text/plain;charset=utf-8"), unicode.toUtf8());
+    data->setData(EightBitFormat(codePage), QByteArray::fromStdString(text));
+    clipboard->setMimeData(data);
 }
 
 QtSettingsStore::QtSettingsStore()

@@ -20,10 +20,14 @@ class QString;
 std::string FileNameToStd(const QString& path);
 QString FileNameFromStd(const std::string& path);
 
-// Puts the delivered text on the system clipboard (8-bit text read in its code page).
+// Puts the delivered text on the system clipboard (8-bit text read in its
+// code page): as Unicode plain text, as UTF-8 by name, and as its own bytes
+// under EightBitFormat.
 class QtClipboard : public fc::Clipboard {
 public:
     void SetText(const std::string& text, int codePage) override;
+    // "text/plain;charset=windows-1252": the table's bytes as a file holds them.
+    static QString EightBitFormat(int codePage);
 };
 
 // The stored settings of "font-converter", in the platform's own format.

@@ -72,6 +72,7 @@ RangeDialog::RangeDialog(QWidget* parent) : QDialog(parent), RangeText(fc::kDefa
     });
     connect(EditRange, &QLineEdit::textEdited, this, [this] {
         programNotes_.clear();
+        programRead_.clear();
         DescribeRange();
     });
 }
@@ -96,6 +97,7 @@ void RangeDialog::showEvent(QShowEvent* event)
 void RangeDialog::ShowRange()
 {
     programNotes_.clear();
+    programRead_.clear();
     EditRange->setText(QString::fromStdString(RangeText));
     // Typing replaces the whole range at once.
     EditRange->selectAll();
@@ -108,6 +110,7 @@ void RangeDialog::DescribeRange()
     const std::vector<std::string> warnings = fc::RangeWarnings(text);
     // What reading a program said comes first, until the person types.
     QStringList lines = programNotes_;
+    if (!programRead_.isEmpty()) lines.prepend(programRead_);
     if (warnings.empty()) {
         const auto codes = fc::RangeCodes(text);
         int count = 0;
@@ -190,6 +193,7 @@ void RangeDialog::TakeProgram(const fc::ui::ProgramRange& added, const std::stri
     } else {
         programNotes_.clear();
         for (const std::string& warning : added.warnings) programNotes_ << QString::fromStdString(warning);
+        programRead_ = QString::fromStdString(added.note);
         EditRange->setText(QString::fromStdString(added.rangeText));
         DescribeRange();
     }

@@ -69,4 +69,5 @@ private:
     // What reading the program said, shown above the range's own words
     // until the person types in the box.
     QStringList programNotes_;
+    QString programRead_;  // which lines of the program were read
 };

@@ -341,6 +341,8 @@ fc::ParsedSettings ParseOrThrow(const std::string& fontPath, const val& options)
 {
     fc::ParsedSettings parsed = fc::ParseSettings(Typed(fontPath, options));
     if (!parsed.Ok()) throw Refused{std::move(parsed)};
+    // A file chosen for a family the page cannot reach: named as the family.
+    if (auto family = Text(options, "tableFamily")) parsed.request->tableFamily = *family;
     return parsed;
 }
 

@@ -55,7 +55,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ProgramCase{"ControlCharactersSelectNothing", "Print \"a\tb\"", "ab"},
                       ProgramCase{"Utf8MappedToTheCodePage", "Print \"23\xC2\xB0 \xE2\x82\xAC\"", " 23\x80\xB0"},
                       ProgramCase{"Utf8InGreek", "Print \"\xCE\xA9\"", "\xD9", 1253},
-                      ProgramCase{"EightBitTextIsTheCodePagesOwn", "Print \"23\xB0\"", "23\xB0"}),
+                      ProgramCase{"EightBitTextIsTheCodePagesOwn", "Print \"23\xB0\"", "23\xB0"},
+                      ProgramCase{"IncludeFileNameIsNoText", "Include \"LiberationSans_12.inc\"\nPrint \"ab\"", "ab"},
+                      ProgramCase{"IncludeInAnyCaseAfterALineNumber", "10 INCLUDE \"x.inc\"\n20 include \"y\"", ""},
+                      ProgramCase{"DirectiveMessagesAreNoText", "$error \"Q\"\n$ifdef X\n$warning \"W\"\n$endif", ""},
+                      ProgramCase{"DefineIsRead", "$define GREETING \"Hi\"\nPrint GREETING", "Hi"},
+                      ProgramCase{"DirectiveEndsAtTheColon", "Include \"f.inc\" : Print \"k\"", "k"},
+                      ProgramCase{"IncludeInsideAWordOrLiteral", "Included = \"d\"\nPrint \"Include\", x.Include \"z\"",
+                                  "Icdelnuz"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(CodesOfProgram, WarnsOfCharactersTheCodePageLacksAndOfNoLiterals)
@@ -105,6 +112,26 @@ TEST(CodesOfProgram, CountsEachLackingCharacterOnce)
     ASSERT_EQ(program.warnings.size(), 1u);
     EXPECT_THAT(program.warnings[0], testing::StartsWith("'p' prints 20 characters that code page 1252 lacks"));
     EXPECT_THAT(program.warnings[0], testing::EndsWith("'\xCE\xB8' U+03B8, ..."));
+}
+
+TEST(CodesOfProgram, SaysWhichLinesItReadAndWhichItPassedOver)
+{
+    const fc::ProgramCodes p = fc::CodesOfProgram(
+        "Include \"LiberationSans_12.inc\"\r\n' \"x\"\r\nPrint \"a\"\r\nPrint \"b\", \"c\"\r\nx = 1\r\n"
+        "Print \"d\"\r\n$error \"no\"\r\nPrint \"e\"",
+        1252);
+    EXPECT_EQ(Codes(p), "abcde");
+    EXPECT_EQ(p.literals, 5);
+    EXPECT_EQ(p.lines, (std::vector<int>{3, 4, 6, 8}));
+    EXPECT_EQ(p.directiveLines, (std::vector<int>{1, 7}));
+    EXPECT_EQ(p.note, "Read 5 string literals on lines 3-4, 6, 8; passed over the strings of the compiler's "
+                      "directives (Include, $error...) on lines 1, 7.");
+
+    const fc::ProgramCodes only = fc::CodesOfProgram("Include \"a.inc\"", 1252, "'main.bas'");
+    EXPECT_EQ(only.note, "Passed over the strings of the compiler's directives (Include, $error...) on line 1.");
+    ASSERT_EQ(only.warnings.size(), 1u);
+    EXPECT_EQ(only.warnings[0],
+              "'main.bas' has no string literal (\"...\") outside comments and directives: it selects no character");
 }
 
 }  // namespace

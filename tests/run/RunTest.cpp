@@ -79,6 +79,21 @@ TEST(ConversionRun, OneGlyphATickThenTheWholeText)
     EXPECT_EQ(whole.fontName, "Fc Fixture");
 }
 
+TEST(ConversionRun, AFileStandingInForAFamilyIsNamedAfterIt)
+{
+    fc::ConversionRequest request = RequestOf(Fixture("65"));
+    request.tableFamily = "Fc Elsewhere";
+    const fc::Conversion conversion = fc::Convert(request);
+    EXPECT_EQ(conversion.fontName, "Fc Elsewhere");
+    EXPECT_EQ(Count(conversion.text, "Dim FcElsewhere_9 As Code = "), 1);
+    EXPECT_EQ(Count(conversion.text, "FcFixture"), 0);
+    // The glyphs are the file's own: the text is the file's table under the other name.
+    request.tableFamily.clear();
+    std::string own = fc::Convert(request).text;
+    for (std::size_t at; (at = own.find("FcFixture")) != std::string::npos;) own.replace(at, 9, "FcElsewhere");
+    EXPECT_EQ(conversion.text, own);
+}
+
 TEST(ConversionRun, TheStyleWordIsWrittenOnceWhateverTheCaseTyped)
 {
     const std::string text = ConvertText(Fixture("65", "Bold"));

@@ -274,7 +274,8 @@ private slots:
         QVERIFY(p.Start());
         MainWindow& w = *p.main;
         Scratch& scratch = Scratch::Get();
-        const QString program = scratch.WriteFile(QStringLiteral("main.bas"), "' the clock \"ignored\"\r\n"
+        const QString program = scratch.WriteFile(QStringLiteral("main.bas"), "Include \"LiberationSans_12.inc\"\r\n"
+                                                                              "' the clock \"ignored\"\r\n"
                                                                               "Print \"Temp 23\xC2\xB0\", 128\r\n"
                                                                               "REM \"also ignored\"\r\n"
                                                                               "Print \"12:59 \xE2\x9C\x93\"\r\n");
@@ -297,6 +298,10 @@ private slots:
         w.SetRangeItem->trigger();
         QCOMPARE(p.model->RangeText(), std::string("32, 49 - 51, 53, 57 - 58, 84, 101, 109, 112, 176"));
         QVERIFY2(note.contains(QStringLiteral("U+2713")), qPrintable(note));
+        // The include's file name gives no glyph, and the dialog says which lines it read.
+        QVERIFY2(note.startsWith(QStringLiteral("Read 2 string literals on lines 3, 5; passed over the strings of "
+                                                "the compiler's directives (Include, $error...) on line 1.\n")),
+                 qPrintable(note));
         QVERIFY2(note.endsWith(QStringLiteral("\nSelects 12 codes.")), qPrintable(note));
 
         p.dialogs.openGlyphFont = [&] { return scratch.SymbolFont(); };
@@ -605,11 +610,14 @@ private slots:
         Program::Type(p.main->FontBox, QStringLiteral("DejaVu Sans"));
         p.model->SetGlyphs({"176=U+00B0"});
         QStringList notes, rows;
+        QString typedNote;
         bool open = false;
         p.dialogs.modal = [&](QDialog& dialog) {
             auto& d = dynamic_cast<GlyphSourcesDialog&>(dialog);
             TypeGlyph(d, codes, characters);
             QTest::keyClicks(d.FileEdit, file);
+            // What the parser refuses is said as typed, before Add; a file is opened only at Ok.
+            typedNote = d.Note->text();
             QTest::mouseClick(atOk ? d.Ok : d.Add, Qt::LeftButton);
             notes << d.Note->text();
             rows = Rows(d.List);
@@ -619,6 +627,8 @@ private slots:
         };
         p.main->GlyphSourcesItem->trigger();
         QCOMPARE(notes, QStringList{message});
+        if (!atOk) QCOMPARE(typedNote, message);
+        if (atOk) QVERIFY2(typedNote.startsWith(QStringLiteral("As --glyph: ")), qPrintable(typedNote));
         QVERIFY(open);
         // At Ok the refused glyph is in the list, for Change or Remove; Add keeps it out.
         QCOMPARE(rows.size(), atOk ? 2 : 1);
@@ -704,6 +714,40 @@ private slots:
         QVERIFY(open);
         QCOMPARE(note, message);
         QCOMPARE(p.model->Budget(), std::string());
+    }
+
+    // A budget written as the size line writes sizes is that number.
+    void theBudgetDialogReadsGroupedDigits_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("budget");
+        QTest::newRow("commas") << "1,000"
+                                << "1000";
+        QTest::newRow("two groups") << " 12,345,678 "
+                                    << "12345678";
+        QTest::newRow("blanks") << "2 000"
+                                << "2000";
+        QTest::newRow("plain") << "1500"
+                               << "1500";
+    }
+    void theBudgetDialogReadsGroupedDigits()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, budget);
+        Program p;
+        QVERIFY(p.Start());
+        p.dialogs.modal = [&](QDialog& dialog) {
+            auto& d = dynamic_cast<BudgetDialog&>(dialog);
+            QTest::keyClicks(d.EditBudget, typed);
+            QTest::mouseClick(d.Ok, Qt::LeftButton);
+            if (d.result() != QDialog::Accepted) d.reject();
+            return d.result();
+        };
+        p.main->BudgetItem->trigger();
+        QCOMPARE(p.model->Budget(), budget.toStdString());
+        // Groups that are no digit groups stay the parser's to refuse.
+        QCOMPARE(BudgetDialog::WithoutDigitGroups(QStringLiteral("1,00")), QStringLiteral("1,00"));
+        QCOMPARE(BudgetDialog::WithoutDigitGroups(QStringLiteral("1,000.000")), QStringLiteral("1,000.000"));
     }
 
     // "From a Program...": its characters join what the box holds; a file

@@ -6,6 +6,8 @@
 // keeps the code page its text was converted in.
 #include "UiTestSupport.h"
 
+#include <QMimeData>
+
 #include "core/Range.h"
 
 #include <QAction>
@@ -384,6 +386,13 @@ private slots:
         p.Convert();
         QCOMPARE(p.Status(), QStringLiteral(" Font data copied to clipboard; ") + said);
         QCOMPARE(ClipboardText(), CommandLineText("DejaVu Sans", "Regular", "10", DefaultOptions(), "161 - 251", 874));
+        // The same text as UTF-8 by name, and the file's own bytes under the code page's name.
+        const QMimeData* held = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(held);
+        QCOMPARE(held->data(QStringLiteral("text/plain;charset=utf-8")), ClipboardText().toUtf8());
+        QCOMPARE(held->data(QStringLiteral("text/plain;charset=windows-874")),
+                 QByteArray::fromStdString(
+                     CommandLineBytes("DejaVu Sans", "Regular", "10", DefaultOptions(), "161 - 251", 874)));
         // A range the font draws in full: nothing to say.
         p.model->SetRangeText("65 - 90");
         CodePage(w, 1252)->trigger();

@@ -3,6 +3,8 @@
 // menu, the grid, the range dialog and the data window.
 #include "UiTestSupport.h"
 
+#include <QAbstractItemView>
+
 #include "core/Range.h"
 #include "core/Style.h"
 
@@ -16,6 +18,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -334,6 +337,11 @@ private slots:
         QCOMPARE(w.Model().CanvasPoints(), 20);
         QVERIFY(w.Grid->hasFocus());
 
+        // Enter means what was typed: "1" is 1 point, not the "10" on offer.
+        Program::Type(w.SizeBox, QStringLiteral("1"));
+        QCOMPARE(w.SizeBox->currentText(), QStringLiteral("1"));
+        QCOMPARE(w.Model().CanvasPoints(), 1);
+
         // Typing 14 again and pressing Convert converts 14 points.
         Program::TypeOnly(w.SizeBox, QStringLiteral("14"));
         QTest::mouseClick(w.ConvertButton, Qt::LeftButton);
@@ -406,10 +414,20 @@ private slots:
         QVERIFY(w.ConvertButton->isEnabled());
         QVERIFY(!w.FontNamePreview->isVisible());
 
-        // Convert with the same text: reported, and no run starts.
+        // The refused size does not stay in the box: it shows the size in
+        // effect, selected to type over.
+        QCOMPARE(w.SizeBox->currentText(), QStringLiteral("10"));
+        QCOMPARE(w.SizeBox->lineEdit()->selectedText(), QStringLiteral("10"));
+
+        // A refused size typed again and Convert: reported, and no run starts.
         p.reports.clear();
+        {
+            const QSignalBlocker quiet(w.SizeBox);
+            w.SizeBox->setEditText(QStringLiteral("0"));
+        }
         QTest::mouseClick(w.ConvertButton, Qt::LeftButton);
-        QCOMPARE(p.reports, QStringList{"Size: 'abc' is not a valid integer value."});
+        QCOMPARE(p.reports, QStringList{"Font size 0 is not a size: it must be at least 1 point."});
+        QCOMPARE(w.SizeBox->currentText(), QStringLiteral("10"));
         // Nothing is converting: the status bar says so.
         QCOMPARE(p.Status(), QStringLiteral(" Ready"));
         QVERIFY(!w.ConvertTimer->isActive());
@@ -979,6 +997,35 @@ private slots:
         QTest::keyClick(w.OptionsMenu, Qt::Key_Escape);
     }
 
+    // The program's own question boxes: every button has its letter.
+    void questionButtonsHaveMnemonics()
+    {
+        QStringList save, discard;
+        bool answeredSave = false, answeredDiscard = true;
+        const auto answer = [](QStringList& captions, const char* press) {
+            QTimer::singleShot(0, [&captions, press] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box) return;
+                QAbstractButton* pressed = nullptr;
+                for (QAbstractButton* b : box->buttons()) {
+                    captions << b->text();
+                    if (b->text() == QLatin1String(press)) pressed = b;
+                }
+                captions.sort();
+                if (pressed) pressed->click();
+            });
+        };
+        answer(save, "&Cancel");
+        answeredSave =
+            SystemDialogs().AskSave(nullptr, QStringLiteral("Save?"), QString()) == Dialogs::SaveAnswer::Cancel;
+        answer(discard, "&Cancel");
+        answeredDiscard = SystemDialogs().AskDiscard(nullptr, QStringLiteral("Discard?"), QString());
+        QCOMPARE(save, (QStringList{"&Cancel", "&Discard", "&Save"}));
+        QCOMPARE(discard, (QStringList{"&Cancel", "&Discard"}));
+        QVERIFY(answeredSave);
+        QVERIFY(!answeredDiscard);
+    }
+
     void saveAs()
     {
         Program p;
@@ -1290,11 +1337,29 @@ private slots:
 
     // A status the window cuts is shown whole where the screen has room:
     // the window grows wider for it.
+    void fontListShowsWholeNames()
+    {
+        Program p;
+        QVERIFY(p.Start());
+        AutoComboBox* box = p.main->FontBox;
+        const QString longest = QStringLiteral("Noto Sans Mono CJK HK Condensed Extra Light");
+        box->addItem(longest);
+        box->showPopup();
+        QAbstractItemView* list = box->view();
+        QTRY_VERIFY(list->isVisible());
+        // The list opens as wide as its longest name, which is never cut in the middle.
+        QVERIFY(list->width() > box->width());
+        QVERIFY(list->viewport()->width() >= QFontMetrics(list->font()).horizontalAdvance(longest));
+        QCOMPARE(list->textElideMode(), Qt::ElideRight);
+        box->hidePopup();
+    }
+
     void longStatusWidensTheWindow()
     {
         Program p;
         QVERIFY(p.Start());
         const int before = p.main->width();
+        const int closeMargin = p.main->ButtonPanel->width() - p.main->CloseButton->geometry().right();
         std::string status = "40 codes of the range have no glyph in this font";
         const QFontMetrics metrics(p.main->StatusPanel->font());
         while (metrics.horizontalAdvance(QString::fromStdString(status)) < p.main->StatusPanel->width() + 60)
@@ -1303,8 +1368,17 @@ private slots:
         p.model->ShowStatus(status);
         QCOMPARE(p.main->StatusPanel->text(), QLatin1Char(' ') + QString::fromStdString(status));
         QVERIFY(p.main->width() > before);
+        // The parts follow the wider window: the buttons keep their place from its right edge.
+        QCOMPARE(p.main->Client->width(), p.main->width());
+        QCOMPARE(p.main->ButtonPanel->width() - p.main->CloseButton->geometry().right(), closeMargin);
         if (need + 40 < p.main->screen()->availableGeometry().width()) QVERIFY(!p.main->StatusPanel->Elided());
         QVERIFY(p.main->frameGeometry().right() <= p.main->screen()->availableGeometry().right());
+        // A short line again: the window goes back to its own width, its parts with it.
+        p.model->ShowStatus("Ready");
+        QCOMPARE(p.main->width(), before);
+        QCOMPARE(p.main->Client->width(), before);
+        QCOMPARE(p.main->StatusBar->width(), before);
+        QCOMPARE(p.main->ButtonPanel->width() - p.main->CloseButton->geometry().right(), closeMargin);
     }
 
     void dataWindowText()

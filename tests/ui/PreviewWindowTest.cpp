@@ -78,6 +78,30 @@ void ShowTable(Program& p, const std::string& text, int codePage = fc::kDefaultC
 class PreviewWindowTest : public QObject {
     Q_OBJECT
 private slots:
+    // The magnification chosen stays when the window is opened again, in
+    // this run or the next.
+    void keepsItsMagnification()
+    {
+        {
+            Program p;
+            QVERIFY(p.Start());
+            ShowTable(p, FixtureText());
+            PreviewWindow& preview = *p.data->Preview;
+            QCOMPARE(preview.Magnification->value(), 4);
+            preview.Magnification->setValue(6);
+            preview.close();
+            p.data->ShowPreview();
+            QCOMPARE(preview.Magnification->value(), 6);
+        }
+        Program p(true);
+        QVERIFY(p.Start());
+        ShowTable(p, FixtureText());
+        PreviewWindow& preview = *p.data->Preview;
+        QCOMPARE(preview.Magnification->value(), 6);
+        QTRY_COMPARE(preview.Sheet->Magnification(), 6);
+        QTRY_VERIFY(preview.Editing());
+    }
+
     void decodesTheDataWindowAsItIsEdited()
     {
         Program p;

@@ -9,6 +9,7 @@
 
 #include "run/Project.h"
 
+#include <QMenu>
 #include <QFile>
 #include <QGroupBox>
 #include <QProcess>
@@ -114,13 +115,14 @@ private slots:
             fixedD = p.model->Document().Text();
             QVERIFY(fixedD != converted);
 
-            // Saved where the person says; the title names it.
+            // Saved where the person says, from the Preview's own File menu; the title names it.
             QString proposed;
             p.dialogs.saveProject = [&](const QString& offered) {
                 proposed = offered;
                 return path;
             };
-            w.SaveProjectItem->trigger();
+            QVERIFY(preview.FileMenu->actions().contains(preview.SaveProjectAction));
+            preview.SaveProjectAction->trigger();
             QVERIFY(p.reports.isEmpty());
             QCOMPARE(proposed, QStringLiteral("DejaVuSans_12.fcproj"));
             QCOMPARE(w.windowTitle(), QStringLiteral("Font Converter - clock.fcproj"));

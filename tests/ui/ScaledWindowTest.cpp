@@ -9,6 +9,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QListWidget>
+#include <QSpinBox>
 
 namespace {
 
@@ -84,6 +86,45 @@ private slots:
         QVERIFY(w.ConvertTimer->isActive());
         p.RunTicks();
         QVERIFY(p.reports.isEmpty());
+    }
+
+    void everyWindowFitsAndThePreviewShowsAWholeGlyph()
+    {
+        Program p;
+        QVERIFY(p.Start());
+        p.Convert();
+        p.data->show();
+        p.main->PreviewItem->trigger();
+        PreviewWindow& preview = *p.data->Preview;
+        QTRY_VERIFY(!preview.Pending() && preview.Table().glyphs.size() == 95);
+        const qreal ratio = preview.devicePixelRatioF();
+        // At 3 the preview's least size (its controls' row, the edit bar)
+        // is more than a 1280 x 1024 screen's room.
+        if (ratio > 2) QSKIP("the preview's least size is larger than the screen's room at this scale");
+        const QRect room = preview.screen()->availableGeometry();
+        // Each window inside the screen's room, frame and all.
+        for (QWidget* window : {static_cast<QWidget*>(p.main.get()), static_cast<QWidget*>(p.data.get()),
+                                static_cast<QWidget*>(&preview)}) {
+            QVERIFY2(room.contains(window->frameGeometry()), qPrintable(window->objectName()));
+            QVERIFY2(window->isVisible(), qPrintable(window->objectName()));
+        }
+        const auto inside = [](QWidget* w, QWidget* window) {
+            return window->rect().contains(QRect(w->mapTo(window, QPoint()), w->size()));
+        };
+        QVERIFY(inside(p.data->PreviewButton, p.data.get()));
+        // No problems: the list takes no room.
+        QVERIFY(!preview.ProblemList->isVisible());
+        // At the default 4x the tallest glyph is seen whole (a "!" with its dot).
+        QCOMPARE(preview.Magnification->value(), 4);
+        QVERIFY(preview.Sheet->viewport()->height() >= preview.Sheet->TileSize().height());
+        QVERIFY(preview.Sheet->viewport()->width() >= preview.Sheet->TileSize().width());
+        // Where the screen has the room, the 128 x 64 display at 4x is seen whole too.
+        if (ratio == 1) {
+            const QSize picture = preview.DisplayView->pixmap().size();
+            QVERIFY(picture.width() >= 512 && picture.height() >= 256);
+            QVERIFY(preview.DisplayArea->viewport()->height() >= picture.height());
+            QVERIFY(preview.DisplayArea->viewport()->width() >= picture.width());
+        }
     }
 
     void gridLinesAreEvenAndFramesWhole()

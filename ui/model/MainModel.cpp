@@ -96,6 +96,7 @@ ProgramRange MainModel::RangeFromProgram(const std::string& path, int codePage, 
         CodesOfProgram(ReadWholeFile(path, kMaxProgramBytes), codePage, "The program " + Quoted(path));
     ProgramRange out;
     out.warnings = program.warnings;
+    out.note = program.note;
     const std::string codes = RangeTextOf(program.codes);
     const std::string range = Trim(rangeText);
     if (range.empty() || codes.empty()) {

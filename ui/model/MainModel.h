@@ -95,6 +95,7 @@ struct Choices {
 struct ProgramRange {
     std::string rangeText;
     std::vector<std::string> warnings;
+    std::string note;  // the lines read and the directive lines passed over
 };
 
 class MainModel {

@@ -113,13 +113,13 @@ function showSettingMessages() {
     if (refused) $(id).setAttribute('aria-invalid', 'true');
     else $(id).removeAttribute('aria-invalid');
   }
-  setList($('setting-errors'), said.errors.map((e) => e.message), errorItem);
+  setList($('setting-errors'), said.errors.map((e) => withGlyphHint(e.message)), errorItem);
   setList($('range-warnings'), said.warnings.map((w) => w.message), warningItem);
   // A Convert refused for a setting: its message follows the boxes, and goes
   // once they are corrected.
   if (refusedStatus) {
     if (said.errors.length > 0) {
-      setStatus(said.errors[0].message, 'error');
+      setStatus(withGlyphHint(said.errors[0].message), 'error');
       refusedStatus = true;
     } else {
       setStatus('Ready to convert.');
@@ -159,8 +159,14 @@ async function checkFont() {
       const said = converter.measure(bytes, { ...conversionSettings(), fileName: font.fileName });
       if (!said.ok) verdict = { key: fontKey(settings), error: said.error, field: said.field };
     }
-  } catch {
-    // A font that cannot be read: Convert says why.
+  } catch (e) {
+    // The font's own file that cannot be read at all: said now, not at
+    // Convert (a glyph line's file that is missing is Convert's to say).
+    const own = font && e && e.message && e.message.includes(font.fileName) && !/^Glyph '/.test(e.message);
+    if (run === fontCheckRun && own) {
+      refuseFont(font, e.message);
+      return;
+    }
   }
   if (run !== fontCheckRun) return;
   fontVerdict = verdict;
@@ -183,7 +189,8 @@ function readSettings() {
 // The settings with what the files chosen on the page hold.
 function conversionSettings() {
   const s = readSettings();
-  s.glyphFonts = glyphFonts;
+  s.glyphFonts = glyphFontsFor(s.glyphs);
+  if (font && font.tableFamily) s.tableFamily = font.tableFamily;
   if (program) {
     s.program = program.bytes;
     s.programName = program.name;
@@ -242,6 +249,120 @@ function saveSettings() {
   }
 }
 
+// ---- glyph sources' files ----
+
+// The file a glyph setting draws from ("129=icons.ttf:U+F240"), or ''.
+function glyphFileOf(line) {
+  const m = /^[^=]*=(.*):\s*(U\+|u\+)/.exec(line);
+  return m ? m[1].trim() : '';
+}
+
+// The files handed over for the glyph settings: each under the name its line
+// writes, a folder and all ("/home/ann/icons.ttf"), when the file of that
+// name was chosen (a page reaches files by their names alone).
+function glyphFontsFor(lines) {
+  const out = { ...glyphFonts };
+  for (const line of lines) {
+    const file = glyphFileOf(line);
+    if (file && !out[file] && glyphFonts[baseName(file)]) out[file] = glyphFonts[baseName(file)];
+  }
+  return out;
+}
+
+// The glyph files chosen, and those the glyph lines name that are not (after
+// a reload, say: a page keeps no file between visits).
+function showGlyphFonts() {
+  const chosen = Object.keys(glyphFonts);
+  const wanted = [...new Set($('glyphs').value.split('\n').map(glyphFileOf).filter(Boolean))]
+    .filter((file) => !glyphFonts[file] && !glyphFonts[baseName(file)]);
+  const note = $('glyph-font-names');
+  note.textContent = chosen.join(', ');
+  note.classList.toggle('missing', wanted.length > 0);
+  if (wanted.length > 0) {
+    note.textContent += `${chosen.length ? '; ' : ''}not chosen yet: ${wanted.map(baseName).join(', ')} ` +
+      '(choose with Font files for glyphs\u2026)';
+  }
+}
+
+// A message about a glyph's file the page was not given points to the button that gives it.
+// The glyph lines' files are kept in this browser (IndexedDB), as the
+// settings are, so that after a reload the lines come back with them.
+const GLYPH_STORE = 'glyph-fonts';
+
+function glyphStore(mode) {
+  return new Promise((resolve, reject) => {
+    if (!('indexedDB' in window)) {
+      reject(new Error('no IndexedDB'));
+      return;
+    }
+    const open = indexedDB.open('font-converter', 1);
+    open.onupgradeneeded = () => open.result.createObjectStore(GLYPH_STORE);
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result;
+      const tx = db.transaction(GLYPH_STORE, mode);
+      tx.oncomplete = () => db.close();
+      tx.onabort = () => db.close();
+      resolve(tx.objectStore(GLYPH_STORE));
+    };
+  });
+}
+
+function requestDone(request) {
+  return new Promise((resolve, reject) => {
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => reject(request.error);
+  });
+}
+
+// Keeps the files the glyph lines name, and only those.
+async function keepGlyphFonts() {
+  try {
+    const files = $('glyphs').value.split('\n').map(glyphFileOf).filter(Boolean);
+    const named = new Set([...files, ...files.map(baseName)]);
+    const store = await glyphStore('readwrite');
+    store.clear();
+    for (const [name, bytes] of Object.entries(glyphFonts)) if (named.has(name)) store.put(bytes, name);
+  } catch {
+    // storage may be off (private windows): the files last for this visit
+  }
+}
+
+async function restoreGlyphFonts() {
+  try {
+    const store = await glyphStore('readonly');
+    const [names, files] = await Promise.all([requestDone(store.getAllKeys()), requestDone(store.getAll())]);
+    names.forEach((name, i) => {
+      if (!glyphFonts[name]) glyphFonts[name] = files[i];
+    });
+  } catch {
+    // nothing kept
+  }
+  showGlyphFonts();
+}
+
+async function addGlyphFonts(files) {
+  for (const file of files) glyphFonts[file.name] = new Uint8Array(await file.arrayBuffer());
+  keepGlyphFonts();
+  showGlyphFonts();
+  showSettingMessages();
+  showStale();
+  scheduleFontCheck();
+}
+
+function withGlyphHint(message) {
+  if (!/^Glyph '/.test(message) || !/does not exist or is not a file/.test(message)) return message;
+  return `${message}: choose the file with Font files for glyphs\u2026`;
+}
+
+async function takeProgram(file) {
+  program = { name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) };
+  showProgram();
+  showSettingMessages();
+  showStale();
+  scheduleFontCheck();
+}
+
 // What the table's codes come from: the program's characters, the range's, or both.
 function showProgram() {
   $('program-name').textContent = !program ? 'none: the range alone'
@@ -265,13 +386,16 @@ function showSizes(pixels, keepSize = false) {
 }
 
 // keepSize: the size box stays as it is (a project's size, as the command
-// line converts it).
+// line converts it). The file is read at once: one that is no font is said
+// so now, not at Convert (the message, or '' when it is a font).
 async function listSizesOf(file, keepSize = false) {
   try {
     const sizes = converter.fontSizes(new Uint8Array(await file.arrayBuffer()), file.name);
     showSizes(sizes.scalable && !sizes.gridEm ? [] : sizes.pixels, keepSize);
-  } catch {
-    showSizes([]);  // not a font: the conversion says so
+    return '';
+  } catch (e) {
+    showSizes([]);
+    return e.message || `${file.name} could not be read as a font`;
   }
 }
 
@@ -288,19 +412,55 @@ function remembered(read) {
 
 // ref: how a project names the font ({ fontFile: path } or { font: family });
 // a file the person chose is named by its name, for a project kept beside it.
-function chooseFile(file, ref = { fontFile: file.name }, { keepSize = false } = {}) {
-  font = {
+// A file chosen for a family names the table after that family, as
+// --project does. The file is read again at each Convert (a font rebuilt
+// under the same name converts as it is now).
+async function chooseFile(file, ref = { fontFile: file.name }, { keepSize = false } = {}) {
+  const chosen = {
     id: ++fontsChosen,
     fileName: file.name,
     label: file.name,
+    file,
     bytes: remembered(async () => new Uint8Array(await file.arrayBuffer())),
     ref,
+    tableFamily: ref.font || '',
   };
-  listSizesOf(file, keepSize);
+  font = chosen;
   $('installed-font').value = '';
   $('installed-face').replaceChildren();
   $('installed-face').disabled = true;
+  // The table of the font before is not this one's.
+  clearResult();
   fontChosen();
+  const refused = await listSizesOf(file, keepSize);
+  if (refused && font === chosen) refuseFont(chosen, refused);
+}
+
+// A chosen file that is no font (or one damaged past reading): said at once,
+// and it is not the page's font.
+function refuseFont(refused, message) {
+  if (font !== refused) return;
+  font = null;
+  fontVerdict = null;
+  clearResult();
+  showFont();
+  $('font-name').textContent = `none: ${refused.fileName} is not a font this page can read`;
+  setList($('setting-errors'), [message], errorItem);
+  setStatus(message, 'error');
+  document.body.dataset.fontRefusals = String(Number(document.body.dataset.fontRefusals || 0) + 1);
+}
+
+// The font's bytes as Convert reads them: a chosen file read anew.
+async function bytesForConvert(f) {
+  if (!f.file) return f.bytes();
+  let bytes;
+  try {
+    bytes = new Uint8Array(await f.file.arrayBuffer());
+  } catch {
+    throw new Error(`${f.fileName} has changed or gone since it was chosen: choose it again with Open font file\u2026`);
+  }
+  f.bytes = () => Promise.resolve(bytes);
+  return bytes;
 }
 
 function showFont() {
@@ -312,8 +472,9 @@ function showFont() {
 
 function fontChosen() {
   showFont();
-  // The status no longer asks for a font (one an earlier Convert refused keeps its message).
-  if (!busy && !refusedStatus && $('status').className === 'status') setStatus(`Ready to convert ${font.label}.`);
+  // The status no longer asks for a font, nor speaks of the font before (a
+  // setting an earlier Convert refused keeps its message).
+  if (!busy && !refusedStatus && !$('status').classList.contains('ok')) setStatus(`Ready to convert ${font.label}.`);
   fontVerdict = null;
   showSettingMessages();
   scheduleFontCheck();
@@ -443,17 +604,18 @@ async function faceForStyle(faces, style) {
 
 // Whether the browser listed them; a project opening a family chooses it
 // itself, rather than the family remembered from the last visit.
-async function loadInstalledFonts({ remember = true } = {}) {
-  setStatus('Asking for the installed fonts\u2026');
+async function loadInstalledFonts({ remember = true, quiet = false } = {}) {
+  // quiet: asked for behind a question of its own, whose status stays.
+  if (!quiet) setStatus('Asking for the installed fonts\u2026');
   let fonts;
   try {
     fonts = await window.queryLocalFonts();
   } catch (e) {
-    setStatus(`The installed fonts are not available: ${e.message}`, 'error');
+    if (!quiet) setStatus(`The installed fonts are not available: ${e.message}`, 'error');
     return false;
   }
   if (fonts.length === 0) {
-    setStatus('The browser listed no installed fonts (permission refused?).', 'error');
+    if (!quiet) setStatus('The browser listed no installed fonts (permission refused?).', 'error');
     return false;
   }
   localFamilies = new Map();
@@ -470,7 +632,7 @@ async function loadInstalledFonts({ remember = true } = {}) {
     select.value = remembered;
     chooseFamily();
   }
-  setStatus(`${families.length} installed families.`);
+  if (!quiet) setStatus(`${families.length} installed families.`);
   return true;
 }
 
@@ -583,7 +745,7 @@ async function convert(event) {
   const run = converter.conversion();
   let converted = null;
   try {
-    const bytes = await font.bytes();
+    const bytes = await bytesForConvert(font);
     let state = run.begin(bytes, { ...conversionSettings(), ...projectOptions(), fileName: font.fileName });
     showConflicts([]);
     const perStep = Math.max(1, Math.ceil(state.count / PROGRESS_FRAMES));
@@ -604,7 +766,7 @@ async function convert(event) {
     setList($('warnings'), converted.warnings, warningItem);
     document.body.dataset.outcome = 'converted';
   } catch (e) {
-    setStatus(e.kind === 'conflict' ? conflictStatus(e.conflicts) : e.message, 'error');
+    setStatus(e.kind === 'conflict' ? conflictStatus(e.conflicts) : withGlyphHint(e.message), 'error');
     if (e.kind === 'conflict') showConflicts(e.conflicts);
     // Corrected boxes take a refused setting's message away.
     if (e.field) fontVerdict = { key: fontKey(settings), error: e.message, field: e.field };
@@ -613,6 +775,10 @@ async function convert(event) {
     // What the command line prints before its error.
     setList($('warnings'), e.warnings || [], warningItem);
     $('progress').textContent = 'Nothing converted.';
+    // The grid shows no glyph of a table that was not made.
+    const grid = $('grid');
+    grid.getContext('2d').clearRect(0, 0, grid.width, grid.height);
+    $('progress-bar').value = 0;
     // The table of an earlier conversion is not this one: it goes, so that
     // nothing can be copied or downloaded as if it were.
     clearResult();
@@ -633,10 +799,24 @@ async function convert(event) {
   document.body.dataset.runs = String(Number(document.body.dataset.runs || 0) + 1);
 }
 
+// What the boxes and the chosen files stand for: a table made of other ones
+// is not the one to copy or download.
+function settingsKey() {
+  return JSON.stringify([font && font.id, readSettings(), program && program.name, Object.keys(glyphFonts)]);
+}
+
+function showStale() {
+  if (!result) return;
+  const stale = settingsKey() !== result.made;
+  $('copy').disabled = stale;
+  $('download').disabled = stale;
+  showOutputInfo();
+}
+
 function showResult(converted, codePage, budget) {
   result = {
     bytes: converted.bytes, tableName: converted.tableName, codePage, flashBytes: converted.flashBytes,
-    budget: budget && budget.trim() ? budget.trim() : '',
+    budget: budget && budget.trim() ? budget.trim() : '', made: settingsKey(),
   };
   edited = false;
   $('output').value = converter.decodeText(converted.bytes, codePage);
@@ -674,9 +854,15 @@ function showOutputInfo() {
   const size = outputBytes().length;
   // The table's size in flash, against the budget when one is set.
   const flash = result.flashBytes === undefined ? ''
-    : ` \u00b7 ${result.flashBytes.toLocaleString('en')}${result.budget ? ` of ${result.budget}` : ''} bytes in flash`;
+    : ` \u00b7 ${result.flashBytes.toLocaleString('en')}${result.budget ? ` of ${groupedNumber(result.budget)}` : ''} bytes in flash`;
+  const stale = settingsKey() !== result.made;
   $('output-info').textContent = `${fileName()} \u00b7 ${size.toLocaleString('en')} bytes \u00b7 Windows-${result.codePage}, CR LF` +
-    flash + (edited ? ' \u00b7 edited' : '');
+    flash + (edited ? ' \u00b7 edited' : '') + (stale ? ' \u00b7 made with other settings: Convert again to copy or download' : '');
+}
+
+// A number as the page writes sizes ("2,000"); any other text as it is.
+function groupedNumber(text) {
+  return /^\d+$/.test(text) ? Number(text).toLocaleString('en') : text;
 }
 
 function fileName() {
@@ -736,11 +922,24 @@ function drawPictures(bytes, problemList) {
 }
 
 function drawDisplay() {
+  showSampleLacking();
   if (!previewBytes) return;
   const zoom = Number($('display-zoom').value) || 2;
   putPicture($('display'), converter.displayText(previewBytes, $('sample-text').value, {
     codePage: currentCodePage(), magnification: zoom, frameWidth: 128, frameHeight: 64,
   }));
+}
+
+// The display text's characters the code page lacks: the display shows each
+// as "?", and says so.
+function showSampleLacking() {
+  const codePage = currentCodePage();
+  const lacking = [...new Set([...$('sample-text').value])]
+    .filter((c) => c !== '?' && c >= ' ' && converter.encodeText(c, codePage)[0] === 0x3f);
+  const note = $('display-note');
+  note.textContent = lacking.length === 0 ? ''
+    : `Not in code page ${codePage}, shown as ?: ${lacking.slice(0, 12).join(' ')}${lacking.length > 12 ? ' \u2026' : ''}`;
+  note.hidden = lacking.length === 0;
 }
 
 function currentCodePage() {
@@ -955,16 +1154,29 @@ function refuseProject(message) {
 
 function cancelProjectOpening(message) {
   projectOpening++;
+  const hadFocus = $('project-ask').contains(document.activeElement);
   $('project-ask').hidden = true;
   setStatus(message);
+  // The question's buttons are gone: the focus goes back to Open project.
+  if (hadFocus) $('project-file').focus();
+}
+
+// Where the focus goes when what held it was hidden: the element given,
+// else Open project.
+function keepFocus(element) {
+  const lost = !document.activeElement || document.activeElement === document.body ||
+    document.activeElement.closest('[hidden]');
+  if (!lost) return;
+  const target = element && !element.disabled && !element.closest('[hidden]') ? element : $('project-file');
+  target.focus();
 }
 
 // The name an installed family goes by in the browser's list, matched as
 // fontconfig matches family names (whatever the case); null when the
 // browser lists no such family or lists none.
-async function installedFamily(name) {
+async function installedFamily(name, { quiet = false } = {}) {
   if (!('queryLocalFonts' in window)) return null;
-  if (!localFamilies && !(await loadInstalledFonts({ remember: false }))) return null;
+  if (!localFamilies && !(await loadInstalledFonts({ remember: false, quiet }))) return null;
   if (localFamilies.has(name)) return name;
   const lower = name.toLowerCase();
   return [...localFamilies.keys()].find((f) => f.toLowerCase() === lower) || null;
@@ -993,14 +1205,29 @@ async function openProjectFile(file) {
   const wanted = [];
   for (const f of named.files) {
     if (!f.glyphSource && font && font.ref && font.ref.fontFile === f.path) given.set(f.path, { font });
-    else if (f.glyphSource && glyphFonts[f.path]) given.set(f.path, { bytes: glyphFonts[f.path] });
+    else if (f.glyphSource && (glyphFonts[f.path] || glyphFonts[baseName(f.path)])) {
+      given.set(f.path, { bytes: glyphFonts[f.path] || glyphFonts[baseName(f.path)] });
+    }
     else wanted.push(f);
   }
+  // The family among the installed fonts: at once when the browser listed
+  // them already; else the question is asked meanwhile, and goes when the
+  // browser turns out to list the family (asking for the list takes seconds).
   let family = null;
+  let lookup = null;
   if (named.font) {
-    setStatus(`Looking for the installed family \u201c${named.font}\u201d\u2026`);
-    family = await installedFamily(named.font);
-    if (!family) wanted.unshift({ family: named.font });
+    if (localFamilies || !('queryLocalFonts' in window)) {
+      family = await installedFamily(named.font);
+    } else {
+      // A quick answer is waited for; a slow one comes while the question is asked.
+      lookup = installedFamily(named.font, { quiet: true });
+      const quick = await Promise.race([lookup, new Promise((resolve) => setTimeout(() => resolve(undefined), 400))]);
+      if (quick !== undefined) {
+        family = quick;
+        lookup = null;
+      }
+    }
+    if (!family) wanted.unshift({ family: named.font, looking: !!lookup });
   }
   if (opening !== projectOpening) return;
   // The font file chosen for a family this browser does not list.
@@ -1019,7 +1246,14 @@ async function openProjectFile(file) {
     const path = document.createElement('span');
     path.className = 'path';
     path.textContent = w.family || w.path;
-    if (w.family) what.append('This project converts the installed family ', path, ', which this browser does not list: choose its font file');
+    const unlisted = () => what.replaceChildren('This project converts the installed family ', path,
+      ', which this browser does not list: choose its font file');
+    if (w.family && w.looking) {
+      what.append('This project converts the installed family ', path,
+        ': looking for it among the installed fonts\u2026 or choose its font file');
+      w.unlisted = unlisted;
+      w.item = li;
+    } else if (w.family) unlisted();
     else if (w.glyphSource) what.append(`Its glyph setting on line ${w.line} draws from `, path, ': choose that file');
     else what.append('This project converts ', path, ': choose that file');
     const input = document.createElement('input');
@@ -1051,6 +1285,30 @@ async function openProjectFile(file) {
   $('project-ask').hidden = false;
   setStatus(`Choose the ${wanted.length === 1 ? 'file' : 'files'} ${file.name} names, or Cancel.`);
   list.querySelector('input').focus();
+  if (!lookup) return;
+  const found = await lookup;
+  const asked = wanted.find((w) => w.family);
+  if (opening !== projectOpening || !asked || asked.chosen) return;
+  if (!found) {
+    asked.unlisted();
+    return;
+  }
+  // Listed after all: the family is the font, and its question goes.
+  family = found;
+  asked.chosen = true;
+  const hadFocus = asked.item.contains(document.activeElement);
+  asked.item.remove();
+  // The questions left keep their numbers in order.
+  [...list.querySelectorAll('li')].forEach((li, i) => {
+    li.querySelector('input').id = `project-ask-${i}`;
+    li.querySelector('label').htmlFor = `project-ask-${i}`;
+  });
+  if (wanted.every((x) => x.chosen)) {
+    $('project-ask').hidden = true;
+    open();
+  } else if (hadFocus) {
+    list.querySelector('input').focus();
+  }
 }
 
 // given: the bytes for each file the project names (by its path as written);
@@ -1080,8 +1338,11 @@ async function finishProjectOpening(name, text, given, family, opening) {
   for (const path of given.keys()) {
     if (path !== s.fontFile) glyphFonts[path] = files[path];
   }
-  $('glyph-font-names').textContent = Object.keys(glyphFonts).join(', ');
+  showGlyphFonts();
+  keepGlyphFonts();
   showConflicts([]);
+  // The table before is not the project's.
+  clearResult();
   if (s.fontFile) {
     const g = given.get(s.fontFile);
     if (g.file) chooseFile(g.file, { fontFile: s.fontFile }, { keepSize: true });
@@ -1097,6 +1358,8 @@ async function finishProjectOpening(name, text, given, family, opening) {
   showSettingMessages();
   showProject();
   setStatus(`Opened ${name}. Convert applies its fixed glyphs.`, 'ok');
+  // After the question about its files, the next step is Convert.
+  keepFocus($('convert'));
 }
 
 function saveProject() {
@@ -1137,6 +1400,8 @@ function closeProject() {
   showConflicts([]);
   showProject();
   setStatus('The project is closed; the settings stay as they are.');
+  // Close project is hidden now: the focus goes to Open project.
+  keepFocus($('project-file'));
 }
 
 // ---- checking an include file ----
@@ -1172,8 +1437,9 @@ async function checkFile(file) {
     summary.textContent = checked.summary;
     head.append(summary);
   } else {
-    const errors = checked.problems.filter((p) => p.kind === 'error').length;
-    head.append(`${errors} ${errors === 1 ? 'problem' : 'problems'}`);
+    // Every problem, those the list leaves to its last line too.
+    const errors = checked.problems.filter((p) => p.kind === 'error').length + (checked.moreProblems || 0);
+    head.append(`${errors.toLocaleString('en')} ${errors === 1 ? 'problem' : 'problems'}`);
   }
   const list = document.createElement('ul');
   list.className = 'problems';
@@ -1222,8 +1488,15 @@ function setupDrops() {
       openProjectFile(file);
       return;
     }
-    // The check zone reads include files; elsewhere the file's name decides.
-    if ($('check-drop').contains(e.target) || (!$('font-drop').contains(e.target) && isIncludeFile(file))) {
+    // The check zone reads include files; the glyph box takes glyph fonts; a
+    // BASIC program gives the range; elsewhere the file's name decides.
+    if ($('check-drop').contains(e.target)) {
+      checkFile(file);
+    } else if (e.target.closest && e.target.closest('.glyph-sources')) {
+      addGlyphFonts(e.dataTransfer.files);
+    } else if (!$('font-drop').contains(e.target) && /\.bas$/i.test(file.name)) {
+      takeProgram(file);
+    } else if (!$('font-drop').contains(e.target) && isIncludeFile(file)) {
       checkFile(file);
     } else {
       chooseFile(file);
@@ -1236,6 +1509,8 @@ function setupDrops() {
 function wire() {
   $('font-file').addEventListener('change', (e) => {
     if (e.target.files[0]) chooseFile(e.target.files[0]);
+    // Emptied, so that the same file chosen again (rebuilt meanwhile) is a change too.
+    e.target.value = '';
   });
   $('check-file').addEventListener('change', (e) => {
     if (e.target.files[0]) checkFile(e.target.files[0]);
@@ -1272,22 +1547,22 @@ function wire() {
   $('program-file').addEventListener('change', async () => {
     const file = $('program-file').files[0];
     if (!file) return;
-    program = { name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) };
-    showProgram();
     $('program-file').value = '';
-    showSettingMessages();
+    await takeProgram(file);
   });
   $('program-clear').addEventListener('click', () => {
     program = null;
     showProgram();
     showSettingMessages();
+    showStale();
   });
   $('range').addEventListener('input', showProgram);
   $('glyph-fonts').addEventListener('change', async () => {
-    for (const file of $('glyph-fonts').files) glyphFonts[file.name] = new Uint8Array(await file.arrayBuffer());
-    $('glyph-font-names').textContent = Object.keys(glyphFonts).join(', ');
+    await addGlyphFonts($('glyph-fonts').files);
     $('glyph-fonts').value = '';
   });
+  $('glyphs').addEventListener('input', showGlyphFonts);
+  $('glyphs').addEventListener('change', keepGlyphFonts);
   $('project-file').addEventListener('change', (e) => {
     if (e.target.files[0]) openProjectFile(e.target.files[0]);
     e.target.value = '';
@@ -1315,10 +1590,16 @@ function wire() {
     saveSettings();
   });
   $('display-zoom').addEventListener('change', drawDisplay);
+  $('codepage').addEventListener('change', showSampleLacking);
+  // A table the boxes as they stand did not make cannot be copied or downloaded.
+  for (const type of ['input', 'change']) $('settings-title').closest('.panel').addEventListener(type, showStale);
   setupDrops();
 }
 
 async function start() {
+  // The offline copy first: a person who goes offline right after the first
+  // load still has one.
+  keepOffline();
   try {
     converter = await createConverter();
   } catch (e) {
@@ -1330,10 +1611,13 @@ async function start() {
   wire();
   showFont();
   showSettingMessages();
+  showGlyphFonts();
+  await restoreGlyphFonts();
+  showSettingMessages();
+  showSampleLacking();
   setStatus('Ready. Choose a font file or an installed font.');
   // For scripts that drive the page: ready, this many ms after navigation began.
   document.body.dataset.ready = String(Math.round(performance.now()));
-  keepOffline();
   // Once the page is drawn and idle, not while it loads.
   whenIdle(warmUp);
 }
@@ -1448,8 +1732,12 @@ async function keepOffline() {
     await navigator.serviceWorker.register('sw.js');
     await navigator.serviceWorker.ready;
     $('offline-note').hidden = false;
+    document.body.dataset.offline = 'kept';
   } catch {
-    // No offline copy (storage refused, or a private window): the page works online.
+    // No offline copy yet (the network went before the worker came, storage
+    // refused, a private window): the page works online, and tries again
+    // once the network is back.
+    window.addEventListener('online', keepOffline, { once: true });
   }
 }
 

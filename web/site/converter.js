@@ -23,7 +23,10 @@ let flagOptions = [];
 // glyphs (the schema's list): ['128=U+00B0', '129-130=icons.ttf:U+F240-U+F241']
 // (--glyph); glyphFonts: { 'icons.ttf': bytes } for the files they name;
 // program: a BASIC source's bytes (or text) and programName (--range-from).
-const OTHER_OPTIONS = ['fileName', 'glyphs', 'glyphFonts', 'program', 'programName'];
+// tableFamily: the family a font file stands in for (a project's family
+// this page cannot reach, converted from a file chosen for it): the table is
+// named after it, as --project names it.
+const OTHER_OPTIONS = ['fileName', 'glyphs', 'glyphFonts', 'program', 'programName', 'tableFamily'];
 // project: a Project (openProject()) whose fixes the conversion applies, as
 // --project does; a conflict stops it unless fixChoice ('keep' or 'drop', as
 // --keep-fixes and --drop-fixes) or keepFixes and dropFixes (codes, a choice
@@ -57,6 +60,7 @@ function settingsFor(options) {
     if (!Array.isArray(options.glyphs)) throw new TypeError('glyphs must be an array of texts');
     settings.glyphs = options.glyphs.map(String);
   }
+  if (options.tableFamily) settings.tableFamily = String(options.tableFamily);
   if (options.glyphFonts) {
     settings.glyphFonts = {};
     for (const [name, bytes] of Object.entries(options.glyphFonts)) settings.glyphFonts[name] = toBytes(bytes, `glyphFonts['${name}']`);

@@ -11,8 +11,20 @@ const PREFIX = 'font-converter-';
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
     const cache = await caches.open(CACHE);
-    // Past the browser's HTTP cache: every file of this very build.
-    await cache.addAll(FILES.map((file) => new Request(file, { cache: 'reload' })));
+    // Past the browser's HTTP cache: every file of this very build. Without
+    // the network (gone right after the page loaded), the files the page has
+    // just loaded are in the HTTP cache: taken from there.
+    await Promise.all(FILES.map(async (file) => {
+      let response = null;
+      try {
+        response = await fetch(new Request(file, { cache: 'reload' }));
+      } catch {
+        response = null;
+      }
+      if (!response || !response.ok) response = await fetch(new Request(file, { cache: 'only-if-cached', mode: 'same-origin' }));
+      if (!response.ok) throw new Error(`${file}: ${response.status}`);
+      await cache.put(file, response);
+    }));
     // Nothing of the page is loaded later on demand, so a page still open on
     // the old files is not hurt when this worker takes over at once.
     await self.skipWaiting();

@@ -7,7 +7,7 @@
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { execFileSync } from 'node:child_process';
-import { cpSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
+import { cpSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import puppeteer from 'puppeteer-core';
@@ -56,7 +56,14 @@ async function openPage() {
   page.setDefaultTimeout(WAIT_MS);
   await page.setViewport({ width: 1280, height: 900 });
   await page.goto(server.url);
-  await page.evaluate(() => localStorage.clear());
+  await page.evaluate(() => {
+    localStorage.clear();
+    // The glyph files kept from an earlier test as well.
+    return new Promise((resolve) => {
+      const gone = indexedDB.deleteDatabase('font-converter');
+      gone.onsuccess = gone.onerror = gone.onblocked = () => resolve();
+    });
+  });
   await page.reload();
   await page.waitForSelector('body[data-ready]');
   return page;
@@ -604,6 +611,31 @@ describe('offline once loaded', () => {
     await page.close();
   });
 
+  // A first visit in a fresh profile, the network gone 150 ms after the page
+  // loaded (every file answered "not found" from then on): the copy is kept
+  // all the same, and a reload without the network shows the page.
+  test('the network gone right after the first load: the page is kept for offline use', limit, async () => {
+    const copy = tempDir('fc-web-early-offline-');
+    cpSync(site, copy, { recursive: true });
+    const own = await serveSite(copy);
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    page.setDefaultTimeout(WAIT_MS);
+    await page.goto(own.url, { waitUntil: 'load' });
+    await new Promise((resolve) => setTimeout(resolve, 150));
+    for (const name of readdirSync(copy)) rmSync(path.join(copy, name), { recursive: true, force: true });
+    await page.waitForSelector('body[data-offline="kept"]');
+    const client = await page.createCDPSession();
+    await client.send('Network.enable');
+    await client.send('Network.emulateNetworkConditions', {
+      offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1,
+    });
+    await page.reload();
+    await page.waitForSelector('body[data-ready]');
+    await context.close();
+    await own.close();
+  });
+
   // A copy of the site served; then a new build of it (another version): the
   // next visit installs the new worker, which keeps the new files only.
   test('a new build replaces the kept files', limit, async () => {
@@ -1042,7 +1074,10 @@ describe('a project opened and saved on the page', () => {
     writeFileSync(file, text);
     await openProject(page, file);
     await page.waitForSelector('#project-ask:not([hidden])');
-    // The family is installed: only the glyph source's file is asked for.
+    // The family is installed: once the browser's list is looked through,
+    // only the glyph source's file is asked for.
+    await page.waitForFunction(() => ![...document.querySelectorAll('#project-ask-list .what')]
+      .some((e) => /looking for it/.test(e.textContent)));
     const asked = await page.$$eval('#project-ask-list > li', (items) => items.map((li) => li.querySelector('.what').textContent));
     assert.deepEqual(asked, ['Its glyph setting on line 7 draws from /home/ann/icons/D050000L.otf: choose that file']);
     await (await page.$('#project-ask-0')).uploadFile(symbols);
@@ -1071,6 +1106,7 @@ describe('a project opened and saved on the page', () => {
     writeFileSync(file, 'font-converter-project 1\nfont = Fc Project\nsize = 9\nrange = 65 - 66\n');
     await openProject(page, file);
     await page.waitForSelector('#project-ask:not([hidden])');
+    await page.waitForFunction(() => !/looking for it/.test(document.querySelector('#project-ask-list .what').textContent));
     assert.deepEqual(await page.$$eval('#project-ask-list .what', (items) => items.map((e) => e.textContent)),
       ['This project converts the installed family Fc Project, which this browser does not list: choose its font file']);
     await (await page.$('#project-ask-0')).uploadFile(projectFont);
@@ -1081,6 +1117,262 @@ describe('a project opened and saved on the page', () => {
     const saved = (await download(page, '#save-project')).bytes.toString('utf8');
     assert.match(saved, /^font = Fc Project$/m);
     assert.doesNotMatch(saved, /font-file/);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
+// The WCAG contrast of two CSS colours ("rgb(43, 100, 200)").
+function contrast(a, b) {
+  const luminance = (css) => {
+    const [r, g, bl] = css.match(/[\d.]+/g).slice(0, 3).map(Number).map((v) => {
+      const c = v / 255;
+      return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+  };
+  const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (hi + 0.05) / (lo + 0.05);
+}
+
+describe('files, names and the focus as a person meets them again', () => {
+  test('a font file rebuilt under its name is read again at Convert, and chosen again it converts as it is now', limit, async () => {
+    const page = await openPage();
+    const dir = tempDir('fc-web-rebuilt-');
+    const file = path.join(dir, 'mine.bdf');
+    cpSync(path.join(testFonts, 'fixture.bdf'), file);
+    await (await page.$('#font-file')).uploadFile(file);
+    // The chooser is emptied: the same name chosen again is a change the page sees.
+    assert.equal(await page.$eval('#font-file', (e) => e.value), '');
+    await setSettings(page, { size: 9, range: '32 - 126' });
+    assert.equal(await convert(page), 'converted');
+    const first = await page.$eval('#output', (e) => e.value);
+    // Rebuilt: Convert reads the file again, and never gives the old table for it.
+    writeFileSync(file, readFileSync(path.join(testFonts, 'project.bdf')));
+    const outcome = await convert(page);
+    if (outcome === 'failed') {
+      assert.match(await page.$eval('#status', (e) => e.textContent), /^mine\.bdf has changed or gone since it was chosen: choose it again/);
+      assert.equal(await page.$eval('#output', (e) => e.value), '');
+      assert.equal(await page.$eval('#download', (e) => e.disabled), true);
+    } else {
+      assert.notEqual(await page.$eval('#output', (e) => e.value), first);
+    }
+    await (await page.$('#font-file')).uploadFile(file);
+    // The rebuilt font is a bitmap font: the size box takes its own size.
+    await page.waitForFunction(() => /px$/.test(document.getElementById('size').value));
+    const size = await page.$eval('#size', (e) => e.value);
+    assert.equal(await convert(page), 'converted');
+    const got = await download(page);
+    assert.ok(got.bytes.equals(runCli(cliArgs(file, { size, range: '32 - 126' })).out));
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('a file that is no font is refused as it is chosen, and no table of the font before stays', limit, async () => {
+    const page = await openPage();
+    const dir = tempDir('fc-web-no-font-');
+    const png = Buffer.from('89504e470d0a1a0a0000000d49484452', 'hex');
+    const ttf = readFileSync(dejavu);
+    const cases = [['empty.ttf', Buffer.alloc(0)], ['notes.ttf', Buffer.from('not a font\n')], ['picture.ttf', png],
+      ['cut.ttf', ttf.subarray(0, 2000)]];
+    for (const [name, bytes] of cases) {
+      await (await page.$('#font-file')).uploadFile(path.join(testFonts, 'fixture.bdf'));
+      await setSettings(page, { size: 9 });
+      assert.equal(await convert(page), 'converted');
+      const refusals = await page.$eval('body', (b) => Number(b.dataset.fontRefusals || 0));
+      writeFileSync(path.join(dir, name), bytes);
+      await (await page.$('#font-file')).uploadFile(path.join(dir, name));
+      await page.waitForFunction((n) => Number(document.body.dataset.fontRefusals || 0) > n, {}, refusals);
+      const state = await page.evaluate(() => ({
+        font: document.getElementById('font-name').textContent,
+        status: document.getElementById('status').className,
+        output: document.getElementById('output').value,
+        download: document.getElementById('download').disabled,
+        convert: document.getElementById('convert').disabled,
+      }));
+      assert.deepEqual(state, { font: `none: ${name} is not a font this page can read`, status: 'status error', output: '',
+        download: true, convert: true }, name);
+      assert.match(await page.$eval('#status', (e) => e.textContent), new RegExp(name.replace('.', '\\.')), name);
+      // A good font again: the red words about the file before go.
+      await (await page.$('#font-file')).uploadFile(path.join(testFonts, 'fixture.bdf'));
+      await page.waitForFunction(() => document.getElementById('status').className === 'status');
+      assert.deepEqual(await listed(page, '#setting-errors'), []);
+    }
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('a file chosen for a family the browser does not list: the table is named after the family, as --project names it', limit, async () => {
+    const page = await openPage();
+    await cdp.send('Browser.grantPermissions', { origin: new URL(server.url).origin, permissions: ['localFonts'] });
+    const projectFont = path.join(testFonts, 'project.bdf');
+    const dir = tempDir('fc-web-family-name-');
+    const file = path.join(dir, 'named.fcproj');
+    writeFileSync(file, 'font-converter-project 1\nfont = Fc Elsewhere\nsize = 9\nrange = 65 - 66\n');
+    // A table of other settings first: once the project is open, it is not left to download.
+    await (await page.$('#font-file')).uploadFile(path.join(testFonts, 'fixture.bdf'));
+    await setSettings(page, { size: 9 });
+    assert.equal(await convert(page), 'converted');
+    await (await page.$('#project-file')).uploadFile(file);
+    await page.waitForSelector('#project-ask:not([hidden])');
+    // The question comes at once: the list of installed fonts is looked through meanwhile.
+    assert.match(await page.$eval('#status', (e) => e.textContent), /^Choose the file named\.fcproj names/);
+    await page.waitForFunction(() => /which this browser does not list/.test(document.querySelector('#project-ask-list .what').textContent));
+    await (await page.$('#project-ask-0')).uploadFile(projectFont);
+    await page.waitForSelector('body[data-project="named.fcproj"]');
+    assert.deepEqual(await page.evaluate(() => [document.getElementById('output').value,
+      document.getElementById('download').disabled]), ['', true]);
+    // Its files chosen, the question goes and the focus is on Convert.
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'convert');
+    assert.equal(await convert(page), 'converted', await page.$eval('#status', (e) => e.textContent));
+    const got = await download(page);
+    assert.equal(got.name, 'FcElsewhere_9.inc');
+    const fromFile = runCli(['--font-file', projectFont, '--size', '9', '--range', '65 - 66']).out.toString('latin1');
+    assert.equal(got.bytes.toString('latin1'), fromFile.split('FcProject').join('FcElsewhere'));
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('the focus after the project\'s question, its Cancel and Close project; the focus rings at 3:1', limit, async () => {
+    const page = await openPage();
+    const dir = tempDir('fc-web-focus-');
+    const file = path.join(dir, 'asks.fcproj');
+    writeFileSync(file, 'font-converter-project 1\nfont-file = /nowhere/project.bdf\nsize = 9\nrange = 65 - 66\n');
+    await (await page.$('#project-file')).uploadFile(file);
+    await page.waitForSelector('#project-ask:not([hidden])');
+    await page.focus('#project-ask-cancel');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('#project-ask', { hidden: true });
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'project-file');
+    await (await page.$('#project-file')).uploadFile(file);
+    await page.waitForSelector('#project-ask:not([hidden])');
+    await (await page.$('#project-ask-0')).uploadFile(path.join(testFonts, 'project.bdf'));
+    await page.waitForSelector('body[data-project="asks.fcproj"]');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'convert');
+    await page.focus('#close-project');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => !document.body.dataset.project);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'project-file');
+
+    // Tabbed to, each file button and each of Table's and Scan's buttons
+    // shows a ring of at least 3:1 against the panel.
+    const panel = await page.$eval('.panel', (e) => getComputedStyle(e).backgroundColor);
+    for (const [id, ring] of [['program-file', 'label[for="program-file"]'], ['glyph-fonts', 'label[for="glyph-fonts"]'],
+      ['table-code', 'label[for="table-code"]'], ['scan-columns', 'label[for="scan-columns"]']]) {
+      await page.evaluate(() => document.activeElement && document.activeElement.blur());
+      let reached = false;
+      for (let i = 0; i < 80 && !reached; i++) {
+        await page.keyboard.press('Tab');
+        reached = await page.evaluate((want) => document.activeElement && document.activeElement.id === want, id);
+      }
+      assert.ok(reached, `Tab never reached #${id}`);
+      const style = await page.$eval(ring, (e) => {
+        const s = getComputedStyle(e);
+        return { style: s.outlineStyle, width: parseFloat(s.outlineWidth), color: s.outlineColor };
+      });
+      assert.notEqual(style.style, 'none', `no focus ring on #${id}`);
+      assert.ok(style.width >= 2, `a ${style.width}px ring on #${id}`);
+      assert.ok(contrast(style.color, panel) >= 3, `the ring of #${id} is ${contrast(style.color, panel).toFixed(2)}:1`);
+    }
+    assert.deepEqual(await axeViolations(page), []);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('glyph files: the button named when one is missing, a line with a folder, a font dropped on the box; a .bas dropped gives the range', limit, async () => {
+    const page = await openPage();
+    await (await page.$('#font-file')).uploadFile(path.join(testFonts, 'display.bdf'));
+    await page.waitForFunction(() => document.getElementById('size').value === '12px');
+    await typeInto(page, '#range', '106');
+    await typeInto(page, '#glyphs', '128-129=/home/ann/fonts/display-icons.bdf:U+E000-U+E001');
+    assert.match(await page.$eval('#glyph-font-names', (e) => e.textContent), /not chosen yet: display-icons\.bdf \(choose with Font files for glyphs/);
+    assert.equal(await convert(page), 'failed');
+    assert.match(await page.$eval('#status', (e) => e.textContent), /does not exist or is not a file: choose the file with Font files for glyphs/);
+    // Dropped on the glyph box: a glyph font, not the table's.
+    await page.evaluate((base64) => {
+      const data = new DataTransfer();
+      data.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], 'display-icons.bdf'));
+      document.getElementById('glyphs').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+    }, readFileSync(path.join(testFonts, 'display-icons.bdf')).toString('base64'));
+    await page.waitForFunction(() => document.getElementById('glyph-font-names').textContent === 'display-icons.bdf');
+    assert.equal(await page.$eval('#font-name', (e) => e.textContent), 'display.bdf');
+    assert.equal(await convert(page), 'converted', await page.$eval('#status', (e) => e.textContent));
+    const cli = runCli([...cliArgs('display.bdf', { size: '12px', range: '106', glyphs: ['128-129=display-icons.bdf:U+E000-U+E001'] })],
+      { cwd: testFonts });
+    assert.equal(cli.status, 0, cli.err);
+    const got = (await download(page)).bytes.toString('latin1');
+    // The comment names the file as its line writes it; the bytes are the same.
+    assert.equal(got.split('/home/ann/fonts/').join(''), cli.out.toString('latin1'));
+    // A program dropped on the page: its characters, not a check.
+    const checks = await page.$eval('#check-result', (b) => Number(b.dataset.checks || 0));
+    await page.evaluate(() => {
+      const data = new DataTransfer();
+      data.items.add(new File(['Include "x.inc"\r\nPrint "17"\r\n'], 'main.bas'));
+      document.querySelector('.settings h2').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+    });
+    await page.waitForFunction(() => !document.getElementById('program-clear').hidden);
+    assert.match(await page.$eval('#program-name', (e) => e.textContent), /^main\.bas: its characters/);
+    assert.equal(await page.$eval('#check-result', (b) => Number(b.dataset.checks || 0)), checks);
+    // Reloaded, the glyph line comes back with its file.
+    await page.reload();
+    await page.waitForSelector('body[data-ready]');
+    assert.equal(await page.$eval('#glyphs', (e) => e.value), '128-129=/home/ann/fonts/display-icons.bdf:U+E000-U+E001');
+    assert.equal(await page.$eval('#glyph-font-names', (e) => e.textContent), 'display-icons.bdf');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
+describe('the smaller things a person reads', () => {
+  test('the check counts every problem; a failed Convert leaves no glyph on the grid; the budget grouped as the size', limit, async () => {
+    const page = await openPage();
+    // 150 lines the reader refuses after a sound table.
+    const golden = readFileSync(path.join(root, 'tests/cli/golden/code-columns-proportional.inc')).toString('latin1');
+    const bad = golden + Array.from({ length: 150 }, (_, i) => `Print ${i}\r\n`).join('');
+    await dropInclude(page, 'many.inc', Buffer.from(bad, 'latin1'));
+    const head = await page.$eval('#check-result p', (e) => e.textContent);
+    const items = await page.$$eval('#check-result li', (list) => list.map((li) => li.textContent));
+    const more = Number((items[items.length - 1].match(/^\.\.\. and (\d+) more/) || [0, 0])[1]);
+    const shown = items.filter((t) => !/^\.\.\. and/.test(t) && !/warning:/.test(t)).length;
+    assert.ok(more > 0, items[items.length - 1]);
+    assert.equal(head, `many.inc: ${(shown + more).toLocaleString('en')} problems`);
+
+    await (await page.$('#font-file')).uploadFile(path.join(testFonts, 'fixture.bdf'));
+    await setSettings(page, { size: 9 });
+    await typeInto(page, '#budget', '2000');
+    assert.equal(await convert(page), 'converted');
+    assert.match(await page.$eval('#output-info', (e) => e.textContent), /\d+ of 2,000 bytes in flash/);
+    await typeInto(page, '#dpi', '20');
+    assert.equal(await convert(page), 'failed');
+    const blank = await page.$eval('#grid', (c) => {
+      const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      for (let i = 3; i < data.length; i += 4) if (data[i] !== 0) return false;
+      return true;
+    });
+    assert.ok(blank, 'the grid still shows a glyph of the failed run');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
+describe('a table the boxes no longer stand for', () => {
+  test('is not copied or downloaded until Convert makes it again', limit, async () => {
+    const page = await openPage();
+    await (await page.$('#font-file')).uploadFile(path.join(testFonts, 'fixture.bdf'));
+    await setSettings(page, { size: 9 });
+    assert.equal(await convert(page), 'converted');
+    const state = () => page.evaluate(() => [document.getElementById('download').disabled,
+      document.getElementById('copy').disabled, /made with other settings/.test(document.getElementById('output-info').textContent)]);
+    assert.deepEqual(await state(), [false, false, false]);
+    await page.click('label[for="cdata"]');
+    assert.deepEqual(await state(), [true, true, true]);
+    // Back as they were: the table is theirs again.
+    await page.click('label[for="table-code"]');
+    assert.deepEqual(await state(), [false, false, false]);
+    await typeInto(page, '#range', '65');
+    assert.deepEqual(await state(), [true, true, true]);
+    assert.equal(await convert(page), 'converted');
+    assert.deepEqual(await state(), [false, false, false]);
     assert.deepEqual(page.errors, []);
     await page.close();
   });
