@@ -431,6 +431,8 @@ void MainWindow::StatusChanged()
         LabelSize->setPalette(p);
     }
     LabelSize->setText(FromUtf8(model_.SizeLine()));
+    // A size too large keeps its line; the largest size that fits is said beside it.
+    LabelSize->setToolTip(FromUtf8(model_.SizeMessage()));
     if (FontNamePreview->isVisible()) FontNamePreview->Place();
     StatusPanel->setText(QLatin1Char(' ') + FromUtf8(model_.Status()));
     // The notes in full (with the codes), one a line, while the status bar shows them.

@@ -3,6 +3,8 @@
 // the delivery, and the settings a session stores.
 #include "ui/model/MainModel.h"
 
+#include "../support/SizeMessages.h"
+
 #include "core/Range.h"
 #include "core/Style.h"
 #include "run/Run.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -212,6 +215,30 @@ TEST_F(MainModelTest, ACellThatDoesNotFitAbortsAtTheFirstTick)
     EXPECT_FALSE(model.Running());
     EXPECT_EQ(model.Status(), "Conversion aborted");
     EXPECT_TRUE(clipboard.text.empty());
+}
+
+// The size line keeps its words; the message beside it is the command
+// line's, with the largest size that fits.
+TEST_F(MainModelTest, ASizeTooLargeIsSaidWithTheLargestSizeThatFits)
+{
+    for (const fc::test::SizeMessageCase& c : fc::test::SizeMessageCases()) {
+        SCOPED_TRACE(c.name);
+        if (!std::filesystem::exists(c.fontFile)) continue;
+        const std::string family = model.OpenFontFile(c.fontFile);
+        model.SetRangeText(c.range.empty() ? fc::kDefaultRangeText : c.range);
+        model.SetDpi(c.dpi);
+        model.ApplyAndMeasure({family, "Regular", c.size});
+        ASSERT_FALSE(model.SizeOk());
+        EXPECT_EQ(model.SizeLine(), " Font size is too large, maximum pixels is 50 x 50");
+        EXPECT_EQ(model.SizeMessage(), c.message);
+    }
+    // A size that fits has nothing to say.
+    model.OpenFontFile(kTall);
+    model.SetRangeText("65");
+    model.SetDpi(96);
+    model.ApplyAndMeasure({"Fc Tall", "Regular", "36"});
+    ASSERT_TRUE(model.SizeOk());
+    EXPECT_EQ(model.SizeMessage(), "");
 }
 
 TEST_F(MainModelTest, ARunThatFailsSaysSoAndDeliversNothing)
