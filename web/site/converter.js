@@ -123,6 +123,7 @@ class Conversion {
     const fileName = options && options.fileName ? String(options.fileName) : 'font';
     const state = this.run.begin(toBytes(fontBytes, 'fontBytes'), fileName, settingsFor(options));
     if (!state.ok) throw failure(state);
+    this.project = options && options.project instanceof Project ? options.project : null;
     return state;
   }
 
@@ -139,6 +140,9 @@ class Conversion {
   result() {
     const result = this.run.result();
     if (!result.ok) throw failure(result);
+    // The conflicts settled are the project's now: a dropped fix gone, a
+    // kept one made anew over the new drawing (what save() writes).
+    if (this.project && this.project.handle) this.project.fixes = this.project.handle.fixes();
     return table(result);
   }
 

@@ -750,8 +750,10 @@ describe('the page as a person meets it', () => {
       && document.getElementById('size').value === '200', {}, before);
     await page.waitForFunction(() => !document.getElementById('setting-errors').hidden);
     const [message] = await listed(page, '#setting-errors');
-    const m = message.match(/^Font size 200 is too large for this font: the largest size that fits is (\d+) points at 96 dpi/);
+    const m = message.match(/^Font size is too large, maximum pixels is 50 x 50: the largest size that fits is (\d+) points at 96 dpi$/);
     assert.ok(m, message);
+    // The command line's words, and the desktop program's beside its size line.
+    assert.deepEqual(cliMessages(runCli(cliArgs(dejavu, { size: 200 })).err).errors, [message]);
     assert.equal(await page.$eval('#size', (e) => e.getAttribute('aria-invalid')), 'true');
     // The largest size is one the command line converts; one more it refuses.
     assert.equal(runCli(cliArgs(dejavu, { size: Number(m[1]) })).status, 0);
@@ -902,6 +904,8 @@ describe('a project opened and saved on the page', () => {
     assert.match(text, /^code-page = 1250$/m);
     assert.deepEqual([...text.matchAll(/^\[fix (\d+)\]$/gm)].map((m) => m[1]), ['65', '200']);
     assert.ok(chosen.bytes.equals(cliProject(text, ['--keep-fixes'])));
+    // The kept fix is saved made anew over the new drawing: the project converts again without a choice.
+    assert.ok(chosen.bytes.equals(cliProject(text)));
     assert.deepEqual(page.errors, []);
     await page.close();
   });

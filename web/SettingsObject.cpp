@@ -1,0 +1,194 @@
+#include "web/SettingsObject.h"
+
+#include "core/Converter.h"
+#include "core/Style.h"
+#include "core/Text.h"
+#include "preview/Picture.h"
+#include "run/InputFile.h"
+#include "writer/Reader.h"
+#include "web/FontFiles.h"
+
+#include <emscripten/bind.h>
+
+namespace fc::web {
+namespace {
+
+// A glyph setting's font file ("129=icons.ttf:U+F240"): the text before the
+// last ':' after '=', or "" for the font's own character.
+std::string GlyphFile(const std::string& text)
+{
+    const std::size_t eq = text.find('=');
+    if (eq == std::string::npos) return "";
+    const std::string from(fc::TrimView(std::string_view(text).substr(eq + 1)));
+    if (from.size() >= 2 && (from[0] == 'U' || from[0] == 'u') && from[1] == '+') return "";
+    const std::size_t colon = from.rfind(':');
+    return colon == std::string::npos ? "" : std::string(fc::TrimView(std::string_view(from).substr(0, colon)));
+}
+
+// A size or style list ("8,10") is one text here, as in the desktop
+// program's box: the command line's batches have no place on the page.
+
+// settings(options): what the parser says of the boxes as they stand, for
+// the page to show while a person types (a font file stands in for the font).
+val CheckSettings(const val& options)
+{
+    const fc::ParsedSettings parsed = fc::ParseSettings(Typed("font", options));
+    val out = val::object();
+    out.set("ok", parsed.Ok());
+    out.set("errors", Messages(parsed.errors));
+    out.set("warnings", Messages(parsed.warnings));
+    return out;
+}
+
+// ---- what the page offers ----
+
+val Defaults()
+{
+    val out = SettingsValue(fc::TypedSettings());
+    out.set("minDpi", fc::kMinDpi);
+    out.set("maxDpi", fc::kMaxDpi);
+    out.set("maxDisplayFrame", fc::kMaxDisplayFrame);
+    out.set("maxMagnification", fc::kMaxMagnification);
+    std::vector<std::string> styles;
+    for (const fc::FontStyle s : fc::kStyles) styles.push_back(fc::StyleName(s));
+    out.set("styles", Strings(styles));
+    val pages = val::array();
+    for (const int cp : fc::kCodePages) pages.call<void>("push", cp);
+    out.set("codePages", pages);
+    out.set("sampleText", std::string(fc::kSampleText));
+    out.set("maxIncludeFileBytes", static_cast<double>(fc::kMaxIncludeFileBytes));
+    out.set("version", std::string(FC_VERSION));
+    return out;
+}
+
+}  // namespace
+
+val SettingsValue(const fc::TypedSettings& typed)
+{
+    val out = val::object();
+    out.set("size", typed.size);
+    out.set("style", typed.style);
+    out.set("range", typed.range);
+    out.set("codePage", typed.codePage);
+    out.set("dpi", typed.dpi);
+    out.set("cdata", typed.options.form == fc::TableForm::Cdata);
+    out.set("fixedWidth", typed.options.fixedWidth);
+    out.set("scanX", typed.options.scan == fc::Scan::Rows);
+    return out;
+}
+
+std::optional<std::string> Text(const val& options, const char* key)
+{
+    const val v = options[key];
+    if (v.isUndefined() || v.isNull()) return std::nullopt;
+    return v.as<std::string>();
+}
+
+bool Flag(const val& options, const char* key)
+{
+    const val v = options[key];
+    return !v.isUndefined() && !v.isNull() && v.as<bool>();
+}
+
+fc::TypedSettings Typed(const std::string& fontPath, const val& options, bool placeGlyphFonts)
+{
+    fc::TypedSettings typed;
+    typed.fontFile = fontPath;
+    if (auto v = Text(options, "size")) typed.size = *v;
+    if (auto v = Text(options, "style")) typed.style = *v;
+    if (auto v = Text(options, "range")) typed.range = *v;
+    if (auto v = Text(options, "codePage")) typed.codePage = *v;
+    if (auto v = Text(options, "dpi")) typed.dpi = *v;
+    if (auto v = Text(options, "budget")) typed.budget = *v;
+    if (Flag(options, "cdata")) typed.options.form = fc::TableForm::Cdata;
+    if (Flag(options, "fixedWidth")) typed.options.fixedWidth = true;
+    if (Flag(options, "scanX")) typed.options.scan = fc::Scan::Rows;
+    if (Flag(options, "tabularDigits")) typed.options.tabularDigits = true;
+    // Each font file a glyph names, placed as the main font is, under its
+    // own name: the table's comments and the messages name it so.
+    const val glyphs = options["glyphs"];
+    const val glyphFonts = options["glyphFonts"];
+    if (!glyphs.isUndefined() && !glyphs.isNull()) {
+        const int count = glyphs["length"].as<int>();
+        for (int i = 0; i < count; ++i) {
+            std::string text = glyphs[i].as<std::string>();
+            const std::string file = GlyphFile(text);
+            if (placeGlyphFonts && !file.empty() && !glyphFonts.isUndefined() && !glyphFonts.isNull()) {
+                const val bytes = glyphFonts[file];
+                if (!bytes.isUndefined() && !bytes.isNull()) {
+                    const std::string placed = Fonts().Place(bytes.as<std::string>(), file);
+                    const std::size_t at = text.find(file, text.find('='));
+                    text.replace(at, file.size(), placed);
+                }
+            }
+            typed.glyphs.push_back(std::move(text));
+        }
+    }
+    // A program's characters; without a range the table holds them alone,
+    // as with --range-from.
+    const val program = options["program"];
+    if (!program.isUndefined() && !program.isNull()) {
+        typed.program = program.as<std::string>();
+        if (auto v = Text(options, "programName")) typed.programName = *v;
+        if (!Text(options, "range")) typed.range.clear();
+    }
+    return typed;
+}
+
+fc::ParsedSettings ParseOrThrow(const std::string& fontPath, const val& options)
+{
+    fc::ParsedSettings parsed = fc::ParseSettings(Typed(fontPath, options));
+    if (!parsed.Ok()) throw Refused{std::move(parsed)};
+    return parsed;
+}
+
+val RefusedFailure(const Refused& r)
+{
+    val out = Failure(r.parsed.FirstError(), true);
+    out.set("errors", Messages(r.parsed.errors));
+    return out;
+}
+
+std::vector<std::string> Texts(const std::vector<fc::SettingMessage>& messages)
+{
+    std::vector<std::string> out;
+    for (const fc::SettingMessage& m : messages) out.push_back(m.text);
+    return out;
+}
+
+std::vector<std::string> Warnings(const fc::ParsedSettings& parsed, const std::vector<std::string>& table)
+{
+    std::vector<std::string> all = Texts(parsed.warnings);
+    all.insert(all.end(), table.begin(), table.end());
+    return all;
+}
+
+val Converted(const std::string& text, const fc::TableNames& names, const std::string& fontName,
+              const std::vector<std::string>& warnings)
+{
+    val out = val::object();
+    out.set("ok", true);
+    out.set("bytes", Bytes(text));
+    // Letters, digits and "_" only: a file name as it stands.
+    out.set("tableName", fc::TableName(names));
+    out.set("fontName", fontName);
+    out.set("warnings", Strings(warnings));
+    return out;
+}
+
+// The same with the table's size in flash, for a page that shows it
+// against a budget.
+val Converted(const fc::Conversion& conversion, const std::vector<std::string>& warnings)
+{
+    val out = Converted(conversion.text, conversion.names, conversion.fontName, warnings);
+    out.set("flashBytes", static_cast<double>(conversion.bytes));
+    return out;
+}
+
+}  // namespace fc::web
+
+EMSCRIPTEN_BINDINGS(settings)
+{
+    emscripten::function("settings", &fc::web::CheckSettings);
+    emscripten::function("defaults", &fc::web::Defaults);
+}
