@@ -104,7 +104,7 @@ MainWindow::MainWindow(fc::ui::MainModel& model, RangeDialog& range, DataWindow&
 
 MainWindow::MainWindow(fc::ui::MainModel& model, RangeDialog& range, DataWindow& data, Dialogs& dialogs,
                        QWidget* parent)
-    : QMainWindow(parent), model_(model), range_(range), data_(data), dialogs_(dialogs), project_(model)
+    : QMainWindow(parent), model_(model), range_(range), data_(data), dialogs_(dialogs)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QString::fromLatin1(kApplicationTitle));
@@ -117,7 +117,9 @@ MainWindow::MainWindow(fc::ui::MainModel& model, RangeDialog& range, DataWindow&
     setFont(s.Font());
     BuildMainLayout(this, *this, s, model_.CodePage());
     Wire();
-    WireProject();
+    project_ = std::make_unique<ProjectCommands>(
+        model_, *this, *this, dialogs_,
+        [this](const fc::ui::ProjectModel::WindowSettings& settings) { return ApplyProjectSettings(settings); });
     // The window is as large as the layout, or as the screen allows: it may
     // be made shorter (the grid's area scrolls), never larger.
     ensurePolished();
@@ -148,7 +150,6 @@ MainWindow::~MainWindow()
     ConvertTimer->stop();
     model_.EndRun();
     model_.SetView(nullptr);
-    project_.SetView(nullptr);
 }
 
 void MainWindow::Wire()
@@ -299,7 +300,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     // An edited table is not lost without a word, however the program ends;
     // nor is a project.
-    if (!model_.MayQuit() || !MayCloseProject()) {
+    if (!model_.MayQuit() || !project_->MayClose()) {
         event->ignore();
         return;
     }
@@ -442,7 +443,8 @@ void MainWindow::StatusChanged()
             details += (details.isEmpty() ? "" : "\n") + FromUtf8(detail);
     StatusPanel->setToolTip(details);
     MakeRoomForTexts();
-    ShowProject();
+    // Before the commands exist (the layout's first texts) there is no title to show.
+    if (project_) project_->ShowTitle();
 }
 
 void MainWindow::MakeRoomForTexts()
@@ -616,12 +618,46 @@ void MainWindow::ConvertNextGlyph()
         ConvertTimer->stop();
         RunEnded();
         model_.Deliver(model_.Document().Text());
-        ShowRunNote();
+        project_->ShowRunNote();
     } catch (const std::exception& e) {
         // Stop first: the report is modal and the timer would tick on under it.
         if (model_.Running() || ConvertTimer->isActive()) EndRun();
         ShowErrorReport(dialogs_, e.what(), this);
     }
+}
+
+// ---- the project ----
+
+bool MainWindow::ApplyProjectSettings(const fc::ui::ProjectModel::WindowSettings& settings)
+{
+    const fc::ui::Choices& choices = settings.choices;
+    fc::ui::StoredSettings boxes;
+    boxes.style = settings.boxes.style;
+    boxes.size = settings.boxes.size;
+    if (choices.fontFile.empty()) {
+        boxes.fontName = settings.boxes.font;
+        RestoreBoxes(boxes);
+        return ApplyAndMeasure(choices) == fc::ui::MainModel::Applied::Done;
+    }
+    RestoreBoxes(boxes);
+    // A font file: its family an entry of the font box, as Open Font File makes it.
+    const FontFileEntry entry =
+        SelectFontFileEntry(FromUtf8(choices.fontFileFamily), FileNameFromStd(choices.fontFile));
+    fc::ui::MainModel::Applied applied;
+    try {
+        applied = ApplyAndMeasure(choices);
+    } catch (...) {
+        // The file stays chosen, as a box keeps its text.
+        KeepFontFileEntry(entry);
+        throw;
+    }
+    if (applied == fc::ui::MainModel::Applied::Kept) {
+        // The boxes are back at the settings last applied; the entry goes.
+        DropFontFileEntry(entry);
+        return false;
+    }
+    KeepFontFileEntry(entry);
+    return true;
 }
 
 // ---- the grid ----

@@ -5,11 +5,12 @@
 
 #include "ui/MainLayout.h"
 #include "ui/model/MainModel.h"
-#include "ui/model/ProjectModel.h"
+#include "ui/ProjectCommands.h"
 
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,7 +20,7 @@ class QPainter;
 class DataWindow;
 class RangeDialog;
 
-class MainWindow : public QMainWindow, public MainWidgets, public fc::ui::MainView, public fc::ui::ProjectView {
+class MainWindow : public QMainWindow, public MainWidgets, public fc::ui::MainView {
     Q_OBJECT
 public:
     // The range dialog and the data window exist before the main window:
@@ -61,28 +62,23 @@ public:
     QuitAnswer AskSaveBeforeQuit() override;
     bool SaveTable() override;
 
-    // ---- the project (MainWindowProject.cpp) ----
+    // ---- the project (ProjectCommands) ----
     // The settings of the window and the glyphs fixed in the Preview, kept
     // in a project file; the title names it, with "*" for changes not saved.
-    fc::ui::ProjectModel& Project() { return project_; }
+    fc::ui::ProjectModel& Project() { return project_->Model(); }
     // File > New Project: no file, no fixes; the settings stay.
-    void NewProject();
+    void NewProject() { project_->NewProject(); }
     // File > Open Project...: the file chosen, then OpenProject.
-    void ChooseProject();
+    void ChooseProject() { project_->ChooseProject(); }
     // Sets the boxes, the menus and the choices as the project says and
     // applies them; its fixes are drawn in by the next Convert. False when
     // it cannot be read (after the report, naming the line; nothing
     // changes) and when the person stays with their project or their table.
-    bool OpenProject(const QString& path);
+    bool OpenProject(const QString& path) { return project_->OpenProject(path); }
     // File > Save Project (Save Project As... without a file) and Save Project As....
-    bool SaveProject();
-    bool SaveProjectAs();
+    bool SaveProject() { return project_->SaveProject(); }
+    bool SaveProjectAs() { return project_->SaveProjectAs(); }
     static inline const char* const kProjectQuestion = fc::ui::ProjectModel::kSaveQuestion;
-    // ---- fc::ui::ProjectView ----
-    void ProjectChanged() override;
-    std::optional<std::vector<bool>> ResolveConflicts(const std::vector<fc::FixConflict>& conflicts) override;
-    QuitAnswer AskSaveProject() override;
-    std::string ChooseProjectPath() override;
 
     // ---- commands ----
     // Shows the font list and the settings the last session left, on the first show.
@@ -171,21 +167,14 @@ private:
     void KeepFontFileEntry(const FontFileEntry& entry);
     void DropFontFileEntry(const FontFileEntry& entry);
     void RemoveFontEntry(const QString& entry);
-    // ---- the project (MainWindowProject.cpp) ----
-    void WireProject();
-    // The title: the project's name and whether it holds changes not saved.
-    void ShowProject();
-    // What the run did with the fixes, after the status the delivery left.
-    void ShowRunNote();
-    // Before the program ends: asked when the project holds changes not saved.
-    bool MayCloseProject();
+    // A project's settings in the boxes and the menus, applied (ProjectCommands::ApplySettings).
     bool ApplyProjectSettings(const fc::ui::ProjectModel::WindowSettings& settings);
 
     fc::ui::MainModel& model_;
     RangeDialog& range_;
     DataWindow& data_;
     Dialogs& dialogs_;
-    fc::ui::ProjectModel project_;  // over model_, which outlives it
+    std::unique_ptr<ProjectCommands> project_;  // over model_, which outlives it
     bool applying_ = false;
     bool fitted_ = false;  // fitted at the first show, the frame guessed
     bool fittedFramed_ = false;  // fitted again once the window manager's frame was known
