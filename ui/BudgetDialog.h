@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <cstddef>
+#include <optional>
 #include <string>
 
 class Dialogs;
@@ -25,6 +27,11 @@ public:
     std::string LastTable;
 
     int ShowModal(Dialogs& dialogs);
+    // The dialog over `parent` on `budget`, saying what the last table took
+    // when there was one: the budget Ok takes, or nothing when it is
+    // cancelled or the budget is as it was.
+    static std::optional<std::string> Ask(QWidget* parent, Dialogs& dialogs, const std::string& budget,
+                                          std::optional<std::size_t> lastTableBytes);
 
     QLabel* BudgetLabel;
     QLineEdit* EditBudget;

@@ -1,7 +1,5 @@
 #include "ui/MainWindow.h"
 
-#include "core/Style.h"
-#include "core/Text.h"
 #include "qxPluginMgr.h"
 #include "ui/BudgetDialog.h"
 #include "ui/Controls.h"
@@ -13,30 +11,22 @@
 #include "ui/DataWindow.h"
 #include "ui/PreviewWindow.h"
 #include "ui/RangeDialog.h"
+#include "ui/WindowParts.h"
 #include "ui/model/DisplayChoices.h"
-#include "writer/Reader.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDatabase>
-#include <QLabel>
-#include <QLayout>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMoveEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
-#include <QFontMetrics>
 #include <QScreen>
 #include <QShowEvent>
 #include <QSignalBlocker>
-#include <QStyle>
-#include <QTextDocument>
 #include <QTimer>
 
 #include <algorithm>
@@ -47,53 +37,6 @@ namespace {
 QString FromUtf8(const std::string& text)
 {
     return QString::fromStdString(text);
-}
-
-// The window's icon: a letter on the preview grid, as the program shows one.
-QIcon MakeIcon()
-{
-    static const char* const kGlyph[] = {
-        "..@@@..", ".@...@.", "@.....@", "@.....@", "@@@@@@@", "@.....@", "@.....@",
-    };
-    QPixmap pixmap(32, 32);
-    pixmap.fill(QColor(0xC0, 0xC0, 0xC0));
-    QPainter canvas(&pixmap);
-    for (int r = 0; r < 7; ++r)
-        for (int c = 0; c < 7; ++c)
-            canvas.fillRect(2 + c * 4, 2 + r * 4, 3, 3, kGlyph[r][c] == '@' ? Qt::black : Qt::white);
-    return QIcon(pixmap);
-}
-
-// Puts the focus back where a command found it, once the command (and any
-// dialog it opened) is done: typing goes on where the person typed before.
-class FocusKeeper {
-public:
-    explicit FocusKeeper(QWidget* window) : window_(window), widget_(window->focusWidget()) {}
-    ~FocusKeeper()
-    {
-        if (!widget_ || !widget_->isEnabled() || !widget_->isVisible()) return;
-        // Back to the window a dialog was over, and to the widget in it.
-        if (window_->isVisible() && !window_->isActiveWindow()) window_->activateWindow();
-        if (!widget_->hasFocus()) widget_->setFocus(Qt::OtherFocusReason);
-    }
-    FocusKeeper(const FocusKeeper&) = delete;
-    FocusKeeper& operator=(const FocusKeeper&) = delete;
-
-private:
-    QWidget* window_;
-    QPointer<QWidget> widget_;
-};
-
-// Sets a box to a stored text: the entry of that text when there is one, else the text as typed.
-void RestoreBox(AutoComboBox* box, const QString& text)
-{
-    const int index = box->IndexOfNoCase(text);
-    if (index >= 0 && box->itemText(index) == text) {
-        box->SetItemIndex(index);
-        return;
-    }
-    box->SetItemIndex(-1);
-    box->setEditText(text);
 }
 
 }  // namespace
@@ -108,7 +51,7 @@ MainWindow::MainWindow(fc::ui::MainModel& model, RangeDialog& range, DataWindow&
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QString::fromLatin1(kApplicationTitle));
-    setWindowIcon(MakeIcon());
+    setWindowIcon(ProgramIcon());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
@@ -116,7 +59,13 @@ MainWindow::MainWindow(fc::ui::MainModel& model, RangeDialog& range, DataWindow&
     const LayoutScale s(QStringLiteral("Tahoma"), 12, 106, 14, ScreenDpi());
     setFont(s.Font());
     BuildMainLayout(this, *this, s, model_.CodePage());
+    fontEntries_ = std::make_unique<FontBoxEntries>(*ComboFont);
     Wire();
+    run_ = std::make_unique<RunControls>(
+        model_, *this, dialogs_, *this,
+        RunControls::Hooks{[this](const std::function<void()>& body) { ApplyHandler(body); },
+                           [this] { return ApplyAndMeasure() == fc::ui::MainModel::Applied::Done; },
+                           [this] { project_->ShowRunNote(); }});
     project_ = std::make_unique<ProjectCommands>(
         model_, *this, *this, dialogs_,
         [this](const fc::ui::ProjectModel::WindowSettings& settings) { return ApplyProjectSettings(settings); });
@@ -254,9 +203,9 @@ void MainWindow::ShowStartingSettings()
         // What the last session left is shown as it was; when it no longer
         // applies (a font file gone, a size without a strike) the report says
         // why, and Convert waits for settings that do.
-        SetConvertEnabled(false);
+        run_->SetConvertEnabled(false);
         model_.ApplyAndMeasure(Boxes());
-        SetConvertEnabled(model_.SizeOk());
+        run_->SetConvertEnabled(model_.SizeOk());
         model_.ShowReady();
         ShowServedFamily();
         Grid->setFocus(Qt::OtherFocusReason);
@@ -266,12 +215,7 @@ void MainWindow::ShowStartingSettings()
 void MainWindow::RestoreBoxes(const fc::ui::StoredSettings& stored)
 {
     if (!model_.FontFile().empty()) {
-        const QString family = FromUtf8(model_.FontFileFamily());
-        if (ComboFont->IndexOfNoCase(family) < 0) {
-            ComboFont->addItem(family);
-            addedFontEntry_ = family;
-        }
-        QFontDatabase::addApplicationFont(FileNameFromStd(model_.FontFile()));
+        fontEntries_->AddStored(FromUtf8(model_.FontFileFamily()), FileNameFromStd(model_.FontFile()));
     }
     if (stored.fontName) RestoreBox(ComboFont, FromUtf8(*stored.fontName));
     ShowSizeChoices(model_.Chosen());
@@ -344,28 +288,8 @@ fc::ui::MainModel::Applied MainWindow::ApplyAndMeasure(const fc::ui::Choices& ch
         StatusChanged();
         return applied;
     }
-    // The family as it spells itself, whatever case it was typed in (the
-    // settings took that spelling, and the table's name has it).
-    if (const fc::Measurement* measured = model_.Measured(); measured && measured->request.font.file.empty()) {
-        const QString family = FromUtf8(measured->request.font.name);
-        const QString typed = ComboFont->currentText();
-        if (typed != family && typed.trimmed().compare(family, Qt::CaseInsensitive) == 0) {
-            const QSignalBlocker quiet(ComboFont);
-            RestoreBox(ComboFont, family);
-        }
-    }
-    // The style as the list spells it, whatever case it was typed in.
-    const QString style = FromUtf8(fc::StyleName(model_.CanvasStyle()));
-    if (ComboStyle->currentText() != style) ComboStyle->SetItemIndex(ComboStyle->IndexOfNoCase(style));
-    // A size in pixels as the table's name spells it ("16 PX" typed is "16px").
-    if (const fc::Measurement* measured = model_.Measured(); measured && measured->request.pixelHeight > 0) {
-        const QString size = FromUtf8(fc::SizeLabel(measured->request));
-        if (ComboPoint->currentText() != size) {
-            const QSignalBlocker quiet(ComboPoint);
-            RestoreBox(ComboPoint, size);
-        }
-    }
-    SetConvertEnabled(model_.SizeOk());
+    SpellAsApplied(*this, model_);
+    run_->SetConvertEnabled(model_.SizeOk());
     model_.ShowReady();
     const int index = ComboFont->ItemIndex();
     FontNamePreview->ShowFontPreview(index >= 0 ? ComboFont->itemText(index) : QString());
@@ -486,25 +410,16 @@ void MainWindow::SetBusy(bool busy)
     }
 }
 
-namespace {
-
-// The window a question goes over: the one the person is in.
-QWidget* Over(QWidget* fallback)
-{
-    QWidget* active = QApplication::activeWindow();
-    return active && active->isVisible() ? active : fallback;
-}
-
-}  // namespace
-
 bool MainWindow::ConfirmDiscardTable()
 {
-    return dialogs_.AskDiscard(Over(this), QString::fromLatin1(kDiscardQuestion), FromUtf8(model_.DiscardDetail()));
+    return dialogs_.AskDiscard(QuestionParent(this), QString::fromLatin1(kDiscardQuestion),
+                               FromUtf8(model_.DiscardDetail()));
 }
 
 fc::ui::MainView::QuitAnswer MainWindow::AskSaveBeforeQuit()
 {
-    switch (dialogs_.AskSave(Over(this), QString::fromLatin1(kQuitQuestion), FromUtf8(model_.DiscardDetail()))) {
+    switch (
+        dialogs_.AskSave(QuestionParent(this), QString::fromLatin1(kQuitQuestion), FromUtf8(model_.DiscardDetail()))) {
     case Dialogs::SaveAnswer::Save: return QuitAnswer::Save;
     case Dialogs::SaveAnswer::Discard: return QuitAnswer::Discard;
     case Dialogs::SaveAnswer::Cancel: break;
@@ -514,7 +429,7 @@ fc::ui::MainView::QuitAnswer MainWindow::AskSaveBeforeQuit()
 
 bool MainWindow::SaveTable()
 {
-    return data_.SaveAs(Over(this));
+    return data_.SaveAs(QuestionParent(this));
 }
 
 void MainWindow::TableDiscarded()
@@ -537,93 +452,14 @@ void MainWindow::PreviewChanged()
 
 // ---- the run ----
 
-void MainWindow::SetConvertEnabled(bool enabled)
-{
-    ConvertButton->setEnabled(enabled);
-    ConvertItem->setEnabled(enabled);
-}
-
-void MainWindow::SetBoxesEnabled(bool enabled)
-{
-    ComboFont->setEnabled(enabled);
-    ComboPoint->setEnabled(ComboFont->isEnabled());
-    ComboStyle->setEnabled(enabled);
-    SetConvertEnabled(enabled);
-    // The range, the font file and the options change the settings too, so
-    // they wait like the boxes: what a run writes is what it started with.
-    PopSetRange->setEnabled(enabled);
-    SetRangeItem->setEnabled(enabled);
-    for (QAction* project : {NewProjectItem, OpenProjectItem}) project->setEnabled(enabled);
-    OpenFontFileItem->setEnabled(enabled);
-    OpenIncludeFileItem->setEnabled(enabled);
-    for (QAction* option : {AsCdataTableItem, AsCodeTableItem, FixedWidthItem, CodePageMenu->menuAction()})
-        option->setEnabled(enabled);
-    for (QAction* option : {TabularDigitsItem, GlyphSourcesItem, BudgetItem}) option->setEnabled(enabled);
-}
-
-void MainWindow::RunEnded()
-{
-    // Ready for the next Convert; where Convert waits for other settings, the size box.
-    if (ConvertButton->isEnabled())
-        ConvertButton->setFocus(Qt::OtherFocusReason);
-    else
-        ComboPoint->setFocus(Qt::OtherFocusReason);
-}
-
-void MainWindow::EndRun()
-{
-    ConvertTimer->stop();
-    model_.EndRun();
-    SetBoxesEnabled(true);
-    SetConvertEnabled(model_.SizeOk());
-    RunEnded();
-}
-
 void MainWindow::StartConversion()
 {
-    if (model_.Running() || !ConvertButton->isEnabled()) return;
-    ApplyHandler([&] {
-        model_.ShowStatus("Converting...");
-        // The boxes' typed text is applied right below, with everything else.
-        for (AutoComboBox* box : {ComboFont, ComboStyle, ComboPoint}) box->Settle();
-        // The person keeps their edited table: no run.
-        if (ApplyAndMeasure() == fc::ui::MainModel::Applied::Kept) return;
-        if (!model_.StartRun()) return;
-        Grid->setFocus(Qt::OtherFocusReason);
-        ConvertTimer->start();
-        SetBoxesEnabled(false);
-    });
+    run_->Start();
 }
 
 void MainWindow::ConvertNextGlyph()
 {
-    if (!model_.Running()) {
-        ConvertTimer->stop();
-        return;
-    }
-    try {
-        switch (model_.ConvertNextGlyph()) {
-        case fc::ui::MainModel::Tick::Converted: return;
-        case fc::ui::MainModel::Tick::Aborted:
-            // The cell does not fit: back to idle, and Convert waits for
-            // settings that do.
-            ConvertTimer->stop();
-            SetBoxesEnabled(true);
-            SetConvertEnabled(false);
-            RunEnded();
-            return;
-        case fc::ui::MainModel::Tick::Completed: break;
-        }
-        SetBoxesEnabled(true);
-        ConvertTimer->stop();
-        RunEnded();
-        model_.Deliver(model_.Document().Text());
-        project_->ShowRunNote();
-    } catch (const std::exception& e) {
-        // Stop first: the report is modal and the timer would tick on under it.
-        if (model_.Running() || ConvertTimer->isActive()) EndRun();
-        ShowErrorReport(dialogs_, e.what(), this);
-    }
+    run_->Tick();
 }
 
 // ---- the project ----
@@ -641,22 +477,22 @@ bool MainWindow::ApplyProjectSettings(const fc::ui::ProjectModel::WindowSettings
     }
     RestoreBoxes(boxes);
     // A font file: its family an entry of the font box, as Open Font File makes it.
-    const FontFileEntry entry =
-        SelectFontFileEntry(FromUtf8(choices.fontFileFamily), FileNameFromStd(choices.fontFile));
+    const FontBoxEntries::Entry entry =
+        fontEntries_->Select(FromUtf8(choices.fontFileFamily), FileNameFromStd(choices.fontFile));
     fc::ui::MainModel::Applied applied;
     try {
         applied = ApplyAndMeasure(choices);
     } catch (...) {
         // The file stays chosen, as a box keeps its text.
-        KeepFontFileEntry(entry);
+        fontEntries_->Keep(entry);
         throw;
     }
     if (applied == fc::ui::MainModel::Applied::Kept) {
         // The boxes are back at the settings last applied; the entry goes.
-        DropFontFileEntry(entry);
+        fontEntries_->Drop(entry);
         return false;
     }
-    KeepFontFileEntry(entry);
+    fontEntries_->Keep(entry);
     return true;
 }
 
@@ -743,7 +579,7 @@ bool MainWindow::OpenFontFile(const QString& path)
         ShowErrorReport(dialogs_, e.what(), this);
         return false;
     }
-    const FontFileEntry entry = SelectFontFileEntry(FromUtf8(choices.fontFileFamily), path);
+    const FontBoxEntries::Entry entry = fontEntries_->Select(FromUtf8(choices.fontFileFamily), path);
 
     // Kept: the person keeps their edited table, and nothing changes. A
     // failure is reported and leaves the file chosen, as a box keeps its
@@ -751,7 +587,7 @@ bool MainWindow::OpenFontFile(const QString& path)
     bool kept = applying_;
     if (!applying_) ApplyHandler([&] { kept = ApplyAndMeasure(choices) == fc::ui::MainModel::Applied::Kept; });
     if (kept) {
-        DropFontFileEntry(entry);
+        fontEntries_->Drop(entry);
         if (entry.beforeIndex >= 0)
             ComboFont->SetItemIndex(ComboFont->IndexOfNoCase(entry.before));
         else
@@ -761,54 +597,9 @@ bool MainWindow::OpenFontFile(const QString& path)
         RestoreBox(ComboPoint, size);
         return false;
     }
-    KeepFontFileEntry(entry);
+    fontEntries_->Keep(entry);
     return model_.FontFile() == choices.fontFile && model_.Measured() &&
            model_.Measured()->request.font.file == choices.fontFile;
-}
-
-MainWindow::FontFileEntry MainWindow::SelectFontFileEntry(const QString& family, const QString& path)
-{
-    FontFileEntry entry;
-    entry.family = family;
-    entry.previous = addedFontEntry_;
-    int index = ComboFont->findText(family, Qt::MatchFixedString | Qt::MatchCaseSensitive);
-    entry.added = index < 0;
-    if (entry.added) {
-        index = 0;
-        while (index < ComboFont->count() && ComboFont->itemText(index).compare(family, Qt::CaseInsensitive) < 0)
-            ++index;
-        const QSignalBlocker quiet(ComboFont);
-        ComboFont->insertItem(index, family);
-    }
-    entry.before = ComboFont->currentText();
-    entry.beforeIndex = ComboFont->ItemIndex();
-    ComboFont->SetItemIndex(index);
-    QFontDatabase::addApplicationFont(path);
-    return entry;
-}
-
-void MainWindow::KeepFontFileEntry(const FontFileEntry& entry)
-{
-    if (!entry.previous.isEmpty() && entry.previous != entry.family) RemoveFontEntry(entry.previous);
-    if (entry.added)
-        addedFontEntry_ = entry.family;
-    else if (entry.previous != entry.family)
-        addedFontEntry_.clear();
-}
-
-void MainWindow::DropFontFileEntry(const FontFileEntry& entry)
-{
-    if (entry.added) RemoveFontEntry(entry.family);
-}
-
-void MainWindow::RemoveFontEntry(const QString& entry)
-{
-    const int at = ComboFont->findText(entry, Qt::MatchFixedString | Qt::MatchCaseSensitive);
-    if (at < 0) return;
-    const QSignalBlocker quiet(ComboFont);
-    const QString current = ComboFont->currentText();
-    ComboFont->removeItem(at);
-    ComboFont->setEditText(current);
 }
 
 void MainWindow::SaveTableAs()
@@ -884,28 +675,25 @@ void MainWindow::EditGlyphSources()
     if (model_.Running()) return;
     const FocusKeeper focus(this);
     ApplyHandler([&] {
-        GlyphSourcesDialog dialog(this);
-        dialog.Glyphs = model_.Glyphs();
         const fc::ui::BoxTexts boxes = Boxes();
         fc::ui::Choices choices = model_.Chosen();
         // Opening the sources' fonts tells what the parser cannot: the
         // dialog stays open on a file that is no font or a character it lacks.
-        dialog.Check = [&](const std::vector<std::string>& glyphs) {
-            fc::ui::Choices tried = choices;
-            tried.glyphs = glyphs;
+        const auto glyphs = GlyphSourcesDialog::Ask(this, dialogs_, choices.glyphs, [&](const auto& tried) {
+            fc::ui::Choices with = choices;
+            with.glyphs = tried;
             SetBusy(true);
             std::string problem;
             try {
-                problem = model_.GlyphsProblem(boxes, tried);
+                problem = model_.GlyphsProblem(boxes, with);
             } catch (const std::exception& e) {
                 problem = e.what();
             }
             SetBusy(false);
             return problem;
-        };
-        // Ok on the list as it was changes nothing: the table stays.
-        if (dialog.ShowModal(dialogs_) != QDialog::Accepted || dialog.Glyphs == choices.glyphs) return;
-        choices.glyphs = dialog.Glyphs;
+        });
+        if (!glyphs) return;
+        choices.glyphs = *glyphs;
         ApplyAndMeasure(choices);
     });
 }
@@ -915,14 +703,11 @@ void MainWindow::EditBudget()
     if (model_.Running()) return;
     const FocusKeeper focus(this);
     ApplyHandler([&] {
-        BudgetDialog dialog(this);
-        dialog.Budget = model_.Budget();
-        if (const auto bytes = model_.RunBytes())
-            dialog.LastTable = "The last table took " + fc::GroupedNumber(*bytes) + " bytes.";
-        if (dialog.ShowModal(dialogs_) != QDialog::Accepted || dialog.Budget == model_.Budget()) return;
+        const auto budget = BudgetDialog::Ask(this, dialogs_, model_.Budget(), model_.RunBytes());
+        if (!budget) return;
         // Taken with the other settings, as a run reads it from them.
         fc::ui::Choices choices = model_.Chosen();
-        choices.budget = dialog.Budget;
+        choices.budget = *budget;
         ApplyAndMeasure(choices);
     });
 }

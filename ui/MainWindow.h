@@ -3,9 +3,11 @@
 // event to the model and shows what the model says.
 #pragma once
 
+#include "ui/FontBoxEntries.h"
 #include "ui/MainLayout.h"
 #include "ui/model/MainModel.h"
 #include "ui/ProjectCommands.h"
+#include "ui/RunControls.h"
 
 #include <QMainWindow>
 
@@ -134,14 +136,6 @@ private:
     void RestoreBoxes(const fc::ui::StoredSettings& stored);
     // The options' check marks as the model holds them.
     void ShowChoices();
-    // Font, size and style boxes and Convert during a run (and the commands that change the settings with them).
-    void SetBoxesEnabled(bool enabled);
-    // Convert: the button and F5.
-    void SetConvertEnabled(bool enabled);
-    // Stops a run that cannot go on, leaving the controls usable.
-    void EndRun();
-    // The focus after a run: on Convert, ready for the next one.
-    void RunEnded();
     // Widens the window, where the screen has room, for a line it cuts.
     void MakeRoomForTexts();
     // The family that really draws the font box's name, on the box and the preview.
@@ -150,23 +144,6 @@ private:
     // bitmap font file's own sizes ("14px"), else the points; the box's text
     // becomes one of a bitmap font's sizes when it converts at none.
     void ShowSizeChoices(const fc::ui::Choices& choices);
-    // An opened font file's family as an entry of the font box: put in its
-    // place, sorted without regard to case, where the box lacks it, and
-    // selected; the file's faces registered, so the preview label shows the
-    // name in its own face. One opened file at a time: once its settings are
-    // taken, KeepFontFileEntry lets the entry the previous file added go;
-    // when they are not, DropFontFileEntry takes this one out again.
-    struct FontFileEntry {
-        QString family;
-        QString previous;  // the entry the previous file added
-        bool added = false;  // put in for this file
-        QString before;  // the box's text before it was selected
-        int beforeIndex = -1;  // and its entry
-    };
-    FontFileEntry SelectFontFileEntry(const QString& family, const QString& path);
-    void KeepFontFileEntry(const FontFileEntry& entry);
-    void DropFontFileEntry(const FontFileEntry& entry);
-    void RemoveFontEntry(const QString& entry);
     // A project's settings in the boxes and the menus, applied (ProjectCommands::ApplySettings).
     bool ApplyProjectSettings(const fc::ui::ProjectModel::WindowSettings& settings);
 
@@ -174,11 +151,12 @@ private:
     RangeDialog& range_;
     DataWindow& data_;
     Dialogs& dialogs_;
+    std::unique_ptr<RunControls> run_;
     std::unique_ptr<ProjectCommands> project_;  // over model_, which outlives it
     bool applying_ = false;
     bool fitted_ = false;  // fitted at the first show, the frame guessed
     bool fittedFramed_ = false;  // fitted again once the window manager's frame was known
     int busy_ = 0;
-    QString addedFontEntry_;  // the font box entry an opened file added (not an installed family)
+    std::unique_ptr<FontBoxEntries> fontEntries_;  // the font box's entries of opened font files
     std::string sizeChoicesFile_;  // the font file the size box lists the sizes of ("": the points)
 };

@@ -5,6 +5,7 @@
 #include "ui/Dialogs.h"
 #include "ui/ErrorReport.h"
 #include "ui/QtAdapters.h"
+#include "ui/WindowParts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -149,8 +150,7 @@ std::optional<std::vector<bool>> ProjectCommands::ResolveConflicts(const std::ve
 
 fc::ui::MainView::QuitAnswer ProjectCommands::AskSaveProject()
 {
-    QWidget* over = QApplication::activeWindow();
-    if (!over || !over->isVisible()) over = &window_;
+    QWidget* over = QuestionParent(&window_);
     switch (dialogs_.AskSave(over, QString::fromLatin1(fc::ui::ProjectModel::kSaveQuestion),
                              FromUtf8(project_.ChangesDetail()))) {
     case Dialogs::SaveAnswer::Save: return fc::ui::MainView::QuitAnswer::Save;
