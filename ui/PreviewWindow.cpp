@@ -1,6 +1,5 @@
 #include "ui/PreviewWindow.h"
 
-#include "core/Text.h"
 #include "run/OutputFile.h"
 #include "ui/Controls.h"
 #include "ui/Dialogs.h"
@@ -8,13 +7,8 @@
 #include "ui/QtAdapters.h"
 #include "ui/DataWindow.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
-#include <QFormLayout>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QAction>
@@ -22,15 +16,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPaintEvent>
-#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
-#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTimer>
@@ -39,7 +28,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -76,6 +64,19 @@ PreviewWindow::PreviewWindow(DataWindow& data, QWidget* parent)
     setAttribute(Qt::WA_QuitOnClose, false);
     resize(900, 760);
 
+    MakeWidgets();
+    MakeCommands();
+    QToolBar* edits = MakeEditBar();
+    MakeMenus();
+    WireSheet();
+    LayOut(edits);
+    FollowDocument();
+}
+
+// The window's widgets: the display's controls, the summary, the sheet,
+// the display, the problems and the lines about the glyph.
+void PreviewWindow::MakeWidgets()
+{
     SummaryLabel = new QLabel(this);
     SummaryLabel->setObjectName(QStringLiteral("SummaryLabel"));
     SummaryLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -94,26 +95,6 @@ PreviewWindow::PreviewWindow(DataWindow& data, QWidget* parent)
     SavePictureButton = new QPushButton(QStringLiteral("&Save Picture..."), this);
     SavePictureButton->setObjectName(QStringLiteral("SavePictureButton"));
 
-    auto label = [this](const char* text, QWidget* buddy) {
-        auto* l = new QLabel(QLatin1String(text), this);
-        l->setBuddy(buddy);
-        return l;
-    };
-    auto* controls = new QHBoxLayout;
-    controls->addWidget(label("&Magnification:", Magnification));
-    controls->addWidget(Magnification);
-    controls->addSpacing(12);
-    controls->addWidget(label("&Display:", DisplayWidth));
-    controls->addWidget(DisplayWidth);
-    controls->addWidget(new QLabel(QStringLiteral("x"), this));
-    controls->addWidget(DisplayHeight);
-    controls->addStretch(1);
-    controls->addWidget(SavePictureButton);
-
-    auto* sample = new QHBoxLayout;
-    sample->addWidget(label("Sample &text:", SampleText));
-    sample->addWidget(SampleText, 1);
-
     Sheet = new GlyphSheet(this);
     Sheet->setObjectName(QStringLiteral("Sheet"));
     Sheet->SetMagnification(Magnification->value());
@@ -127,7 +108,10 @@ PreviewWindow::PreviewWindow(DataWindow& data, QWidget* parent)
     GlyphBytes = new QLabel(this);
     GlyphBytes->setObjectName(QStringLiteral("GlyphBytes"));
     GlyphBytes->setTextInteractionFlags(Qt::TextSelectableByMouse);
+}
 
+void PreviewWindow::MakeCommands()
+{
     // The edit commands: keys while the sheet has them (Ctrl+Z in the
     // sample text undoes typing there), buttons and the sheet's menu.
     auto command = [this](const char* name, const char* caption, std::initializer_list<QKeySequence> keys,
@@ -166,7 +150,10 @@ PreviewWindow::PreviewWindow(DataWindow& data, QWidget* parent)
     SaveTableAction->setShortcutContext(Qt::WindowShortcut);
     addAction(SaveTableAction);
     connect(SaveTableAction, &QAction::triggered, this, [this] { data_.SaveAs(this); });
+}
 
+QToolBar* PreviewWindow::MakeEditBar()
+{
     // A tool bar: where the window is narrow, what does not fit is behind its ">>" button.
     auto* edits = new QToolBar(this);
     edits->setObjectName(QStringLiteral("EditBar"));
@@ -200,7 +187,12 @@ PreviewWindow::PreviewWindow(DataWindow& data, QWidget* parent)
     button(SaveTableAction, QStringLiteral("Save Table As..."));
     // The hint and the bytes never widen the window: they are cut first.
     for (QLabel* line : {EditHint, GlyphBytes}) line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return edits;
+}
 
+// The sheet's menu and the menu bar.
+void PreviewWindow::MakeMenus()
+{
     SheetMenu = new QMenu(this);
     SheetMenu->setObjectName(QStringLiteral("SheetMenu"));
     for (QAction* a : {UndoAction, RedoAction}) SheetMenu->addAction(a);
@@ -239,7 +231,11 @@ PreviewWindow::PreviewWindow(DataWindow& data, QWidget* parent)
     for (QAction* a : {ShiftLeftAction, ShiftRightAction, ShiftUpAction, ShiftDownAction}) GlyphMenu->addAction(a);
     GlyphMenu->addSeparator();
     GlyphMenu->addAction(ClearAction);
+}
 
+// The sheet's menu on the glyph clicked, and its mouse and keys.
+void PreviewWindow::WireSheet()
+{
     Sheet->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Sheet, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         // The menu's commands act on the glyph clicked.
@@ -259,6 +255,29 @@ PreviewWindow::PreviewWindow(DataWindow& data, QWidget* parent)
         ShowGlyphBytes(model_.Editor().At().glyph);
     };
     Sheet->KeyPressed = [this](QKeyEvent* e) { return SheetKey(e); };
+}
+
+void PreviewWindow::LayOut(QToolBar* edits)
+{
+    auto label = [this](const char* text, QWidget* buddy) {
+        auto* l = new QLabel(QLatin1String(text), this);
+        l->setBuddy(buddy);
+        return l;
+    };
+    auto* controls = new QHBoxLayout;
+    controls->addWidget(label("&Magnification:", Magnification));
+    controls->addWidget(Magnification);
+    controls->addSpacing(12);
+    controls->addWidget(label("&Display:", DisplayWidth));
+    controls->addWidget(DisplayWidth);
+    controls->addWidget(new QLabel(QStringLiteral("x"), this));
+    controls->addWidget(DisplayHeight);
+    controls->addStretch(1);
+    controls->addWidget(SavePictureButton);
+
+    auto* sample = new QHBoxLayout;
+    sample->addWidget(label("Sample &text:", SampleText));
+    sample->addWidget(SampleText, 1);
 
     auto* sheetPane = new QWidget(this);
     auto* sheetLayout = new QVBoxLayout(sheetPane);
@@ -285,7 +304,10 @@ PreviewWindow::PreviewWindow(DataWindow& data, QWidget* parent)
     layout->addWidget(splitter, 1);
     layout->addLayout(sample);
     layout->addWidget(SampleNote);
+}
 
+void PreviewWindow::FollowDocument()
+{
     // Typing in the data window reads the text once the burst of changes is over.
     RefreshTimer = new QTimer(this);
     RefreshTimer->setSingleShot(true);

@@ -47,6 +47,7 @@ class QListWidgetItem;
 class QPushButton;
 class QSpinBox;
 class QTimer;
+class QToolBar;
 
 class PreviewWindow : public QWidget {
     Q_OBJECT
@@ -153,6 +154,17 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The constructor's parts, in the order it takes them.
+    void MakeWidgets();
+    // The edit commands: keys while the sheet has them, buttons and the sheet's menu.
+    void MakeCommands();
+    // The edit commands' tool bar.
+    QToolBar* MakeEditBar();
+    void MakeMenus();
+    void WireSheet();
+    void LayOut(QToolBar* edits);
+    // The document's changes read again, and the controls' changes shown.
+    void FollowDocument();
     // A text of the document to read, and the revision it is.
     struct Text {
         std::shared_ptr<const std::string> bytes;
