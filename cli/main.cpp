@@ -11,7 +11,7 @@
 #include "preview/Picture.h"
 #include "run/Project.h"
 #include "run/Run.h"
-#include "run/Session.h"
+#include "session/Session.h"
 #include "writer/Reader.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/Text.h"
-#include "ui/model/TableDocument.h"
+#include "session/TableDocument.h"
 
 #include <QPlainTextEdit>
 #include <QWidget>
@@ -21,10 +21,10 @@
 // Preview, go through the document's one history.
 class TableTextBox : public QPlainTextEdit {
 public:
-    explicit TableTextBox(fc::ui::TableDocument& document, QWidget* parent = nullptr);
+    explicit TableTextBox(fc::TableDocument& document, QWidget* parent = nullptr);
     ~TableTextBox() override;
 
-    fc::ui::TableDocument& Document() { return document_; }
+    fc::TableDocument& Document() { return document_; }
 
     // ---- the program's writes, made in the document ----
     void Clear();
@@ -54,13 +54,13 @@ protected:
 
 private:
     // The document changed: the box follows.
-    void Follow(const fc::ui::TableDocument::Event& event);
+    void Follow(const fc::TableDocument::Event& event);
     void ShowAll();
     void Flush();
     // The person changed the box: the document follows.
     void Typed(int position, int removed, int added);
 
-    fc::ui::TableDocument& document_;
+    fc::TableDocument& document_;
     int listener_ = -1;
     bool following_ = false;  // the box is being made to show the document
     int batch_ = 0;
@@ -91,7 +91,7 @@ public:
     void GoToLine(int line);
     // Shows the preview window of the text.
     void ShowPreview();
-    fc::ui::TableDocument& Document();
+    fc::TableDocument& Document();
     Dialogs& Ask() { return dialogs_; }
 
     QPushButton* PreviewButton;

@@ -440,7 +440,7 @@ void MainWindow::TableDiscarded()
 
 void MainWindow::PreviewResized()
 {
-    const fc::ui::PreviewMap& map = model_.Preview();
+    const fc::PreviewMap& map = model_.Preview();
     Grid->SetCells(map.Cols(), map.Rows(), kCellPixels);
     SizeGridFrames(*this);
 }
@@ -508,9 +508,9 @@ void MainWindow::ShowTableText()
 void MainWindow::DrawGridCell(QPainter& canvas, int col, int row, const QRect& rect)
 {
     switch (model_.Preview().At(col, row)) {
-    case fc::ui::Mark::Ink: canvas.fillRect(rect, Qt::black); break;
-    case fc::ui::Mark::Unscanned: canvas.fillRect(rect, palette().color(QPalette::Button)); break;
-    case fc::ui::Mark::Empty: canvas.fillRect(rect, Qt::white); break;
+    case fc::Mark::Ink: canvas.fillRect(rect, Qt::black); break;
+    case fc::Mark::Unscanned: canvas.fillRect(rect, palette().color(QPalette::Button)); break;
+    case fc::Mark::Empty: canvas.fillRect(rect, Qt::white); break;
     }
 }
 

@@ -316,13 +316,13 @@ void PreviewWindow::FollowDocument()
     // Every change of the document is read again, but for this window's
     // own edits, shown already; an undo or a redo at once, typing once the
     // burst of changes is over.
-    listener_ = model_.Document().Listen([this](const fc::ui::TableDocument::Event& event) {
-        if (event.change == fc::ui::TableDocument::Change::Edit && event.source != &model_ && isVisible()) {
+    listener_ = model_.Document().Listen([this](const fc::TableDocument::Event& event) {
+        if (event.change == fc::TableDocument::Change::Edit && event.source != &model_ && isVisible()) {
             if (event.undo || event.redo)
                 Refresh();
             else
                 RefreshTimer->start();
-        } else if (event.change == fc::ui::TableDocument::Change::Reset && isVisible()) {
+        } else if (event.change == fc::TableDocument::Change::Reset && isVisible()) {
             RefreshTimer->start();
         }
         ShowEditState();
@@ -413,7 +413,7 @@ void PreviewWindow::RefreshNow()
 {
     RefreshTimer->stop();
     next_.reset();
-    const fc::ui::TableDocument& document = model_.Document();
+    const fc::TableDocument& document = model_.Document();
     std::shared_ptr<const fc::DecodedTable> table = document.Table();
     shown_ = ++sequence_;
     model_.TakeTable(document.SharedText(), table, document.Revision());
@@ -437,14 +437,14 @@ void PreviewWindow::FitSheet()
 
 std::string PreviewWindow::SampleFor(const fc::DecodedTable& table)
 {
-    return fc::ui::PreviewModel::SampleFor(table);
+    return fc::PreviewModel::SampleFor(table);
 }
 
 void PreviewWindow::ShowTable(std::shared_ptr<const fc::DecodedTable> table)
 {
     table_ = table ? std::move(table) : std::make_shared<const fc::DecodedTable>();
     ProblemList->clear();
-    for (const fc::ui::PreviewModel::Problem& problem : model_.Problems(*table_)) {
+    for (const fc::PreviewModel::Problem& problem : model_.Problems(*table_)) {
         auto* item = new QListWidgetItem(QString::fromStdString(problem.text), ProblemList);
         item->setData(Qt::UserRole, problem.line);
     }
@@ -500,7 +500,7 @@ void PreviewWindow::InStep()
     if (!model_.InStep()) RefreshNow();
 }
 
-bool PreviewWindow::Apply(std::optional<fc::ui::GlyphEdit> edit)
+bool PreviewWindow::Apply(std::optional<fc::GlyphEdit> edit)
 {
     if (!model_.Apply(std::move(edit))) {
         ShowEditState();
@@ -517,7 +517,7 @@ bool PreviewWindow::Apply(std::optional<fc::ui::GlyphEdit> edit)
 
 void PreviewWindow::ShowEditState()
 {
-    const fc::ui::PreviewModel::Commands enabled = model_.Enabled();
+    const fc::PreviewModel::Commands enabled = model_.Enabled();
     for (QAction* a : {ToggleAction, ShiftLeftAction, ShiftRightAction, ShiftUpAction, ShiftDownAction, ClearAction})
         a->setEnabled(enabled.pixels);
     WiderAction->setEnabled(enabled.widths);
@@ -529,7 +529,7 @@ void PreviewWindow::ShowEditState()
     SaveTableAction->setEnabled(enabled.saveTable);
     EditHint->setText(QString::fromStdString(model_.EditHint(*table_)));
     Sheet->viewport()->setCursor(enabled.pixels ? Qt::CrossCursor : Qt::ArrowCursor);
-    const fc::ui::GlyphEditor::Cursor& at = Editor().At();
+    const fc::GlyphEditor::Cursor& at = Editor().At();
     Sheet->SetCursorMark(Editor().GlyphCount() > 0 ? at.glyph : -1, at.x, at.y);
     ShowGlyphBytes(pointerGlyph_ >= 0 ? pointerGlyph_ : at.glyph);
 }
@@ -542,7 +542,7 @@ void PreviewWindow::ShowGlyphBytes(int glyph)
 void PreviewWindow::PlaceCursor(int glyph, int x, int y)
 {
     model_.Editor().Place(glyph, x, y);
-    const fc::ui::GlyphEditor::Cursor& at = model_.Editor().At();
+    const fc::GlyphEditor::Cursor& at = model_.Editor().At();
     Sheet->SetCursorMark(model_.Editor().GlyphCount() > 0 ? at.glyph : -1, at.x, at.y);
     Sheet->ShowGlyph(at.glyph);
     if (pointerGlyph_ < 0) ShowGlyphBytes(at.glyph);
@@ -552,7 +552,7 @@ bool PreviewWindow::Toggle()
 {
     if (!Editing()) return false;
     InStep();
-    const fc::ui::GlyphEditor::Cursor at = model_.Editor().At();
+    const fc::GlyphEditor::Cursor at = model_.Editor().At();
     return Apply(model_.Editor().Toggle(at.glyph, at.x, at.y));
 }
 
@@ -664,7 +664,7 @@ bool PreviewWindow::SheetKey(QKeyEvent* event)
     }
     if (model_.Editor().GlyphCount() == 0) return false;
     model_.Editor().Move(dx, dy, Sheet->Columns());
-    const fc::ui::GlyphEditor::Cursor& at = model_.Editor().At();
+    const fc::GlyphEditor::Cursor& at = model_.Editor().At();
     PlaceCursor(at.glyph, at.x, at.y);
     pointerGlyph_ = -1;
     ShowGlyphBytes(at.glyph);

@@ -20,8 +20,8 @@
 #include "preview/Picture.h"
 #include "ui/GlyphSheet.h"
 #include "ui/DataWindow.h"
-#include "ui/model/GlyphEditor.h"
-#include "ui/model/PreviewModel.h"
+#include "session/GlyphEditor.h"
+#include "session/PreviewModel.h"
 #include "writer/Reader.h"
 
 #include <QAbstractScrollArea>
@@ -72,9 +72,9 @@ public:
 
     // ---- editing ----
     // The editor over the table shown, while it is in step with the text.
-    const fc::ui::GlyphEditor& Editor() const { return model_.Editor(); }
-    fc::ui::GlyphEditor& Editor() { return model_.Editor(); }
-    const fc::ui::PreviewModel& Model() const { return model_; }
+    const fc::GlyphEditor& Editor() const { return model_.Editor(); }
+    fc::GlyphEditor& Editor() { return model_.Editor(); }
+    const fc::PreviewModel& Model() const { return model_; }
     // Whether the sheet's pixels may be edited now: the table can be, and
     // the magnification is 4x or more.
     bool Editing() const;
@@ -93,7 +93,7 @@ public:
     void Undo();
     void Redo();
     // The least magnification at which pixels are edited.
-    static constexpr int kEditMagnification = fc::ui::PreviewModel::kEditMagnification;
+    static constexpr int kEditMagnification = fc::PreviewModel::kEditMagnification;
 
     // ---- commands ----
     // The data window at the problem's line.
@@ -181,7 +181,7 @@ private:
     // changed since it was read: an edit never starts from an older one.
     void InStep();
     // Makes an edit in the document and shows it.
-    bool Apply(std::optional<fc::ui::GlyphEdit> edit);
+    bool Apply(std::optional<fc::GlyphEdit> edit);
     void ShowEditState();
     void ShowGlyphBytes(int glyph);
     void SheetPress(QMouseEvent* event);
@@ -197,7 +197,7 @@ private:
 
     DataWindow& data_;
     Dialogs& dialogs_;
-    fc::ui::PreviewModel model_;
+    fc::PreviewModel model_;
     int listener_ = -1;
     std::shared_ptr<const fc::DecodedTable> table_;
     std::future<void> reading_;

@@ -5,7 +5,7 @@
 // line drive: the same measurement, the same fixes settled the same way,
 // the same status, grid and messages.
 #include "core/Text.h"
-#include "run/Session.h"
+#include "session/Session.h"
 #include "web/FontFiles.h"
 #include "web/ProjectBinding.h"
 #include "web/SettingsObject.h"

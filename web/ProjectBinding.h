@@ -4,7 +4,7 @@
 #pragma once
 
 #include "run/Project.h"
-#include "run/Session.h"
+#include "session/Session.h"
 #include "web/Values.h"
 
 #include <string>

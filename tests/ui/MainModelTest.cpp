@@ -176,7 +176,7 @@ TEST_F(MainModelTest, ARunConvertsOneGlyphATickAndDeliversTheCommandLinesBytes)
     bool ink = false;
     for (int r = 0; r < model.GlyphSetMeasured()->CellHeight; ++r)
         for (int c = 0; c < model.GlyphSetMeasured()->CellWidth; ++c)
-            ink = ink || model.Preview().At(c, r) == fc::ui::Mark::Ink;
+            ink = ink || model.Preview().At(c, r) == fc::Mark::Ink;
     EXPECT_TRUE(ink);
 
     const std::string expected = fc::Convert(*fc::ParseSettings(model.Typed(Boxes("Italic"))).request).text;
@@ -187,7 +187,7 @@ TEST_F(MainModelTest, ARunConvertsOneGlyphATickAndDeliversTheCommandLinesBytes)
     EXPECT_EQ(model.Status(), "Font data copied to clipboard");
     // The run's last step: the canvas style back at regular, the grid unscanned.
     EXPECT_EQ(model.CanvasStyle(), fc::FontStyle::Regular);
-    EXPECT_EQ(model.Preview().At(0, 0), fc::ui::Mark::Unscanned);
+    EXPECT_EQ(model.Preview().At(0, 0), fc::Mark::Unscanned);
     // The font line still says the style the table was made in.
     EXPECT_EQ(model.FontLine("Fc Fixture"), "Fc Fixture (Italic)");
 

@@ -6,7 +6,7 @@
 // project or a table goes come only for what would be lost.
 #include "ui/model/ProjectModel.h"
 
-#include "ui/model/PreviewModel.h"
+#include "session/PreviewModel.h"
 #include "writer/Reader.h"
 
 #include "../support/Delivery.h"
@@ -112,7 +112,7 @@ struct Desk : MainView, fc::ui::ProjectView {
     fc::test::KeptClipboard clipboard;
     fc::ui::MainModel model;
     fc::ui::ProjectModel project;
-    fc::ui::PreviewModel preview;
+    fc::PreviewModel preview;
     int tableAsked = 0, projectAsked = 0, pathAsked = 0;
     bool discardTable = false;
     QuitAnswer projectAnswer = QuitAnswer::Cancel;

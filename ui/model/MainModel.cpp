@@ -4,7 +4,7 @@
 #include "core/Text.h"
 #include "run/InputFile.h"
 #include "run/Platform.h"
-#include "run/Session.h"
+#include "session/Session.h"
 #include "writer/Reader.h"
 
 #include <algorithm>

@@ -9,10 +9,10 @@
 
 #include "run/Delivery.h"
 #include "run/Run.h"
-#include "run/Session.h"
-#include "ui/model/PreviewMap.h"
+#include "session/Session.h"
+#include "session/PreviewMap.h"
 #include "ui/model/StoredSettings.h"
-#include "ui/model/TableDocument.h"
+#include "session/TableDocument.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 #include "ui/model/ProjectModel.h"
 
 #include "core/Text.h"
-#include "run/Session.h"
+#include "session/Session.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "run/Session.h"
+#include "session/Session.h"
 
 #include "core/Range.h"
 #include "core/Text.h"
