@@ -190,12 +190,10 @@ int TakeEdits(const fc::cli::CliOptions& opt)
     fc::Measurement measured = fc::MeasureToConvert(request);
     const fc::SettledFixes settled = SettleFixes(opt, measured);
     if (!ReportFixes(settled)) return kExitFailure;
-    const fc::Conversion conversion = fc::ConvertMeasured(measured);
-    const fc::DecodedTable converted = fc::ReadIncludeFile(conversion.text);
     fc::Project project;
     project.settings = ProjectSettings(opt);
     try {
-        project.fixes = fc::FixesFromEdits(measured, settled.fixes, converted, edited);
+        project.fixes = fc::FixesOfEditedTable(measured, settled, edited);
     } catch (const fc::Error& e) {
         throw fc::Error(fc::VisiblePath(opt.takeEditsPath) + ": " + e.what());
     }

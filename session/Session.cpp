@@ -202,6 +202,15 @@ std::string FixesNote(const SettledFixes& settled)
     return note;
 }
 
+// ---- a table edited by hand, taken as fixes ----
+
+std::vector<GlyphFix> FixesOfEditedTable(const Measurement& measurement, const SettledFixes& settled,
+                                         const DecodedTable& edited)
+{
+    const DecodedTable converted = ReadIncludeFile(ConvertMeasured(measurement).text);
+    return FixesFromEdits(measurement, settled.fixes, converted, edited);
+}
+
 // ---- the run, glyph by glyph ----
 
 std::string ConvertingStatus(std::uint8_t code, int index, int count)

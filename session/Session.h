@@ -92,6 +92,16 @@ std::string FixesNote(const SettledFixes& settled);
 // "1 fixed glyph", "2 fixed glyphs", and the codes as ranges: "65-66, 200".
 std::string FixCodesText(const std::vector<GlyphFix>& fixes);
 
+// ---- a table edited by hand, taken as fixes ----
+
+// The fixes a project holds once `edited` is taken: this program's table of
+// `measurement`, whose project's fixes SettleFixes drew in, edited by hand.
+// The fixes kept from before stay, a changed glyph is fixed anew from its
+// fresh drawing, a glyph edited back to it is unfixed. Throws Error when
+// `edited` is not that table edited (FixesFromEdits).
+std::vector<GlyphFix> FixesOfEditedTable(const Measurement& measurement, const SettledFixes& settled,
+                                         const DecodedTable& edited);
+
 // ---- the run, glyph by glyph ----
 
 // The preview grid's marks, the values of a blank and an inked bitmap pixel

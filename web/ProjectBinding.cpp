@@ -2,7 +2,9 @@
 
 #include "core/Text.h"
 #include "run/OutputFile.h"
+#include "web/FontFiles.h"
 #include "web/SettingsObject.h"
+#include "writer/Reader.h"
 
 #include <emscripten/bind.h>
 
@@ -222,6 +224,34 @@ val ProjectFile::Write(const val& options, const val& font) const
     }
 }
 
+val ProjectFile::TakeEdits(const std::string& font, const std::string& fileName, const val& options,
+                           const std::string& edited)
+{
+    FontFiles& fonts = Fonts();
+    std::vector<std::string> warnings;
+    try {
+        const ParsedSettings parsed = ParseOrThrow(fonts.Place(font, fileName), options);
+        warnings = Texts(parsed.warnings);
+        const DecodedTable table = ReadIncludeFile(edited);
+        Measurement measured = MeasureToConvert(*parsed.request);
+        FixChoices choices = FixChoicesOf(options);
+        choices.project = this;
+        const SettledFixes settled = SettleProjectFixes(measured, choices, warnings);
+        project_.fixes = FixesOfEditedTable(measured, settled, table);
+        val out = val::object();
+        out.set("ok", true);
+        out.set("fixes", Fixes());
+        out.set("warnings", Strings(warnings));
+        return out;
+    } catch (const Refused& r) {
+        return RefusedFailure(r);
+    } catch (const Conflicted& c) {
+        return ConflictFailure(c, warnings);
+    } catch (const std::exception& e) {
+        return Failure(fonts.Shown(e.what()), false, warnings);
+    }
+}
+
 FixChoices FixChoicesOf(const val& options)
 {
     FixChoices c;
@@ -269,5 +299,6 @@ EMSCRIPTEN_BINDINGS(projects)
         .function("open", &ProjectFile::Open)
         .function("fixes", &ProjectFile::Fixes)
         .function("drop", &ProjectFile::Drop)
+        .function("takeEdits", &ProjectFile::TakeEdits)
         .function("write", &ProjectFile::Write);
 }

@@ -42,6 +42,12 @@ public:
     // kept beside its font.
     val Write(const val& options, const val& font) const;
 
+    // takeEdits(fontBytes, fileName, options, editedBytes): the table the
+    // settings make with the project's fixes (settled as options say),
+    // edited on the page, taken as the project's fixes, as --take-edits
+    // takes an include file edited elsewhere. { ok, fixes } or the failure.
+    val TakeEdits(const std::string& font, const std::string& fileName, const val& options, const std::string& edited);
+
     const std::vector<GlyphFix>& FixList() const { return project_.fixes; }
     // A conversion's settled fixes are the project's: a dropped fix gone, a
     // kept one made anew over the new drawing (as the desktop program and

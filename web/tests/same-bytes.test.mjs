@@ -747,6 +747,62 @@ describe('projects read and written as --project reads and writes them', () => {
     }
   });
 
+  // Glyphs edited on the page through the desktop program's editor: the
+  // edits taken as the project's fixes are the ones --take-edits takes from
+  // the same table edited elsewhere, and --project converts them to the
+  // page's edited table, byte for byte.
+  test('glyphs edited on the page become the fixes --take-edits makes of them', () => {
+    const name = path.basename(dejavu);
+    const dir = projectDir({ [name]: dejavu });
+    const bytes = readFileSync(dejavu);
+    const at10 = { size: 10, range: '65 - 67', fileName: name };
+    const plain = converter.saveProject(at10, { fontFile: name });
+    const converted = converter.convert(bytes, at10);
+    const editor = converter.tableEditor(converted.bytes);
+    let edited;
+    try {
+      const index = (code) => [0, 1, 2].find((k) => editor.glyph(k).code === code);
+      const a = index(65);
+      const before = editor.glyph(a);
+      assert.equal(editor.toggle(a, 0, 0).changed, true);
+      assert.notEqual(editor.glyph(a).ink[0], before.ink[0]);
+      // A stroke over B's top row, then C one column wider, taken back and made again.
+      const b = index(66);
+      editor.beginStroke(b, 0, 0);
+      editor.strokeTo(1, 0);
+      assert.equal(editor.endStroke().changed, true);
+      const c = index(67);
+      const width = editor.glyph(c).width;
+      assert.equal(editor.changeWidth(c, 1).changed, true);
+      assert.equal(editor.undo().canRedo, true);
+      assert.equal(editor.glyph(c).width, width);
+      assert.equal(editor.redo().edited, true);
+      assert.equal(editor.glyph(c).width, width + 1);
+      edited = Buffer.from(editor.text());
+    } finally {
+      editor.dispose();
+    }
+
+    const project = converter.openProject(plain, { fileName: 'p.fcproj', files: { [name]: bytes } });
+    let pageText;
+    try {
+      const fixes = project.takeEdits(bytes, at10, edited);
+      assert.deepEqual(fixes.map((f) => f.code), [65, 66, 67]);
+      pageText = project.save(at10, { fontFile: name });
+    } finally {
+      project.dispose();
+    }
+    writeFileSync(path.join(dir, 'cli.fcproj'), plain);
+    writeFileSync(path.join(dir, 'edited.inc'), edited);
+    const took = runCli(['--project', 'cli.fcproj', '--take-edits', 'edited.inc'], { cwd: dir });
+    assert.equal(took.status, 0, took.err);
+    assert.equal(pageText, readFileSync(path.join(dir, 'cli.fcproj'), 'utf8'));
+    writeFileSync(path.join(dir, 'page.fcproj'), pageText);
+    const again = runCli(['--project', 'page.fcproj'], { cwd: dir });
+    assert.equal(again.status, 0, again.err);
+    assert.ok(again.out.equals(edited), 'the project does not convert to the page\'s edited table');
+  });
+
   // A project file that cannot be read: the command line's message, with
   // its line, and nothing to open.
   const head = `font-converter-project 1\nfont-file = ${projectFont}\n`;
