@@ -3,6 +3,7 @@
 // preview, and reading an include file back. All converting is done by
 // converter.js, the module scripts use too.
 import { createConverter } from './converter.js';
+import { editTable, setupGlyphEditor } from './editor.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -21,8 +22,9 @@ let font = null;         // { fileName, label, bytes(), ref }: ref is how a proj
 let project = null;      // the project opened (or saved): { file (a Project), name, choices }
 let program = null;      // { name, bytes }: the program whose characters the table holds
 const glyphFonts = {};   // file name -> bytes, for the glyph settings that name them
-let result = null;       // { bytes, tableName, codePage, text }
-let edited = false;      // the text box no longer holds result.bytes
+let result = null;       // { bytes, tableName, codePage, text, editedBytes }: editedBytes after glyph edits
+let edited = false;      // the text box was typed in: it no longer holds result.bytes
+let editsKept = false;   // the edits since the conversion are in the project saved last
 let busy = false;
 let localFamilies = null; // family -> [FontData]
 let refusedStatus = false; // the status shows a refused setting's message
@@ -565,6 +567,10 @@ function shown() {
 
 async function convert(event) {
   if (!font || busy) return;
+  if (editsAtStake() && !window.confirm('Discard your changes to the table? Save project keeps glyph edits as fixes.')) {
+    setStatus('Not converted: your changes to the table are kept.');
+    return;
+  }
   // The time the status gives is all the person waits: from the click (or
   // the Enter key) until the frame that shows the table, its check and its
   // pictures has been drawn.
@@ -635,7 +641,9 @@ function showResult(converted, codePage, budget) {
     budget: budget && budget.trim() ? budget.trim() : '',
   };
   edited = false;
+  editsKept = false;
   $('output').value = converter.decodeText(converted.bytes, codePage);
+  editTable(converted.bytes, codePage);
   $('copy').disabled = false;
   $('download').disabled = false;
   showOutputInfo();
@@ -646,6 +654,7 @@ function clearResult() {
   result = null;
   edited = false;
   previewBytes = null;
+  editTable(null);
   $('output').value = '';
   $('copy').disabled = true;
   $('download').disabled = true;
@@ -661,7 +670,7 @@ function clearResult() {
 // then its text in the code page with CR LF line ends.
 function outputBytes() {
   if (!result) return new Uint8Array();
-  if (!edited) return result.bytes;
+  if (!edited) return result.editedBytes || result.bytes;
   return converter.encodeText($('output').value.replace(/\r?\n/g, '\r\n'), result.codePage);
 }
 
@@ -672,7 +681,28 @@ function showOutputInfo() {
   const flash = result.flashBytes === undefined ? ''
     : ` \u00b7 ${result.flashBytes.toLocaleString('en')}${result.budget ? ` of ${result.budget}` : ''} bytes in flash`;
   $('output-info').textContent = `${fileName()} \u00b7 ${size.toLocaleString('en')} bytes \u00b7 Windows-${result.codePage}, CR LF` +
-    flash + (edited ? ' \u00b7 edited' : '');
+    flash + (tableEdited() ? ' \u00b7 edited' : '');
+}
+
+// Whether the table was edited (typed in, or its glyphs) since it was converted.
+function tableEdited() {
+  return !!result && (edited || !!result.editedBytes);
+}
+
+// Edits a Convert (or leaving the page) would drop: none once Save project took them.
+function editsAtStake() {
+  return tableEdited() && !editsKept;
+}
+
+// After a glyph edit: the table's new bytes are the text box's and the preview's.
+function glyphsEdited(bytes) {
+  if (!result) return;
+  result.editedBytes = bytes;
+  edited = false;
+  editsKept = false;
+  $('output').value = converter.decodeText(bytes, result.codePage);
+  showOutputInfo();
+  drawPictures(bytes, $('output-problems'));
 }
 
 function fileName() {
@@ -1095,13 +1125,32 @@ async function finishProjectOpening(name, text, given, family, opening) {
   setStatus(`Opened ${name}. Convert applies its fixed glyphs.`, 'ok');
 }
 
-function saveProject() {
+// The project's text with the table's edits taken as its fixes, as
+// --take-edits takes an edited include file.
+async function projectWithEdits(options) {
+  const bytes = await font.bytes();
+  const edits = outputBytes();
+  const files = { ...glyphFonts };
+  if (font.ref.fontFile) files[font.ref.fontFile] = bytes;
+  const taking = project ? project.file
+    : converter.openProject(converter.saveProject(options, font.ref), { fileName: 'project.fcproj', files });
+  try {
+    taking.takeEdits(bytes, { ...options, ...projectOptions(), fileName: font.fileName }, edits);
+    return taking.save({ ...options, dropFixes: droppedFixes() }, font.ref);
+  } finally {
+    if (!project) taking.dispose();
+  }
+}
+
+async function saveProject() {
   if (!font || busy || !converter) return;
   saveSettings();
   const options = conversionSettings();
+  const withEdits = tableEdited();
   let text;
   try {
-    text = project ? project.file.save({ ...options, dropFixes: droppedFixes() }, font.ref)
+    if (withEdits) text = await projectWithEdits(options);
+    else text = project ? project.file.save({ ...options, dropFixes: droppedFixes() }, font.ref)
       : converter.saveProject(options, font.ref);
   } catch (e) {
     setStatus(e.message, 'error');
@@ -1121,7 +1170,11 @@ function saveProject() {
   setTimeout(() => URL.revokeObjectURL(a.href), 10000);
   const where = font.ref.fontFile && !/^([\\/]|[A-Za-z]:)/.test(font.ref.fontFile)
     ? `: it reads ${font.ref.fontFile} from its own folder, so keep the two together` : '';
-  setStatus(`Saved ${name}${where}.`, 'ok');
+  if (withEdits) {
+    editsKept = true;
+    if (project) showProject();
+  }
+  setStatus(`Saved ${name}${where}${withEdits ? ', with your edits as its fixes' : ''}.`, 'ok');
   // For scripts that drive the page: one more project saved.
   document.body.dataset.projectSaves = String(Number(document.body.dataset.projectSaves || 0) + 1);
 }
@@ -1298,10 +1351,17 @@ function wire() {
   $('output').addEventListener('input', () => {
     if (!result) return;
     edited = true;
+    editsKept = false;
     showOutputInfo();
-    // The preview follows the text as it is edited, a moment after typing stops.
+    // The preview and the glyph editor follow the text as it is edited, a
+    // moment after typing stops.
     clearTimeout(timer);
-    timer = setTimeout(() => drawPictures(outputBytes(), $('output-problems')), 300);
+    timer = setTimeout(() => {
+      if (!result || !edited) return;
+      const bytes = outputBytes();
+      drawPictures(bytes, $('output-problems'));
+      editTable(bytes, result.codePage, { keep: true });
+    }, 300);
   });
   $('sample-text').addEventListener('input', () => {
     drawDisplay();
@@ -1321,6 +1381,13 @@ async function start() {
   fillChoices();
   applySettings(storedSettings());
   wire();
+  setupGlyphEditor(converter, glyphsEdited);
+  // Leaving the page drops the table's edits: the browser asks first.
+  window.addEventListener('beforeunload', (e) => {
+    if (!editsAtStake()) return;
+    e.preventDefault();
+    e.returnValue = '';
+  });
   showFont();
   showSettingMessages();
   setStatus('Ready. Choose a font file or an installed font.');
