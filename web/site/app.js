@@ -1146,11 +1146,22 @@ async function saveProject() {
   if (!font || busy || !converter) return;
   saveSettings();
   const options = conversionSettings();
-  const withEdits = tableEdited();
-  let text;
+  let withEdits = tableEdited();
+  // Edits that are no fixes of this table (typed text it does not read as,
+  // settings changed since) are said, and the project is saved without them.
+  let notTaken = '';
+  let text = null;
   try {
-    if (withEdits) text = await projectWithEdits(options);
-    else text = project ? project.file.save({ ...options, dropFixes: droppedFixes() }, font.ref)
+    if (withEdits) {
+      try {
+        text = await projectWithEdits(options);
+      } catch (e) {
+        if (e.kind === 'usage') throw e;
+        notTaken = e.message;
+        withEdits = false;
+      }
+    }
+    if (text === null) text = project ? project.file.save({ ...options, dropFixes: droppedFixes() }, font.ref)
       : converter.saveProject(options, font.ref);
   } catch (e) {
     setStatus(e.message, 'error');
@@ -1174,7 +1185,8 @@ async function saveProject() {
     editsKept = true;
     if (project) showProject();
   }
-  setStatus(`Saved ${name}${where}${withEdits ? ', with your edits as its fixes' : ''}.`, 'ok');
+  if (notTaken) setStatus(`Saved ${name}${where}, without your edits to the table: ${notTaken}`, 'error');
+  else setStatus(`Saved ${name}${where}${withEdits ? ', with your edits as its fixes' : ''}.`, 'ok');
   // For scripts that drive the page: one more project saved.
   document.body.dataset.projectSaves = String(Number(document.body.dataset.projectSaves || 0) + 1);
 }

@@ -269,6 +269,7 @@ describe('a font file chosen through font-file', () => {
     writeFileSync(font, readFileSync(dejavu));
     const cli = (args) => runCli(args, { cwd: dir });
     assert.equal(cli(['--font-file', path.basename(dejavu), '--size', '10', '--range', '65 - 66', '--save-project', 'cli.fcproj']).status, 0);
+    writeFileSync(path.join(dir, 'plain.fcproj.expected'), readFileSync(path.join(dir, 'cli.fcproj')));
     writeFileSync(path.join(dir, 'edited.inc'), edited.bytes);
     const took = cli(['--project', 'cli.fcproj', '--take-edits', 'edited.inc']);
     assert.equal(took.status, 0, took.err);
@@ -277,6 +278,17 @@ describe('a font file chosen through font-file', () => {
     const again = cli(['--project', 'page.fcproj']);
     assert.equal(again.status, 0, again.err);
     assert.ok(again.out.equals(edited.bytes), 'the saved project converts to another table');
+
+    // Typed text the table no longer reads as is no fix: the project is
+    // saved without it, and the status says why.
+    await page.click('#output');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('Home');
+    await page.keyboard.up('Control');
+    await page.keyboard.press('Delete');
+    const without = await download(page, '#save-project');
+    assert.equal(without.bytes.toString('utf8'), readFileSync(path.join(dir, 'plain.fcproj.expected'), 'utf8'));
+    assert.match(await page.$eval('#status', (e) => e.textContent), /without your edits to the table: /);
     assert.deepEqual(page.errors, []);
     await page.close();
   });
