@@ -92,6 +92,16 @@ std::string FixesNote(const SettledFixes& settled);
 // "1 fixed glyph", "2 fixed glyphs", and the codes as ranges: "65-66, 200".
 std::string FixCodesText(const std::vector<GlyphFix>& fixes);
 
+// The two pictures of a conflict in the same rows, level with each other on
+// the baseline: the glyph as the font draws it now (none when the range
+// does not hold the code) and as the person fixed it.
+struct ConflictPictures {
+    GlyphPixels drawn;
+    GlyphPixels fixed;
+    int baseline = 0;  // rows above the baseline
+};
+ConflictPictures PicturesOf(const FixConflict& conflict);
+
 // ---- a table edited by hand, taken as fixes ----
 
 // The fixes a project holds once `edited` is taken: this program's table of

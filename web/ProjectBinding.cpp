@@ -130,6 +130,13 @@ val ConflictValue(const fc::FixConflict& conflict)
     out.set("drawn", conflict.drawn.height > 0 ? Pixels(conflict.drawn, conflict.drawnBaseline) : val::null());
     out.set("fixed", Pixels(conflict.fix.to, conflict.fix.baseline));
     out.set("from", Pixels(conflict.fix.from, conflict.fix.baseline));
+    // Both in the same rows, level on the baseline, as the desktop program shows them.
+    const ConflictPictures pictures = PicturesOf(conflict);
+    val level = val::object();
+    level.set("baseline", pictures.baseline);
+    level.set("drawn", pictures.drawn.height > 0 ? Pixels(pictures.drawn, pictures.baseline) : val::null());
+    level.set("fixed", Pixels(pictures.fixed, pictures.baseline));
+    out.set("level", level);
     return out;
 }
 

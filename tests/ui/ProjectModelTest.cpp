@@ -445,14 +445,14 @@ TEST(ProjectModel, AConflictsPicturesStandLevelOnTheBaseline)
     conflict.drawn = fc::GlyphPixels(3, 2);
     conflict.drawnBaseline = 1;
     conflict.drawn.Set(2, 0, true);  // the row above the baseline
-    const fc::ui::ConflictPictures p = fc::ui::PicturesOf(conflict);
+    const fc::ConflictPictures p = fc::PicturesOf(conflict);
     EXPECT_EQ(p.baseline, 2);
     EXPECT_EQ(Rows(p.fixed), (std::vector<std::string>{"#.", "..", ".#"}));
     EXPECT_EQ(Rows(p.drawn), (std::vector<std::string>{"...", "..#", "..."}));
     // Without a drawing, the fix alone.
     conflict.drawn = {};
-    EXPECT_EQ(fc::ui::PicturesOf(conflict).drawn.height, 0);
-    EXPECT_EQ(Rows(fc::ui::PicturesOf(conflict).fixed), (std::vector<std::string>{"#.", "..", ".#"}));
+    EXPECT_EQ(fc::PicturesOf(conflict).drawn.height, 0);
+    EXPECT_EQ(Rows(fc::PicturesOf(conflict).fixed), (std::vector<std::string>{"#.", "..", ".#"}));
 }
 
 }  // namespace

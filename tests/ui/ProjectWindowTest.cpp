@@ -215,7 +215,7 @@ private slots:
             ++shown;
             if (dialog.Pictures.size() != 2) return int(QDialog::Rejected);
             for (GlyphPairView* view : dialog.Pictures) {
-                const fc::ui::ConflictPictures& pictures = view->Pictures();
+                const fc::ConflictPictures& pictures = view->Pictures();
                 if (pictures.drawn.height == 0 || pictures.fixed.height != pictures.drawn.height)
                     return int(QDialog::Rejected);
                 if (!view->isVisible() || view->width() < pictures.fixed.width * view->Scale())

@@ -17,30 +17,6 @@ std::string Counted(std::size_t n, const char* one, const char* many)
 
 }  // namespace
 
-ConflictPictures PicturesOf(const FixConflict& conflict)
-{
-    const GlyphFix& fix = conflict.fix;
-    const bool drawn = conflict.drawn.height > 0;
-    // The levels either picture reaches, against the baseline (row - baseline).
-    int top = -fix.baseline, bottom = fix.to.height - fix.baseline - 1;
-    if (drawn) {
-        top = std::min(top, -conflict.drawnBaseline);
-        bottom = std::max(bottom, conflict.drawn.height - conflict.drawnBaseline - 1);
-    }
-    ConflictPictures out;
-    out.baseline = -top;
-    const int rows = bottom - top + 1;
-    const auto placed = [&](const GlyphPixels& p, int baseline) {
-        GlyphPixels q(p.width, rows);
-        for (int y = 0; y < rows; ++y)
-            for (int x = 0; x < p.width; ++x) q.Set(x, y, p.Ink(x, y + top + baseline));
-        return q;
-    };
-    if (drawn) out.drawn = placed(conflict.drawn, conflict.drawnBaseline);
-    out.fixed = placed(fix.to, fix.baseline);
-    return out;
-}
-
 ProjectModel::ProjectModel(MainModel& main) : main_(main)
 {
     listener_ = main_.Document().Listen([this](const TableDocument::Event& event) { Follow(event); });

@@ -866,20 +866,17 @@ function choicesStatus() {
 
 // Both pictures share the rows against the baseline, so that they stand
 // level with each other; the baseline is the red line.
-function drawFixPicture(canvas, picture, both) {
-  const top = Math.min(...both.map((p) => -p.baseline));
-  const bottom = Math.max(...both.map((p) => p.height - p.baseline));
-  const widest = Math.max(...both.map((p) => p.width), 1);
-  const rows = Math.max(1, bottom - top);
-  const cell = Math.max(4, Math.min(12, Math.floor(150 / Math.max(rows, widest))));
+// A conflict's picture, in the rows both pictures share (level on the
+// baseline, as the converter places them), the baseline marked.
+function drawFixPicture(canvas, picture, widest) {
+  const rows = Math.max(1, picture.height);
+  const cell = Math.max(4, Math.min(12, Math.floor(150 / Math.max(rows, widest, 1))));
   canvas.width = Math.max(1, picture.width) * cell + 1;
   canvas.height = rows * cell + 1;
   const g = canvas.getContext('2d');
-  for (let y = 0; y < rows; y++) {
-    const row = y + top + picture.baseline;
+  for (let y = 0; y < picture.height; y++) {
     for (let x = 0; x < picture.width; x++) {
-      const inside = row >= 0 && row < picture.height;
-      g.fillStyle = !inside ? '#f4f4f4' : picture.ink[row * picture.width + x] ? '#000000' : '#ffffff';
+      g.fillStyle = picture.ink[y * picture.width + x] ? '#000000' : '#ffffff';
       g.fillRect(x * cell, y * cell, cell, cell);
     }
   }
@@ -892,8 +889,8 @@ function drawFixPicture(canvas, picture, both) {
   g.strokeStyle = '#d32f2f';
   g.lineWidth = 2;
   g.beginPath();
-  g.moveTo(0, -top * cell + 0.5);
-  g.lineTo(canvas.width, -top * cell + 0.5);
+  g.moveTo(0, picture.baseline * cell + 0.5);
+  g.lineTo(canvas.width, picture.baseline * cell + 0.5);
   g.stroke();
 }
 
@@ -907,8 +904,9 @@ function conflictItem(conflict) {
   reason.textContent = `Code ${code}${shown ? ` (${shown})` : ''}: ${conflict.reason}`;
   const pictures = document.createElement('div');
   pictures.className = 'pictures';
-  const both = conflict.drawn ? [conflict.drawn, conflict.fixed] : [conflict.fixed];
-  for (const [picture, caption] of [[conflict.drawn, 'Drawn now'], [conflict.fixed, 'Your fix']]) {
+  const { level } = conflict;
+  const widest = Math.max(level.fixed.width, level.drawn ? level.drawn.width : 0);
+  for (const [picture, caption] of [[level.drawn, 'Drawn now'], [level.fixed, 'Your fix']]) {
     const figure = document.createElement('figure');
     const label = document.createElement('figcaption');
     label.textContent = caption;
@@ -917,7 +915,7 @@ function conflictItem(conflict) {
       const canvas = document.createElement('canvas');
       canvas.setAttribute('role', 'img');
       canvas.setAttribute('aria-label', `Code ${code}: ${caption.toLowerCase()}`);
-      drawFixPicture(canvas, picture, both);
+      drawFixPicture(canvas, picture, widest);
       figure.append(canvas);
     } else {
       const none = document.createElement('span');

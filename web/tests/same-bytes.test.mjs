@@ -665,6 +665,11 @@ describe('projects read and written as --project reads and writes them', () => {
         assert.deepEqual([egrave.fixed.width, egrave.fixed.height, egrave.fixed.baseline], [5, 9, 9]);
         assert.equal(egrave.fixed.ink.length, 5 * 9);
         assert.ok(egrave.drawn.height > 0 && egrave.drawn.ink.length === egrave.drawn.width * egrave.drawn.height);
+        // And placed in the same rows, level on the baseline, as the desktop program's dialog shows them.
+        const { level } = egrave;
+        assert.equal(level.drawn.height, level.fixed.height);
+        assert.deepEqual([level.drawn.width, level.fixed.width], [egrave.drawn.width, egrave.fixed.width]);
+        assert.equal(level.baseline, Math.max(egrave.drawn.baseline, egrave.fixed.baseline));
         assert.ok(stopped.err.includes(egrave.text.trimEnd().split('\n').join('\n')), 'the conflict reads as --project prints it');
         return true;
       });
