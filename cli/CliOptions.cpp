@@ -366,6 +366,12 @@ The include file goes to standard output unless -o is given.
                      (decimal or $hex, 32 to 255, added to the range); spans
                      map one to one: '128-131=icons.ttf:U+F240-U+F243';
                      repeatable
+  --glyph CODE=PICTURE[@N|@top]
+                     draw a PNG, BMP, PBM or PGM picture pixel for pixel at
+                     CODE (ink: alpha >= 128 and luminance < 128), its
+                     bottom row on the baseline, N rows higher with @N,
+                     its top on the font's top with @top; a span cuts a
+                     strip into equal cells: '128-131=icons.png'
   --fixed-width      fixed-width cells
   --tabular-digits   digits 0 to 9 all as wide as the widest of them
   --budget BYTES     fail (exit 1, nothing written) when the table takes more

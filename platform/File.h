@@ -1,5 +1,5 @@
 // Files as the system has them, for every layer above: which file a name
-// reaches, whether it is still as it was, its bytes mapped where they lie or
+// reaches, whether it is still as it was, its bytes read at a position or
 // read whole. Paths are UTF-8 on every system. Failures come back as the
 // system's reason, without the word "cannot": each caller says what it was
 // doing ("Font file 'x' cannot be read: ...", "cannot read 'x': ...").
@@ -37,6 +37,7 @@ struct FileStamp {
 struct OpenFailure {
     std::string reason;
     bool missing = false;
+    bool special = false;  // OpenRegular: the name reaches something other than a regular file
 };
 
 // How a whole read ended.
@@ -57,6 +58,12 @@ public:
     // open still reads, and may be renamed or deleted meanwhile as on POSIX.
     // False, with the reason in `failure`, when it cannot.
     bool Open(const std::string& path, OpenFailure& failure);
+    // Opens a regular file for reading as Open does, without ever waiting:
+    // a FIFO (whose open() waits for a writer), a device, a folder, or a
+    // file of the system's own file systems (/proc, /sys: /proc/kmsg says it
+    // is a regular file and waits for the kernel's next message) is refused
+    // at once, with `failure.special` set and the reason in words.
+    bool OpenRegular(const std::string& path, OpenFailure& failure);
     // Standard input, not owned: closing this leaves it open.
     static ReadableFile StandardInput();
     bool IsOpen() const;
@@ -71,8 +78,12 @@ public:
     // past the limit. TooLarge or Failed (with `reason`) otherwise.
     ReadEnd ReadRest(std::string& bytes, std::size_t limit, std::string& reason) const;
 
+    // Up to `count` bytes from `offset` into `buffer`, without moving any
+    // position: several threads may read one file at once. The bytes read,
+    // fewer only at the end of the file; -1 with `reason` on a failure.
+    long long ReadAt(std::uint64_t offset, void* buffer, std::size_t count, std::string& reason) const;
+
 private:
-    friend class MappedFile;
     void Close();
 #ifdef _WIN32
     void* handle_ = nullptr;  // HANDLE
@@ -80,41 +91,6 @@ private:
     int fd_ = -1;
 #endif
     bool owned_ = true;
-};
-
-// A file's bytes mapped into memory for reading, so that only the pages read
-// come from the disk, and repeated runs find them in the system's cache
-// rather than in memory of their own (POSIX systems; elsewhere Map says no).
-// A file cut short under the mapping would kill the process with SIGBUS on
-// a read past its new end, and a disk that fails a page the same: instead,
-// the first such read turns the whole mapping into zeros, marks it damaged
-// and goes on, for the reader to fail cleanly once it looks (Damaged).
-// Writes into the file show through the mapping as they happen: a reader
-// that must not mix two versions compares the file's stamp after it read.
-class MappedFile {
-public:
-    MappedFile() = default;
-    ~MappedFile();
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-
-    // Maps the first `size` bytes of the open file. False, mapping nothing,
-    // where the system cannot: an empty file, a file system without
-    // mappings, a process with too many mapped files at once, a system
-    // without the guard against SIGBUS. The caller then reads the file whole.
-    bool Map(const ReadableFile& file, std::size_t size);
-    bool IsMapped() const { return data_ != nullptr; }
-    const unsigned char* Data() const { return static_cast<const unsigned char*>(data_); }
-    std::size_t Size() const { return size_; }
-    // Whether a page could not be read since the mapping was made; from
-    // then on every byte of the mapping reads as zero. Safe to ask from any
-    // thread.
-    bool Damaged() const;
-
-private:
-    void* data_ = nullptr;
-    std::size_t size_ = 0;
-    int slot_ = -1;  // the guard's record of the mapping
 };
 
 // The stamp of the file or folder a name reaches (links followed), or

@@ -1,21 +1,16 @@
-// POSIX systems (and Emscripten's file system): descriptors, read, stat,
-// and files mapped into memory under a guard against SIGBUS.
+// POSIX systems (and Emscripten's file system): descriptors, read, pread
+// and stat.
 #include "platform/File.h"
 
-#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <mutex>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
-#ifndef __EMSCRIPTEN__
-#include <sys/mman.h>
-#endif
-#ifdef __linux__
-#include <sys/syscall.h>
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sys/vfs.h>
 #endif
 
 namespace fc::platform {
@@ -35,118 +30,53 @@ FileStamp StampOf(const struct stat& st)
     return stamp;
 }
 
-#ifndef __EMSCRIPTEN__
+// What a read that would wait says: a regular file opened without waiting
+// (OpenRegular) never does on a real file system.
+constexpr const char* kWouldWait = "reading it would wait for input that may never come";
 
-// The guard of mapped files: a handler of SIGBUS for the whole process that
-// knows the mappings (slots, read without a lock: a signal handler may take
-// none), and gives the faults of other memory to whoever handled SIGBUS
-// before. Each slot is written under gGuardLock, with a version number
-// that is odd while it changes, so that the handler never takes half of
-// an old mapping's bounds and half of a new one's.
-struct GuardSlot {
-    std::atomic<std::uint32_t> version{0};
-    std::atomic<std::uintptr_t> begin{0};
-    std::atomic<std::uintptr_t> end{0};  // begin == end: free
-    std::atomic<bool> damaged{false};
-};
-static_assert(std::atomic<std::uintptr_t>::is_always_lock_free && std::atomic<std::uint32_t>::is_always_lock_free,
-              "the signal handler reads the slots without a lock");
-
-// More files than fonts a process keeps open at once; beyond, files are read whole.
-constexpr int kGuardSlots = 128;
-GuardSlot gSlots[kGuardSlots];
-std::mutex gGuardLock;
-bool gGuardInstalled = false;  // under gGuardLock
-struct sigaction gPrevious {};  // written before the handler is installed, read only after
-
-void SetSlot(GuardSlot& slot, std::uintptr_t begin, std::uintptr_t end)
+// Why a file of this kind is no regular file to read, or nothing when it is one.
+const char* NotRegular(const struct stat& st)
 {
-    // Release stores after the odd version: a handler that reads a new bound
-    // reads the odd version (or a later one) after it.
-    const std::uint32_t version = slot.version.load(std::memory_order_relaxed);
-    slot.version.store(version + 1, std::memory_order_relaxed);
-    slot.begin.store(begin, std::memory_order_release);
-    slot.end.store(end, std::memory_order_release);
-    slot.damaged.store(false, std::memory_order_release);
-    slot.version.store(version + 2, std::memory_order_release);
+    if (S_ISREG(st.st_mode)) return nullptr;
+    if (S_ISDIR(st.st_mode)) return "it is a folder, not a file";
+    if (S_ISFIFO(st.st_mode)) return "it is a pipe (FIFO), not a file";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "it is a device, not a file";
+    if (S_ISSOCK(st.st_mode)) return "it is a socket, not a file";
+    return "it is not a regular file";
 }
 
-// What was there before: a sanitizer's or a fuzzer's report, a program's own
-// handler, or the system's default, which ends the process.
-void PassOn(int signal, siginfo_t* info, void* context)
+// Whether the open file lies on one of the file systems the kernel makes up
+// as they are read (/proc, /sys and their kin): their files say they are
+// regular, and some wait for ever (/proc/kmsg) or change at every read.
+bool OnSystemFileSystem(int fd)
 {
-    if ((gPrevious.sa_flags & SA_SIGINFO) != 0 && gPrevious.sa_sigaction) {
-        gPrevious.sa_sigaction(signal, info, context);
-        return;
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x9fa0:  // proc
+    case 0x62656572:  // sysfs
+    case 0x64626720:  // debugfs
+    case 0x74726163:  // tracefs
+    case 0x73636673:  // securityfs
+    case 0x27e0eb:  // cgroup
+    case 0x63677270:  // cgroup2
+    case 0x62656570:  // configfs
+    case 0x6165676c:  // pstore
+    case 0xde5e81e4:  // efivarfs
+    case 0xcafe4a11:  // bpf
+    case 0x65735543:  // fusectl
+        return true;
+    default: return false;
     }
-    if ((gPrevious.sa_flags & SA_SIGINFO) == 0 && gPrevious.sa_handler != SIG_DFL && gPrevious.sa_handler != SIG_IGN) {
-        gPrevious.sa_handler(signal);
-        return;
-    }
-    const bool sent = info == nullptr || info->si_code <= 0;  // by kill() or raise(), not by a fault
-    if (sent && (gPrevious.sa_flags & SA_SIGINFO) == 0 && gPrevious.sa_handler == SIG_IGN) return;
-    // The default action: a fault comes again as this returns, a signal sent is sent again.
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    ::sigaction(signal, &fallback, nullptr);
-    if (sent) ::raise(signal);
-}
-
-// Anonymous zero pages in place of [begin, begin + length). On Linux the
-// system call itself: a sanitizer's mmap would take the new pages for a
-// write of this thread into memory other threads read, which is what it is
-// meant to be.
-void* ZeroPages(std::uintptr_t begin, std::size_t length)
-{
-    const int flags = MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED;
-#ifdef __linux__
-    return reinterpret_cast<void*>(::syscall(SYS_mmap, begin, length, PROT_READ, flags, -1, 0));
 #else
-    return ::mmap(reinterpret_cast<void*>(begin), length, PROT_READ, flags, -1, 0);
+    (void)fd;
+    return false;
 #endif
 }
 
-void OnBusError(int signal, siginfo_t* info, void* context)
-{
-    const int savedErrno = errno;
-    if (info && info->si_code > 0) {
-        const auto at = reinterpret_cast<std::uintptr_t>(info->si_addr);
-        for (GuardSlot& slot : gSlots) {
-            const std::uint32_t version = slot.version.load(std::memory_order_acquire);
-            if ((version & 1) != 0) continue;
-            const std::uintptr_t begin = slot.begin.load(std::memory_order_acquire);
-            const std::uintptr_t end = slot.end.load(std::memory_order_acquire);
-            if (slot.version.load(std::memory_order_relaxed) != version || at < begin || at >= end) continue;
-            // Zeros over the whole mapping, not just the page: what the
-            // reader took from the file before then points into the
-            // mapping still, and finds nothing there to follow. The read
-            // that faulted runs again and reads a zero.
-            if (ZeroPages(begin, end - begin) == MAP_FAILED) break;
-            slot.damaged.store(true, std::memory_order_release);
-            errno = savedErrno;
-            return;
-        }
-    }
-    errno = savedErrno;
-    PassOn(signal, info, context);
-}
-
-// Under gGuardLock.
-bool InstallGuard()
-{
-    if (gGuardInstalled) return true;
-    if (::sigaction(SIGBUS, nullptr, &gPrevious) != 0) return false;
-    struct sigaction handler {};
-    handler.sa_sigaction = &OnBusError;
-    handler.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESTART;
-    sigemptyset(&handler.sa_mask);
-    if (::sigaction(SIGBUS, &handler, nullptr) != 0) return false;
-    gGuardInstalled = true;
-    return true;
-}
-
-#endif
+constexpr const char* kSystemFile =
+    "it is a file the system makes up as it is read (/proc, /sys), not a file on a disk";
 
 }  // namespace
 
@@ -192,6 +122,44 @@ bool ReadableFile::Open(const std::string& path, OpenFailure& failure)
     return true;
 }
 
+bool ReadableFile::OpenRegular(const std::string& path, OpenFailure& failure)
+{
+    Close();
+    owned_ = true;
+    if (path.empty() || path.find('\0') != std::string::npos) {
+        failure = {std::strerror(ENOENT), true};
+        return false;
+    }
+    // Looked at before it is opened, so that a device is never opened (an
+    // open may act on it) and a FIFO never waits for a writer; opened
+    // without waiting all the same, for a FIFO put under the name meanwhile.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        failure = {std::strerror(errno), errno == ENOENT || errno == ENOTDIR};
+        return false;
+    }
+    if (const char* why = NotRegular(st)) {
+        failure = {why, false, true};
+        return false;
+    }
+    int fd;
+    do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        failure = {std::strerror(errno), errno == ENOENT || errno == ENOTDIR};
+        return false;
+    }
+    const char* why = ::fstat(fd, &st) != 0 ? std::strerror(errno) : NotRegular(st);
+    if (!why && OnSystemFileSystem(fd)) why = kSystemFile;
+    if (why) {
+        ::close(fd);
+        failure = {why, false, true};
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
 ReadableFile ReadableFile::StandardInput()
 {
     ReadableFile in;
@@ -226,7 +194,7 @@ ReadEnd ReadableFile::ReadRest(std::string& bytes, std::size_t limit, std::strin
         if (n == 0) return ReadEnd::Whole;
         if (n < 0) {
             if (errno == EINTR) continue;
-            reason = std::strerror(errno);
+            reason = errno == EAGAIN || errno == EWOULDBLOCK ? kWouldWait : std::strerror(errno);
             return ReadEnd::Failed;
         }
         if (static_cast<std::size_t>(n) > room) return ReadEnd::TooLarge;
@@ -234,52 +202,22 @@ ReadEnd ReadableFile::ReadRest(std::string& bytes, std::size_t limit, std::strin
     }
 }
 
-MappedFile::~MappedFile()
+long long ReadableFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t count, std::string& reason) const
 {
-#ifndef __EMSCRIPTEN__
-    if (!data_) return;
-    {
-        // The slot goes first: once the pages are unmapped, their addresses
-        // may be given to other memory, whose faults are not ours.
-        std::lock_guard<std::mutex> lock(gGuardLock);
-        SetSlot(gSlots[slot_], 0, 0);
+    auto* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        if (offset + done > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) break;
+        const ssize_t n = ::pread(fd_, out + done, count - done, static_cast<off_t>(offset + done));
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            reason = errno == EAGAIN || errno == EWOULDBLOCK ? kWouldWait : std::strerror(errno);
+            return -1;
+        }
+        done += static_cast<std::size_t>(n);
     }
-    ::munmap(data_, size_);
-#endif
-}
-
-bool MappedFile::Map(const ReadableFile& file, std::size_t size)
-{
-#ifdef __EMSCRIPTEN__
-    (void)file, (void)size, (void)slot_;
-    return false;
-#else
-    if (data_ || size == 0 || file.fd_ < 0) return false;
-    std::lock_guard<std::mutex> lock(gGuardLock);
-    int free = -1;
-    for (int i = 0; i < kGuardSlots && free < 0; ++i)
-        if (gSlots[i].begin.load(std::memory_order_relaxed) == gSlots[i].end.load(std::memory_order_relaxed)) free = i;
-    if (free < 0 || !InstallGuard()) return false;
-    void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.fd_, 0);
-    if (data == MAP_FAILED) return false;
-    // The guard covers the pages, the last one whole.
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto begin = reinterpret_cast<std::uintptr_t>(data);
-    SetSlot(gSlots[free], begin, begin + (size + page - 1) / page * page);
-    data_ = data;
-    size_ = size;
-    slot_ = free;
-    return true;
-#endif
-}
-
-bool MappedFile::Damaged() const
-{
-#ifdef __EMSCRIPTEN__
-    return false;
-#else
-    return data_ && gSlots[slot_].damaged.load(std::memory_order_acquire);
-#endif
+    return static_cast<long long>(done);
 }
 
 std::optional<FileStamp> StampAt(const std::string& path)

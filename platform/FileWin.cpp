@@ -2,6 +2,7 @@
 #include "platform/File.h"
 #include "platform/Windows.h"
 
+#include <algorithm>
 #include <climits>
 #include <utility>
 #include <vector>
@@ -165,6 +166,44 @@ bool ReadableFile::Open(const std::string& path, OpenFailure& failure)
     return true;
 }
 
+bool ReadableFile::OpenRegular(const std::string& path, OpenFailure& failure)
+{
+    Close();
+    owned_ = true;
+    const auto wide = win::Widen(path);
+    if (!wide || wide->empty()) {
+        failure = {"not a valid file name", true};
+        return false;
+    }
+    // Looked at first with no right to read, so that a device or a pipe is
+    // never opened for reading (an open may act on it, or wait).
+    const HANDLE look = win::OpenToLookAt(*wide);
+    if (look == INVALID_HANDLE_VALUE) {
+        const DWORD err = ::GetLastError();
+        failure = {win::SystemMessage(err),
+                   err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND || err == ERROR_INVALID_NAME};
+        return false;
+    }
+    const auto Kind = [](HANDLE h) -> const char* {
+        if (::GetFileType(h) != FILE_TYPE_DISK) return "it is a device or a pipe, not a file";
+        const auto stamp = win::StampHandle(h);
+        if (!stamp) return "its size and time cannot be looked at";
+        return stamp->regular ? nullptr : "it is a folder, not a file";
+    };
+    const char* why = Kind(look);
+    ::CloseHandle(look);
+    if (!why) {
+        if (!Open(path, failure)) return false;
+        why = Kind(Native(handle_));
+    }
+    if (why) {
+        Close();
+        failure = {why, false, true};
+        return false;
+    }
+    return true;
+}
+
 ReadableFile ReadableFile::StandardInput()
 {
     ReadableFile in;
@@ -216,18 +255,33 @@ ReadEnd ReadableFile::ReadRest(std::string& bytes, std::size_t limit, std::strin
     }
 }
 
-// Windows reads font files whole: a file mapped, like a file held open
-// without FILE_SHARE_DELETE, could not be replaced by a font tool saving it.
-MappedFile::~MappedFile() = default;
-
-bool MappedFile::Map(const ReadableFile&, std::size_t)
+long long ReadableFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t count, std::string& reason) const
 {
-    return false;
-}
-
-bool MappedFile::Damaged() const
-{
-    return false;
+    if (!IsOpen()) {
+        reason = "the file is not open";
+        return -1;
+    }
+    auto* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        // The offset rides in the OVERLAPPED record: no file position is
+        // moved for another reader to find.
+        OVERLAPPED at{};
+        const std::uint64_t from = offset + done;
+        at.Offset = static_cast<DWORD>(from & 0xFFFFFFFFu);
+        at.OffsetHigh = static_cast<DWORD>(from >> 32);
+        const std::size_t want = std::min<std::size_t>(count - done, 1u << 30);
+        DWORD n = 0;
+        if (!::ReadFile(Native(handle_), out + done, static_cast<DWORD>(want), &n, &at)) {
+            const DWORD err = ::GetLastError();
+            if (err == ERROR_HANDLE_EOF) break;
+            reason = win::SystemMessage(err);
+            return -1;
+        }
+        if (n == 0) break;
+        done += n;
+    }
+    return static_cast<long long>(done);
 }
 
 std::optional<FileStamp> StampAt(const std::string& path)

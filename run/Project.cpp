@@ -237,15 +237,20 @@ std::string InFolder(const std::string& path, const std::string& folder)
 // its three parts; nothing for one of the table's own font, and for one
 // the settings parser will refuse (it says why). The file is everything
 // before the last ':', as ParseGlyphSource reads it.
+// A picture ("129=battery.png@-2") is the file, its place kept as written.
 struct GlyphFile {
     std::string codes, file, characters;
-    std::string Setting() const { return codes + "=" + file + ":" + characters; }
+    bool picture = false;
+    std::string Setting() const { return codes + "=" + file + (picture ? "" : ":") + characters; }
 };
 std::optional<GlyphFile> GlyphFileOf(std::string_view setting)
 {
     const std::size_t eq = setting.find('=');
     if (eq == std::string_view::npos) return std::nullopt;
     const std::string_view from = TrimView(setting.substr(eq + 1));
+    if (std::optional<PictureText> picture = SplitPictureSource(from))
+        return GlyphFile{std::string(TrimView(setting.substr(0, eq))), std::move(picture->path),
+                         std::move(picture->place), true};
     if (from.size() >= 2 && (from[0] == 'U' || from[0] == 'u') && from[1] == '+') return std::nullopt;
     const std::size_t colon = from.rfind(':');
     if (colon == std::string_view::npos) return std::nullopt;
@@ -458,7 +463,8 @@ Project ReadProject(std::string_view text, const std::string& folder)
         if (!glyph) continue;
         const fs::path resolved = FromFolder(glyph->file, folder);
         if (const std::string why = openable(resolved); !why.empty())
-            throw ProjectError(glyphLines[i], "the font file " + Quoted(PathText(resolved)) + " of glyph " +
+            throw ProjectError(glyphLines[i], std::string(glyph->picture ? "the picture " : "the font file ") +
+                                                  Quoted(PathText(resolved)) + " of glyph " +
                                                   Quoted(typed.glyphs[i], 80) + why);
         glyph->file = PathText(resolved);
         typed.glyphs[i] = glyph->Setting();
@@ -545,6 +551,7 @@ std::vector<ProjectFileName> ProjectFileNames(std::string_view text)
         try {
             const std::vector<GlyphSource> sources = ParseGlyphSource(value);
             if (!sources.empty() && !sources.front().file.empty()) add(sources.front().file, lineNo, true);
+            if (!sources.empty() && !sources.front().picture.empty()) add(sources.front().picture, lineNo, true);
         } catch (const Error&) {
             // ReadProject names the line and what is wrong with it.
         }

@@ -80,11 +80,11 @@ void SaveProject(const Project& project, const std::string& path);
 std::string ProjectFolder(const std::string& projectPath);
 
 // A file a project's text names, as written there: its font file, or the
-// font file of one of its glyph sources.
+// font file or picture of one of its glyph sources.
 struct ProjectFileName {
     std::string path;  // as written
     int line = 0;  // its first line
-    bool glyphSource = false;  // a glyph source's font file, not the project's font
+    bool glyphSource = false;  // a glyph source's font file or picture, not the project's font
 };
 // The files a project's text names, each once, in the order written: for a
 // front end that must be handed them before the project is read (the web

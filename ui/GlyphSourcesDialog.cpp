@@ -5,17 +5,26 @@
 #include "ui/Dialogs.h"
 #include "ui/model/DisplayChoices.h"
 
+#include "core/GlyphPicture.h"
+#include "core/Text.h"
+#include "core/font/Basics.h"
+
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -24,13 +33,37 @@ QString FromUtf8(const std::string& text)
     return QString::fromStdString(text);
 }
 
+// The picture's ink as the table will hold it, each pixel a square of a
+// whole number of screen pixels (at most 8, the picture within about 320 x
+// 96), cells of a strip parted by red lines.
+QPixmap InkPixmap(const fc::InkPicture& picture, int cells)
+{
+    const int zoom = std::clamp(std::min(320 / picture.width, 96 / picture.height), 1, 8);
+    QImage image(picture.width * zoom + 2, picture.height * zoom + 2, QImage::Format_RGB32);
+    image.fill(QColor(0xC0, 0xC0, 0xC0));
+    QPainter painter(&image);
+    painter.fillRect(1, 1, picture.width * zoom, picture.height * zoom, Qt::white);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            if (picture.Ink(x, y)) painter.fillRect(1 + x * zoom, 1 + y * zoom, zoom, zoom, Qt::black);
+    if (cells > 1 && picture.width % cells == 0) {
+        painter.setPen(Qt::red);
+        for (int k = 1; k < cells; ++k) {
+            const int x = 1 + k * (picture.width / cells) * zoom;
+            painter.drawLine(x, 0, x, image.height() - 1);
+        }
+    }
+    painter.end();
+    return QPixmap::fromImage(image);
+}
+
 }  // namespace
 
 GlyphSourcesDialog::GlyphSourcesDialog(QWidget* parent) : QDialog(parent)
 {
     const LayoutScale s = SetUpDialog(*this, QStringLiteral("FormGlyphSources"), QStringLiteral("Glyph Sources"));
 
-    auto* listLabel = new QLabel(QStringLiteral("G&lyphs drawn from another character or font file:"), this);
+    auto* listLabel = new QLabel(QStringLiteral("G&lyphs drawn from another character, font file or picture:"), this);
     List = new QListWidget(this);
     List->setObjectName(QStringLiteral("List"));
     List->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -55,12 +88,16 @@ GlyphSourcesDialog::GlyphSourcesDialog(QWidget* parent) : QDialog(parent)
     CharactersEdit->setObjectName(QStringLiteral("CharactersEdit"));
     CharactersEdit->setPlaceholderText(QStringLiteral("U+00B0 or U+F240-U+F243"));
     CharactersLabel->setBuddy(CharactersEdit);
-    FileLabel = new QLabel(QStringLiteral("&Font file:"), this);
+    FileLabel = new QLabel(QStringLiteral("&Font or picture:"), this);
     FileEdit = new QLineEdit(this);
     FileEdit->setObjectName(QStringLiteral("FileEdit"));
     FileEdit->setPlaceholderText(QStringLiteral("none: the table's own font"));
     FileLabel->setBuddy(FileEdit);
     Browse = DialogButton(QStringLiteral("&Browse..."), s, this, QStringLiteral("Browse"));
+    Picture = new QLabel(this);
+    Picture->setObjectName(QStringLiteral("Picture"));
+    Picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Picture->hide();
 
     const DialogFoot foot = MakeDialogFoot(*this, s, QStringLiteral("Note"));
     Note = foot.note;
@@ -89,6 +126,7 @@ GlyphSourcesDialog::GlyphSourcesDialog(QWidget* parent) : QDialog(parent)
     fields->addWidget(FileLabel, 2, 0);
     fields->addWidget(FileEdit, 2, 1);
     fields->addWidget(Browse, 2, 2);
+    fields->addWidget(Picture, 3, 1, 1, 2);
     fields->setColumnStretch(1, 1);
 
     QVBoxLayout* layout = StartDialogLayout(*this, s);
@@ -120,6 +158,9 @@ GlyphSourcesDialog::GlyphSourcesDialog(QWidget* parent) : QDialog(parent)
             ShowHint();
             UpdateButtons();
         });
+    // However the file field changes (typed, chosen, a row selected, cleared).
+    connect(FileEdit, &QLineEdit::textChanged, this, &GlyphSourcesDialog::ShowFileKind);
+    connect(CodesEdit, &QLineEdit::textChanged, this, &GlyphSourcesDialog::ShowFileKind);
 }
 
 GlyphSourcesDialog::~GlyphSourcesDialog() = default;
@@ -252,10 +293,13 @@ void GlyphSourcesDialog::ChooseFile()
     if (!dialogs_) return;
     const QString now = FileEdit->text().trimmed();
     const QString path = dialogs_->OpenFileName(
-        this, QStringLiteral("Glyph Font File"), now.isEmpty() ? QString() : QFileInfo(now).path(),
-        QStringLiteral("Font files (*.ttf *.otf *.ttc *.otc *.bdf *.pcf *.pcf.gz);;All files (*)"));
+        this, QStringLiteral("Glyph Font File or Picture"), now.isEmpty() ? QString() : QFileInfo(now).path(),
+        QStringLiteral("Fonts and pictures (*.ttf *.otf *.ttc *.otc *.bdf *.pcf *.pcf.gz *.png *.bmp *.pbm *.pgm "
+                       "*.ppm *.pnm);;Font files (*.ttf *.otf *.ttc *.otc *.bdf *.pcf *.pcf.gz);;Pictures (*.png "
+                       "*.bmp *.pbm *.pgm *.ppm *.pnm);;All files (*)"));
     if (path.isEmpty()) return;
     FileEdit->setText(path);
+    ShowHint();
     UpdateButtons();
     CharactersEdit->setFocus(Qt::OtherFocusReason);
 }
@@ -285,13 +329,59 @@ void GlyphSourcesDialog::AcceptGlyphs()
     accept();
 }
 
+bool GlyphSourcesDialog::FileIsPicture() const
+{
+    return fc::IsPictureName(FileEdit->text().trimmed().toStdString());
+}
+
+void GlyphSourcesDialog::ShowFileKind()
+{
+    const bool picture = FileIsPicture();
+    CharactersLabel->setText(picture ? QStringLiteral("&Place:") : QStringLiteral("C&haracters:"));
+    CharactersEdit->setPlaceholderText(picture ? QStringLiteral("baseline, or 2, -2, top")
+                                               : QStringLiteral("U+00B0 or U+F240-U+F243"));
+    if (!picture) {
+        Picture->clear();
+        Picture->hide();
+        return;
+    }
+    // The picture as the conversion reads it; a file that is not one yet
+    // (a name being typed) shows nothing, and Ok says what is wrong.
+    try {
+        const fc::InkPicture ink = fc::ReadInkPicture(FileEdit->text().trimmed().toStdString());
+        int cells = 1;
+        const std::string codes = CodesEdit->text().trimmed().toStdString();
+        if (const std::size_t dash = codes.find('-', 1); dash != std::string::npos) {
+            const auto lo = fc::TryStrToInt(codes.substr(0, dash));
+            const auto hi = fc::TryStrToInt(codes.substr(dash + 1));
+            if (lo && hi && *hi > *lo && *hi - *lo < 256) cells = *hi - *lo + 1;
+        }
+        Picture->setPixmap(InkPixmap(ink, cells));
+        Picture->setToolTip(QStringLiteral("%1 x %2 pixels, drawn pixel for pixel").arg(ink.width).arg(ink.height));
+        Picture->show();
+    } catch (const fc::Error&) {
+        Picture->clear();
+        Picture->setToolTip(QString());
+        Picture->hide();
+    }
+}
+
 void GlyphSourcesDialog::ShowHint()
 {
     const std::string typed = Typed();
+    if (FileIsPicture() && !typed.empty()) {
+        ShowDialogNote(Note,
+                       QStringLiteral("As --glyph: %1. A picture is drawn pixel for pixel (ink: alpha >= 128 and "
+                                      "luminance < 128), its bottom row on the baseline; a span of codes cuts it "
+                                      "into equal cells.")
+                           .arg(FromUtf8(typed)),
+                       false);
+        return;
+    }
     if (typed.empty()) {
         ShowDialogNote(Note,
                        QStringLiteral("A code draws the character given: the font's own, or, with a font file, that "
-                                      "file's, at the table's size on its baseline."),
+                                      "file's, at the table's size on its baseline; or a picture, pixel for pixel."),
                        false);
         return;
     }

@@ -3,7 +3,9 @@
 // ("176=U+00B0", "128-129=/fonts/icons.ttf:U+F240-U+F241"). The fields
 // below the list make or change one: the code or span of codes, the
 // character or span of characters, and optionally the font file that draws
-// them. What the parser refuses is refused where it is typed (Add, Change)
+// them; or a picture file (PNG, BMP, PBM, PGM), whose place against the
+// baseline then takes the characters' field, shown below the fields as its
+// ink will be drawn, cut into the cells of a strip. What the parser refuses is refused where it is typed (Add, Change)
 // and, for what only opening the fonts tells, at Ok: the dialog stays open
 // with the message, which names the setting.
 #pragma once
@@ -52,6 +54,9 @@ public:
     QLabel* FileLabel;
     QLineEdit* FileEdit;  // empty: the table's own font
     QPushButton* Browse;
+    // The picture the file field names, its ink magnified (black on white,
+    // a strip's cells parted by red lines); hidden for a font.
+    QLabel* Picture;
     QPushButton* Add;
     QPushButton* Change;
     QPushButton* Remove;
@@ -79,6 +84,9 @@ private:
     void ChooseFile();
     void AcceptGlyphs();
     void ShowHint();
+    // The fields' labels and the picture after the file field changed.
+    void ShowFileKind();
+    bool FileIsPicture() const;
     void UpdateButtons();
 
     Dialogs* dialogs_ = nullptr;

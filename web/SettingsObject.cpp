@@ -1,6 +1,7 @@
 #include "web/SettingsObject.h"
 
 #include "core/Converter.h"
+#include "core/GlyphSources.h"
 #include "core/Style.h"
 #include "core/Text.h"
 #include "preview/Picture.h"
@@ -14,12 +15,14 @@ namespace fc::web {
 namespace {
 
 // A glyph setting's font file ("129=icons.ttf:U+F240"): the text before the
-// last ':' after '=', or "" for the font's own character.
+// last ':' after '=', or "" for the font's own character; or its picture
+// ("129=battery.bmp@-2"), handed over the same way.
 std::string GlyphFile(const std::string& text)
 {
     const std::size_t eq = text.find('=');
     if (eq == std::string::npos) return "";
     const std::string from(fc::TrimView(std::string_view(text).substr(eq + 1)));
+    if (const std::optional<fc::PictureText> picture = fc::SplitPictureSource(from)) return picture->path;
     if (from.size() >= 2 && (from[0] == 'U' || from[0] == 'u') && from[1] == '+') return "";
     const std::size_t colon = from.rfind(':');
     return colon == std::string::npos ? "" : std::string(fc::TrimView(std::string_view(from).substr(0, colon)));

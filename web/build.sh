@@ -13,6 +13,7 @@ start=$SECONDS
 
 fc_web_install_packages
 fc_web_freetype
+fc_web_libpng
 
 host=$FC_WEB_BUILD/host
 mkdir -p "$host"
@@ -32,7 +33,7 @@ wasm=$FC_WEB_BUILD/wasm
 emcmake cmake -S "$FC_ROOT/web" -B "$wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_FLAGS_RELEASE=-O2 -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-O2 \
   -DFC_ROOT="$FC_ROOT" -DFC_HOST_CODEPAGE_TOOL="$generator" \
-  -DFC_FREETYPE_PREFIX="$FC_FREETYPE_PREFIX" -DFC_VERSION="$version" >/dev/null
+  -DFC_FREETYPE_PREFIX="$FC_FREETYPE_PREFIX" -DFC_LIBPNG_PREFIX="$FC_LIBPNG_PREFIX" -DFC_VERSION="$version" >/dev/null
 cmake --build "$wasm" -j "$jobs"
 
 # The site: the page, converter.js and the wasm module beside it.

@@ -5,6 +5,8 @@
 #   fc_web_node_modules       npm ci in web/ (puppeteer-core; no browser download)
 #   fc_web_freetype           FreeType from Debian's source package, built with
 #                             emcmake into build-web/cache/ (once per version)
+#   fc_web_libpng             libpng and zlib from Debian's source packages,
+#                             built with emcc into build-web/cache/ (once per version)
 #
 # FC_ROOT must name the source tree. Everything else is derived from it.
 
@@ -141,4 +143,53 @@ fc_web_freetype() {
   cmake --build "$work/build" -j 2 >/dev/null
   cmake --install "$work/build" >/dev/null
   rm -rf "$work/src" "$work/build"
+}
+
+# Sets FC_LIBPNG_PREFIX to an install of libpng (and the zlib it inflates
+# with) built with emcc: the page reads glyph pictures in PNG as the native
+# programs do, with the libpng version of the native library. Only the
+# reading half of each is compiled (the page writes its PNG previews in
+# JavaScript).
+fc_web_libpng() {
+  local png_version zlib_version
+  png_version=$(dpkg-query -W -f='${Version}\n' "libpng16-16:$(dpkg --print-architecture)" 2>/dev/null | grep . ||
+    apt-cache showsrc libpng1.6 | sed -n 's/^Version: //p' | head -n1)
+  zlib_version=$(dpkg-query -W -f='${Version}\n' "zlib1g:$(dpkg --print-architecture)" 2>/dev/null | grep . ||
+    apt-cache showsrc zlib | sed -n 's/^Version: //p' | head -n1)
+  [ -n "$png_version" ] && [ -n "$zlib_version" ] || { echo "cannot tell which libpng and zlib to build" >&2; return 1; }
+  local key=libpng-${png_version//[:~+]/_}-zlib-${zlib_version//[:~+]/_}
+  FC_LIBPNG_PREFIX=$FC_WEB_CACHE/$key/install
+  [ -f "$FC_LIBPNG_PREFIX/lib/libpng.a" ] && [ -f "$FC_LIBPNG_PREFIX/lib/libz.a" ] && return 0
+
+  local work=$FC_WEB_CACHE/$key
+  rm -rf "$work"
+  mkdir -p "$work/src" "$work/obj" "$FC_LIBPNG_PREFIX/lib" "$FC_LIBPNG_PREFIX/include"
+  echo "Fetching libpng $png_version and zlib $zlib_version (Debian source packages)"
+  # The native library's versions; the newest sources when a mirror no longer has them.
+  (cd "$work/src" && { apt-get source -qq "libpng1.6=$png_version" >/dev/null || apt-get source -qq libpng1.6 >/dev/null; } &&
+    { apt-get source -qq "zlib=$zlib_version" >/dev/null || apt-get source -qq zlib >/dev/null; })
+  local png zlib
+  png=$(find "$work/src" -mindepth 1 -maxdepth 1 -type d -name 'libpng*' | head -n1)
+  zlib=$(find "$work/src" -mindepth 1 -maxdepth 1 -type d -name 'zlib-*' | head -n1)
+  [ -n "$png" ] && [ -n "$zlib" ] || { echo "apt-get source unpacked no libpng or zlib" >&2; return 1; }
+
+  echo "Building libpng and zlib for WebAssembly"
+  # zlib's configuration header as released, its names prefixed (z_inflate):
+  # FreeType's own copy of zlib, linked beside it, has the plain ones.
+  # libpng's header as its build scripts ship it, with no processor-specific code.
+  { echo '#define Z_PREFIX 1'; cat "$zlib/zconf.h.in"; } >"$zlib/zconf.h"
+  cp "$png/scripts/pnglibconf.h.prebuilt" "$png/pnglibconf.h"
+  local f
+  for f in adler32 crc32 inflate inffast inftrees zutil; do
+    # (z_errmsg is not among the prefixed names.)
+    emcc -O2 -Dz_errmsg=z_png_errmsg -c "$zlib/$f.c" -o "$work/obj/z-$f.o"
+  done
+  for f in png pngerror pngget pngmem pngread pngrio pngrtran pngrutil pngset pngtrans; do
+    emcc -O2 -DPNG_ARM_NEON_OPT=0 -DPNG_POWERPC_VSX_OPT=0 -DPNG_INTEL_SSE_OPT=0 -DPNG_MIPS_MSA_OPT=0 \
+      -I"$png" -I"$zlib" -c "$png/$f.c" -o "$work/obj/png-$f.o"
+  done
+  emar rcs "$FC_LIBPNG_PREFIX/lib/libz.a" "$work"/obj/z-*.o
+  emar rcs "$FC_LIBPNG_PREFIX/lib/libpng.a" "$work"/obj/png-*.o
+  cp "$zlib/zlib.h" "$zlib/zconf.h" "$png/png.h" "$png/pngconf.h" "$png/pnglibconf.h" "$FC_LIBPNG_PREFIX/include/"
+  rm -rf "$work/src" "$work/obj"
 }

@@ -4,6 +4,7 @@
 
 #include "core/font/Font.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,13 @@ struct Located {
 // kept while its identity on disk (device, inode, size, modification time)
 // stays the same. Throws Error like OpenFont.
 std::shared_ptr<CanvasFont> OpenFileFont(const FontRequest& request, const Located& where, bool fresh = false);
+
+// For tests: called with the file's path before each read FreeType makes
+// of a font file it reads as it needs it, or before a file is read whole
+// (Windows, the web page), so that a test can change the file in the middle
+// of a FreeType call or of the read, at a moment it chooses. Empty (the
+// default): nothing is called.
+void SetFontReadHookForTests(std::function<void(const std::string& path)> hook);
 
 // The size check every request passes before a font is looked for.
 void CheckSize(const FontRequest& request);

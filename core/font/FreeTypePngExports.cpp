@@ -22,7 +22,7 @@ const FreeTypePng& Png()
 
 // The first call of every PNG glyph: without libpng no read struct, which
 // FreeType takes as a glyph it cannot load. A colour font fails to open
-// before then (FreeTypeFont.cpp), with the loader's message.
+// before then (FreeTypeFace.cpp), with the loader's message.
 png_structp png_create_read_struct(png_const_charp version, png_voidp errorPtr, png_error_ptr errorFn,
                                    png_error_ptr warnFn)
 {

@@ -9,6 +9,10 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -305,6 +309,41 @@ TEST(BadFontInput, NamesTheFileAndTheSizes)
     EXPECT_EQ(ErrorOf([&] { fc::OpenFont(strike); }),
               "Font '" + kFixture + "' has no 13-pixel size (10 points at 96 dpi); its sizes are 12 pixels");
 }
+
+#ifndef _WIN32
+// A name that reaches no file on a disk is refused at once: open() of a FIFO
+// no program writes to would wait for a writer for ever, and /proc/kmsg
+// says it is a regular file and waits for the kernel's next message.
+TEST(BadFontInput, FilesThatWouldWaitAreRefusedAtOnce)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(::testing::TempDir()) / ("fc-font-fifo-" + std::to_string(std::random_device{}()));
+    fs::create_directories(dir);
+    const std::string fifo = (dir / "font.ttf").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    struct Case {
+        std::string file;
+        std::string message;
+    };
+    std::vector<Case> cases{
+        {fifo, "Font file '" + fifo + "' cannot be read: it is a pipe (FIFO), not a file"},
+        {"/dev/zero", "Font file '/dev/zero' cannot be read: it is a device, not a file"},
+        {dir.string(), "Font file '" + dir.string() + "' cannot be read: it is a folder, not a file"}};
+    for (const char* system : {"/proc/kmsg", "/proc/self/maps"})
+        if (::access(system, R_OK) == 0)
+            cases.push_back({system, "Font file '" + std::string(system) +
+                                         "' cannot be read: it is a file the system makes up as it is read (/proc, "
+                                         "/sys), not a file on a disk"});
+    for (const Case& c : cases) {
+        fc::FontRequest request;
+        request.file = c.file;
+        EXPECT_EQ(ErrorOf([&] { fc::OpenFont(request); }), c.message);
+        EXPECT_EQ(ErrorOf([&] { fc::FontFileFamily(c.file); }), c.message);
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+#endif
 
 TEST(BadFontInput, SizesBeyondAnyEmAreRefusedBeforeTheFileIsRead)
 {

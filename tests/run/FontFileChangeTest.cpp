@@ -3,11 +3,14 @@
 // clean refusal or a sound table, never in a crash.
 #include "run/Run.h"
 
+#include "core/font/FontFiles.h"
+
 #include "tests/fuzz/IncludeTextCheck.h"
 #include "tests/support/Conversions.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -266,7 +269,7 @@ TEST_F(FontFileChange, AFileChangedBetweenTwoGlyphsFailsWithItsNameOrKeepsTheFon
 // A font file written into after a run measured its glyphs: the run's last
 // step looks at the file once more, and the table is refused with the
 // file's name, since which glyphs were read before the write is not known.
-// (A file read whole, as on Windows, keeps the bytes the run began with.)
+// A file read whole, as on Windows, is looked at under its name: the same.
 TEST_F(FontFileChange, AFileWrittenIntoAfterTheGlyphsWereReadFailsTheRunAtItsEnd)
 {
     if (!fs::exists(kDejaVuSans)) GTEST_SKIP() << "DejaVu Sans is not installed";
@@ -275,7 +278,7 @@ TEST_F(FontFileChange, AFileWrittenIntoAfterTheGlyphsWereReadFailsTheRunAtItsEnd
         const std::string path = File("written-after.ttf");
         Overwrite(path, whole);
         const fc::ConversionRequest request = fc::test::RequestOf(fc::test::FileSettings(path, "12", "32 - 126"));
-        const std::string expected = fc::Convert(request, opener).text;
+        EXPECT_NE(fc::Convert(request, opener).text, "");  // the font in the cache, for OpenFont
         fc::ConversionRun run(fc::Measure(request, opener));
         ASSERT_EQ(run.ConvertNextGlyph(), fc::ConversionRun::Tick::Converted);
         std::string other = whole;
@@ -285,11 +288,7 @@ TEST_F(FontFileChange, AFileWrittenIntoAfterTheGlyphsWereReadFailsTheRunAtItsEnd
         try {
             while (run.ConvertNextGlyph() == fc::ConversionRun::Tick::Converted) {
             }
-#ifndef _WIN32
             ADD_FAILURE() << "the run completed over a file written into";
-#else
-            EXPECT_EQ(run.Text(), expected);
-#endif
         } catch (const fc::Error& e) {
             EXPECT_EQ(std::string(e.what()), "Font file '" + path + "' changed while it was being read; convert again");
         }
@@ -298,10 +297,11 @@ TEST_F(FontFileChange, AFileWrittenIntoAfterTheGlyphsWereReadFailsTheRunAtItsEnd
 
 // A file cut short while a conversion is reading it, at whatever moment:
 // before FreeType reads a glyph (the file is looked at first), in the middle
-// of a read (the mapping's pages past the new end read as zeros, and the
-// face fails), or after the last glyph. The run ends with the whole table
-// of the font or with an Error naming the file, never with a crash or a
-// table of some glyphs missing.
+// of a read (the read comes back short, and the face fails), while a file
+// read whole is read (as on Windows: the stamp after the read tells), or
+// after the last glyph. The run ends with the whole table of the font or
+// with an Error naming the file, never with a crash or a table of some
+// glyphs missing.
 TEST_F(FontFileChange, AFileCutWhileARunReadsItEndsInTheWholeTableOrItsName)
 {
     if (!fs::exists(kDejaVuSans)) GTEST_SKIP() << "DejaVu Sans is not installed";
@@ -336,6 +336,74 @@ TEST_F(FontFileChange, AFileCutWhileARunReadsItEndsInTheWholeTableOrItsName)
     }
     // The early rounds cut the file before the run is far.
     EXPECT_GT(failed, 0);
+}
+
+// A font file rewritten in place (cat > font.ttf) or cut short in the
+// middle of one of FreeType's reads, at a chosen moment: the very first read
+// (inside the opening of the face), the first read of the first glyph (the
+// call where a face on a mapping followed bytes it had checked once, into
+// a crash), and a later one. FreeType keeps what it read in memory of its
+// own, so what it checked stays what it follows: the run ends with an Error
+// naming the file, never a crash and never a table. Windows reads a font
+// file whole before FreeType sees it: there the one moment is that read,
+// and the stamp taken after it tells.
+TEST_F(FontFileChange, AFileRewrittenDuringAReadEndsInItsNameNeverACrash)
+{
+    if (!fs::exists(kDejaVuSans) || !fs::exists(kDejaVuSerif))
+        GTEST_SKIP() << "DejaVu Sans and Serif are not installed";
+    const std::string whole = Bytes(kDejaVuSans);
+    const std::string other = Bytes(kDejaVuSerif);
+    struct Moment {
+        const char* name;
+        bool afterOpen;  // counted from the end of the font's opening, else from its start
+        int read;  // which read rewrites the file, from 1
+    };
+    struct Change {
+        const char* name;
+        void (*apply)(const std::string& path, const std::string& whole, const std::string& other);
+    };
+    const Moment moments[] = {{"the first read", false, 1},
+                              {"the first read of a glyph", true, 1},
+                              {"the fifth read of the glyphs", true, 5}};
+    const Change changes[] = {
+        {"rewritten with another font",
+         [](const std::string& path, const std::string&, const std::string& o) { Overwrite(path, o); }},
+        {"cut to a third", [](const std::string& path, const std::string& w,
+                              const std::string&) { fs::resize_file(path, w.size() / 3); }},
+    };
+    const std::string path = File("rewritten.ttf");
+    for (const Moment& moment : moments) {
+#ifdef _WIN32
+        if (moment.afterOpen || moment.read != 1) continue;  // read whole as it is opened: no later reads
+#endif
+        for (const Change& change : changes) {
+            SCOPED_TRACE(std::string(moment.name) + ", " + change.name);
+            Overwrite(path, whole);
+            std::atomic<bool> armed{!moment.afterOpen};
+            std::atomic<int> reads{0};
+            std::atomic<bool> changed{false};
+            fc::detail::SetFontReadHookForTests([&](const std::string& read) {
+                if (read != path || !armed.load() || ++reads != moment.read || changed.exchange(true)) return;
+                change.apply(path, whole, other);
+            });
+            const fc::FontOpener opener = [&](const fc::FontRequest& request) {
+                auto font = fc::OpenFontUncached(request);
+                armed = true;
+                return font;
+            };
+            std::string outcome;
+            try {
+                outcome = Convert(path, opener).text;
+            } catch (const fc::Error& e) {
+                outcome = std::string("refused: ") + e.what();
+            }
+            fc::detail::SetFontReadHookForTests(nullptr);
+            ASSERT_TRUE(changed.load()) << "the file was never read at that moment";
+            EXPECT_TRUE(outcome.find("refused: Font file '" + path + "' changed while it was being read") == 0 ||
+                        outcome.find("refused: Font file '" + path + "' was cut short while it was being read") == 0)
+                << outcome.substr(0, 300);
+        }
+    }
 }
 
 }  // namespace

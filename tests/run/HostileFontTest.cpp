@@ -77,6 +77,18 @@ INSTANTIATE_TEST_SUITE_P(Faults, HostileFont,
                                       "' Code for \xFF\r\n'\r\n" + kFullGiantGlyph + "\r\n"},
                              FontCase{"GiantGlyphBoldItalic", "giant.ttf", "10", "Bold Italic", false, "",
                                       "Dim GiantBoldItalic_10 As"},
+                             // tall-contour.ttf: a 4-point contour up to y = 81,664 at 16 units per
+                             // em, 61,248 pixels at 9 points, beyond the rasteriser's 16-bit coordinates
+                             // (a fuzzed glyph like it ran for more than 600 s): refused before it
+                             // is rendered, by its code.
+                             FontCase{"FarOutlineIsRefusedByItsCode", "tall-contour.ttf", "9", "Regular", false, "65",
+                                      "!Font file '" + Font("tall-contour.ttf") +
+                                          "': the glyph of code 65 (U+0041) reaches 61248 pixels from its origin, too "
+                                          "far to be drawn; the font is damaged: leave the code out of the range"},
+                             FontCase{"FarOutlineItalicIsRefused", "tall-contour.ttf", "9", "Italic", false, "32 - 126",
+                                      "!Font file '" + Font("tall-contour.ttf") +
+                                          "': the glyph of code 65 (U+0041) reaches 61248 pixels from its origin, too "
+                                          "far to be drawn; the font is damaged: leave the code out of the range"},
                              // Control characters of a family name become "_", as anything else
                              // an identifier cannot hold (FreeType's BDF reader ends the name at the CR).
                              FontCase{"ControlCharactersInTheFamilyName", "control-name.bdf", "9", "Regular", false,

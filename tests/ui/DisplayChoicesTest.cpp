@@ -97,6 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
                           "File", "128-129=/f/icons.ttf:U+F240-U+F241", {"128-129", "U+F240-U+F241", "/f/icons.ttf"}},
                       // The file is everything before the last ':'.
                       FieldsCase{"DriveLetter", "130=C:\\fonts\\x.ttf:U+E000", {"130", "U+E000", "C:\\fonts\\x.ttf"}},
+                      // A picture draws itself; its place stands in the characters' field.
+                      FieldsCase{"Picture", "129=/p/battery.png", {"129", "", "/p/battery.png"}},
+                      FieldsCase{"PicturePlaced", "128-131=C:\\p\\icons.BMP@-2", {"128-131", "-2", "C:\\p\\icons.BMP"}},
+                      FieldsCase{"PictureOnTop", "130=i.pbm@top", {"130", "top", "i.pbm"}},
                       // What the parser refuses still comes apart, for the person to correct.
                       FieldsCase{"NoCharacter", "128=", {"128", "", ""}},
                       FieldsCase{"NotU", "128=icons.ttf:F240", {"128", "F240", "icons.ttf"}}),

@@ -7,6 +7,7 @@
 
 #include "ui/BudgetDialog.h"
 #include "ui/GlyphSourcesDialog.h"
+#include "tests/support/Pictures.h"
 #include "writer/Reader.h"
 
 #include <QAction>
@@ -342,6 +343,104 @@ private slots:
         };
         again.main->GlyphSourcesItem->trigger();
         QCOMPARE(listed, (QStringList{QStringLiteral("176=U+00B0"), QString::fromStdString(icons)}));
+    }
+
+    // A picture chosen with Browse... in the glyph-sources dialog: the dialog
+    // shows its ink as the table will hold it and asks for a place instead
+    // of characters; the table is the command line's, byte for byte, with
+    // the picture's pixels at its code.
+    void aPictureAtACodeIsTheCommandLines()
+    {
+        static const char* const rows[] = {".##########.", ".#........##", ".#.##.##..##", ".#.##.##...#",
+                                           ".#.##.##..##", ".#........##", ".##########."};
+        fc::test::PngSpec spec(12, 7, PNG_COLOR_TYPE_RGB_ALPHA, 8);
+        spec.sample = [](int x, int y, int k) { return rows[y][x] == '.' ? 0 : k == 3 ? 255 : 40; };
+        const std::string png = fc::test::MakePng(spec);
+        const QString battery = Scratch::Get().WriteFile(QStringLiteral("battery.png"), QByteArray::fromStdString(png));
+        QVERIFY(!battery.isEmpty());
+
+        Program p;
+        QVERIFY(p.Start());
+        MainWindow& w = *p.main;
+        Program::Type(w.ComboFont, QStringLiteral("DejaVu Sans"));
+        Program::Type(w.ComboPoint, QStringLiteral("16px"));
+        p.dialogs.openGlyphFont = [&] { return battery; };
+        QStringList labels;
+        QImage shown;
+        p.dialogs.modal = [&](QDialog& dialog) {
+            auto& d = dynamic_cast<GlyphSourcesDialog&>(dialog);
+            TypeGlyph(d, QStringLiteral("128"), QStringLiteral("\u00B0"));
+            QTest::mouseClick(d.Add, Qt::LeftButton);
+            labels << d.CharactersLabel->text();
+            QTest::keyClicks(d.CodesEdit, QStringLiteral("129"));
+            QTest::mouseClick(d.Browse, Qt::LeftButton);
+            labels << d.CharactersLabel->text();
+            if (!d.Picture->isHidden()) shown = d.Picture->pixmap().toImage();
+            QTest::keyClick(d.CodesEdit, Qt::Key_Return);
+            QTest::mouseClick(d.Ok, Qt::LeftButton);
+            return d.result();
+        };
+        w.GlyphSourcesItem->trigger();
+        QCOMPARE(labels, (QStringList{QStringLiteral("C&haracters:"), QStringLiteral("&Place:")}));
+        QCOMPARE(p.model->Glyphs(), (std::vector<std::string>{"128=U+00B0", "129=" + battery.toStdString()}));
+        // Each picture pixel an 8 x 8 square inside a one-pixel frame:
+        // black where it is ink (opaque and dark), white elsewhere.
+        QCOMPARE(shown.size(), QSize(12 * 8 + 2, 7 * 8 + 2));
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 12; ++x)
+                QCOMPARE(shown.pixelColor(1 + x * 8 + 4, 1 + y * 8 + 4),
+                         QColor(rows[y][x] == '#' ? Qt::black : Qt::white));
+
+        p.Convert();
+        const CliResult cli = RunCli({QStringLiteral("--font"), QStringLiteral("DejaVu Sans"), QStringLiteral("--size"),
+                                      QStringLiteral("16px"), QStringLiteral("--glyph"), QStringLiteral("128=U+00B0"),
+                                      QStringLiteral("--glyph"), QStringLiteral("129=") + battery});
+        QCOMPARE(cli.exit, 0);
+        QCOMPARE(QByteArray::fromStdString(p.model->Document().Text()), cli.out);
+        QVERIFY(cli.out.contains("' from battery.png\r\n"));
+        const fc::DecodedTable table = fc::ReadIncludeFile(cli.out.toStdString());
+        const fc::DecodedGlyph& glyph = table.glyphs[static_cast<std::size_t>(table.Find(129))];
+        int top = -1;
+        for (int y = 0; y < table.height && top < 0; ++y)
+            for (int x = 0; x < glyph.width; ++x)
+                if (glyph.Ink(x, y)) top = y;
+        QVERIFY(top >= 0);
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 12; ++x) QCOMPARE(glyph.Ink(x, top + y), rows[y][x] == '#');
+    }
+
+    // A strip chosen for a span of codes shows its cells parted by red lines;
+    // a selected picture row comes back into the fields with its place.
+    void theGlyphDialogShowsAStripsCells()
+    {
+        const QString strip = Scratch::Get().WriteFile(QStringLiteral("strip.pbm"), "P1\n6 2\n100001\n110011\n");
+        QVERIFY(!strip.isEmpty());
+        Program p;
+        QVERIFY(p.Start());
+        p.dialogs.openGlyphFont = [&] { return strip; };
+        QImage shown;
+        QStringList fields;
+        p.dialogs.modal = [&](QDialog& dialog) {
+            auto& d = dynamic_cast<GlyphSourcesDialog&>(dialog);
+            TypeGlyph(d, QStringLiteral("130-131"), QStringLiteral("top"));
+            QTest::mouseClick(d.Browse, Qt::LeftButton);
+            if (!d.Picture->isHidden()) shown = d.Picture->pixmap().toImage();
+            QTest::mouseClick(d.Add, Qt::LeftButton);
+            d.List->setCurrentRow(0);
+            fields << d.CodesEdit->text() << d.CharactersEdit->text() << d.FileEdit->text()
+                   << d.CharactersLabel->text();
+            QTest::mouseClick(d.Ok, Qt::LeftButton);
+            return d.result();
+        };
+        p.main->GlyphSourcesItem->trigger();
+        QCOMPARE(p.model->Glyphs(), (std::vector<std::string>{"130-131=" + strip.toStdString() + "@top"}));
+        QCOMPARE(fields,
+                 (QStringList{QStringLiteral("130-131"), QStringLiteral("top"), strip, QStringLiteral("&Place:")}));
+        // 8 screen pixels a picture pixel; the line between the two cells of 3.
+        QCOMPARE(shown.size(), QSize(6 * 8 + 2, 2 * 8 + 2));
+        QCOMPARE(shown.pixelColor(1 + 3 * 8, 4), QColor(Qt::red));
+        QCOMPARE(shown.pixelColor(1 + 4, 1 + 4), QColor(Qt::black));
+        QCOMPARE(shown.pixelColor(1 + 8 + 4, 1 + 4), QColor(Qt::white));
     }
 
     // What the glyph-sources dialog refuses, it refuses before it closes, in

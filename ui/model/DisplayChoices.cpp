@@ -1,5 +1,6 @@
 #include "ui/model/DisplayChoices.h"
 
+#include "core/GlyphPicture.h"
 #include "core/GlyphSources.h"
 #include "core/Text.h"
 #include "core/font/Font.h"
@@ -50,6 +51,12 @@ GlyphFields SplitGlyphSetting(const std::string& setting)
     }
     fields.codes = Trim(std::string_view(setting).substr(0, eq));
     const std::string from = Trim(std::string_view(setting).substr(eq + 1));
+    if (const std::optional<PictureText> picture = SplitPictureSource(from)) {
+        // A picture's place goes in the characters' field, without its '@'.
+        fields.file = picture->path;
+        fields.characters = picture->place.empty() ? std::string() : Trim(std::string_view(picture->place).substr(1));
+        return fields;
+    }
     const bool own = from.size() >= 2 && (from[0] == 'U' || from[0] == 'u') && from[1] == '+';
     const std::size_t colon = own ? std::string::npos : from.rfind(':');
     if (colon == std::string::npos) {
@@ -67,6 +74,7 @@ std::string JoinGlyphSetting(const GlyphFields& fields)
     std::string characters = Trim(fields.characters);
     const std::string file = Trim(fields.file);
     if (codes.empty() && characters.empty() && file.empty()) return "";
+    if (IsPictureName(file)) return codes + "=" + file + (characters.empty() ? "" : "@" + characters);
     // One character as it looks: its U+ name, as the parser reads characters.
     if (const std::u32string one = DecodeUtf8(characters); one.size() == 1 && one[0] != kReplacementChar)
         characters = CodePointName(one[0]);

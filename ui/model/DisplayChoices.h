@@ -24,7 +24,8 @@ bool SizeTextUnfinished(const std::string& sizeText);
 
 // A glyph setting in the dialog's three fields: the code or span of codes,
 // the character or span of characters, and the font file (empty: the
-// table's own font).
+// table's own font). For a picture the file is the picture and the second
+// field its place, without the '@' ("", "2", "-2", "top").
 struct GlyphFields {
     std::string codes;
     std::string characters;

@@ -12,6 +12,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import puppeteer from 'puppeteer-core';
 
+import { battery, pictureBmp, picturePng } from './lib/pictures.mjs';
 import {
   cliArgs, installedFontFiles, launchChromium, projectFixes, requireBuilt, root, runCli, serveSite, site, tempDir,
   testFonts,
@@ -399,6 +400,42 @@ describe('the display\'s settings on the page', () => {
     assert.ok(got.bytes.equals(cli.out), 'the page\'s table differs from the command line\'s');
     assert.equal(got.name, 'FcDisplay_12px.inc');
     assert.match(await page.$eval('#output-info', (e) => e.textContent), /\b65 of 80 bytes in flash/);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
+describe('a picture as a glyph on the page', () => {
+  test('a battery beside a degree sign is the command line\'s; a broken picture is refused by name', limit, async () => {
+    const page = await openPage();
+    const work = tempDir('fc-web-picture-');
+    const png = path.join(work, 'battery.png');
+    writeFileSync(png, picturePng(battery));
+    const dejavu = '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf';
+    await (await page.$('#font-file')).uploadFile(dejavu);
+    await typeInto(page, '#size', '16px');
+    await typeInto(page, '#glyphs', '128=U+00B0\n129=battery.png');
+    await (await page.$('#glyph-fonts')).uploadFile(png);
+    await page.waitForFunction(() => document.getElementById('glyph-font-names').textContent === 'battery.png');
+    assert.equal(await convert(page), 'converted');
+    const got = await download(page);
+    const cli = runCli(cliArgs(dejavu, { size: '16px', glyphs: ['128=U+00B0', '129=battery.png'] }), { cwd: work });
+    assert.equal(cli.status, 0, cli.err);
+    assert.ok(got.bytes.equals(cli.out), 'the page\'s table differs from the command line\'s');
+    assert.match(got.bytes.toString('latin1'), /' from battery\.png\r\n/);
+
+    // Cut short: refused with the picture's name, as the command line says it.
+    const cut = path.join(work, 'cut.bmp');
+    writeFileSync(cut, pictureBmp(battery).subarray(0, 60));
+    await typeInto(page, '#glyphs', '129=cut.bmp');
+    await (await page.$('#glyph-fonts')).uploadFile(cut);
+    await page.waitForFunction(() => document.getElementById('glyph-font-names').textContent.includes('cut.bmp'));
+    assert.equal(await convert(page), 'failed');
+    const refused = runCli(cliArgs(dejavu, { size: '16px', glyphs: ['129=cut.bmp'] }), { cwd: work });
+    assert.equal(refused.status, 1);
+    const status = await page.$eval('#status', (e) => e.textContent);
+    assert.match(status, /Glyph '129=cut\.bmp': Picture 'cut\.bmp' is cut short/);
+    assert.ok(refused.err.includes("Glyph '129=cut.bmp': Picture 'cut.bmp' is cut short"), refused.err);
     assert.deepEqual(page.errors, []);
     await page.close();
   });

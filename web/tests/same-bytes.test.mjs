@@ -11,6 +11,7 @@ import { before, describe, test } from 'node:test';
 import { execFileSync } from 'node:child_process';
 
 import { cliArgs, projectFixes, requireBuilt, root, runCli, site, tempDir, testFonts } from './lib/common.mjs';
+import { battery, pictureBmp, picturePgm, picturePng } from './lib/pictures.mjs';
 
 requireBuilt();
 const { createConverter } = await import(path.join(site, 'converter.js'));
@@ -152,7 +153,15 @@ describe('the display\'s settings give the command line\'s bytes', () => {
   const icons = 'display-icons.bdf';
   // A symbol font named by its whole path, as a glyph setting may name it.
   const symbols = '/usr/share/fonts/opentype/urw-base35/D050000L.otf';
-  const glyphFonts = { [icons]: readFileSync(path.join(testFonts, icons)), [symbols]: readFileSync(symbols) };
+  // Pictures by their whole paths, handed over as bytes as font files are.
+  const png = path.join(work, 'battery.png'), bmp = path.join(work, 'battery.bmp'), strip = path.join(work, 'strip.pgm');
+  writeFileSync(png, picturePng(battery));
+  writeFileSync(bmp, pictureBmp(battery));
+  writeFileSync(strip, picturePgm(['#..##.', '#.#..#', '##...#']));
+  const glyphFonts = {
+    [icons]: readFileSync(path.join(testFonts, icons)), [symbols]: readFileSync(symbols),
+    [png]: readFileSync(png), [bmp]: readFileSync(bmp), [strip]: readFileSync(strip),
+  };
   // All of them at once on an outline font: a degree sign of its own, two
   // icons of a symbol font, steady digits, a program and a budget.
   const combined = {
@@ -168,6 +177,8 @@ describe('the display\'s settings give the command line\'s bytes', () => {
     { font: display, options: { size: '12px', range: '48, 49, 55, 106', budget: '56', tabularDigits: true, cdata: true } },
     { font: dejavu, options: { size: '12px', program: true, glyphs: ['128=U+2192'] }, warned: true },
     { font: dejavu, options: { size: '12px', program: true, range: '65 - 70' }, warned: true },
+    { font: dejavu, options: { size: '16px', glyphs: ['128=U+00B0', `129=${png}`] } },
+    { font: display, options: { size: '12px', range: '48', glyphs: [`130-132=${strip}@top`, `133=${bmp}@-1`] } },
     { font: dejavu, options: { ...combined, budget: '700' }, warned: true },
     { font: dejavu, options: { ...combined, range: '32 - 126', budget: '3000', scanX: true }, warned: true },
   ];
