@@ -2,6 +2,7 @@
 
 #include "core/Text.h"
 #include "run/Platform.h"
+#include "run/SettingsSchema.h"
 
 #include <algorithm>
 #include <optional>
@@ -13,17 +14,10 @@
 namespace fc::cli {
 namespace {
 
+// The command line's own options; the settings' options come from the
+// settings schema.
 enum class Id {
-    Font,
-    FontFile,
-    Size,
-    Style,
-    Range,
-    FixedWidth,
-    Cdata,
-    ScanX,
-    Dpi,
-    CodePage,
+    Setting,  // an option of the settings schema
     Output,
     OutputDir,
     ListFonts,
@@ -36,10 +30,7 @@ enum class Id {
     TakeEdits,
     KeepFixes,
     DropFixes,
-    Glyph,
-    TabularDigits,
     RangeFrom,
-    Budget
 };
 
 struct OptionInfo {
@@ -47,50 +38,46 @@ struct OptionInfo {
     char shortName;  // 0: none
     bool takesValue;
     Id id;
+    const SettingEntry* setting = nullptr;  // for Id::Setting
 };
 
-constexpr OptionInfo kOptions[] = {
-    {"font", 0, true, Id::Font},
-    {"font-file", 0, true, Id::FontFile},
-    {"size", 0, true, Id::Size},
-    {"style", 0, true, Id::Style},
-    {"range", 0, true, Id::Range},
-    {"fixed-width", 0, false, Id::FixedWidth},
-    {"cdata", 0, false, Id::Cdata},
-    {"scan-x", 0, false, Id::ScanX},
-    {"dpi", 0, true, Id::Dpi},
-    {"codepage", 0, true, Id::CodePage},
-    {"output", 'o', true, Id::Output},
-    {"output-dir", 0, true, Id::OutputDir},
-    {"list-fonts", 0, false, Id::ListFonts},
-    {"help", 'h', false, Id::Help},
-    {"version", 0, false, Id::Version},
-    {"check", 0, true, Id::Check},
-    {"preview", 0, true, Id::Preview},
-    {"project", 0, true, Id::Project},
-    {"save-project", 0, true, Id::SaveProject},
-    {"take-edits", 0, true, Id::TakeEdits},
-    {"keep-fixes", 0, false, Id::KeepFixes},
+constexpr OptionInfo kOwnOptions[] = {
+    {"range-from", 0, true, Id::RangeFrom},  {"output", 'o', true, Id::Output},
+    {"output-dir", 0, true, Id::OutputDir},  {"list-fonts", 0, false, Id::ListFonts},
+    {"help", 'h', false, Id::Help},          {"version", 0, false, Id::Version},
+    {"check", 0, true, Id::Check},           {"preview", 0, true, Id::Preview},
+    {"project", 0, true, Id::Project},       {"save-project", 0, true, Id::SaveProject},
+    {"take-edits", 0, true, Id::TakeEdits},  {"keep-fixes", 0, false, Id::KeepFixes},
     {"drop-fixes", 0, false, Id::DropFixes},
-    {"glyph", 0, true, Id::Glyph},
-    {"tabular-digits", 0, false, Id::TabularDigits},
-    {"range-from", 0, true, Id::RangeFrom},
-    {"budget", 0, true, Id::Budget},
 };
+
+// Every option: the settings', then the command line's own.
+const std::vector<OptionInfo>& Options()
+{
+    static const std::vector<OptionInfo> options = [] {
+        std::vector<OptionInfo> list;
+        for (const SettingEntry& entry : SettingsSchema())
+            if (!entry.option.empty())
+                list.push_back({entry.option, 0, entry.kind != SettingKind::Flag, Id::Setting, &entry});
+        list.insert(list.end(), std::begin(kOwnOptions), std::end(kOwnOptions));
+        return list;
+    }();
+    return options;
+}
 
 // A program longer than this is no BASIC source anyone typed.
 constexpr std::size_t kMaxProgramBytes = 16u << 20;
 
 const OptionInfo* FindLong(std::string_view name)
 {
-    for (const auto& info : kOptions)
+    for (const auto& info : Options())
         if (info.longName == name) return &info;
     return nullptr;
 }
 
 const OptionInfo* FindShort(char name)
 {
-    for (const auto& info : kOptions)
+    for (const auto& info : Options())
         if (info.shortName != 0 && info.shortName == name) return &info;
     return nullptr;
 }
@@ -122,10 +109,12 @@ CliOptions ParseCommandLine(const std::vector<std::string_view>& args)
     TypedSettings& typed = result.typed;
 
     bool help = false, version = false, listFonts = false;
-    bool fontGiven = false, fileGiven = false;
     // Which settings the command line gives: over a project they win.
-    bool sizeGiven = false, styleGiven = false, rangeGiven = false, dpiGiven = false, codePageGiven = false;
-    bool cdataGiven = false, scanGiven = false, fixedGiven = false, keepGiven = false, dropGiven = false;
+    std::vector<const SettingEntry*> given;
+    const auto isGiven = [&](std::string_view name) {
+        return std::any_of(given.begin(), given.end(), [&](const SettingEntry* e) { return e->name == name; });
+    };
+    bool keepGiven = false, dropGiven = false;
     std::string programPath;
 
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -175,46 +164,26 @@ CliOptions ParseCommandLine(const std::vector<std::string_view>& args)
             return value;
         };
         switch (info->id) {
-        case Id::Font:
-            typed.font = value;
-            fontGiven = true;
+        case Id::Setting: {
+            const SettingEntry& entry = *info->setting;
+            if (std::find(given.begin(), given.end(), &entry) == given.end()) given.push_back(&entry);
+            switch (entry.kind) {
+            case SettingKind::Text:
+                if (entry.name == "font-file") named("file");
+                if (entry.name == "size") result.sizeTexts = SplitList(value);
+                if (entry.name == "style") result.styleTexts = SplitList(value);
+                entry.setText(typed, value);
+                break;
+            case SettingKind::Flag: entry.setFlag(typed, true); break;
+            case SettingKind::List: {
+                std::vector<std::string> items = entry.list(typed);
+                items.push_back(value);
+                entry.setList(typed, std::move(items));
+                break;
+            }
+            }
             break;
-        case Id::FontFile:
-            typed.fontFile = named("file");
-            fileGiven = true;
-            break;
-        case Id::Size:
-            result.sizeTexts = SplitList(value);
-            sizeGiven = true;
-            break;
-        case Id::Style:
-            result.styleTexts = SplitList(value);
-            styleGiven = true;
-            break;
-        case Id::Range:
-            typed.range = value;
-            rangeGiven = true;
-            break;
-        case Id::FixedWidth:
-            typed.options.fixedWidth = true;
-            fixedGiven = true;
-            break;
-        case Id::Cdata:
-            typed.options.form = TableForm::Cdata;
-            cdataGiven = true;
-            break;
-        case Id::ScanX:
-            typed.options.scan = Scan::Rows;
-            scanGiven = true;
-            break;
-        case Id::Dpi:
-            typed.dpi = value;
-            dpiGiven = true;
-            break;
-        case Id::CodePage:
-            typed.codePage = value;
-            codePageGiven = true;
-            break;
+        }
         case Id::Project: result.projectPath = named("file"); break;
         case Id::SaveProject: result.saveProjectPath = named("file"); break;
         case Id::TakeEdits: result.takeEditsPath = named("file"); break;
@@ -227,10 +196,7 @@ CliOptions ParseCommandLine(const std::vector<std::string_view>& args)
         case Id::Version: version = true; break;
         case Id::Check: result.checkPath = named("file"); break;
         case Id::Preview: result.previewPath = named("file"); break;
-        case Id::Glyph: typed.glyphs.push_back(value); break;
-        case Id::TabularDigits: typed.options.tabularDigits = true; break;
         case Id::RangeFrom: programPath = named("file"); break;
-        case Id::Budget: typed.budget = value; break;
         }
     }
 
@@ -242,7 +208,8 @@ CliOptions ParseCommandLine(const std::vector<std::string_view>& args)
         result.action = Action::Version;
         return result;
     }
-    if (fontGiven && fileGiven) throw UsageError("--font and --font-file cannot be used together");
+    bool fileGiven = isGiven("font-file");
+    if (isGiven("font") && fileGiven) throw UsageError("--font and --font-file cannot be used together");
 
     if (listFonts) {
         if (!HasFontList()) throw UsageError(NoFontListMessage());
@@ -283,22 +250,13 @@ CliOptions ParseCommandLine(const std::vector<std::string_view>& args)
         // The project's settings, and over them what the command line gives.
         result.project = LoadProject(result.projectPath);
         TypedSettings merged = result.project->settings;
-        if (fontGiven) {
-            merged.font = typed.font;
-            merged.fontFile.clear();
+        for (const SettingEntry* entry : given) {
+            CopySetting(*entry, merged, typed);
+            // A family named replaces the project's font file.
+            if (entry->name == "font") merged.fontFile.clear();
         }
-        if (fileGiven) merged.fontFile = typed.fontFile;
-        if (rangeGiven) merged.range = typed.range;
-        if (dpiGiven) merged.dpi = typed.dpi;
-        if (codePageGiven) merged.codePage = typed.codePage;
-        if (cdataGiven) merged.options.form = typed.options.form;
-        if (scanGiven) merged.options.scan = typed.options.scan;
-        if (fixedGiven) merged.options.fixedWidth = typed.options.fixedWidth;
-        if (!typed.glyphs.empty()) merged.glyphs = typed.glyphs;
-        if (typed.options.tabularDigits) merged.options.tabularDigits = true;
-        if (!typed.budget.empty()) merged.budget = typed.budget;
-        if (!sizeGiven) result.sizeTexts = {merged.size};
-        if (!styleGiven) result.styleTexts = {merged.style};
+        if (!isGiven("size")) result.sizeTexts = {merged.size};
+        if (!isGiven("style")) result.styleTexts = {merged.style};
         typed = merged;
         fileGiven = !typed.fontFile.empty();
     }
@@ -310,7 +268,7 @@ CliOptions ParseCommandLine(const std::vector<std::string_view>& args)
         // it the table holds the program's characters alone.
         typed.program = ReadWholeFile(programPath, kMaxProgramBytes, " (--range-from reads a BASIC source)");
         typed.programName = programPath;
-        if (!rangeGiven) typed.range.clear();
+        if (!isGiven("range")) typed.range.clear();
     }
     // Every table through the one settings parser; its first refusal is the
     // command line's usage error, word for word.
@@ -343,46 +301,17 @@ CliOptions ParseCommandLine(const std::vector<std::string_view>& args)
 
 std::string UsageText()
 {
+    std::string settings;
+    for (const SettingEntry& entry : SettingsSchema())
+        if (!entry.option.empty()) settings += SettingHelp(entry);
     return std::string("Usage: ") + kProgramName + R"( [options]
 Converts a font into a bitmap-font include file for the BASIC compiler.
 The include file goes to standard output unless -o is given.
 
-  --font NAME        installed font family (default Arial)
-  --font-file PATH   convert this font file instead: TrueType, OpenType, BDF or PCF
-  --size LIST        point size (default 10), read with the program's integer
-                     conversion, or a height in pixels ("16px": the tallest
-                     table at most 16 rows high; a bitmap font's own sizes);
-                     several sizes separated by commas make a batch
-  --style LIST       Regular, Bold, Italic or "Bold Italic", in any case
-                     (default Regular); several styles separated by commas
-                     make a batch
-  --range TEXT       character range, as in the range dialog (default "32 - 126")
-  --range-from FILE  the characters inside the string literals ("...") of
+)" + settings +
+           R"(  --range-from FILE  the characters inside the string literals ("...") of
                      the BASIC program FILE, comments skipped; with --range
                      its codes are added
-  --glyph CODE=[FILE:]U+XXXX
-                     draw character U+XXXX of the font (or of the font file
-                     FILE, at the same pixel size and baseline) at CODE
-                     (decimal or $hex, 32 to 255, added to the range); spans
-                     map one to one: '128-131=icons.ttf:U+F240-U+F243';
-                     repeatable
-  --glyph CODE=PICTURE[@N|@top]
-                     draw a PNG, BMP, PBM or PGM picture pixel for pixel at
-                     CODE (ink: alpha >= 128 and luminance < 128), its
-                     bottom row on the baseline, N rows higher with @N,
-                     its top on the font's top with @top; a span cuts a
-                     strip into equal cells: '128-131=icons.png'
-  --fixed-width      fixed-width cells
-  --tabular-digits   digits 0 to 9 all as wide as the widest of them
-  --budget BYTES     fail (exit 1, nothing written) when the table takes more
-                     than BYTES bytes of flash
-  --cdata            Cdata table instead of Code table
-  --scan-x           row-scan table instead of column-scan
-  --dpi N            dots per inch for the point size (default 96, )" +
-           std::to_string(fc::kMinDpi) + " to " + std::to_string(fc::kMaxDpi) + R"()
-  --codepage N       Windows code page of codes 128 to 255 and of the output text:
-                     )" +
-           CodePageList() + R"( (default 1252)
   -o, --output FILE  write to FILE instead of standard output; FILE is replaced
                      only when the conversion succeeds
   --output-dir DIR   write each table to DIR/<table name>.inc (needed for a batch);

@@ -80,6 +80,17 @@ std::string TableLabel(const fc::ConversionRequest& request)
     return fc::Quoted(font) + " " + fc::StyleName(request.font.style) + " " + fc::SizeLabel(request);
 }
 
+// Every file the run reads, which no file it writes may replace: the
+// table's font, each glyph's font, the program (--range-from) and the
+// project (--project).
+fc::SourceFile Inputs(const fc::cli::CliOptions& opt, const fc::ConversionRequest& request)
+{
+    fc::SourceFile inputs = fc::InputsOf(request);
+    if (opt.typed.program && !opt.typed.programName.empty()) inputs.Add(opt.typed.programName, "program");
+    if (!opt.projectPath.empty()) inputs.Add(opt.projectPath, "project file");
+    return inputs;
+}
+
 // One table of the batch to DIR/<table name>.inc, byte for byte what the
 // single run writes; returns the message of its failure, or "".
 std::string WriteTable(const fc::cli::CliOptions& opt, const fc::ConversionRequest& request,
@@ -96,7 +107,7 @@ std::string WriteTable(const fc::cli::CliOptions& opt, const fc::ConversionReque
         const std::u8string dir(opt.outputDir.begin(), opt.outputDir.end());
         const std::u8string file(name.begin(), name.end());
         const std::u8string joined = (std::filesystem::path(dir) / (file + u8".inc")).u8string();
-        fc::ReplaceFile(std::string(joined.begin(), joined.end()), conversion.text);
+        fc::ReplaceFile(std::string(joined.begin(), joined.end()), conversion.text, Inputs(opt, request));
         return "";
     } catch (const std::exception& e) {
         return TableLabel(request) + ": " + e.what();
@@ -261,18 +272,22 @@ int Run(const fc::cli::CliOptions& opt)
         projectText = fc::WriteProject(project, fc::ProjectFolder(opt.saveProjectPath));
     }
     // Every target is checked before any is written: a picture or a project
-    // that may not replace the input font leaves no table behind either.
-    const fc::SourceFile source = fc::SourceFile::AtPath(request.font.file);
+    // that may not replace an input leaves no table behind either. The
+    // project saved may replace the project read (that is saving it again),
+    // nothing else the run reads.
+    const fc::SourceFile source = Inputs(opt, request);
+    fc::SourceFile projectSource = fc::InputsOf(request);
+    if (opt.typed.program && !opt.typed.programName.empty()) projectSource.Add(opt.typed.programName, "program");
     if (!opt.outputPath.empty()) fc::CheckTarget(opt.outputPath, source);
     if (!opt.previewPath.empty()) fc::CheckTarget(opt.previewPath, source);
-    if (saving) fc::CheckTarget(opt.saveProjectPath, source);
+    if (saving) fc::CheckTarget(opt.saveProjectPath, projectSource);
     // Saving a project sends the table out only where -o says.
     if (opt.outputPath.empty() && !saving)
         fc::WriteAll(STDOUT_FILENO, text, "standard output");
     else if (!opt.outputPath.empty())
         fc::ReplaceFile(opt.outputPath, text, source);
     if (!opt.previewPath.empty()) fc::ReplaceFile(opt.previewPath, picture, source);
-    if (saving) fc::ReplaceFile(opt.saveProjectPath, projectText, source);
+    if (saving) fc::ReplaceFile(opt.saveProjectPath, projectText, projectSource);
     return 0;
 }
 

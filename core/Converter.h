@@ -24,6 +24,7 @@ struct Options {
     Scan scan = Scan::Columns;
     bool fixedWidth = false;  // every glyph as wide as the widest advance
     bool tabularDigits = false;  // 0 to 9 as wide as the widest of them (a counter keeps its place)
+    bool invert = false;  // every pixel of each glyph's encoded cell flipped (a highlighted line)
     bool operator==(const Options&) const = default;
 };
 

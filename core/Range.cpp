@@ -3,6 +3,7 @@
 #include "core/Text.h"
 
 #include <algorithm>
+#include <utility>
 #include <optional>
 
 namespace fc {
@@ -242,6 +243,19 @@ std::string CodePointText(char32_t c)
     return "U+" + hex;
 }
 
+// The characters of the code page's codes 0x80 to 0xFF and their codes,
+// sorted by character (the lowest code first where two share one).
+std::vector<std::pair<char32_t, std::uint8_t>> UpperHalf(int codePage)
+{
+    std::vector<std::pair<char32_t, std::uint8_t>> upper;
+    upper.reserve(128);
+    for (int code = 0x80; code <= 0xFF; ++code)
+        upper.emplace_back(CodePageToUnicode(static_cast<std::uint8_t>(code), codePage),
+                           static_cast<std::uint8_t>(code));
+    std::sort(upper.begin(), upper.end());
+    return upper;
+}
+
 }  // namespace
 
 ProgramCodes CodesOfProgram(std::string_view source, int codePage, std::string_view name)
@@ -258,7 +272,15 @@ ProgramCodes CodesOfProgram(std::string_view source, int codePage, std::string_v
         chars.reserve(source.size());
         for (const char c : source) chars.push_back(static_cast<unsigned char>(c));
     }
+    // The characters the code page lacks: each counted once, the first few
+    // kept to be named. Every character is looked at once and in constant
+    // time (a mark per code point, the code page's characters sorted once),
+    // so a program of many distinct characters takes no longer than any other.
+    constexpr std::size_t kNamed = 8;
     std::vector<char32_t> lacking;
+    std::size_t lackingCount = 0;
+    std::vector<bool> seen;
+    const std::vector<std::pair<char32_t, std::uint8_t>> upper = UpperHalf(codePage);
     auto take = [&](char32_t c) {
         if (c < 32) return;
         int code = -1;
@@ -266,12 +288,15 @@ ProgramCodes CodesOfProgram(std::string_view source, int codePage, std::string_v
             code = static_cast<int>(c);
         } else if (c < 0x80) {
             code = static_cast<int>(c);
+        } else if (const auto found = std::lower_bound(upper.begin(), upper.end(), std::make_pair(c, std::uint8_t{0}));
+                   found != upper.end() && found->first == c) {
+            code = found->second;
         } else {
-            const std::uint8_t mapped = UnicodeToCodePage(c, codePage);
-            if (mapped != '?')
-                code = mapped;
-            else if (std::find(lacking.begin(), lacking.end(), c) == lacking.end())
-                lacking.push_back(c);
+            if (seen.empty()) seen.resize(0x110000);
+            if (c < seen.size() && !seen[c]) {
+                seen[c] = true;
+                if (lackingCount++ < kNamed) lacking.push_back(c);
+            }
         }
         if (code >= 32 && code <= 255) out.codes[static_cast<std::size_t>(code)] = true;
     };
@@ -345,10 +370,9 @@ ProgramCodes CodesOfProgram(std::string_view source, int codePage, std::string_v
     if (out.literals == 0)
         out.warnings.push_back(std::string(name) +
                                " has no string literal (\"...\") outside comments: it selects no character");
-    if (!lacking.empty()) {
+    if (lackingCount > 0) {
         std::string list;
-        const std::size_t shown = std::min<std::size_t>(lacking.size(), 8);
-        for (std::size_t k = 0; k < shown; ++k) {
+        for (std::size_t k = 0; k < lacking.size(); ++k) {
             std::string utf8Char;
             // The character itself (UTF-8) and its code point.
             const char32_t cp = lacking[k];
@@ -365,11 +389,13 @@ ProgramCodes CodesOfProgram(std::string_view source, int codePage, std::string_v
                 utf8Char += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
                 utf8Char += static_cast<char>(0x80 | (cp & 0x3F));
             }
-            list += (k == 0 ? "" : ", ") + ("'" + utf8Char + "' " + CodePointText(cp));
+            // Escaped as every message escapes what comes from a file: a C1
+            // control or a mark that reorders the line must not reach the terminal.
+            list += (k == 0 ? "" : ", ") + (QuoteExcerpt(utf8Char, 16, TextKind::Utf8) + " " + CodePointText(cp));
         }
-        if (lacking.size() > shown) list += ", ...";
-        out.warnings.push_back(std::string(name) + " prints " + std::to_string(lacking.size()) +
-                               (lacking.size() == 1 ? " character" : " characters") + " that code page " +
+        if (lackingCount > lacking.size()) list += ", ...";
+        out.warnings.push_back(std::string(name) + " prints " + std::to_string(lackingCount) +
+                               (lackingCount == 1 ? " character" : " characters") + " that code page " +
                                std::to_string(codePage) + " lacks, left out of the table: " + list);
     }
     return out;

@@ -59,7 +59,7 @@ _font_converter_cli()
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--font --font-file --size --style --range
-            --range-from --glyph --fixed-width --tabular-digits --budget
+            --range-from --glyph --fixed-width --tabular-digits --invert --budget
             --cdata --scan-x --dpi --codepage -o --output
             --output-dir --check --preview --project --save-project --take-edits
             --keep-fixes --drop-fixes --list-fonts -h --help --version' -- "$cur"))

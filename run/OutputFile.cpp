@@ -220,6 +220,33 @@ std::string ReplacingName(const std::string& prefix)
     return prefix + "fc-new";
 }
 
+// What stands under a hidden name (ReplacingName) when a writer wants it.
+enum class Leftover {
+    Gone,  // nothing, or what a killed writer left, removed now
+    Held,  // a writer of this program that still runs holds it locked
+    Other,  // no file of ours (a link, a folder, unreadable): left alone
+};
+
+// Removes the file under the hidden name `name` when nobody holds it: what
+// a writer killed between its link and its rename left. A writer that is
+// still running holds its lock until its rename is done.
+Leftover RemoveUnheld(const std::string& name)
+{
+    int other;
+    do other = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    while (other < 0 && errno == EINTR);
+    if (other < 0) return errno == ENOENT ? Leftover::Gone : Leftover::Other;
+    Descriptor held(other);
+    struct stat found {};
+    if (::fstat(other, &found) != 0 || !S_ISREG(found.st_mode)) return Leftover::Other;
+    if (::flock(other, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? Leftover::Held : Leftover::Other;
+    // Nobody holds it: removed, if the name still stands for what was looked at.
+    struct stat now {};
+    if (::lstat(name.c_str(), &now) == 0 && now.st_dev == found.st_dev && now.st_ino == found.st_ino)
+        ::unlink(name.c_str());
+    return Leftover::Gone;
+}
+
 // Gives the file open as `fd` (and locked by this process: flock) the
 // hidden name `name`. Another file under that name is either a writer's of
 // this program that is still running, which holds its lock until its
@@ -232,26 +259,12 @@ bool LinkHidden(const std::string& self, const std::string& name)
     for (int attempt = 0; attempt < 200; ++attempt) {
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
         if (errno != EEXIST) return false;
-        int other;
-        do other = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        while (other < 0 && errno == EINTR);
-        if (other < 0) {
-            if (errno == ENOENT) continue;  // its writer renamed it away meanwhile
-            return false;  // no file of ours: a link, or unreadable
+        switch (RemoveUnheld(name)) {
+        case Leftover::Gone: continue;
+        // A writer is between its link and its rename: microseconds.
+        case Leftover::Held: std::this_thread::sleep_for(std::chrono::milliseconds(5)); continue;
+        case Leftover::Other: return false;
         }
-        Descriptor held(other);
-        struct stat found {};
-        if (::fstat(other, &found) != 0 || !S_ISREG(found.st_mode)) return false;
-        if (::flock(other, LOCK_EX | LOCK_NB) != 0) {
-            if (errno != EWOULDBLOCK) return false;
-            // A writer is between its link and its rename: microseconds.
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            continue;
-        }
-        // Nobody holds it: removed, if the name still stands for what was looked at.
-        struct stat now {};
-        if (::lstat(name.c_str(), &now) == 0 && now.st_dev == found.st_dev && now.st_ino == found.st_ino)
-            ::unlink(name.c_str());
     }
     errno = EEXIST;
     return false;
@@ -385,14 +398,17 @@ void ReplaceFile(const std::string& path, std::string_view bytes, const std::str
 void ReplaceFile(const std::string& path, std::string_view bytes, const SourceFile& source)
 {
     const std::string shown = QuotePath(path);
-    const std::string refusal = "cannot write " + shown + ": " + source.What();
+    const auto refusal = [&](const struct stat& node) {
+        return Error("cannot write " + shown + ": " +
+                     source.What({static_cast<std::uint64_t>(node.st_dev), static_cast<std::uint64_t>(node.st_ino)}));
+    };
     // The links first, every hop: one of them may be another user's.
     const std::string finalPath = FinalTarget(path, shown);
     // Nodes are looked at through the path as the system resolves it, which
     // also follows the links under /proc that /dev/stdout goes through.
     struct stat node {};
     if (::stat(path.c_str(), &node) == 0 && !S_ISREG(node.st_mode) && !S_ISDIR(node.st_mode)) {
-        if (IsSource(source, node)) throw Error(refusal);
+        if (IsSource(source, node)) throw refusal(node);
         if (WriteIntoNode(path, node, bytes, shown)) return;
     }
     const std::filesystem::path target(finalPath);
@@ -404,7 +420,7 @@ void ReplaceFile(const std::string& path, std::string_view bytes, const SourceFi
 
     struct stat old {};
     const bool exists = ::stat(finalPath.c_str(), &old) == 0;
-    if (exists && IsSource(source, old)) throw Error(refusal);
+    if (exists && IsSource(source, old)) throw refusal(old);
     if (exists && S_ISDIR(old.st_mode)) throw Error("cannot write " + shown + ": " + Reason(EISDIR));
     if (exists && !S_ISREG(old.st_mode) && WriteIntoNode(finalPath, old, bytes, shown)) return;
 
@@ -414,11 +430,16 @@ void ReplaceFile(const std::string& path, std::string_view bytes, const SourceFi
     // replaced by a rename costs more than the writing: ext4 writes the
     // new file's blocks out at the rename, so that a crash leaves the old
     // file or the new one, never an empty one.
-    if (exists && SameBytesTouched(finalPath, old, bytes)) return;
-
     // The new file lives in the target's folder so that the rename stays on
-    // one file system and replaces the file in one step.
+    // one file system and replaces the file in one step; its names start
+    // with `prefix`.
     const std::string prefix = TempPrefix(dir, fileName);
+    if (exists && SameBytesTouched(finalPath, old, bytes)) {
+        // Nothing is written, but the name a writer killed on its way to
+        // this target left goes as it would with a write: no run leaves it for ever.
+        RemoveUnheld(ReplacingName(prefix));
+        return;
+    }
     if (WriteUnnamed(dir, finalPath, prefix, bytes, shown)) return;
 
     TempFile temp;

@@ -8,15 +8,20 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fc {
 
 // Writes every byte to the file descriptor; throws fc::Error naming `what`.
 void WriteAll(int fd, std::string_view bytes, const std::string& what);
 
-// The file the bytes were made from, known by its identity (device and
-// inode, or volume and file index), so that no output replaces it under any
-// name.
+struct ConversionRequest;
+
+// The files the bytes were made from (every input of a run: the table's
+// font, a glyph's font, the program, the project, a checked include file),
+// each known by its identity (device and inode, or volume and file index),
+// so that no output replaces one of them under any name: through a hard
+// link or a symbolic link as well.
 class SourceFile {
 public:
     SourceFile() = default;  // none
@@ -26,15 +31,27 @@ public:
     static SourceFile AtPath(const std::string& path, std::string_view kind = "input font file");
     // Standard input when it is a regular file (a shell's "< file"); none otherwise.
     static SourceFile StandardInput(std::string_view kind);
+    // Another input of the same run: the file at `path` ("-": standard
+    // input), as AtPath names it.
+    SourceFile& Add(const std::string& path, std::string_view kind);
+    SourceFile& Add(const SourceFile& other);
 
-    bool Is(const FileIdentity& file) const { return id_ && *id_ == file; }
-    // "it is the input font file 'font.ttf'".
-    std::string What() const { return "it is the " + kind_ + " " + shown_; }
+    // Whether the file is one of the inputs.
+    bool Is(const FileIdentity& file) const { return Find(file) != nullptr; }
+    // "it is the input font file 'font.ttf'": the input the file is.
+    std::string What(const FileIdentity& file) const;
 
 private:
-    std::optional<FileIdentity> id_;
-    std::string kind_, shown_;
+    struct Input {
+        FileIdentity id;
+        std::string kind, shown;
+    };
+    const Input* Find(const FileIdentity& file) const;
+    std::vector<Input> inputs_;
 };
+
+// The files a conversion reads: the table's font file and each glyph's own.
+SourceFile InputsOf(const ConversionRequest& request);
 
 // Refuses, before anything is written, a target ReplaceFile would refuse
 // for what it is: the source under any name, or a folder. A run with two

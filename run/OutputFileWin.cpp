@@ -181,8 +181,9 @@ void ReplaceFile(const std::string& path, std::string_view bytes, const SourceFi
 {
     const std::string shown = QuotePath(path);
     const auto fail = [&](const std::string& reason) { return Error("cannot write " + shown + ": " + reason); };
-    const std::string refusal = "cannot write " + shown + ": " + source.What();
-    const auto isSource = [&](const FileIdentity& id) { return source.Is(id); };
+    const auto refuseSource = [&](const FileIdentity& id) {
+        if (source.Is(id)) throw Error("cannot write " + shown + ": " + source.What(id));
+    };
     const auto wide = win::Widen(path);
     if (!wide) throw fail("the name is not valid UTF-8");
 
@@ -206,14 +207,14 @@ void ReplaceFile(const std::string& path, std::string_view bytes, const SourceFi
             }
         } else if (::GetFileType(h.Get()) != FILE_TYPE_DISK) {
             const auto id = win::IdentifyHandle(h.Get());
-            if (id && isSource(*id)) throw Error(refusal);
+            if (id) refuseSource(*id);
             h.Close();
             if (WriteIntoDevice(*wide, bytes, shown)) return;
         } else {
             BY_HANDLE_FILE_INFORMATION info{};
             if (!::GetFileInformationByHandle(h.Get(), &info)) throw fail(win::SystemMessage(::GetLastError()));
             const auto id = win::IdentifyHandle(h.Get());
-            if (id && isSource(*id)) throw Error(refusal);
+            if (id) refuseSource(*id);
             if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) throw fail("it is a folder");
             keptAttributes = info.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                                       FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_READONLY);

@@ -3,6 +3,7 @@
 
 #include "core/Text.h"
 #include "run/OutputFile.h"
+#include "run/Settings.h"
 
 #include <filesystem>
 
@@ -39,9 +40,7 @@ std::string ReadWholeFile(const std::string& path, std::size_t limit, const std:
 SourceFile SourceFile::AtPath(const std::string& path, std::string_view kind)
 {
     SourceFile source;
-    source.id_ = IdentifyFile(path);
-    source.kind_ = std::string(kind);
-    source.shown_ = QuotePath(path);
+    if (const auto id = IdentifyFile(path)) source.inputs_.push_back({*id, std::string(kind), QuotePath(path)});
     return source;
 }
 
@@ -49,17 +48,47 @@ SourceFile SourceFile::StandardInput(std::string_view kind)
 {
     SourceFile source;
     const auto stamp = platform::ReadableFile::StandardInput().Stamp();
-    if (stamp && stamp->regular) source.id_ = stamp->id;
-    source.kind_ = std::string(kind);
-    source.shown_ = "(standard input)";
+    if (stamp && stamp->regular) source.inputs_.push_back({stamp->id, std::string(kind), "(standard input)"});
     return source;
+}
+
+SourceFile& SourceFile::Add(const std::string& path, std::string_view kind)
+{
+    return Add(path == "-" ? StandardInput(kind) : AtPath(path, kind));
+}
+
+SourceFile& SourceFile::Add(const SourceFile& other)
+{
+    inputs_.insert(inputs_.end(), other.inputs_.begin(), other.inputs_.end());
+    return *this;
+}
+
+const SourceFile::Input* SourceFile::Find(const FileIdentity& file) const
+{
+    for (const Input& input : inputs_)
+        if (input.id == file) return &input;
+    return nullptr;
+}
+
+std::string SourceFile::What(const FileIdentity& file) const
+{
+    const Input* input = Find(file);
+    return input ? "it is the " + input->kind + " " + input->shown : std::string("it is an input of this run");
+}
+
+SourceFile InputsOf(const ConversionRequest& request)
+{
+    SourceFile inputs = SourceFile::AtPath(request.font.file);
+    for (const GlyphSource& glyph : request.glyphs)
+        if (!glyph.file.empty()) inputs.Add(glyph.file, "glyph font file");
+    return inputs;
 }
 
 void CheckTarget(const std::string& path, const SourceFile& source)
 {
     const auto stamp = platform::StampAt(path);
     if (!stamp) return;  // nothing there yet, or nothing to look at: the write will tell
-    if (source.Is(stamp->id)) throw Error("cannot write " + QuotePath(path) + ": " + source.What());
+    if (source.Is(stamp->id)) throw Error("cannot write " + QuotePath(path) + ": " + source.What(stamp->id));
     if (!stamp->regular && IsFolder(path)) throw Error("cannot write " + QuotePath(path) + ": it is a folder");
 }
 

@@ -1,5 +1,7 @@
 #include "run/Project.h"
 
+#include "run/SettingsSchema.h"
+
 #include "core/GlyphSources.h"
 #include "core/Range.h"
 #include "core/Text.h"
@@ -11,6 +13,7 @@
 #include <optional>
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 
 namespace fc {
 namespace {
@@ -29,123 +32,112 @@ std::string PathText(const fs::path& path)
     return std::string(text.begin(), text.end());
 }
 
+// A glyph setting a code at most: the codes 32 to 255.
+constexpr std::size_t kMaxGlyphSettings = 224;
+
 // ---- the settings keys ----
 
-// One key of the settings: how it is written and read. A value the key
-// itself cannot take is refused here; what the settings parser checks
-// (sizes, code pages, styles) is left to it.
+// The project's keys are the settings schema's: a value the key itself
+// cannot take is refused here; what the settings parser checks (sizes, code
+// pages, styles) is left to it.
 using Values = std::vector<std::string>;
 using Text = std::string_view;
-struct SettingKey {
-    std::string_view name;
-    std::optional<SettingField> field;  // which setting the parser's messages about it name
-    bool repeatable;  // may stand on several lines, each adding a value
-    Values (*write)(const TypedSettings&);  // a line a value; none: the project does not state it
-    std::string (*read)(TypedSettings&, Text value);  // "" when taken, else why not
-};
-
-// A key of two words, for a flag or a choice.
-template <typename T>
-std::string Choose(T& field, Text value, std::string_view key, std::string_view a, T aValue, std::string_view b,
-                   T bValue)
-{
-    if (value == a)
-        field = aValue;
-    else if (value == b)
-        field = bValue;
-    else
-        return std::string(key) + " is '" + std::string(a) + "' or '" + std::string(b) + "', not " + Quoted(value, 60);
-    return "";
-}
 
 // The range a project keeps. A program's characters (--range-from) are kept
-// as the codes they selected, joined to the range text, so that the project
-// makes the same table without the program beside it.
+// as the codes the run drew from the program and the range together, so
+// that the project makes the same table without the program beside it. They
+// are written as codes, never joined to the range as text: a range ending in
+// a dash or opening a quote would swallow them, and an empty one (which
+// beside a program adds nothing) would select every code. Codes below 32
+// never make a glyph and are left out; a set without any is "0", a lone code
+// that selects nothing a table holds.
 std::string SavedRange(const TypedSettings& s)
 {
     if (!s.program) return s.range;
     // The settings parser refuses a code page that is no number before any project is written.
     const int codePage = TryStrToInt(Trim(s.codePage)).value_or(kDefaultCodePage);
-    const std::string codes = RangeTextOf(CodesOfProgram(*s.program, codePage).codes);
-    const std::string range = Trim(s.range);
-    return range.empty() || codes.empty() ? range + codes : range + ", " + codes;
+    CodeSet codes = CodesOfProgram(*s.program, codePage).codes;
+    if (!TrimView(s.range).empty()) {
+        const CodeSet range = RangeCodes(s.range);
+        for (std::size_t code = 32; code < codes.size(); ++code) codes[code] = codes[code] || range[code];
+    }
+    for (std::size_t code = 0; code < 32; ++code) codes[code] = false;
+    const std::string text = RangeTextOf(codes);
+    return text.empty() ? std::string("0") : text;
 }
 
-// Adding a setting to the project file is adding its line here.
-const SettingKey kSettingKeys[] = {
-    {"font", SettingField::Font, false,
-     [](const TypedSettings& s) { return s.fontFile.empty() ? Values{s.font} : Values{}; },
-     [](TypedSettings& s, Text v) {
-         s.font = v;
-         return std::string();
-     }},
-    {"font-file", SettingField::Font, false,
-     [](const TypedSettings& s) { return s.fontFile.empty() ? Values{} : Values{s.fontFile}; },
-     [](TypedSettings& s, Text v) {
-         s.fontFile = v;
-         return std::string(v.empty() ? "font-file needs a file name" : "");
-     }},
-    {"style", SettingField::Style, false, [](const TypedSettings& s) { return Values{s.style}; },
-     [](TypedSettings& s, Text v) {
-         s.style = v;
-         return std::string();
-     }},
-    {"size", SettingField::Size, false, [](const TypedSettings& s) { return Values{s.size}; },
-     [](TypedSettings& s, Text v) {
-         s.size = v;
-         return std::string();
-     }},
-    {"range", SettingField::Range, false, [](const TypedSettings& s) { return Values{SavedRange(s)}; },
-     [](TypedSettings& s, Text v) {
-         s.range = v;
-         return std::string();
-     }},
-    {"code-page", SettingField::CodePage, false, [](const TypedSettings& s) { return Values{s.codePage}; },
-     [](TypedSettings& s, Text v) {
-         s.codePage = v;
-         return std::string();
-     }},
-    {"dpi", SettingField::Dpi, false, [](const TypedSettings& s) { return Values{s.dpi}; },
-     [](TypedSettings& s, Text v) {
-         s.dpi = v;
-         return std::string();
-     }},
-    {"table-form", std::nullopt, false,
-     [](const TypedSettings& s) { return Values{s.options.form == TableForm::Cdata ? "cdata" : "code"}; },
-     [](TypedSettings& s, Text v) {
-         return Choose(s.options.form, v, "table-form", "code", TableForm::Code, "cdata", TableForm::Cdata);
-     }},
-    {"scan", std::nullopt, false,
-     [](const TypedSettings& s) { return Values{s.options.scan == Scan::Rows ? "rows" : "columns"}; },
-     [](TypedSettings& s, Text v) {
-         return Choose(s.options.scan, v, "scan", "columns", Scan::Columns, "rows", Scan::Rows);
-     }},
-    {"fixed-width", std::nullopt, false,
-     [](const TypedSettings& s) { return Values{s.options.fixedWidth ? "yes" : "no"}; },
-     [](TypedSettings& s, Text v) { return Choose(s.options.fixedWidth, v, "fixed-width", "yes", true, "no", false); }},
-    {"tabular-digits", std::nullopt, false,
-     [](const TypedSettings& s) { return Values{s.options.tabularDigits ? "yes" : "no"}; },
-     [](TypedSettings& s, Text v) {
-         return Choose(s.options.tabularDigits, v, "tabular-digits", "yes", true, "no", false);
-     }},
-    {"glyph", SettingField::Glyphs, true, [](const TypedSettings& s) { return Values(s.glyphs); },
-     [](TypedSettings& s, Text v) {
-         s.glyphs.emplace_back(v);
-         return std::string();
-     }},
-    {"budget", SettingField::Budget, false,
-     [](const TypedSettings& s) { return Trim(s.budget).empty() ? Values{} : Values{s.budget}; },
-     [](TypedSettings& s, Text v) {
-         s.budget = v;
-         return std::string();
-     }},
-};
-
-const SettingKey* FindKey(std::string_view name)
+// The schema's entries a project keeps, in the order it writes them.
+const std::vector<const SettingEntry*>& SettingKeys()
 {
-    for (const SettingKey& key : kSettingKeys)
-        if (key.name == name) return &key;
+    static const std::vector<const SettingEntry*> keys = [] {
+        std::vector<const SettingEntry*> list;
+        for (const SettingEntry& entry : SettingsSchema())
+            if (!entry.projectKey.empty()) list.push_back(&entry);
+        return list;
+    }();
+    return keys;
+}
+
+const SettingEntry* FindKey(std::string_view name)
+{
+    for (const SettingEntry* key : SettingKeys())
+        if (key->projectKey == name) return key;
     return nullptr;
+}
+
+std::size_t IndexOf(const SettingEntry* key)
+{
+    const auto& keys = SettingKeys();
+    return static_cast<std::size_t>(std::find(keys.begin(), keys.end(), key) - keys.begin());
+}
+
+// A line a value; none: the project does not state it.
+Values WriteKey(const SettingEntry& key, const TypedSettings& s)
+{
+    // One font: the file when there is one, else the family.
+    if (key.name == "font" && !s.fontFile.empty()) return {};
+    if (key.name == "range") return {SavedRange(s)};
+    switch (key.kind) {
+    case SettingKind::Text: {
+        // A text that is empty by default (a font file, a budget) is stated only when given.
+        std::string value = key.text(s);
+        if (Trim(value).empty() && key.text(TypedSettings()).empty()) return {};
+        return {std::move(value)};
+    }
+    case SettingKind::Flag:
+        if (!key.flag(s) && !key.projectWhenOff) return {};
+        return {std::string(key.flag(s) ? key.projectOn : key.projectOff)};
+    case SettingKind::List: return key.list(s);
+    }
+    return {};
+}
+
+// "" when taken, else why not.
+std::string ReadKey(const SettingEntry& key, TypedSettings& s, Text value)
+{
+    const std::string name(key.projectKey);
+    switch (key.kind) {
+    case SettingKind::Text:
+        if (value.empty() && key.name == "font-file") return name + " needs a file name";
+        key.setText(s, std::string(value));
+        return "";
+    case SettingKind::Flag:
+        if (value != key.projectOff && value != key.projectOn) {
+            // The words as one says them: "yes or no", "code or cdata".
+            const bool yesFirst = key.projectOn == "yes";
+            return name + " is '" + std::string(yesFirst ? key.projectOn : key.projectOff) + "' or '" +
+                   std::string(yesFirst ? key.projectOff : key.projectOn) + "', not " + Quoted(value, 60);
+        }
+        key.setFlag(s, value == key.projectOn);
+        return "";
+    case SettingKind::List: {
+        Values values = key.list(s);
+        values.emplace_back(value);
+        key.setList(s, std::move(values));
+        return "";
+    }
+    }
+    return "";
 }
 
 // ---- pictures ----
@@ -203,6 +195,19 @@ GlyphFix Cropped(GlyphFix fix)
     fix.to = crop(fix.to);
     fix.baseline -= first;
     return fix;
+}
+
+// Whether the text is UTF-8 as the reader checks each line: every
+// character well-formed (no over-long form, surrogate or stray byte).
+bool IsUtf8Text(std::string_view text)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        char32_t cp = 0;
+        const std::size_t n = static_cast<unsigned char>(text[at]) < 0x80 ? 1 : Utf8Character(text.substr(at), cp);
+        if (n == 0) return false;
+        at += n;
+    }
+    return true;
 }
 
 std::string_view StripCr(std::string_view line)
@@ -322,7 +327,7 @@ Project ReadProject(std::string_view text, const std::string& folder)
 
     Project project;
     TypedSettings& typed = project.settings;
-    int keyLines[std::size(kSettingKeys)] = {};
+    std::vector<int> keyLines(SettingKeys().size(), 0);
     std::vector<int> glyphLines;  // the line of each glyph setting
     GlyphFix* fix = nullptr;  // the section being read
     bool fixHasBaseline = false;
@@ -340,12 +345,7 @@ Project ReadProject(std::string_view text, const std::string& folder)
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const int lineNo = static_cast<int>(i) + 1;
         const std::string_view line = TrimView(StripCr(lines[i]));
-        for (std::size_t at = 0; at < line.size();) {
-            char32_t cp = 0;
-            const std::size_t n = static_cast<unsigned char>(line[at]) < 0x80 ? 1 : Utf8Character(line.substr(at), cp);
-            if (n == 0) throw ProjectError(lineNo, "the line is not UTF-8 text: " + Quoted(line, 60));
-            at += n;
-        }
+        if (!IsUtf8Text(line)) throw ProjectError(lineNo, "the line is not UTF-8 text: " + Quoted(line, 60));
         if (line.empty() || line.front() == ';') continue;
         if (line.front() == '[') {
             endFix();
@@ -387,19 +387,27 @@ Project ReadProject(std::string_view text, const std::string& folder)
                 fixHasBaseline = true;
                 continue;
             }
-            const SettingKey* setting = FindKey(key);
+            const SettingEntry* setting = FindKey(key);
             if (!setting) {
                 std::string known;
-                for (const SettingKey& k : kSettingKeys) known += (known.empty() ? "" : ", ") + std::string(k.name);
+                for (const SettingEntry* k : SettingKeys())
+                    known += (known.empty() ? "" : ", ") + std::string(k->projectKey);
                 throw ProjectError(lineNo, "unknown key " + Quoted(key, 40) + " (the keys are " + known + ")");
             }
-            int& seen = keyLines[setting - kSettingKeys];
-            if (seen != 0 && !setting->repeatable)
-                throw ProjectError(lineNo, std::string(setting->name) + " is given twice (first on line " +
+            int& seen = keyLines[IndexOf(setting)];
+            if (seen != 0 && setting->kind != SettingKind::List)
+                throw ProjectError(lineNo, std::string(setting->projectKey) + " is given twice (first on line " +
                                                std::to_string(seen) + ")");
             if (seen == 0) seen = lineNo;
-            if (setting->name == "glyph") glyphLines.push_back(lineNo);
-            if (std::string refusal = setting->read(typed, value); !refusal.empty())
+            if (setting->name == "glyph") {
+                glyphLines.push_back(lineNo);
+                // Each glyph setting holds one code at least, and no code two:
+                // more lines than codes is no project, whatever they name.
+                if (glyphLines.size() > kMaxGlyphSettings)
+                    throw ProjectError(lineNo, "more than " + std::to_string(kMaxGlyphSettings) +
+                                                   " glyph settings: a table holds one glyph a code, 32 to 255");
+            }
+            if (std::string refusal = ReadKey(*setting, typed, value); !refusal.empty())
                 throw ProjectError(lineNo, refusal);
             continue;
         }
@@ -441,7 +449,7 @@ Project ReadProject(std::string_view text, const std::string& folder)
     }
     endFix();
 
-    const auto lineOf = [&](std::string_view name) { return keyLines[FindKey(name) - kSettingKeys]; };
+    const auto lineOf = [&](std::string_view name) { return keyLines[IndexOf(FindKey(name))]; };
     if (lineOf("font") != 0 && lineOf("font-file") != 0)
         throw ProjectError(lineOf("font-file"), "a project names a font or a font file, not both (font on line " +
                                                     std::to_string(lineOf("font")) + ")");
@@ -474,9 +482,9 @@ Project ReadProject(std::string_view text, const std::string& folder)
     if (!parsed.Ok()) {
         const SettingMessage& error = parsed.errors.front();
         int line = 0;
-        for (const SettingKey& key : kSettingKeys)
-            if (key.field == error.field && keyLines[&key - kSettingKeys] != 0) {
-                line = keyLines[&key - kSettingKeys];
+        for (const SettingEntry* key : SettingKeys())
+            if (key->field == error.field && keyLines[IndexOf(key)] != 0) {
+                line = keyLines[IndexOf(key)];
                 break;
             }
         throw ProjectError(line, error.text);
@@ -504,14 +512,19 @@ std::string WriteProject(const Project& project, const std::string& folder)
             glyph->file = InFolder(glyph->file, folder);
             setting = glyph->Setting();
         }
-    for (const SettingKey& key : kSettingKeys) {
-        for (const std::string& value : key.write(settings)) {
+    for (const SettingEntry* key : SettingKeys()) {
+        for (const std::string& value : WriteKey(*key, settings)) {
             // A value is one line, read back trimmed (as every box is read):
             // one with a line break would not read back, and is not written.
             if (value.find_first_of("\r\n") != std::string::npos)
-                throw Error("the " + std::string(key.name) + " " + Quoted(value, 60) +
+                throw Error("the " + std::string(key->projectKey) + " " + Quoted(value, 60) +
                             " cannot be kept in a project: it holds a line break");
-            text += std::string(key.name) + " = " + std::string(TrimView(value)) + "\n";
+            // The reader takes UTF-8 lines only: a value that is not (a
+            // Latin-1 file name) is refused here, before any file is written.
+            if (!IsUtf8Text(value))
+                throw Error("the " + std::string(key->projectKey) + " " + Quoted(value, 60) +
+                            " cannot be kept in a project: it is not UTF-8 text");
+            text += std::string(key->projectKey) + " = " + std::string(TrimView(value)) + "\n";
         }
     }
     for (const GlyphFix& fix : project.fixes) {
@@ -523,19 +536,27 @@ std::string WriteProject(const Project& project, const std::string& folder)
 
 void SaveProject(const Project& project, const std::string& path)
 {
-    ReplaceFile(path, WriteProject(project, ProjectFolder(path)), project.settings.fontFile);
+    // Neither the table's font file nor a glyph's is ever written over.
+    SourceFile fonts = SourceFile::AtPath(project.settings.fontFile);
+    for (const std::string& setting : project.settings.glyphs)
+        if (const std::optional<GlyphFile> glyph = GlyphFileOf(setting)) fonts.Add(glyph->file, "glyph font file");
+    ReplaceFile(path, WriteProject(project, ProjectFolder(path)), fonts);
 }
 
 std::vector<ProjectFileName> ProjectFileNames(std::string_view text)
 {
     std::vector<ProjectFileName> names;
+    // Each name once, looked up in constant time: a hostile text of a
+    // hundred thousand glyph lines, each naming another file, takes no
+    // longer than reading it.
+    std::unordered_set<std::string> seen;
     const auto add = [&](std::string path, int line, bool glyphSource) {
-        for (const ProjectFileName& n : names)
-            if (n.path == path) return;
+        if (!seen.insert(path).second) return;
         names.push_back({std::move(path), line, glyphSource});
     };
     const std::vector<std::string_view> lines = TextLines(text);
     bool inSection = false;
+    std::size_t glyphSettings = 0;
     // The first line names the format; the settings come before any section.
     for (std::size_t i = 1; i < lines.size() && !inSection; ++i) {
         const std::string_view line = TrimView(StripCr(lines[i]));
@@ -548,6 +569,8 @@ std::vector<ProjectFileName> ProjectFileNames(std::string_view text)
         const int lineNo = static_cast<int>(i) + 1;
         if (key == "font-file" && !value.empty()) add(std::string(value), lineNo, false);
         if (key != "glyph") continue;
+        // ReadProject refuses the text at the glyph line past the last code.
+        if (++glyphSettings > kMaxGlyphSettings) break;
         try {
             const std::vector<GlyphSource> sources = ParseGlyphSource(value);
             if (!sources.empty() && !sources.front().file.empty()) add(sources.front().file, lineNo, true);
@@ -699,8 +722,12 @@ std::vector<GlyphFix> FixesFromEdits(const Measurement& measurement, const std::
             throw Error("the edited table has no glyph of code " + std::to_string(glyph.code) +
                         ", which the project's range holds");
         const GlyphPixels now = GlyphPixels::Of(glyph);
-        const GlyphPixels made = GlyphPixels::Of(edited.glyphs[static_cast<std::size_t>(index)]);
+        GlyphPixels made = GlyphPixels::Of(edited.glyphs[static_cast<std::size_t>(index)]);
         if (now == made) continue;
+        // An inverted table shows the glyph flipped: the fix is of the glyph
+        // as the font draws it, and is inverted with the rest when applied.
+        if (measurement.request.options.invert)
+            for (std::uint8_t& pixel : made.pixels) pixel = pixel ? 0 : 1;
         const auto item = std::find_if(measurement.set.Items.begin(), measurement.set.Items.end(),
                                        [&](const MeasuredGlyph& g) { return g.Code == glyph.code; });
         if (item == measurement.set.Items.end() || measurement.set.CellHeight != converted.height)

@@ -73,7 +73,7 @@ Project LoadProject(const std::string& path);
 // it) is written relative to it, any other with its full path.
 std::string WriteProject(const Project& project, const std::string& folder);
 // Writes the project to `path`, replacing a file only once the whole text is
-// written (OutputFile); the font file is never overwritten.
+// written (OutputFile); no font file it names (the table's, a glyph's) is ever overwritten.
 void SaveProject(const Project& project, const std::string& path);
 
 // The folder a project file's relative paths are read against.

@@ -248,6 +248,24 @@ std::vector<std::string> MeasureWarnings(const Measurement& measurement)
     return warnings;
 }
 
+namespace {
+
+// Flips the pixels of the glyph's cell, `width` columns by `height` rows:
+// ink becomes white and white ink.
+void InvertCell(GlyphBitmap& bitmap, int width, int height)
+{
+    // A glyph's encoded width may pass the drawing's (its blank advance columns).
+    GlyphBitmap flipped;
+    flipped.SetSize(std::max(bitmap.Width(), width), std::max(bitmap.Height(), height));
+    flipped.FillWhite();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (!bitmap.IsInk(x, y)) flipped.SetInk(x, y);
+    bitmap = std::move(flipped);
+}
+
+}  // namespace
+
 ConversionRun::ConversionRun(Measurement measurement) : measurement_(std::move(measurement))
 {
     const GlyphSet& set = measurement_.set;
@@ -278,6 +296,8 @@ ConversionRun::Tick ConversionRun::ConvertNextGlyph()
         } else {
             DrawGlyph(*measurement_.font, set, item, bitmap_);
         }
+        // An inverted table flips the glyph's whole encoded cell, whatever drew it.
+        if (measurement_.request.options.invert) InvertCell(bitmap_, item.Width, set.CellHeight);
         table_.glyphs.push_back(EncodeGlyph(bitmap_, item, set.CellHeight, measurement_.request.options.scan));
         for (const GlyphSource& source : measurement_.request.glyphs)
             if (source.code == item.Code)

@@ -1,5 +1,6 @@
 #include "ui/DataWindow.h"
 
+#include "core/GlyphSources.h"
 #include "core/Text.h"
 #include "run/OutputFile.h"
 #include "ui/QtAdapters.h"
@@ -279,8 +280,8 @@ DataWindow::DataWindow(fc::ui::MainModel& model, Dialogs& dialogs, QWidget* pare
     ExitItem->setObjectName(QStringLiteral("ExitItem"));
     connect(ExitItem, &QAction::triggered, this, &DataWindow::ExitAsked);
 
-    Memo = new TableTextBox(model_.Document(), this);
-    Memo->setObjectName(QStringLiteral("Memo"));
+    TableBox = new TableTextBox(model_.Document(), this);
+    TableBox->setObjectName(QStringLiteral("TableBox"));
     EditMenu = Menu->addMenu(QStringLiteral("&Edit"));
     EditMenu->setObjectName(QStringLiteral("EditMenu"));
     UndoItem = EditMenu->addAction(QStringLiteral("&Undo"));
@@ -298,11 +299,11 @@ DataWindow::DataWindow(fc::ui::MainModel& model, Dialogs& dialogs, QWidget* pare
     };
     showHistory();
     listener_ = Document().Listen([showHistory](const fc::TableDocument::Event&) { showHistory(); });
-    Memo->setFont(scale.ControlFont(QStringLiteral("Courier New"), 11));
+    TableBox->setFont(scale.ControlFont(QStringLiteral("Courier New"), 11));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setMenuBar(Menu);
-    layout->addWidget(Memo);
+    layout->addWidget(TableBox);
 
     PreviewButton = new QPushButton(QStringLiteral("&Preview"), this);
     PreviewButton->setObjectName(QStringLiteral("PreviewButton"));
@@ -331,15 +332,15 @@ void DataWindow::showEvent(QShowEvent* event)
 
 void DataWindow::GoToLine(int line)
 {
-    const QTextBlock block = Memo->document()->findBlockByNumber(std::max(0, line - 1));
+    const QTextBlock block = TableBox->document()->findBlockByNumber(std::max(0, line - 1));
     if (!block.isValid()) return;
     QTextCursor cursor(block);
-    Memo->setTextCursor(cursor);
-    Memo->centerCursor();
+    TableBox->setTextCursor(cursor);
+    TableBox->centerCursor();
     show();
     raise();
     activateWindow();
-    Memo->setFocus();
+    TableBox->setFocus();
 }
 
 void DataWindow::ShowPreview()
@@ -358,6 +359,24 @@ QString DataWindow::OpenedFile() const
 {
     const fc::TableOrigin& origin = model_.Document().Origin();
     return origin.kind == fc::TableOrigin::Kind::File ? FileNameFromStd(origin.path) : QString();
+}
+
+fc::SourceFile DataWindow::Inputs(bool opened) const
+{
+    fc::SourceFile inputs = fc::SourceFile::AtPath(model_.FontFile());
+    for (const std::string& setting : model_.Glyphs()) {
+        try {
+            for (const fc::GlyphSource& glyph : fc::ParseGlyphSource(setting))
+                if (!glyph.file.empty()) inputs.Add(glyph.file, "glyph font file");
+        } catch (const fc::Error&) {
+            // A setting the settings parser refuses names no file a table was made from.
+        }
+    }
+    if (ProjectFile)
+        if (const std::string project = ProjectFile(); !project.empty()) inputs.Add(project, "project file");
+    const fc::TableOrigin& origin = model_.Document().Origin();
+    if (opened && origin.kind == fc::TableOrigin::Kind::File) inputs.Add(origin.path, "opened include file");
+    return inputs;
 }
 
 QString DataWindow::ProposedName() const
@@ -394,8 +413,9 @@ bool DataWindow::SaveAs(QWidget* over)
     // A name typed without an extension is an include file.
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".inc");
     try {
-        // The font file the text was made from is never written over.
-        fc::ReplaceFile(FileNameToStd(path), document.Text(), model_.FontFile());
+        // No file the text was made from is written over (the include file
+        // it was opened from may take it back).
+        fc::ReplaceFile(FileNameToStd(path), document.Text(), Inputs(false));
     } catch (const std::exception& e) {
         ShowErrorReport(dialogs_, e.what(), owner);
         return false;

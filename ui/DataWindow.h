@@ -4,6 +4,7 @@
 
 #include "core/Text.h"
 #include "session/TableDocument.h"
+#include "run/OutputFile.h"
 
 #include <QPlainTextEdit>
 #include <QWidget>
@@ -112,6 +113,15 @@ public:
     // The include file the text was opened from (File > Open Include File),
     // or empty: Save As proposes it, in its folder. A run's text has none.
     QString OpenedFile() const;
+    // The files the text was made from, which no file saved from these
+    // windows replaces, under any name: the font file, each glyph's font
+    // file, the project the settings came from, and with `opened` the
+    // include file the text was opened from (Save As may write the text
+    // back there; a picture never lands on it).
+    fc::SourceFile Inputs(bool opened) const;
+    // The project file the settings came from, as the main window knows it;
+    // unset: none.
+    std::function<std::string()> ProjectFile;
 
     QMenuBar* Menu;
     QMenu* FileMenu;
@@ -124,7 +134,7 @@ public:
     QMenu* EditMenu;
     QAction* UndoItem;
     QAction* RedoItem;
-    TableTextBox* Memo;
+    TableTextBox* TableBox;  // the table's text, the document
 
 signals:
     // A file was written: the table, or the preview's picture.

@@ -2,10 +2,9 @@
 
 #include "ui/Controls.h"
 
-#include <QFontDatabase>
 #include <QSignalBlocker>
 
-FontBoxEntries::Entry FontBoxEntries::Select(const QString& family, const QString& path)
+FontBoxEntries::Entry FontBoxEntries::Select(const QString& family)
 {
     Entry entry;
     entry.family = family;
@@ -21,7 +20,6 @@ FontBoxEntries::Entry FontBoxEntries::Select(const QString& family, const QStrin
     entry.before = box_.currentText();
     entry.beforeIndex = box_.ItemIndex();
     box_.SetItemIndex(index);
-    QFontDatabase::addApplicationFont(path);
     return entry;
 }
 
@@ -39,13 +37,11 @@ void FontBoxEntries::Drop(const Entry& entry)
     if (entry.added) Remove(entry.family);
 }
 
-void FontBoxEntries::AddStored(const QString& family, const QString& path)
+void FontBoxEntries::AddStored(const QString& family)
 {
-    if (box_.IndexOfNoCase(family) < 0) {
-        box_.addItem(family);
-        added_ = family;
-    }
-    QFontDatabase::addApplicationFont(path);
+    if (box_.IndexOfNoCase(family) >= 0) return;
+    box_.addItem(family);
+    added_ = family;
 }
 
 void FontBoxEntries::Remove(const QString& entry)

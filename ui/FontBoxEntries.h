@@ -1,7 +1,7 @@
 // An opened font file's family as an entry of the font box: put in its
 // place, sorted without regard to case, where the box lacks it, and
-// selected; the file's faces registered, so the preview label shows the
-// name in its own face. One opened file at a time: once its settings are
+// selected (the preview label draws the name from the file itself; the
+// file is never handed to the toolkit). One opened file at a time: once its settings are
 // taken, Keep lets the entry the previous file added go; when they are not,
 // Drop takes this one out again.
 #pragma once
@@ -21,12 +21,12 @@ public:
         QString before;  // the box's text before it was selected
         int beforeIndex = -1;  // and its entry
     };
-    Entry Select(const QString& family, const QString& path);
+    Entry Select(const QString& family);
     void Keep(const Entry& entry);
     void Drop(const Entry& entry);
     // The family of a font file the last session left opened, as an entry
     // when the box lacks it (not selected).
-    void AddStored(const QString& family, const QString& path);
+    void AddStored(const QString& family);
 
 private:
     void Remove(const QString& entry);

@@ -2,7 +2,9 @@
 // the white band beside the two lines, for two seconds after each apply.
 #pragma once
 
+#include <QFont>
 #include <QLabel>
+#include <QPixmap>
 
 class QTimer;
 
@@ -13,8 +15,12 @@ public:
     FontNameLabel(QWidget* parent, QWidget* band, QLabel* fontLine, QLabel* sizeLine, int designPixels, int designLeft);
 
     // Shows the name in its face (an empty name leaves the face as it was)
-    // and hides it again TimerHint's two seconds later.
-    void ShowFontPreview(const QString& name);
+    // and hides it again TimerHint's two seconds later. The face of a font
+    // file (`fontFile`) is drawn by the converter's own font backend, never
+    // by the toolkit: the file is not the window's to map, and its family
+    // must not change the window's own text. A file that cannot be drawn
+    // shows its name in the window's face.
+    void ShowFontPreview(const QString& name, const QString& fontFile = QString());
     // Places the shown name right of the longer line, shrinking its face
     // to fit the band and cutting it with an ellipsis when even that is too long.
     void Place();
@@ -30,4 +36,9 @@ private:
     int designPixels_;
     int designLeft_;
     QString name_;  // the name as shown, before any cut
+    QString fontFile_;  // the font file the name is drawn with; empty: a family's face
+
+    // The name drawn from the font file to fit `room` x `height`; a null
+    // pixmap when the file cannot be drawn.
+    QPixmap FilePicture(int room, int height) const;
 };

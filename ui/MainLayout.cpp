@@ -87,10 +87,10 @@ void BuildMenus(QMainWindow* window, MainWidgets& w, int codePage)
         group->addAction(a);
         group->addAction(b);
     };
-    w.ScanAlongXItem = item("ScanAlongXItem", "Scan Along X", false);
-    w.ScanAlongYItem = item("ScanAlongYItem", "Scan Along Y", true);
+    w.ScanAlongXItem = item("ScanAlongXItem", "Scan Along &X", false);
+    w.ScanAlongYItem = item("ScanAlongYItem", "Scan Along &Y", true);
     radioGroup(w.ScanAlongXItem, w.ScanAlongYItem);
-    // The row scan is kept but not offered.
+    // The row scan is offered once a project or a stored setting chose it (MainWindow::ShowChoices).
     for (QAction* scan : {w.ScanAlongXItem, w.ScanAlongYItem}) {
         scan->setVisible(false);
         scan->setEnabled(false);
@@ -98,8 +98,27 @@ void BuildMenus(QMainWindow* window, MainWidgets& w, int codePage)
     w.AsCdataTableItem = item("AsCdataTableItem", "As C&data Table", false);
     w.AsCodeTableItem = item("AsCodeTableItem", "As C&ode Table", true);
     radioGroup(w.AsCdataTableItem, w.AsCodeTableItem);
-    w.FixedWidthItem = item("FixedWidthItem", "&Fixed Width Font", false);
-    w.TabularDigitsItem = item("TabularDigitsItem", "&Tabular Digits", false);
+    // A flag's item is named after the setting: "tabular-digits" is TabularDigitsItem.
+    for (const fc::SettingEntry& entry : fc::SettingsSchema()) {
+        if (entry.menuItem.empty()) continue;
+        std::string name;
+        bool upper = true;
+        for (const char c : entry.name) {
+            if (c == '-') {
+                upper = true;
+                continue;
+            }
+            name += upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+            upper = false;
+        }
+        name += "Item";
+        const std::string caption(entry.menuItem);
+        w.OptionItems.emplace_back(&entry, item(name.c_str(), caption.c_str(), false));
+    }
+    for (const auto& [entry, option] : w.OptionItems) {
+        if (entry->name == "fixed-width") w.FixedWidthItem = option;
+        if (entry->name == "tabular-digits") w.TabularDigitsItem = option;
+    }
     // The range also from the menu bar: a range that selects nothing leaves
     // no grid to right-click.
     w.OptionsMenu->addSeparator();
@@ -203,15 +222,15 @@ void BuildMainLayout(QMainWindow* window, MainWidgets& w, const LayoutScale& s, 
         box->setMaxVisibleItems(rows);
         return box;
     };
-    w.ComboFont = combo("ComboFont", "Font", 26, 143, 30);
-    w.ComboStyle = combo("ComboStyle", "Style", 215, 135, 4);
-    w.ComboStyle->addItems(
+    w.FontBox = combo("FontBox", "Font", 26, 143, 30);
+    w.StyleBox = combo("StyleBox", "Style", 215, 135, 4);
+    w.StyleBox->addItems(
         {QStringLiteral("Regular"), QStringLiteral("Bold"), QStringLiteral("Italic"), QStringLiteral("Bold Italic")});
-    w.ComboStyle->SetItemIndex(0);
-    w.ComboPoint = combo("ComboPoint", "Size", 396, 57, 30);
-    for (int points = 8; points <= 36; ++points) w.ComboPoint->addItem(QString::number(points));
-    w.ComboPoint->addItem(QString());
-    w.ComboPoint->SetItemIndex(-1);
+    w.StyleBox->SetItemIndex(0);
+    w.SizeBox = combo("SizeBox", "Size", 396, 57, 30);
+    for (int points = 8; points <= 36; ++points) w.SizeBox->addItem(QString::number(points));
+    w.SizeBox->addItem(QString());
+    w.SizeBox->SetItemIndex(-1);
 
     // ---- bottom: status bar, buttons, the lines' white band ----
     w.StatusBar = new QStatusBar(w.Client);
@@ -258,8 +277,8 @@ void BuildMainLayout(QMainWindow* window, MainWidgets& w, const LayoutScale& s, 
 
     w.GridMenu = new QMenu(window);
     w.GridMenu->setObjectName(QStringLiteral("GridMenu"));
-    w.PopSetRange = w.GridMenu->addAction(QStringLiteral("Set &Range..."));
-    w.PopSetRange->setObjectName(QStringLiteral("PopSetRange"));
+    w.GridSetRangeItem = w.GridMenu->addAction(QStringLiteral("Set &Range..."));
+    w.GridSetRangeItem->setObjectName(QStringLiteral("GridSetRangeItem"));
     w.Grid->setContextMenuPolicy(Qt::CustomContextMenu);
 
     // ---- the lines under the grid, and the font-name preview beside them ----
@@ -283,15 +302,15 @@ void BuildMainLayout(QMainWindow* window, MainWidgets& w, const LayoutScale& s, 
     w.ConvertTimer->setInterval(5);
 
     // Left to right along the boxes, down to the grid, then the buttons.
-    QWidget::setTabOrder(w.ComboFont, w.ComboStyle);
-    QWidget::setTabOrder(w.ComboStyle, w.ComboPoint);
-    QWidget::setTabOrder(w.ComboPoint, w.Grid);
+    QWidget::setTabOrder(w.FontBox, w.StyleBox);
+    QWidget::setTabOrder(w.StyleBox, w.SizeBox);
+    QWidget::setTabOrder(w.SizeBox, w.Grid);
     QWidget::setTabOrder(w.Grid, w.ConvertButton);
     QWidget::setTabOrder(w.ConvertButton, w.CloseButton);
 
     SizeGridFrames(w);
     // At the least, the boxes in full and the grid's area a few cells high.
-    client->setMinimumSize(std::min(natural.width(), w.ComboPoint->geometry().right() + 1 + s(2)),
+    client->setMinimumSize(std::min(natural.width(), w.SizeBox->geometry().right() + 1 + s(2)),
                            client->FixedHeight() + client->LeastGrid());
     client->setMaximumSize(natural);
     client->resize(natural);

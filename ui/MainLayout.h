@@ -9,8 +9,13 @@
 // buttons and the status bar keep their size.
 #pragma once
 
+#include "run/SettingsSchema.h"
+
 #include <QColor>
 #include <QSize>
+
+#include <utility>
+#include <vector>
 
 class LayoutScale;
 class QAction;
@@ -34,9 +39,9 @@ class OutlineBox;
 struct MainWidgets {
     QWidget* Client = nullptr;  // the client area below the menu
     QFrame* BoxPanel = nullptr;
-    AutoComboBox* ComboFont = nullptr;
-    AutoComboBox* ComboStyle = nullptr;
-    AutoComboBox* ComboPoint = nullptr;
+    AutoComboBox* FontBox = nullptr;  // the family (or the opened font file's)
+    AutoComboBox* StyleBox = nullptr;
+    AutoComboBox* SizeBox = nullptr;  // points, or pixels ("16px")
     QScrollArea* GridArea = nullptr;  // between the boxes and the lines; scrolls when the window is short
     QWidget* GridHost = nullptr;  // the area's content: the frames and the grid
     OutlineBox* LargestCellFrame = nullptr;  // outlines a full 50 x 50 cell
@@ -70,7 +75,10 @@ struct MainWidgets {
     QAction* ScanAlongYItem = nullptr;
     QAction* AsCdataTableItem = nullptr;
     QAction* AsCodeTableItem = nullptr;
-    QAction* FixedWidthItem = nullptr;
+    // The settings schema's on/off items, one for each flag with a menu item,
+    // in the schema's order.
+    std::vector<std::pair<const fc::SettingEntry*, QAction*>> OptionItems;
+    QAction* FixedWidthItem = nullptr;  // OptionItems' fixed-width item
     QAction* TabularDigitsItem = nullptr;  // digits 0-9 as wide as the widest of them
     QAction* SetRangeItem = nullptr;  // "Set Range..." in the Options menu, as on the grid's menu
     QAction* GlyphSourcesItem = nullptr;  // glyphs from another character or font file, at codes of the table
@@ -80,7 +88,7 @@ struct MainWidgets {
     QAction* PreviewItem = nullptr;
     QAction* TableTextItem = nullptr;  // shows the data window, as a click on the grid does
     QMenu* GridMenu = nullptr;  // the grid's right-click menu
-    QAction* PopSetRange = nullptr;
+    QAction* GridSetRangeItem = nullptr;  // the grid menu's "Set Range..."
 };
 
 // Preview cells: 10 x 10 pixels in the layout, 8 x 8 after a measurement.

@@ -59,7 +59,7 @@ MainWindow::MainWindow(fc::ui::MainModel& model, RangeDialog& range, DataWindow&
     const LayoutScale s(QStringLiteral("Tahoma"), 12, 106, 14, ScreenDpi());
     setFont(s.Font());
     BuildMainLayout(this, *this, s, model_.CodePage());
-    fontEntries_ = std::make_unique<FontBoxEntries>(*ComboFont);
+    fontEntries_ = std::make_unique<FontBoxEntries>(*FontBox);
     Wire();
     run_ = std::make_unique<RunControls>(
         model_, *this, dialogs_, *this,
@@ -96,6 +96,7 @@ MainWindow::MainWindow(fc::ui::MainModel& model, RangeDialog& range, DataWindow&
 
 MainWindow::~MainWindow()
 {
+    data_.ProjectFile = nullptr;
     ConvertTimer->stop();
     model_.EndRun();
     model_.SetView(nullptr);
@@ -112,12 +113,12 @@ void MainWindow::Wire()
     connect(ScanAlongYItem, &QAction::triggered, this, &MainWindow::ScanColumns);
     connect(AsCdataTableItem, &QAction::triggered, this, &MainWindow::MakeCdataTable);
     connect(AsCodeTableItem, &QAction::triggered, this, &MainWindow::MakeCodeTable);
-    connect(FixedWidthItem, &QAction::triggered, this, &MainWindow::ToggleFixedWidth);
-    connect(TabularDigitsItem, &QAction::triggered, this, &MainWindow::ToggleTabularDigits);
+    for (const auto& [entry, option] : OptionItems)
+        connect(option, &QAction::triggered, this, [this, entry = entry] { ToggleOption(*entry); });
     connect(GlyphSourcesItem, &QAction::triggered, this, &MainWindow::EditGlyphSources);
     connect(BudgetItem, &QAction::triggered, this, &MainWindow::EditBudget);
     connect(SetRangeItem, &QAction::triggered, this, &MainWindow::EditRange);
-    connect(PopSetRange, &QAction::triggered, this, &MainWindow::EditRange);
+    connect(GridSetRangeItem, &QAction::triggered, this, &MainWindow::EditRange);
     connect(PreviewItem, &QAction::triggered, this, &MainWindow::ShowPreview);
     connect(TableTextItem, &QAction::triggered, this, &MainWindow::ShowTableText);
     for (QAction* action : CodePageMenu->actions())
@@ -125,10 +126,10 @@ void MainWindow::Wire()
 
     // All three boxes apply the settings, so the size line always describes
     // the font the box shows.
-    connect(ComboFont, &AutoComboBox::Change, this, &MainWindow::ApplyBoxes);
-    connect(ComboStyle, &AutoComboBox::Change, this, &MainWindow::ApplyBoxes);
-    connect(ComboPoint, &AutoComboBox::Change, this, &MainWindow::ApplyBoxes);
-    ComboPoint->WaitsAtPause = [](const QString& text) { return fc::ui::SizeTextUnfinished(text.toStdString()); };
+    connect(FontBox, &AutoComboBox::Change, this, &MainWindow::ApplyBoxes);
+    connect(StyleBox, &AutoComboBox::Change, this, &MainWindow::ApplyBoxes);
+    connect(SizeBox, &AutoComboBox::Change, this, &MainWindow::ApplyBoxes);
+    SizeBox->WaitsAtPause = [](const QString& text) { return fc::ui::SizeTextUnfinished(text.toStdString()); };
     connect(ConvertButton, &QPushButton::clicked, this, &MainWindow::StartConversion);
     connect(CloseButton, &QPushButton::clicked, this, &MainWindow::Exit);
     connect(ConvertTimer, &QTimer::timeout, this, &MainWindow::ConvertNextGlyph);
@@ -145,14 +146,16 @@ void MainWindow::Wire()
 
     // File > Exit in the data window and the Preview ends the program as here.
     connect(&data_, &DataWindow::ExitAsked, this, &MainWindow::Exit);
+    // The project opened is an input no file saved from the data window replaces.
+    data_.ProjectFile = [this] { return project_->Model().Path(); };
     connect(&data_, &DataWindow::Saved, this,
             [this](const QString& message) { model_.ShowStatus(message.toStdString()); });
 }
 
 fc::ui::BoxTexts MainWindow::Boxes() const
 {
-    return {ComboFont->currentText().toStdString(), ComboStyle->currentText().toStdString(),
-            ComboPoint->currentText().toStdString()};
+    return {FontBox->currentText().toStdString(), StyleBox->currentText().toStdString(),
+            SizeBox->currentText().toStdString()};
 }
 
 // ---- window events ----
@@ -185,14 +188,14 @@ void MainWindow::ShowStartingSettings()
         QStringList names;
         if (fc::HasFontList())
             for (const std::string& name : fc::FontList()) names.push_back(FromUtf8(name));
-        ComboFont->clear();
-        ComboFont->addItems(names);
+        FontBox->clear();
+        FontBox->addItems(names);
 
-        ComboFont->SetItemIndex(ComboFont->IndexOfNoCase(QStringLiteral("Arial")));
+        FontBox->SetItemIndex(FontBox->IndexOfNoCase(QStringLiteral("Arial")));
         // Where no family of that name is installed, the name is asked for as typed.
-        if (ComboFont->ItemIndex() < 0) ComboFont->setEditText(QStringLiteral("Arial"));
-        ComboStyle->SetItemIndex(ComboStyle->IndexOfNoCase(QStringLiteral("Regular")));
-        ComboPoint->SetItemIndex(ComboPoint->IndexOfNoCase(QStringLiteral("10")));
+        if (FontBox->ItemIndex() < 0) FontBox->setEditText(QStringLiteral("Arial"));
+        StyleBox->SetItemIndex(StyleBox->IndexOfNoCase(QStringLiteral("Regular")));
+        SizeBox->SetItemIndex(SizeBox->IndexOfNoCase(QStringLiteral("10")));
 
         const fc::ui::StoredSettings stored = fc::ui::LoadSettings(QtSettingsStore());
         model_.Restore(stored);
@@ -215,20 +218,32 @@ void MainWindow::ShowStartingSettings()
 void MainWindow::RestoreBoxes(const fc::ui::StoredSettings& stored)
 {
     if (!model_.FontFile().empty()) {
-        fontEntries_->AddStored(FromUtf8(model_.FontFileFamily()), FileNameFromStd(model_.FontFile()));
+        fontEntries_->AddStored(FromUtf8(model_.FontFileFamily()));
     }
-    if (stored.fontName) RestoreBox(ComboFont, FromUtf8(*stored.fontName));
+    if (stored.fontName) RestoreBox(FontBox, FromUtf8(*stored.fontName));
     ShowSizeChoices(model_.Chosen());
-    if (stored.style) RestoreBox(ComboStyle, FromUtf8(*stored.style));
-    if (stored.size) RestoreBox(ComboPoint, FromUtf8(*stored.size));
+    if (stored.style) RestoreBox(StyleBox, FromUtf8(*stored.style));
+    if (stored.size) RestoreBox(SizeBox, FromUtf8(*stored.size));
 }
 
 void MainWindow::ShowChoices()
 {
     AsCdataTableItem->setChecked(model_.Options().form == fc::TableForm::Cdata);
     AsCodeTableItem->setChecked(model_.Options().form == fc::TableForm::Code);
-    FixedWidthItem->setChecked(model_.Options().fixedWidth);
-    TabularDigitsItem->setChecked(model_.Options().tabularDigits);
+    fc::TypedSettings typed;
+    typed.options = model_.Options();
+    for (const auto& [entry, option] : OptionItems) option->setChecked(entry->flag(typed));
+    // The row scan is offered once a project or a stored setting chose it,
+    // so that the scan the table is made with shows, and can be changed back.
+    const bool rows = model_.Options().scan == fc::Scan::Rows;
+    if (rows && !ScanAlongXItem->isVisible()) {
+        for (QAction* scan : {ScanAlongXItem, ScanAlongYItem}) {
+            scan->setVisible(true);
+            scan->setEnabled(!model_.Running());
+        }
+    }
+    ScanAlongXItem->setChecked(rows);
+    ScanAlongYItem->setChecked(!rows);
     for (QAction* action : CodePageMenu->actions()) action->setChecked(action->data().toInt() == model_.CodePage());
 }
 
@@ -257,7 +272,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 fc::ui::MainModel::Applied MainWindow::ApplyAndMeasure(const fc::ui::Choices& choices)
 {
     // Typed text in any box is part of these settings already.
-    for (AutoComboBox* box : {ComboFont, ComboStyle, ComboPoint}) box->Settle();
+    for (AutoComboBox* box : {FontBox, StyleBox, SizeBox}) box->Settle();
     // The size list follows the font first: a bitmap font's sizes, and the
     // box on one of them, before the settings are read.
     ShowSizeChoices(choices);
@@ -281,18 +296,21 @@ fc::ui::MainModel::Applied MainWindow::ApplyAndMeasure(const fc::ui::Choices& ch
     if (applied == fc::ui::MainModel::Applied::Kept) {
         // Back to what the lines describe.
         const fc::ui::BoxTexts& was = model_.AppliedBoxes();
-        RestoreBox(ComboFont, FromUtf8(was.font));
-        RestoreBox(ComboStyle, FromUtf8(was.style));
+        RestoreBox(FontBox, FromUtf8(was.font));
+        RestoreBox(StyleBox, FromUtf8(was.style));
         ShowSizeChoices(model_.Chosen());
-        RestoreBox(ComboPoint, FromUtf8(was.size));
+        RestoreBox(SizeBox, FromUtf8(was.size));
         StatusChanged();
         return applied;
     }
     SpellAsApplied(*this, model_);
     run_->SetConvertEnabled(model_.SizeOk());
     model_.ShowReady();
-    const int index = ComboFont->ItemIndex();
-    FontNamePreview->ShowFontPreview(index >= 0 ? ComboFont->itemText(index) : QString());
+    const int index = FontBox->ItemIndex();
+    const QString shown = index >= 0 ? FontBox->itemText(index) : QString();
+    // A font file's family is drawn from the file by the converter itself.
+    const bool fromFile = !model_.FontFile().empty() && shown == FromUtf8(model_.FontFileFamily());
+    FontNamePreview->ShowFontPreview(shown, fromFile ? FileNameFromStd(model_.FontFile()) : QString());
     ShowServedFamily();
     return applied;
 }
@@ -323,24 +341,24 @@ void MainWindow::ApplyBoxes()
 
 void MainWindow::ShowSizeChoices(const fc::ui::Choices& choices)
 {
-    const std::string file = fc::ui::MainModel::IsFontFileEntry(choices, ComboFont->currentText().toStdString())
+    const std::string file = fc::ui::MainModel::IsFontFileEntry(choices, FontBox->currentText().toStdString())
                                  ? choices.fontFile
                                  : std::string();
     if (file == sizeChoicesFile_) return;
     sizeChoicesFile_ = file;
     const std::vector<std::string> sizes = fc::ui::MainModel::SizeChoices(file);
-    const QString size = FromUtf8(fc::ui::SizeForChoices(sizes, ComboPoint->currentText().toStdString(), model_.Dpi()));
-    const QSignalBlocker quiet(ComboPoint);
-    ComboPoint->clear();
-    for (const std::string& choice : sizes) ComboPoint->addItem(FromUtf8(choice));
-    ComboPoint->addItem(QString());
-    RestoreBox(ComboPoint, size);
+    const QString size = FromUtf8(fc::ui::SizeForChoices(sizes, SizeBox->currentText().toStdString(), model_.Dpi()));
+    const QSignalBlocker quiet(SizeBox);
+    SizeBox->clear();
+    for (const std::string& choice : sizes) SizeBox->addItem(FromUtf8(choice));
+    SizeBox->addItem(QString());
+    RestoreBox(SizeBox, size);
 }
 
 void MainWindow::ShowServedFamily()
 {
-    const QString note = FromUtf8(model_.ServedNote(ComboFont->currentText().toStdString()));
-    ComboFont->setToolTip(note);
+    const QString note = FromUtf8(model_.ServedNote(FontBox->currentText().toStdString()));
+    FontBox->setToolTip(note);
     FontNamePreview->setToolTip(note);
 }
 
@@ -348,7 +366,7 @@ void MainWindow::ShowServedFamily()
 
 void MainWindow::StatusChanged()
 {
-    LabelFont->setText(FromUtf8(model_.FontLine(ComboFont->currentText().toStdString())));
+    LabelFont->setText(FromUtf8(model_.FontLine(FontBox->currentText().toStdString())));
     const QColor colour = model_.SizeLineIsError() ? QColor(Qt::red) : palette().color(QPalette::WindowText);
     if (LabelSize->palette().color(QPalette::WindowText) != colour) {
         QPalette p = LabelSize->palette();
@@ -477,8 +495,7 @@ bool MainWindow::ApplyProjectSettings(const fc::ui::ProjectModel::WindowSettings
     }
     RestoreBoxes(boxes);
     // A font file: its family an entry of the font box, as Open Font File makes it.
-    const FontBoxEntries::Entry entry =
-        fontEntries_->Select(FromUtf8(choices.fontFileFamily), FileNameFromStd(choices.fontFile));
+    const FontBoxEntries::Entry entry = fontEntries_->Select(FromUtf8(choices.fontFileFamily));
     fc::ui::MainModel::Applied applied;
     try {
         applied = ApplyAndMeasure(choices);
@@ -579,7 +596,7 @@ bool MainWindow::OpenFontFile(const QString& path)
         ShowErrorReport(dialogs_, e.what(), this);
         return false;
     }
-    const FontBoxEntries::Entry entry = fontEntries_->Select(FromUtf8(choices.fontFileFamily), path);
+    const FontBoxEntries::Entry entry = fontEntries_->Select(FromUtf8(choices.fontFileFamily));
 
     // Kept: the person keeps their edited table, and nothing changes. A
     // failure is reported and leaves the file chosen, as a box keeps its
@@ -589,12 +606,12 @@ bool MainWindow::OpenFontFile(const QString& path)
     if (kept) {
         fontEntries_->Drop(entry);
         if (entry.beforeIndex >= 0)
-            ComboFont->SetItemIndex(ComboFont->IndexOfNoCase(entry.before));
+            FontBox->SetItemIndex(FontBox->IndexOfNoCase(entry.before));
         else
-            RestoreBox(ComboFont, entry.before);
-        const QString size = ComboPoint->currentText();
+            RestoreBox(FontBox, entry.before);
+        const QString size = SizeBox->currentText();
         ShowSizeChoices(model_.Chosen());
-        RestoreBox(ComboPoint, size);
+        RestoreBox(SizeBox, size);
         return false;
     }
     fontEntries_->Keep(entry);
@@ -648,24 +665,17 @@ void MainWindow::ChooseCodePage(int codePage)
     ShowChoices();
 }
 
-void MainWindow::ToggleFixedWidth()
+void MainWindow::ToggleOption(const fc::SettingEntry& entry)
 {
     if (model_.Running()) return;
     const FocusKeeper focus(this);
-    // The cell changes: the settings are applied again.
+    // The cell or the glyphs change: the settings are applied again. Every
+    // flag with a menu item is one of the options.
     fc::ui::Choices choices = model_.Chosen();
-    choices.options.fixedWidth = !choices.options.fixedWidth;
-    ApplyHandler([&] { ApplyAndMeasure(choices); });
-    ShowChoices();
-}
-
-void MainWindow::ToggleTabularDigits()
-{
-    if (model_.Running()) return;
-    const FocusKeeper focus(this);
-    // The digits' widths change: the settings are applied again.
-    fc::ui::Choices choices = model_.Chosen();
-    choices.options.tabularDigits = !choices.options.tabularDigits;
+    fc::TypedSettings typed;
+    typed.options = choices.options;
+    entry.setFlag(typed, !entry.flag(typed));
+    choices.options = typed.options;
     ApplyHandler([&] { ApplyAndMeasure(choices); });
     ShowChoices();
 }

@@ -99,9 +99,8 @@ public:
     void ScanColumns();
     void MakeCdataTable();
     void MakeCodeTable();
-    void ToggleFixedWidth();
-    // Options > Tabular Digits: 0-9 as wide as the widest of them.
-    void ToggleTabularDigits();
+    // An on/off item of the Options menu: its setting turned over.
+    void ToggleOption(const fc::SettingEntry& entry);
     // Options > Glyph Sources... and Options > Flash Budget...: their
     // dialogs, then the settings applied with what they hold.
     void EditGlyphSources();

@@ -681,8 +681,12 @@ void PreviewWindow::SavePictureTo(const std::string& path)
     RefreshNow();
     if (!table_->Valid())
         throw fc::Error("The table has problems (see the list); a picture is drawn only of a sound table");
-    fc::ReplaceFile(path, fc::EncodePng(ShownPicture(*table_, Sample(), DisplayWidth->value(), DisplayHeight->value(),
-                                                     Magnification->value())));
+    // Never over a file the table came from: its font, its glyphs' fonts,
+    // its project, the include file it was opened from.
+    fc::ReplaceFile(path,
+                    fc::EncodePng(ShownPicture(*table_, Sample(), DisplayWidth->value(), DisplayHeight->value(),
+                                               Magnification->value())),
+                    data_.Inputs(true));
 }
 
 void PreviewWindow::SavePicture()

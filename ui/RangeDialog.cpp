@@ -9,13 +9,18 @@
 #include "ui/QtAdapters.h"
 #include "ui/model/MainModel.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStringList>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <atomic>
+#include <thread>
 
 RangeDialog::RangeDialog(QWidget* parent) : QDialog(parent), RangeText(fc::kDefaultRangeText)
 {
@@ -57,6 +62,14 @@ RangeDialog::RangeDialog(QWidget* parent) : QDialog(parent), RangeText(fc::kDefa
     connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(EditRange, &QLineEdit::textChanged, this, &RangeDialog::DescribeRange);
     connect(FromProgram, &QPushButton::clicked, this, &RangeDialog::AddProgram);
+    // Closed while a program is read: its result is not wanted any more.
+    connect(this, &QDialog::finished, this, [this] {
+        if (!job_) return;
+        jobTimer_->stop();
+        job_.reset();
+        FromProgram->setEnabled(true);
+        Ok->setEnabled(true);
+    });
     connect(EditRange, &QLineEdit::textEdited, this, [this] {
         programNotes_.clear();
         DescribeRange();
@@ -107,21 +120,78 @@ void RangeDialog::DescribeRange()
     ShowDialogNote(RangeNote, lines.join(QLatin1Char('\n')), !programNotes_.isEmpty() || !warnings.empty());
 }
 
+// A program read on a thread of its own: the thread fills it in and sets
+// `done` last; the dialog polls. Shared, so that a dialog closed meanwhile
+// leaves the thread nothing dangling.
+struct RangeDialog::ProgramJob {
+    fc::ui::ProgramRange added;
+    std::string error;
+    std::atomic<bool> done{false};
+};
+
 void RangeDialog::AddProgram()
 {
-    if (!dialogs_) return;
+    if (!dialogs_ || job_) return;
     const QString path = dialogs_->OpenFileName(this, QStringLiteral("Open BASIC Program"), QString(),
                                                 QStringLiteral("BASIC programs (*.bas *.txt);;All files (*)"));
     if (path.isEmpty()) return;
-    try {
-        const fc::ui::ProgramRange added =
-            fc::ui::MainModel::RangeFromProgram(FileNameToStd(path), CodePage, EditRange->text().toStdString());
+    const std::string file = FileNameToStd(path);
+    const std::string range = EditRange->text().toStdString();
+    const int codePage = CodePage;
+    // A program of a few pages reads in a moment; a larger one (up to the
+    // 16 MB a program may be) is read off the window's thread.
+    constexpr qint64 kReadHere = 1 << 20;
+    if (QFileInfo(path).size() <= kReadHere) {
+        fc::ui::ProgramRange added;
+        std::string error;
+        try {
+            added = fc::ui::MainModel::RangeFromProgram(file, codePage, range);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        TakeProgram(added, error);
+        return;
+    }
+    job_ = std::make_shared<ProgramJob>();
+    std::thread([job = job_, file, codePage, range] {
+        try {
+            job->added = fc::ui::MainModel::RangeFromProgram(file, codePage, range);
+        } catch (const std::exception& e) {
+            job->error = e.what();
+        }
+        job->done = true;
+    }).detach();
+    FromProgram->setEnabled(false);
+    Ok->setEnabled(false);
+    ShowDialogNote(RangeNote, QStringLiteral("Reading the program..."), false);
+    if (!jobTimer_) {
+        jobTimer_ = new QTimer(this);
+        jobTimer_->setInterval(20);
+        connect(jobTimer_, &QTimer::timeout, this, &RangeDialog::PollProgram);
+    }
+    jobTimer_->start();
+}
+
+void RangeDialog::PollProgram()
+{
+    if (!job_ || !job_->done) return;
+    jobTimer_->stop();
+    const std::shared_ptr<ProgramJob> job = std::move(job_);
+    FromProgram->setEnabled(true);
+    Ok->setEnabled(true);
+    TakeProgram(job->added, job->error);
+}
+
+void RangeDialog::TakeProgram(const fc::ui::ProgramRange& added, const std::string& error)
+{
+    if (!error.empty()) {
+        DescribeRange();
+        ShowErrorReport(*dialogs_, error, this);
+    } else {
         programNotes_.clear();
         for (const std::string& warning : added.warnings) programNotes_ << QString::fromStdString(warning);
         EditRange->setText(QString::fromStdString(added.rangeText));
         DescribeRange();
-    } catch (const std::exception& e) {
-        ShowErrorReport(*dialogs_, e.what(), this);
     }
     EditRange->setFocus(Qt::OtherFocusReason);
 }

@@ -4,17 +4,23 @@
 // does not select what it seems to (the same words as the command line's
 // warnings); the text is taken as typed all the same. "From a Program..."
 // joins the characters of a BASIC program's string literals to the text,
-// and says what of them the code page lacks.
+// and says what of them the code page lacks; a large program is read off
+// the window's thread, the dialog answering meanwhile.
 #pragma once
 
 #include <QDialog>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class Dialogs;
 class QFrame;
+class QTimer;
+namespace fc::ui {
+struct ProgramRange;
+}
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -51,8 +57,15 @@ private:
     void AcceptRange();
     void DescribeRange();
     void AddProgram();
+    // Takes what reading a program gave: its codes joined to the range, or its failure.
+    void TakeProgram(const fc::ui::ProgramRange& added, const std::string& error);
+    // A large program is read off the window's thread; this polls for its end.
+    void PollProgram();
 
     Dialogs* dialogs_ = nullptr;
+    struct ProgramJob;
+    std::shared_ptr<ProgramJob> job_;  // the program being read, shared with its thread
+    QTimer* jobTimer_ = nullptr;
     // What reading the program said, shown above the range's own words
     // until the person types in the box.
     QStringList programNotes_;

@@ -22,20 +22,24 @@ void RunControls::SetConvertEnabled(bool enabled)
 
 void RunControls::SetSettingsEnabled(bool enabled)
 {
-    w_.ComboFont->setEnabled(enabled);
-    w_.ComboPoint->setEnabled(w_.ComboFont->isEnabled());
-    w_.ComboStyle->setEnabled(enabled);
+    w_.FontBox->setEnabled(enabled);
+    w_.SizeBox->setEnabled(w_.FontBox->isEnabled());
+    w_.StyleBox->setEnabled(enabled);
     SetConvertEnabled(enabled);
     // The range, the font file and the options change the settings too, so
     // they wait like the boxes: what a run writes is what it started with.
-    w_.PopSetRange->setEnabled(enabled);
+    w_.GridSetRangeItem->setEnabled(enabled);
     w_.SetRangeItem->setEnabled(enabled);
     for (QAction* project : {w_.NewProjectItem, w_.OpenProjectItem}) project->setEnabled(enabled);
     w_.OpenFontFileItem->setEnabled(enabled);
     w_.OpenIncludeFileItem->setEnabled(enabled);
-    for (QAction* option : {w_.AsCdataTableItem, w_.AsCodeTableItem, w_.FixedWidthItem, w_.CodePageMenu->menuAction()})
+    for (QAction* option : {w_.AsCdataTableItem, w_.AsCodeTableItem, w_.CodePageMenu->menuAction()})
         option->setEnabled(enabled);
-    for (QAction* option : {w_.TabularDigitsItem, w_.GlyphSourcesItem, w_.BudgetItem}) option->setEnabled(enabled);
+    for (const auto& item : w_.OptionItems) item.second->setEnabled(enabled);
+    for (QAction* option : {w_.GlyphSourcesItem, w_.BudgetItem}) option->setEnabled(enabled);
+    // The scan items, once offered, wait like the others.
+    for (QAction* scan : {w_.ScanAlongXItem, w_.ScanAlongYItem})
+        if (scan->isVisible()) scan->setEnabled(enabled);
 }
 
 void RunControls::Ended()
@@ -44,7 +48,7 @@ void RunControls::Ended()
     if (w_.ConvertButton->isEnabled())
         w_.ConvertButton->setFocus(Qt::OtherFocusReason);
     else
-        w_.ComboPoint->setFocus(Qt::OtherFocusReason);
+        w_.SizeBox->setFocus(Qt::OtherFocusReason);
 }
 
 void RunControls::End()
@@ -62,7 +66,7 @@ void RunControls::Start()
     hooks_.handle([&] {
         model_.ShowStatus("Converting...");
         // The boxes' typed text is applied right below, with everything else.
-        for (AutoComboBox* box : {w_.ComboFont, w_.ComboStyle, w_.ComboPoint}) box->Settle();
+        for (AutoComboBox* box : {w_.FontBox, w_.StyleBox, w_.SizeBox}) box->Settle();
         // The person keeps their edited table: no run.
         if (!hooks_.apply()) return;
         if (!model_.StartRun()) return;

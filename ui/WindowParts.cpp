@@ -55,21 +55,21 @@ void SpellAsApplied(MainWidgets& w, const fc::ui::MainModel& model)
     // settings took that spelling, and the table's name has it).
     if (const fc::Measurement* measured = model.Measured(); measured && measured->request.font.file.empty()) {
         const QString family = QString::fromStdString(measured->request.font.name);
-        const QString typed = w.ComboFont->currentText();
+        const QString typed = w.FontBox->currentText();
         if (typed != family && typed.trimmed().compare(family, Qt::CaseInsensitive) == 0) {
-            const QSignalBlocker quiet(w.ComboFont);
-            RestoreBox(w.ComboFont, family);
+            const QSignalBlocker quiet(w.FontBox);
+            RestoreBox(w.FontBox, family);
         }
     }
     // The style as the list spells it, whatever case it was typed in.
     const QString style = QString::fromStdString(fc::StyleName(model.CanvasStyle()));
-    if (w.ComboStyle->currentText() != style) w.ComboStyle->SetItemIndex(w.ComboStyle->IndexOfNoCase(style));
+    if (w.StyleBox->currentText() != style) w.StyleBox->SetItemIndex(w.StyleBox->IndexOfNoCase(style));
     // A size in pixels as the table's name spells it ("16 PX" typed is "16px").
     if (const fc::Measurement* measured = model.Measured(); measured && measured->request.pixelHeight > 0) {
         const QString size = QString::fromStdString(fc::SizeLabel(measured->request));
-        if (w.ComboPoint->currentText() != size) {
-            const QSignalBlocker quiet(w.ComboPoint);
-            RestoreBox(w.ComboPoint, size);
+        if (w.SizeBox->currentText() != size) {
+            const QSignalBlocker quiet(w.SizeBox);
+            RestoreBox(w.SizeBox, size);
         }
     }
 }

@@ -5,18 +5,17 @@
 // ProjectBinding.cpp the projects, and this file reading a table back and
 // the text box. They hold no rule of their own: settings go through the one
 // settings parser (fc::ParseSettings), conversions through the conversion
-// session (run/Session.h), include files through fc::ReadIncludeText and
+// session (session/Session.h), include files through fc::ReadIncludeText and
 // fc::ReadIncludeFile, so every message is the one the command line and the
 // desktop program give.
 //
 // Bytes (fonts, include files) arrive as std::string from a Uint8Array, which
 // embind copies byte for byte, and are written into the in-memory file
 // system, so that they are read as the command line reads a file. Settings
-// arrive as a plain object of texts and flags (size, style, range, codePage,
-// dpi, budget, cdata, fixedWidth, scanX, tabularDigits), the glyph settings
-// (glyphs: a list of texts; glyphFonts: the bytes of each font file they
-// name) and a program (program: its bytes; programName); a text left out is
-// the parser's default.
+// arrive as a plain object of texts, flags and lists under the page keys of
+// the settings schema (settingsSchema() lists them), the bytes of each font
+// file the glyph settings name (glyphFonts) and a program (program: its
+// bytes; programName); a setting left out is the parser's default.
 #include "core/Text.h"
 #include "preview/Picture.h"
 #include "run/InputFile.h"

@@ -32,14 +32,14 @@ val MeasureFailure(const MeasureError& e, const std::vector<std::string>& warnin
 // convert(fontBytes, fileName, options): the whole table at once, as
 // font-converter-cli --font-file writes it; a project's fixes settled as
 // --project settles them (options.project), the project left as it is.
-val Convert(const std::string& font, const std::string& fileName, const val& options)
+val Convert(const val& font, const std::string& fileName, const val& options)
 {
     FontFiles& fonts = Fonts();
     // The settings' warnings stand beside a failed conversion too, as the
     // command line prints them before its error.
     std::vector<std::string> warnings;
     try {
-        const std::string path = fonts.Place(font, fileName);
+        const std::string path = fonts.Place(FontBytes(font, fileName), fileName);
         const ParsedSettings parsed = ParseOrThrow(path, options);
         warnings = Texts(parsed.warnings);
         Measurement measured = MeasureToConvert(*parsed.request);
@@ -66,11 +66,11 @@ val Convert(const std::string& font, const std::string& fileName, const val& opt
 // { ok: false, error, field } with field 'size' for a size too large for
 // the font (its message says the largest size that fits), and a refused
 // setting's field as settings() gives it.
-val MeasureFont(const std::string& font, const std::string& fileName, const val& options)
+val MeasureFont(const val& font, const std::string& fileName, const val& options)
 {
     FontFiles& fonts = Fonts();
     try {
-        const std::string path = fonts.Place(font, fileName);
+        const std::string path = fonts.Place(FontBytes(font, fileName), fileName);
         const ParsedSettings parsed = ParseOrThrow(path, options);
         try {
             MeasureToConvert(*parsed.request);
@@ -91,11 +91,11 @@ val MeasureFont(const std::string& font, const std::string& fileName, const val&
 
 // fontSizes(fontBytes, fileName): { scalable, pixels } of a font file, for
 // the size list to offer a bitmap font's own sizes ("14px").
-val FontSizes(const std::string& font, const std::string& fileName)
+val FontSizes(const val& font, const std::string& fileName)
 {
     val out = val::object();
     try {
-        const FontFileSizes sizes = FontFilePixelSizes(Fonts().Place(font, fileName));
+        const FontFileSizes sizes = FontFilePixelSizes(Fonts().Place(FontBytes(font, fileName), fileName));
         out.set("ok", true);
         out.set("scalable", sizes.scalable);
         val pixels = val::array();
@@ -113,14 +113,14 @@ val FontSizes(const std::string& font, const std::string& fileName)
 // it completes, as the desktop program keeps the person's answers.
 class PageConversion {
 public:
-    val Begin(const std::string& font, const std::string& fileName, const val& options)
+    val Begin(const val& font, const std::string& fileName, const val& options)
     {
         FontFiles& fonts = Fonts();
         run_.reset();
         warnings_.clear();
         project_ = nullptr;
         try {
-            const std::string path = fonts.Place(font, fileName);
+            const std::string path = fonts.Place(FontBytes(font, fileName), fileName);
             const ParsedSettings parsed = ParseOrThrow(path, options);
             warnings_ = Texts(parsed.warnings);
             Measurement measured = MeasureToConvert(*parsed.request);

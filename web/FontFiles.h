@@ -2,6 +2,8 @@
 // they are read as the command line reads a font file.
 #pragma once
 
+#include <emscripten/val.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
@@ -99,5 +101,11 @@ private:
 
 // The page's one set of placed fonts.
 FontFiles& Fonts();
+
+// A font's bytes as the page hands them over (a Uint8Array), copied into
+// the module only once their size is known to be one the font backend
+// reads: a copy of a file it refuses anyway would take the module's memory,
+// which never shrinks again.
+std::string FontBytes(const emscripten::val& bytes, const std::string& fileName);
 
 }  // namespace fc::web

@@ -80,7 +80,7 @@ fc::Project Read(const std::string& text, const val& files, bool placeholders)
                 std::optional<std::string> bytes;
                 if (!files.isUndefined() && !files.isNull()) {
                     const val b = files[name.path];
-                    if (!b.isUndefined() && !b.isNull()) bytes = b.as<std::string>();
+                    if (!b.isUndefined() && !b.isNull()) bytes = FontBytes(b, name.path);
                 }
                 if (!bytes && placeholders) bytes.emplace();
                 if (!bytes) continue;
@@ -188,9 +188,6 @@ val ProjectFile::Open(const std::string& text, const std::string& fileName, cons
         settings.set("font", t.font);
     else
         settings.set("fontFile", t.fontFile);
-    settings.set("budget", t.budget);
-    settings.set("tabularDigits", t.options.tabularDigits);
-    settings.set("glyphs", Strings(t.glyphs));
     val out = val::object();
     out.set("ok", true);
     out.set("settings", settings);
@@ -231,13 +228,12 @@ val ProjectFile::Write(const val& options, const val& font) const
     }
 }
 
-val ProjectFile::TakeEdits(const std::string& font, const std::string& fileName, const val& options,
-                           const std::string& edited)
+val ProjectFile::TakeEdits(const val& font, const std::string& fileName, const val& options, const std::string& edited)
 {
     FontFiles& fonts = Fonts();
     std::vector<std::string> warnings;
     try {
-        const ParsedSettings parsed = ParseOrThrow(fonts.Place(font, fileName), options);
+        const ParsedSettings parsed = ParseOrThrow(fonts.Place(FontBytes(font, fileName), fileName), options);
         warnings = Texts(parsed.warnings);
         const DecodedTable table = ReadIncludeFile(edited);
         Measurement measured = MeasureToConvert(*parsed.request);

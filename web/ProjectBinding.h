@@ -46,7 +46,7 @@ public:
     // settings make with the project's fixes (settled as options say),
     // edited on the page, taken as the project's fixes, as --take-edits
     // takes an include file edited elsewhere. { ok, fixes } or the failure.
-    val TakeEdits(const std::string& font, const std::string& fileName, const val& options, const std::string& edited);
+    val TakeEdits(const val& font, const std::string& fileName, const val& options, const std::string& edited);
 
     const std::vector<GlyphFix>& FixList() const { return project_.fixes; }
     // A conversion's settled fixes are the project's: a dropped fix gone, a

@@ -6,6 +6,7 @@
 #include "core/Text.h"
 #include "preview/Picture.h"
 #include "run/InputFile.h"
+#include "run/SettingsSchema.h"
 #include "writer/Reader.h"
 #include "web/FontFiles.h"
 
@@ -43,6 +44,34 @@ val CheckSettings(const val& options)
     return out;
 }
 
+// The settings schema as the page builds its controls from it: each
+// setting's page key, kind, control ids, the field its messages name, and
+// the command line's option.
+val SettingsSchemaValue()
+{
+    val list = val::array();
+    for (const fc::SettingEntry& entry : fc::SettingsSchema()) {
+        if (entry.pageKey.empty()) continue;
+        val item = val::object();
+        item.set("key", std::string(entry.pageKey));
+        item.set("kind", std::string(entry.kind == fc::SettingKind::Text   ? "text"
+                                     : entry.kind == fc::SettingKind::Flag ? "flag"
+                                                                           : "list"));
+        std::vector<std::string> controls;
+        std::string_view ids = entry.pageControls;
+        while (!ids.empty()) {
+            const std::size_t space = ids.find(' ');
+            controls.emplace_back(ids.substr(0, space));
+            ids = space == std::string_view::npos ? std::string_view() : ids.substr(space + 1);
+        }
+        item.set("controls", Strings(controls));
+        item.set("field", entry.field ? std::string(FieldName(*entry.field)) : std::string());
+        item.set("option", entry.option.empty() ? std::string() : "--" + std::string(entry.option));
+        list.call<void>("push", item);
+    }
+    return list;
+}
+
 // ---- what the page offers ----
 
 val Defaults()
@@ -69,14 +98,14 @@ val Defaults()
 val SettingsValue(const fc::TypedSettings& typed)
 {
     val out = val::object();
-    out.set("size", typed.size);
-    out.set("style", typed.style);
-    out.set("range", typed.range);
-    out.set("codePage", typed.codePage);
-    out.set("dpi", typed.dpi);
-    out.set("cdata", typed.options.form == fc::TableForm::Cdata);
-    out.set("fixedWidth", typed.options.fixedWidth);
-    out.set("scanX", typed.options.scan == fc::Scan::Rows);
+    for (const fc::PageValue& v : fc::PageValuesOf(typed)) {
+        const std::string key(v.key);
+        switch (v.kind) {
+        case fc::SettingKind::Text: out.set(key, v.text); break;
+        case fc::SettingKind::Flag: out.set(key, v.flag); break;
+        case fc::SettingKind::List: out.set(key, Strings(v.list)); break;
+        }
+    }
     return out;
 }
 
@@ -87,26 +116,24 @@ std::optional<std::string> Text(const val& options, const char* key)
     return v.as<std::string>();
 }
 
-bool Flag(const val& options, const char* key)
-{
-    const val v = options[key];
-    return !v.isUndefined() && !v.isNull() && v.as<bool>();
-}
-
 fc::TypedSettings Typed(const std::string& fontPath, const val& options, bool placeGlyphFonts)
 {
     fc::TypedSettings typed;
     typed.fontFile = fontPath;
-    if (auto v = Text(options, "size")) typed.size = *v;
-    if (auto v = Text(options, "style")) typed.style = *v;
-    if (auto v = Text(options, "range")) typed.range = *v;
-    if (auto v = Text(options, "codePage")) typed.codePage = *v;
-    if (auto v = Text(options, "dpi")) typed.dpi = *v;
-    if (auto v = Text(options, "budget")) typed.budget = *v;
-    if (Flag(options, "cdata")) typed.options.form = fc::TableForm::Cdata;
-    if (Flag(options, "fixedWidth")) typed.options.fixedWidth = true;
-    if (Flag(options, "scanX")) typed.options.scan = fc::Scan::Rows;
-    if (Flag(options, "tabularDigits")) typed.options.tabularDigits = true;
+    // Every setting the object holds, through the schema; the glyph
+    // settings' font files are placed below.
+    for (const fc::SettingEntry& entry : fc::SettingsSchema()) {
+        if (entry.pageKey.empty()) continue;
+        const val v = options[std::string(entry.pageKey)];
+        if (v.isUndefined() || v.isNull()) continue;
+        fc::PageValue value{entry.pageKey, entry.kind, {}, false, {}};
+        switch (entry.kind) {
+        case fc::SettingKind::Text: value.text = v.as<std::string>(); break;
+        case fc::SettingKind::Flag: value.flag = v.as<bool>(); break;
+        case fc::SettingKind::List: continue;  // the glyphs, below
+        }
+        fc::SetPageValue(typed, value);
+    }
     // Each font file a glyph names, placed as the main font is, under its
     // own name: the table's comments and the messages name it so.
     const val glyphs = options["glyphs"];
@@ -119,7 +146,7 @@ fc::TypedSettings Typed(const std::string& fontPath, const val& options, bool pl
             if (placeGlyphFonts && !file.empty() && !glyphFonts.isUndefined() && !glyphFonts.isNull()) {
                 const val bytes = glyphFonts[file];
                 if (!bytes.isUndefined() && !bytes.isNull()) {
-                    const std::string placed = Fonts().Place(bytes.as<std::string>(), file);
+                    const std::string placed = Fonts().Place(FontBytes(bytes, file), file);
                     const std::size_t at = text.find(file, text.find('='));
                     text.replace(at, file.size(), placed);
                 }
@@ -194,4 +221,5 @@ EMSCRIPTEN_BINDINGS(settings)
 {
     emscripten::function("settings", &fc::web::CheckSettings);
     emscripten::function("defaults", &fc::web::Defaults);
+    emscripten::function("settingsSchema", &fc::web::SettingsSchemaValue);
 }

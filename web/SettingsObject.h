@@ -13,12 +13,11 @@
 
 namespace fc::web {
 
-// Typed settings by the names convert() takes: the texts as typed, the
-// table's form and scan as flags.
+// Typed settings as the page's settings object: each setting of the schema
+// under its page key.
 val SettingsValue(const TypedSettings& typed);
-// An option's text, or nothing when it is left out; an option's flag.
+// An option's text, or nothing when it is left out.
 std::optional<std::string> Text(const val& options, const char* key);
-bool Flag(const val& options, const char* key);
 // The settings object as the boxes' texts: whatever is left out keeps the
 // parser's default. `placeGlyphFonts`: the font files the glyph settings
 // name are placed from options.glyphFonts (a conversion), or left as named

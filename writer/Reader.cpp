@@ -1,31 +1,18 @@
 #include "writer/Reader.h"
 
-#include "core/TableFormat.h"
+#include "writer/ReaderParser.h"
+
 #include "core/Range.h"
 #include "core/Text.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cctype>
-#include <climits>
-#include <concepts>
 #include <cstring>
 #include <optional>
 
 namespace fc {
+namespace reader_detail {
 namespace {
-
-using Kind = ReadProblem::Kind;
-
-// Widest glyph a proportional table holds: the cell and the blank column
-// that follows every glyph.
-constexpr int kMaxWidth = kMaxCell + 1;
-constexpr int kMaxIndex = kMaxIndexOffset;
-// Glyph boundaries kept: one more than decoding can reach (every glyph takes
-// at least a byte of the 65535 a 16-bit offset reaches), so that the glyph
-// where it stops is known; the rest are only counted.
-constexpr std::size_t kMaxSpans = kMaxIndex + 2;
 
 bool IsBlank(char c)
 {
@@ -46,18 +33,6 @@ bool ContainsNoCase(std::string_view s, std::string_view what)
         if (EqualNoCase(s.substr(i, what.size()), what)) return true;
     return false;
 }
-
-std::string Code(int code)
-{
-    return code < 0 ? std::string("?") : "$" + Hex2(static_cast<std::uint32_t>(code));
-}
-
-struct Line {
-    int number = 0;
-    std::string_view code;  // before the comment, trimmed
-    std::string_view comment;  // after the apostrophe, untrimmed; empty when none
-    bool hasComment = false;
-};
 
 Line SplitLine(std::string_view raw, int number)
 {
@@ -90,125 +65,22 @@ std::optional<int> GlyphCode(const Line& line)
     return std::nullopt;
 }
 
-// One data element and its line in four bytes: a text of short elements
-// holds a great many of them.
-class Element {
-public:
-    Element(std::uint8_t value, int line) : bits_(static_cast<std::uint32_t>(line) << 8 | value) {}
-    std::uint8_t Value() const { return static_cast<std::uint8_t>(bits_ & 0xFF); }
-    int Line() const { return static_cast<int>(bits_ >> 8); }
+// Continued lines hold data; a line that does not is where a dangling "_" ran into.
+bool LooksLikeData(std::string_view code)
+{
+    if (code.empty()) return false;
+    if (code.front() == ',') return true;
+    // The first word must be a number: "$0C" is data, "$endif" is not.
+    std::size_t end = 0;
+    while (end < code.size() && code[end] != ',' && code[end] != '_' && !IsBlank(code[end])) ++end;
+    const std::string_view word = code.substr(0, end);
+    if (word.size() > 1 && word[0] == '$')
+        return std::all_of(word.begin() + 1, word.end(), [](char c) { return HexDigit(c) >= 0; });
+    return !word.empty() && std::all_of(word.begin(), word.end(),
+                                        [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+}
 
-private:
-    std::uint32_t bits_;  // the line (at most a 4 MB text's) above the value
-};
-static_assert(kMaxIncludeFileBytes < (1u << 24), "a line number fits an element's 24 bits");
-
-struct Marker {
-    std::size_t element = 0;  // index of the glyph's first element
-    int code = -1;
-    int line = 0;
-};
-
-class Parser {
-public:
-    explicit Parser(std::string_view text) : text_(text) { elements_.reserve(text.size() / 4); }  // "$XX,"
-
-    DecodedTable Run();
-
-private:
-    // False when the text cannot be read as lines at all.
-    bool SplitLines();
-    std::size_t LineCount() const { return lineStart_.size() - 1; }
-    // Line i (0-based) without its line end, cut at kMaxLineLength.
-    std::string_view Raw(std::size_t i) const
-    {
-        const std::size_t start = lineStart_[i];
-        std::string_view line = text_.substr(start, lineStart_[i + 1] - 1 - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        return line.substr(0, kMaxLineLength);
-    }
-
-    // Only the first kMaxReadProblems problems by line are kept. Problems
-    // come out of line order, so the kept ones are sorted and cut whenever
-    // twice as many have gathered; after that a problem at or past the line
-    // of the last one kept can never be among the first and is only counted.
-    void Problem(int line, std::string message, Kind kind = Kind::Error)
-    {
-        Problem(line, std::move(message), kind, following_);
-    }
-    void Problem(int line, std::string message, Kind kind, bool follows)
-    {
-        if (follows) ++table_.followers;
-        if (line >= cutoff_) {
-            ++table_.moreProblems;
-            return;
-        }
-        table_.problems.push_back({kind, line, std::move(message), follows});
-        if (table_.problems.size() >= 2 * kMaxReadProblems) KeepFirstProblems();
-    }
-    // The same, making the message only when it is kept.
-    template <std::invocable Message>
-    void Problem(int line, Message&& message, Kind kind = Kind::Error, std::optional<bool> follows = std::nullopt)
-    {
-        const bool follower = follows.value_or(following_);
-        if (line >= cutoff_) {
-            if (follower) ++table_.followers;
-            ++table_.moreProblems;
-        } else {
-            Problem(line, std::string(message()), kind, follower);
-        }
-    }
-    void KeepFirstProblems();
-    DecodedTable Finish();
-    int CodeOf(std::size_t glyph) const { return glyph < markers_.size() ? markers_[glyph].code : -1; }
-    // The table from its first line on; returns the index of the first line after it.
-    std::size_t ReadTable(std::size_t first);
-    bool ReadTableHead(const Line& line, std::string_view& rest);
-    void Elements(std::string_view content, int line);
-    // The table's bytes, read in stages: the header and the scan (false:
-    // there is none); each glyph's elements; where the index stands; whether
-    // every width is equal; each glyph's width, element count and pixels;
-    // the index's offsets.
-    void Interpret();
-    bool ReadHeader();
-    void FindSpans();
-    void PlaceIndex();
-    void CompareWidths();
-    void DecodeGlyphs();
-    void CheckWidth(const DecodedGlyph& glyph);
-    void DecodeGlyph(DecodedGlyph& glyph, std::size_t begin, std::size_t end, int expected);
-    void CheckIndex();
-    Scan ScanOf() const { return table_.rowScan ? Scan::Rows : Scan::Columns; }
-    int GlyphSize(int width) const { return GlyphBytes(ScanOf(), table_.height, width); }
-
-    std::string_view text_;
-    // Where each line starts, then one past the end of the last line's LF
-    // (as if there were one): four bytes a line, for a text of empty lines.
-    std::vector<std::uint32_t> lineStart_;
-    int cutoff_ = INT_MAX;
-    DecodedTable table_;
-    std::vector<Element> elements_;
-    std::vector<Marker> markers_;
-    bool expectElement_ = true;
-    int tableLine_ = 0;
-    std::optional<bool> scanFromComment_;  // true: rows
-    // Where a line that holds no table data broke the table's continued
-    // lines (0: nowhere), and the line whose "_" it broke.
-    int breakLine_ = 0;
-    int continuedLine_ = 0;
-    // Problems found now follow from that break.
-    bool following_ = false;
-    // What the stages find: glyph boundaries (element ranges; the first
-    // kMaxSpans of glyphCount_), the element after the index, whether the
-    // height is one a table takes, whether every width is the first's.
-    std::vector<std::pair<std::size_t, std::size_t>> spans_;
-    std::size_t glyphCount_ = 0;
-    std::size_t indexEnd_ = 0;
-    bool heightOk_ = false;
-    bool allEqual_ = true;
-    std::vector<std::uint8_t> glyphBytes_;  // one glyph's, reused
-    void FindCause();
-};
+}  // namespace
 
 bool Parser::SplitLines()
 {
@@ -367,21 +239,6 @@ void Parser::Elements(std::string_view content, int line)
     }
 }
 
-// Continued lines hold data; a line that does not is where a dangling "_" ran into.
-bool LooksLikeData(std::string_view code)
-{
-    if (code.empty()) return false;
-    if (code.front() == ',') return true;
-    // The first word must be a number: "$0C" is data, "$endif" is not.
-    std::size_t end = 0;
-    while (end < code.size() && code[end] != ',' && code[end] != '_' && !IsBlank(code[end])) ++end;
-    const std::string_view word = code.substr(0, end);
-    if (word.size() > 1 && word[0] == '$')
-        return std::all_of(word.begin() + 1, word.end(), [](char c) { return HexDigit(c) >= 0; });
-    return !word.empty() && std::all_of(word.begin(), word.end(),
-                                        [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
-}
-
 std::size_t Parser::ReadTable(std::size_t first)
 {
     const Line head = SplitLine(Raw(first), static_cast<int>(first) + 1);
@@ -533,270 +390,9 @@ DecodedTable Parser::Run()
     return Finish();
 }
 
-// The glyph's pixels from its bytes after its width (the format's decoder),
-// and a problem for the first bits it leaves out: bits past the table's
-// height or the glyph's width, and ink outside the cell.
-void Parser::DecodeGlyph(DecodedGlyph& g, std::size_t begin, std::size_t end, int expected)
-{
-    const int h = table_.height;
-    const int w = std::max(0, g.width);
-    // Missing bytes read as blank, extra ones are not read.
-    const std::size_t first = begin + 1;
-    const std::size_t last = std::min(end, begin + static_cast<std::size_t>(std::max(1, expected)));
-    std::vector<std::uint8_t>& bytes = glyphBytes_;
-    bytes.clear();
-    for (std::size_t at = first; at < last; ++at) bytes.push_back(elements_[at].Value());
-    static_cast<GlyphPixels&>(g) = DecodeGlyphBytes(bytes, w, h, ScanOf());
+}  // namespace reader_detail
 
-    const int cellLimit = table_.rowScan ? std::min(table_.second, kMaxCell) : kMaxCell;
-    bool padding = false, outside = false;
-    const auto lineOf = [&](std::size_t k) { return elements_[first + k].Line(); };
-    if (!table_.rowScan) {
-        const int bands = (h + 7) / 8;
-        std::size_t k = 0;
-        for (int x = 0; x < w && k < bytes.size(); ++x)
-            for (int b = 0; b < bands && k < bytes.size(); ++b, ++k) {
-                const unsigned v = bytes[k];
-                if (v == 0) continue;
-                if (x >= cellLimit && !outside) {
-                    outside = true;
-                    Problem(lineOf(k), "glyph " + Code(g.code) + " has ink in column " + std::to_string(x) +
-                                           ", outside the 50-pixel cell");
-                }
-                const int rows = std::min(8, h - b * 8);
-                if ((v >> rows) != 0 && !padding) {
-                    padding = true;
-                    Problem(lineOf(k), "glyph " + Code(g.code) + ": column " + std::to_string(x) +
-                                           " has bits set below the table's height of " + std::to_string(h));
-                }
-            }
-    } else {
-        const int perRow = RowBytes(w);
-        std::size_t k = 0;
-        for (int y = 0; y < h && k < bytes.size(); ++y)
-            for (int j = 0; j < perRow && k < bytes.size(); ++j, ++k) {
-                unsigned v = bytes[k];
-                if (v == 0) continue;
-                const int cols = std::min(8, w - j * 8);
-                const unsigned inside = 0xFFu << (8 - cols) & 0xFFu;
-                if ((v & ~inside) != 0 && !padding) {
-                    padding = true;
-                    Problem(lineOf(k), "glyph " + Code(g.code) + ": row " + std::to_string(y) +
-                                           " has bits set beyond the glyph's width of " + std::to_string(w));
-                }
-                v &= inside;
-                if (v != 0 && j * 8 + 7 - std::countr_zero(v) >= cellLimit && !outside) {
-                    outside = true;
-                    int x = std::max(cellLimit, j * 8);
-                    while (!(v >> (7 - (x - j * 8)) & 1)) ++x;
-                    Problem(lineOf(k), "glyph " + Code(g.code) + " has ink in column " + std::to_string(x) +
-                                           ", beyond the maximum width " + std::to_string(table_.second));
-                }
-            }
-    }
-}
-
-void Parser::Interpret()
-{
-    if (!ReadHeader()) return;
-    // The header stands on its own; the index and the glyphs of a table cut
-    // short by a break are wrong because of it.
-    following_ = breakLine_ != 0;
-    FindSpans();
-    PlaceIndex();
-    CompareWidths();
-    DecodeGlyphs();
-    CheckIndex();
-}
-
-bool Parser::ReadHeader()
-{
-    if (elements_.size() < 2) {
-        Problem(tableLine_, "the table lacks its two header bytes (height and second size byte)");
-        return false;
-    }
-    table_.height = elements_[0].Value();
-    table_.second = elements_[1].Value();
-    const int h = table_.height;
-    if (h < 1 || h > kMaxCell)
-        Problem(tableLine_, "the height " + std::to_string(h) + " is outside 1 to " + std::to_string(kMaxCell));
-    const int bands = ColumnBands(h);
-
-    // The scan is named in the first line's comment; without it, the header decides.
-    if (scanFromComment_) {
-        table_.rowScan = *scanFromComment_;
-    } else {
-        table_.rowScan = ScanOfHeader(h, table_.second) == Scan::Rows;
-        Problem(tableLine_,
-                std::string("the first line's comment does not name the scan; read as ") +
-                    (table_.rowScan ? "row scan" : "column scan"),
-                Kind::Warning);
-    }
-    if (!table_.rowScan && table_.second != SecondHeaderByte(Scan::Columns, h, 0))
-        Problem(tableLine_, "the second header byte is " + std::to_string(table_.second) + "; a height of " +
-                                std::to_string(h) + " needs " + std::to_string(bands) + " byte" +
-                                (bands == 1 ? "" : "s") + " per column");
-    if (table_.rowScan && (table_.second < 1 || table_.second > kMaxCell))
-        Problem(tableLine_,
-                "the maximum width " + std::to_string(table_.second) + " is outside 1 to " + std::to_string(kMaxCell));
-    heightOk_ = h >= 1 && h <= kMaxCell;
-    return true;
-}
-
-void Parser::FindSpans()
-{
-    // Glyph boundaries: the comments that name the glyphs, or else each
-    // glyph's own width and the height.
-    // Only the first kMaxSpans are kept: no 16-bit index can have an entry
-    // for more (the first glyph's offset, twice the count, would not fit),
-    // and the index check stops at the first entry past its reach.
-    auto addSpan = [&](std::size_t begin, std::size_t end) {
-        ++glyphCount_;
-        if (spans_.size() < kMaxSpans) spans_.emplace_back(begin, end);
-    };
-    if (!markers_.empty()) {
-        indexEnd_ = markers_.front().element;
-        for (std::size_t k = 0; k < markers_.size(); ++k)
-            addSpan(markers_[k].element, k + 1 < markers_.size() ? markers_[k + 1].element : elements_.size());
-        return;
-    }
-    Problem(tableLine_, "no glyph carries its \"' Code for\" comment: the codes are unknown", Kind::Warning);
-    if (elements_.size() < 4) return;
-    const std::size_t count = (elements_[2].Value() + 256u * elements_[3].Value()) / 2;
-    indexEnd_ = std::min(elements_.size(), 2 + 2 * count);
-    for (std::size_t at = indexEnd_; at < elements_.size() && heightOk_;) {
-        const std::size_t size = static_cast<std::size_t>(GlyphSize(elements_[at].Value()));
-        addSpan(at, std::min(elements_.size(), at + size));
-        at += size;
-    }
-}
-
-void Parser::PlaceIndex()
-{
-    table_.tableLine = tableLine_;
-    table_.dataBytes = elements_.size();
-    if (indexEnd_ > 2) {
-        table_.indexFirstLine = elements_[2].Line();
-        table_.indexLastLine = elements_[indexEnd_ - 1].Line();
-    }
-    table_.ownLayout = elements_[1].Line() == tableLine_ && indexEnd_ > 2 && indexEnd_ < elements_.size() &&
-                       table_.indexFirstLine > tableLine_ && elements_[indexEnd_].Line() > table_.indexLastLine;
-}
-
-void Parser::CompareWidths()
-{
-    // Widths: equal everywhere in a fixed-width table, where they may reach
-    // the widest advance; a proportional glyph stays within the cell and its blank column.
-    allEqual_ = true;
-    for (const auto& span : spans_)
-        if (span.first < span.second && elements_[span.first].Value() != elements_[spans_.front().first].Value())
-            allEqual_ = false;
-    table_.fixedWidth = allEqual_ && spans_.size() > 1;
-}
-
-void Parser::CheckWidth(const DecodedGlyph& g)
-{
-    if (g.width < 1)
-        Problem(g.line, "glyph " + Code(g.code) + " has the width 0");
-    else if (g.width > kMaxWidth && !allEqual_)
-        Problem(g.line, "glyph " + Code(g.code) + " is " + std::to_string(g.width) +
-                            " pixels wide; a proportional glyph is at most " + std::to_string(kMaxWidth));
-    else if (table_.rowScan && !allEqual_ && table_.second >= 1 && g.width > table_.second + 1)
-        Problem(g.line, "glyph " + Code(g.code) + " is " + std::to_string(g.width) +
-                            " pixels wide, more than the maximum width " + std::to_string(table_.second) +
-                            " and its blank column");
-}
-
-void Parser::DecodeGlyphs()
-{
-    // The bytes the glyphs decoded so far take by their widths. A glyph
-    // whose data would start past what a 16-bit offset reaches cannot be in
-    // a valid table, so decoding stops there: a glyph's pixels are at most
-    // eight for each of its bytes, whatever the text claims.
-    const int h = table_.height;
-    std::int64_t declared = 0;
-    for (std::size_t k = 0; k < spans_.size(); ++k) {
-        DecodedGlyph g;
-        g.code = CodeOf(k);
-        const auto [begin, end] = spans_[k];
-        const int count = static_cast<int>(end - begin);
-        const int line = count == 0 ? (markers_.empty() ? tableLine_ : markers_[k].line) : elements_[begin].Line();
-        if (declared > kMaxIndex) {
-            const std::size_t rest = glyphCount_ - k - 1;
-            Problem(line, "glyph " + Code(g.code) +
-                              (rest == 0 ? std::string(" is") : " and the " + std::to_string(rest) + " after it are") +
-                              " not decoded: the glyphs before it take " + std::to_string(declared) +
-                              " bytes, more than a 16-bit index reaches");
-            break;
-        }
-        if (count == 0) {
-            Problem(line, "glyph " + Code(g.code) + " has no data");
-            g.line = line;
-            g.height = heightOk_ ? h : 0;
-            table_.glyphs.push_back(std::move(g));
-            ++declared;
-            continue;
-        }
-        g.line = line;
-        g.lastLine = elements_[end - 1].Line();
-        g.elements = count;
-        g.width = elements_[begin].Value();
-        CheckWidth(g);
-        if (!heightOk_) {
-            table_.glyphs.push_back(std::move(g));
-            ++declared;
-            continue;
-        }
-        const int expected = GlyphSize(g.width);
-        declared += expected;
-        if (count != expected)
-            Problem(g.line, "glyph " + Code(g.code) + " has " + std::to_string(count) + " elements; width " +
-                                std::to_string(g.width) + " and height " + std::to_string(h) + " need " +
-                                std::to_string(expected));
-        DecodeGlyph(g, begin, end, expected);
-        table_.glyphs.push_back(std::move(g));
-    }
-}
-
-void Parser::CheckIndex()
-{
-    // The index: two bytes per glyph, each the running sum of the sizes before it.
-    const std::size_t indexBytes = indexEnd_ >= 2 ? indexEnd_ - 2 : 0;
-    const int indexLine = indexEnd_ > 2 ? elements_[2].Line() : tableLine_;
-    if (indexBytes % 2 != 0) {
-        Problem(indexLine, "the index has an odd number of bytes (" + std::to_string(indexBytes) + ")");
-        return;
-    }
-    const std::size_t entries = indexBytes / 2;
-    if (entries != glyphCount_) {
-        Problem(indexLine, "the index has " + std::to_string(entries) + " entr" + (entries == 1 ? "y" : "ies") +
-                               " for " + std::to_string(glyphCount_) + " glyph" + (glyphCount_ == 1 ? "" : "s"));
-        return;
-    }
-    std::int64_t offset = 2 * static_cast<std::int64_t>(entries);
-    for (std::size_t k = 0; k < entries; ++k) {
-        const Element& lo = elements_[2 + 2 * k];
-        const Element& hi = elements_[3 + 2 * k];
-        const int held = lo.Value() + 256 * hi.Value();
-        auto which = [&] { return "index entry " + std::to_string(k + 1) + " (glyph " + Code(CodeOf(k)) + ")"; };
-        // Past kMaxSpans the offset is always beyond reach: every entry is two bytes.
-        if (offset > kMaxIndex || k >= spans_.size()) {
-            Problem(lo.Line(), which() + " would have to hold the offset " + std::to_string(offset) +
-                                   ", beyond the 16-bit index's " + std::to_string(kMaxIndex));
-            return;
-        }
-        if (held != offset) {
-            Problem(lo.Line(), which() + " holds the offset " + std::to_string(held) + "; " +
-                                   (k == 0 ? "the first glyph starts at twice the glyph count, "
-                                           : "the glyphs before it end at ") +
-                                   std::to_string(offset));
-            return;  // every later entry is off by the same amount
-        }
-        offset += spans_[k].second - spans_[k].first;
-    }
-}
-
-}  // namespace
+using reader_detail::Parser;
 
 bool DecodedTable::Valid() const
 {

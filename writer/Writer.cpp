@@ -3,6 +3,7 @@
 #include "core/Style.h"
 #include "core/Text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -97,8 +98,12 @@ std::string WriteIncludeFile(const EncodedTable& table)
     Line(text, "");
     if (cdata) Line(text, "    Goto Over_" + guard);
 
-    const auto second =
-        static_cast<std::uint32_t>(SecondHeaderByte(table.options.scan, table.CellHeight, table.CellWidth));
+    // An inverted row-scan table inks its glyphs' blank columns too: the
+    // header's maximum width holds them.
+    int maxWidth = table.CellWidth;
+    if (table.options.invert && table.options.scan == Scan::Rows)
+        for (const EncodedGlyph& glyph : table.glyphs) maxWidth = std::max(maxWidth, glyph.Width);
+    const auto second = static_cast<std::uint32_t>(SecondHeaderByte(table.options.scan, table.CellHeight, maxWidth));
     const std::string comment = table.options.scan == Scan::Columns ? ",_ ' Font Height, Amount of bytes per Y"
                                                                     : ",_ ' Font Height, Font Maximum Width";
     const std::string bytes = " $" + Hex2(static_cast<std::uint32_t>(table.CellHeight)) + ",$" + Hex2(second) + comment;

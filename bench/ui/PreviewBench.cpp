@@ -73,8 +73,8 @@ void Settle(PreviewWindow& preview)
 void Open(Forms& forms)
 {
     const std::string text = LargeTable();
-    forms.data->Memo->Clear();
-    forms.data->Memo->Append(text);
+    forms.data->TableBox->Clear();
+    forms.data->TableBox->Append(text);
     PreviewWindow& preview = forms.Preview();
     preview.show();
     while (!preview.windowHandle() || !preview.windowHandle()->isExposed()) QCoreApplication::processEvents();
@@ -148,8 +148,8 @@ BENCHMARK(BM_Preview_WindowNarrower)->UseManualTime()->Unit(benchmark::kMillisec
 // the new table appended. Without the preview, for comparison.
 void ReplaceText(Forms& forms, const std::string& text)
 {
-    forms.data->Memo->Clear();
-    forms.data->Memo->Append(text);
+    forms.data->TableBox->Clear();
+    forms.data->TableBox->Append(text);
 }
 
 void BM_Convert_PreviewClosed(benchmark::State& state)

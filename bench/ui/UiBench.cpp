@@ -31,8 +31,8 @@ void ShowAndWait(MainWindow& main)
 
 void SetSize(MainWindow& main, int points)
 {
-    main.ComboPoint->SetItemIndex(-1);
-    main.ComboPoint->setEditText(QString::number(points));
+    main.SizeBox->SetItemIndex(-1);
+    main.SizeBox->setEditText(QString::number(points));
     main.ApplyBoxes();
 }
 
@@ -50,7 +50,7 @@ void Prepare(Forms& forms)
 {
     ShowAndWait(*forms.main);
     forms.model->SetRangeText(kWideRange);
-    forms.main->ComboFont->SetItemIndex(forms.main->ComboFont->IndexOfNoCase(QString::fromLatin1(kFont)));
+    forms.main->FontBox->SetItemIndex(forms.main->FontBox->IndexOfNoCase(QString::fromLatin1(kFont)));
 }
 
 void Report(benchmark::State& state, MainWindow& main, int points)
@@ -63,7 +63,7 @@ void Report(benchmark::State& state, MainWindow& main, int points)
 }
 
 // The same settings again: the face and its rendered glyphs come from the cache.
-void BM_ComboFontChange_SameSettings(benchmark::State& state)
+void BM_ApplySettings_SameSettings(benchmark::State& state)
 {
     Forms forms;
     Prepare(forms);
@@ -71,11 +71,11 @@ void BM_ComboFontChange_SameSettings(benchmark::State& state)
     for (auto _ : state) forms.main->ApplyBoxes();
     Report(state, *forms.main, points);
 }
-BENCHMARK(BM_ComboFontChange_SameSettings)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplySettings_SameSettings)->Unit(benchmark::kMillisecond);
 
 // Sizes cycled beyond the font cache's reach: every application opens the
 // face afresh and renders every glyph anew.
-void BM_ComboFontChange_NewSize(benchmark::State& state)
+void BM_ApplySettings_NewSize(benchmark::State& state)
 {
     Forms forms;
     Prepare(forms);
@@ -84,13 +84,13 @@ void BM_ComboFontChange_NewSize(benchmark::State& state)
     int i = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        forms.main->ComboPoint->setEditText(QString::number(largest - (i++ % kSizes)));
+        forms.main->SizeBox->setEditText(QString::number(largest - (i++ % kSizes)));
         state.ResumeTiming();
         forms.main->ApplyBoxes();
     }
     Report(state, *forms.main, largest);
 }
-BENCHMARK(BM_ComboFontChange_NewSize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplySettings_NewSize)->Unit(benchmark::kMillisecond);
 
 // One tick of a run at the largest cell, with the grid painted as the screen would.
 void BM_ConvertTick_LargestCell(benchmark::State& state)

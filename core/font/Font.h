@@ -56,6 +56,10 @@ inline int PixelsPerEm(int points, int dpi)
 }
 // Largest em we agree to rasterise; beyond it the extent box would be absurd.
 inline constexpr int kMaxPixelsPerEm = 1000;
+// Font files larger than this are refused: the largest real fonts (CJK
+// collections) are a few tens of megabytes. A front end that is handed a
+// font's bytes checks the size before it copies them.
+inline constexpr std::int64_t kMaxFontFileBytes = std::int64_t{512} * 1024 * 1024;
 
 // One bit per pixel, white unless inked; reads outside the bitmap are white
 // and writes outside it are dropped. Rows are packed the way FreeType

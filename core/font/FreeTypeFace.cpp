@@ -22,10 +22,6 @@ using platform::FileStamp;
 
 namespace {
 
-// Font files larger than this are refused: the largest real fonts (CJK
-// collections) are a few tens of megabytes.
-constexpr std::int64_t kMaxFontFileBytes = std::int64_t{512} * 1024 * 1024;
-
 // Where a face is opened on the file's bytes read whole when it is opened:
 // the web page, which holds its fonts in memory already (they came as
 // bytes), and Windows, where a file held open cannot be replaced by another

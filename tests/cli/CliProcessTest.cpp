@@ -5,12 +5,15 @@
 
 #include "core/font/Font.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <cctype>
 #include <sstream>
 
@@ -367,6 +370,69 @@ TEST_F(CliOutputFile, TheInputFontIsNeverOverwritten)
         EXPECT_EQ(ReadFile(font), fixture);
     }
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"font.bdf", "link.bdf"}));
+}
+
+std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Every file a run reads is an input that neither -o nor --preview (nor a
+// batch's table) replaces, under any name: the glyphs' font, the program
+// whose characters it draws, the project with its fixes, beside the table's
+// own font. Each refusal names the input, before anything is written.
+TEST_F(CliOutputFile, NoInputOfTheRunIsEverOverwritten)
+{
+    const std::string font = dir.File("font.bdf");
+    const std::string icons = dir.File("icons.bdf");
+    const std::string program = dir.File("main.bas");
+    const std::string project = dir.File("p.fcproj");
+    WriteFile(font, ReadFile(kFixture));
+    WriteFile(icons, ReadFile(std::string(FC_TEST_FONTS) + "/display-icons.bdf"));
+    WriteFile(program, "Print \"A!\"\n");
+    const std::vector<std::string> settings = {"--font-file",  font,    "--size",  "9",
+                                               "--range-from", program, "--glyph", "128=" + icons + ":U+E000"};
+    ASSERT_EQ(RunCli(Plus(settings, {"--save-project", project})).exitCode, 0);
+    const std::map<std::string, std::string> before = {
+        {font, ReadFile(font)}, {icons, ReadFile(icons)}, {program, ReadFile(program)}, {project, ReadFile(project)}};
+    ASSERT_EQ(::link(icons.c_str(), dir.File("hard.bdf").c_str()), 0);
+    ASSERT_EQ(::symlink("main.bas", dir.File("link.bas").c_str()), 0);
+    ASSERT_EQ(::symlink("p.fcproj", dir.File("link.fcproj").c_str()), 0);
+    struct Case {
+        std::string target;
+        std::string input;
+    };
+    const Case cases[] = {
+        {icons, "the glyph font file '" + icons + "'"},
+        {dir.File("hard.bdf"), "the glyph font file '" + icons + "'"},
+        {program, "the program '" + program + "'"},
+        {dir.File("link.bas"), "the program '" + program + "'"},
+        {dir.File("link.fcproj"), "the project file '" + project + "'"},
+    };
+    for (const Case& c : cases)
+        for (const char* option : {"-o", "--preview"})
+            for (const bool fromProject : {false, true}) {
+                SCOPED_TRACE(c.target + " " + option + (fromProject ? " from the project" : ""));
+                const std::vector<std::string> run =
+                    fromProject ? std::vector<std::string>{"--project", project, "--range-from", program}
+                                : Plus(settings, {"--project", project});
+                const CliResult r = RunCli(Plus(run, {option, c.target}));
+                EXPECT_EQ(r.exitCode, 1);
+                EXPECT_EQ(r.out, "");
+                EXPECT_EQ(r.err, kPrefix + "cannot write '" + c.target + "': it is " + c.input + "\n");
+                for (const auto& [file, bytes] : before) EXPECT_EQ(ReadFile(file), bytes) << file;
+            }
+    // A batch's tables the same: a glyph font named as a table would be is kept.
+    const std::string out = dir.File("out");
+    ASSERT_EQ(::mkdir(out.c_str(), 0755), 0);
+    const std::string table = out + "/FcFixture_9.inc";
+    ASSERT_EQ(::link(icons.c_str(), table.c_str()), 0);
+    const CliResult batch = RunCli(Plus(settings, {"--output-dir", out}));
+    EXPECT_EQ(batch.exitCode, 1);
+    EXPECT_THAT(batch.err,
+                ::testing::HasSubstr("cannot write '" + table + "': it is the glyph font file '" + icons + "'"));
+    EXPECT_EQ(ReadFile(icons), before.at(icons));
 }
 
 // ---- fonts by name, names in the text ----

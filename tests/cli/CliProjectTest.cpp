@@ -95,6 +95,47 @@ TEST(CliProject, SavedSettingsConvertToTheSameBytes)
     }
 }
 
+// A program's characters are kept in the project as the codes the run drew,
+// whatever the range beside them says: a range that selects nothing of its
+// own (empty, with a program), one that ends in a dash or opens a quote,
+// converts again to the very table of the run that saved it.
+TEST(CliProject, SavedWithAProgramConvertsToTheTableOfTheRunThatSavedIt)
+{
+    const std::string fonts = FC_TEST_FONTS;
+    struct Case {
+        const char* label;
+        const char* program;
+        const char* range;
+        std::vector<std::string> more;
+    };
+    const Case cases[] = {
+        {"an empty range and a program without strings",
+         "x = 1\n",
+         "",
+         {"--glyph", "128=" + fonts + "/display-icons.bdf:U+E000"}},
+        {"an empty range", "Print \"1\"\n", "", {}},
+        {"a range ending in a dash", "Print \"j\"\n", "65 -", {}},
+        {"a range with an open quote", "Print \"1\"\n", "\"65", {}},
+        {"a range and the program's codes on both sides of it", "Print \"07\xC2\xB0\"\n", "49, 65", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        WriteFile(dir.File("main.bas"), c.program);
+        const std::vector<std::string> args = Plus({"--font-file", fonts + "/display.bdf", "--size", "12px",
+                                                    "--range-from", dir.File("main.bas"), "--range", c.range},
+                                                   c.more);
+        const CliResult direct = RunCli(args);
+        const CliResult saved = RunCli(Plus(args, {"--save-project", dir.File("p.fcproj")}));
+        EXPECT_EQ(saved.exitCode, direct.exitCode) << saved.err;
+        if (direct.exitCode != 0) continue;
+        std::filesystem::remove(dir.File("main.bas"));  // the project converts without it
+        const CliResult again = RunCli({"--project", dir.File("p.fcproj")});
+        EXPECT_EQ(again.exitCode, 0) << again.err;
+        EXPECT_EQ(again.out, direct.out) << ReadFile(dir.File("p.fcproj"));
+    }
+}
+
 TEST(CliProject, AFontFileBesideTheProjectIsWrittenRelativeAndFoundFromAnywhere)
 {
     TempDir dir;
@@ -269,6 +310,52 @@ TEST(CliProject, AKeptFixIsSavedOverTheNewDrawingAndConvertsAgain)
     WriteFile(took, ReadFile(p10));
     Ok({"--project", took, "--size", "12", "--keep-fixes", "--take-edits", dir.File("t12.inc")});
     EXPECT_EQ(Ok({"--project", took, "--size", "12"}).out, ReadFile(dir.File("t12.inc")));
+}
+
+// A project is UTF-8 text: a setting that is not (a Latin-1 file name, a
+// range typed in another code page) cannot be kept in one, and saving it is
+// refused before anything is written. The person's own project, saved over
+// itself, stays the project it was and still opens.
+TEST(CliProject, ASettingThatIsNotUtf8IsRefusedBeforeAnythingIsWritten)
+{
+    TempDir dir;
+    const std::string latin1 = dir.File("caf\xE9.bdf");
+    std::filesystem::copy_file(kProjectFont, latin1);
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a font file's name",
+         {"--font-file", latin1, "--size", "9", "--range", "65"},
+         "the font-file 'caf\\xE9.bdf' cannot be kept in a project: it is not UTF-8 text"},
+        {"a glyph's font file",
+         {"--font-file", kProjectFont, "--size", "9", "--range", "65", "--glyph", "66=" + latin1 + ":U+41"},
+         "the glyph '66=caf\\xE9.bdf:U+41' cannot be kept in a project: it is not UTF-8 text"},
+        {"the range",
+         {"--font-file", kProjectFont, "--size", "9", "--range", "65, \"\xE9\""},
+         "the range '65, \"\\xE9\"' cannot be kept in a project: it is not UTF-8 text"},
+    };
+    const std::string project = dir.File("p.fcproj");
+    Ok({"--font-file", kProjectFont, "--size", "9", "--range", "65", "--save-project", project});
+    const std::string before = ReadFile(project);
+    const std::string table = Ok({"--project", project}).out;
+    WriteFile(dir.File("out.inc"), "before");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& target : {dir.File("new.fcproj"), project}) {
+            const CliResult r =
+                RunCli(Plus(c.args, {"--project", project, "--save-project", target, "-o", dir.File("out.inc")}));
+            EXPECT_EQ(r.exitCode, 1);
+            // (Written relative to the project's folder, as a project would keep it.)
+            EXPECT_THAT(r.err, ::testing::EndsWith("font-converter-cli: " + c.message + "\n"));
+            EXPECT_FALSE(std::filesystem::exists(dir.File("new.fcproj")));
+            EXPECT_EQ(ReadFile(dir.File("out.inc")), "before");
+            EXPECT_EQ(ReadFile(project), before);
+        }
+    }
+    EXPECT_EQ(Ok({"--project", project}).out, table);
 }
 
 TEST(CliProject, BadProjectFilesNameTheLineAndWriteNothing)

@@ -2,6 +2,7 @@
 // the table's code page, comments left out.
 #include "core/Range.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -72,6 +73,38 @@ TEST(CodesOfProgram, WarnsOfCharactersTheCodePageLacksAndOfNoLiterals)
     EXPECT_EQ(none.warnings[0], "'main.bas' has no string literal (\"...\") outside comments: it selects no character");
 
     EXPECT_TRUE(fc::CodesOfProgram("Print \"A\"", 1252).warnings.empty());
+}
+
+// A program's characters reach the terminal through the warning: the C1
+// controls (U+009B starts a sequence there as ESC [ does, U+0085 breaks the
+// line) and the marks that reorder a line are escaped as in every other
+// message, the letters stay as they are.
+TEST(CodesOfProgram, TheWarningEscapesControlCharactersAsEveryMessageDoes)
+{
+    const fc::ProgramCodes program = fc::CodesOfProgram("Print \"\xC2\x9B"
+                                                        "2J \xC2\x85 \xE2\x80\xAE \xCE\xA9\"",
+                                                        1252, "'main.bas'");
+    ASSERT_EQ(program.warnings.size(), 1u);
+    EXPECT_EQ(program.warnings[0], "'main.bas' prints 4 characters that code page 1252 lacks, left out of the table: "
+                                   "'\\xC2\\x9B' U+009B, '\\xC2\\x85' U+0085, '\\xE2\\x80\\xAE' U+202E, "
+                                   "'\xCE\xA9' U+03A9");
+}
+
+// Every character the code page lacks is counted once, however often and in
+// whatever order it comes; the first eight are named in the order they come.
+TEST(CodesOfProgram, CountsEachLackingCharacterOnce)
+{
+    std::string source = "Print \"";
+    for (int round = 0; round < 3; ++round)
+        for (char32_t c = 0x3B1; c < 0x3B1 + 20; ++c) {  // Greek small letters, not in 1252
+            source += static_cast<char>(0xC0 | (c >> 6));
+            source += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    source += "\"";
+    const fc::ProgramCodes program = fc::CodesOfProgram(source, 1252, "'p'");
+    ASSERT_EQ(program.warnings.size(), 1u);
+    EXPECT_THAT(program.warnings[0], testing::StartsWith("'p' prints 20 characters that code page 1252 lacks"));
+    EXPECT_THAT(program.warnings[0], testing::EndsWith("'\xCE\xB8' U+03B8, ..."));
 }
 
 }  // namespace

@@ -374,6 +374,20 @@ TEST_F(OutputTarget, AHiddenNameAKilledWriterLeftIsRemovedByTheNextRun)
     fc::ReplaceFile(target.string(), kText + "again");
     EXPECT_EQ(Read(target), kText + "again");
     EXPECT_EQ(Entries(dir), (std::vector<std::string>{"old.inc", "other.inc"}));
+
+    // A run whose table is the one already there keeps that file; the name
+    // a killed writer left goes all the same, and a running writer's stays.
+    Write(hidden, "left");
+    fc::ReplaceFile(target.string(), kText + "again");
+    EXPECT_EQ(Read(target), kText + "again");
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"old.inc", "other.inc"}));
+    Write(hidden, "a running writer's table");
+    const int holding = ::open(hidden.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holding, 0);
+    ASSERT_EQ(::flock(holding, LOCK_EX), 0);
+    fc::ReplaceFile(target.string(), kText + "again");
+    EXPECT_EQ(Read(hidden), "a running writer's table");
+    ::close(holding);
 }
 
 // Where a file cannot be made without a name (no O_TMPFILE, or no /proc to

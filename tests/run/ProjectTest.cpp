@@ -1,6 +1,7 @@
 // Project files read and written, and hand fixes applied to conversions:
 // exact pixels from a hand-made BDF font whose glyphs show each rule.
 #include "run/Project.h"
+#include "run/SettingsSchema.h"
 
 #include "core/Text.h"
 #include "tests/support/Conversions.h"
@@ -208,6 +209,16 @@ TEST(ProjectFile, BadFilesNameTheLine)
         {"a row with one picture", fixHead + "#.#.\n", 5, "the drawn row, a blank and the fixed row"},
         {"a row of other marks", fixHead + "#o# ###\n", 5, "the drawn row, a blank and the fixed row"},
         {"a fix wider than the cell", fixHead + std::string(52, '.') + " .\n", 5, "at most 51"},
+        // One glyph a code, 32 to 255: a glyph line past the 224th cannot be
+        // one of a sound project, and is refused before any file is looked for.
+        {"more glyph settings than codes",
+         [&] {
+             std::string t = head;
+             for (int i = 0; i < 300; ++i)
+                 t += "glyph = " + std::to_string(32 + i % 224) + "=f" + std::to_string(i) + ".ttf:U+41\n";
+             return t;
+         }(),
+         227, "more than 224 glyph settings"},
         {"a fix taller than the cell",
          [&] {
              std::string t = fixHead;
@@ -252,9 +263,14 @@ TEST(ProjectFile, LoadingNamesTheFileAndFindsTheFontBesideIt)
     EXPECT_THAT(ErrorOf([&] { fc::LoadProject(path); }), HasSubstr("missing.fcproj"));
     // A file that reads names itself once, then the line.
     TempFile bad("font-converter-project 1\nsize = 9\nhue = 3\n");
+    // The keys named are every setting's project key, in the order a project writes them.
+    std::string keys;
+    for (const fc::SettingEntry& entry : fc::SettingsSchema())
+        keys += (keys.empty() ? "" : ", ") + std::string(entry.projectKey);
+    EXPECT_THAT(keys, HasSubstr("font, font-file, style, size, range, code-page, dpi, table-form, scan, fixed-width, "
+                                "tabular-digits, "));
     EXPECT_EQ(ErrorOf([&] { fc::LoadProject(bad.path); }),
-              bad.path + ": line 3: unknown key 'hue' (the keys are font, font-file, style, size, range, code-page, "
-                         "dpi, table-form, scan, fixed-width, tabular-digits, glyph, budget)");
+              bad.path + ": line 3: unknown key 'hue' (the keys are " + keys + ")");
     EXPECT_EQ(fc::ProjectFolder("p.fcproj"), ".");
     EXPECT_EQ(fc::ProjectFolder("a/b/p.fcproj"), "a/b");
 }
@@ -316,6 +332,18 @@ TEST(ProjectFile, NamesTheFilesItReadsBeforeReadingThem)
          head + "font-file = a.bdf\n[fix 65]\nbaseline = 1\nfont-file = b.bdf\n",
          {{"a.bdf", 2, false}}},
         {"another program's file", "STARTFONT 2.1\nfont-file = x.ttf\n", {{"x.ttf", 2, false}}},
+        {"the files of the first 224 glyph lines, no more",
+         head +
+             [] {
+                 std::string t;
+                 for (int i = 0; i < 226; ++i) t += "glyph = 40=f" + std::to_string(i % 225) + ".ttf:U+41\n";
+                 return t;
+             }(),
+         [] {
+             std::vector<std::tuple<std::string, int, bool>> files;
+             for (int i = 0; i < 224; ++i) files.emplace_back("f" + std::to_string(i) + ".ttf", i + 2, true);
+             return files;
+         }()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

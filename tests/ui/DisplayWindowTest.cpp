@@ -1,8 +1,9 @@
 // The desktop program's settings for small displays, used as a person uses
 // them: the size box in pixels and a bitmap font's own sizes, the
-// glyph-sources dialog, Options > Tabular Digits, "From a Program..." in the
-// range dialog and the flash budget; and the table they make held to the
-// command line's bytes for the same settings.
+// glyph-sources dialog, Options > Tabular Digits and Inverted Glyphs, the
+// row scan a project chose, "From a Program..." in the range dialog and the
+// flash budget; and the table they make held to the command line's bytes
+// for the same settings.
 #include "UiTestSupport.h"
 
 #include "ui/BudgetDialog.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QListWidget>
 #include <QProcess>
 
@@ -131,6 +133,52 @@ private slots:
         QVERIFY2(!Scratch::Get().SymbolFont().isEmpty(), "tools/setup.sh installs python3-fonttools");
     }
 
+    // An opened font file is never handed to the toolkit: the font-name
+    // preview draws the family from the file through the converter's own
+    // font backend, so the toolkit registers no face of it (nothing of the
+    // window's own text can come from the file) and maps none of it. Cut
+    // short afterwards, the file fails the converter's next read with a
+    // message; the window lives on and shows the name in its own face.
+    void anOpenedFontFileIsDrawnByTheConverterNeverByTheToolkit()
+    {
+        if (!QFileInfo::exists(kDejaVuFile)) QSKIP("tools/setup.sh installs fonts-dejavu-core");
+        Program p;
+        QVERIFY(p.Start());
+        MainWindow& w = *p.main;
+        const QStringList families = QFontDatabase::families();
+        const QString symbol = Scratch::Get().Path(QStringLiteral("own-symbol.ttf"));
+        QFile::remove(symbol);
+        QVERIFY(QFile::copy(Scratch::Get().SymbolFont(), symbol));
+        QVERIFY(w.OpenFontFile(symbol));
+        QCOMPARE(w.FontBox->currentText(), QStringLiteral("Fc Symbol"));
+        QCOMPARE(QFontDatabase::families(), families);
+
+        const QString copy = Scratch::Get().Path(QStringLiteral("own-dejavu.ttf"));
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(kDejaVuFile, copy));
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        const QFont windowFace = w.LabelFont->font();
+        QVERIFY2(w.OpenFontFile(copy), qPrintable(p.reports.join(QLatin1Char('\n'))));
+        FontNameLabel& label = *w.FontNamePreview;
+        QVERIFY(label.isVisible());
+        const QImage drawn = label.pixmap().toImage();
+        QVERIFY(!drawn.isNull());
+        bool ink = false;
+        for (int y = 0; y < drawn.height() && !ink; ++y)
+            for (int x = 0; x < drawn.width() && !ink; ++x) ink = qAlpha(drawn.pixel(x, y)) != 0;
+        QVERIFY(ink);
+        QCOMPARE(QFontDatabase::families(), families);
+        QCOMPARE(w.LabelFont->font(), windowFace);
+
+        // Cut short: every face of it is the converter's, which reports it.
+        QVERIFY(QFile::resize(copy, 2048));
+        label.ShowFontPreview(QStringLiteral("DejaVu Sans"), copy);
+        QVERIFY(label.pixmap().isNull());
+        QCOMPARE(label.text(), QStringLiteral("DejaVu Sans"));
+        w.grab();
+        label.grab();
+    }
+
     // The size box lists a bitmap font file's own sizes and stands on one of
     // them when its text converts at none; an outline file and a family by
     // name list the points. What it then converts is the command line's table.
@@ -160,12 +208,12 @@ private slots:
         Program p;
         QVERIFY(p.Start());
         MainWindow& w = *p.main;
-        Program::Type(w.ComboPoint, before);
+        Program::Type(w.SizeBox, before);
         p.dialogs.openFontFile = [&] { return file; };
         w.OpenFontFileItem->trigger();
         QVERIFY2(p.reports.isEmpty(), qPrintable(p.reports.join(QLatin1Char('\n'))));
-        QCOMPARE(Items(w.ComboPoint), sizes);
-        QCOMPARE(w.ComboPoint->currentText(), after);
+        QCOMPARE(Items(w.SizeBox), sizes);
+        QCOMPARE(w.SizeBox->currentText(), after);
         p.Convert();
         const std::string table = p.model->Document().Text();
         QVERIFY2(table.find(name.toStdString()) != std::string::npos, table.substr(0, 60).c_str());
@@ -173,9 +221,9 @@ private slots:
                                          "32 - 126", 1252, file.toStdString()));
 
         // A family by name lists the points again; the size typed stands.
-        Program::Type(w.ComboFont, QStringLiteral("DejaVu Sans"));
-        QCOMPARE(Items(w.ComboPoint), PointSizes());
-        QCOMPARE(w.ComboPoint->currentText(), after);
+        Program::Type(w.FontBox, QStringLiteral("DejaVu Sans"));
+        QCOMPARE(Items(w.SizeBox), PointSizes());
+        QCOMPARE(w.SizeBox->currentText(), after);
         QVERIFY2(p.reports.isEmpty(), qPrintable(p.reports.join(QLatin1Char('\n'))));
     }
 
@@ -186,18 +234,18 @@ private slots:
         Program p;
         QVERIFY(p.Start());
         MainWindow& w = *p.main;
-        Program::Type(w.ComboFont, QStringLiteral("DejaVu Sans"));
-        Program::TypeOnly(w.ComboPoint, QStringLiteral("16 P"));
+        Program::Type(w.FontBox, QStringLiteral("DejaVu Sans"));
+        Program::TypeOnly(w.SizeBox, QStringLiteral("16 P"));
         QTest::qWait(3 * AutoComboBox::kTypingPause);
         QVERIFY2(p.reports.isEmpty(), qPrintable(p.reports.join(QLatin1Char('\n'))));
-        QVERIFY(w.ComboPoint->Pending());
-        QTest::keyClicks(w.ComboPoint, QStringLiteral("X"));
-        QTRY_VERIFY(!w.ComboPoint->Pending());
+        QVERIFY(w.SizeBox->Pending());
+        QTest::keyClicks(w.SizeBox, QStringLiteral("X"));
+        QTRY_VERIFY(!w.SizeBox->Pending());
         QVERIFY2(p.reports.isEmpty(), qPrintable(p.reports.join(QLatin1Char('\n'))));
-        QCOMPARE(w.ComboPoint->currentText(), QStringLiteral("16px"));
+        QCOMPARE(w.SizeBox->currentText(), QStringLiteral("16px"));
         QVERIFY(w.LabelSize->text().startsWith(QStringLiteral("16px, maximum size will be ")));
         // Enter takes what is typed, and the parser says what is wrong with it.
-        Program::Type(w.ComboPoint, QStringLiteral("12 p"));
+        Program::Type(w.SizeBox, QStringLiteral("12 p"));
         QCOMPARE(p.reports, QStringList{QStringLiteral("Size: '12 p' is not a valid integer value.")});
     }
 
@@ -209,10 +257,10 @@ private slots:
         Program p;
         QVERIFY(p.Start());
         QVERIFY(p.main->OpenFontFile(k7x14));
-        Program::Type(p.main->ComboPoint, QStringLiteral("10"));
+        Program::Type(p.main->SizeBox, QStringLiteral("10"));
         QCOMPARE(p.reports.size(), 1);
         QVERIFY2(p.reports.front().contains(QStringLiteral("write '14px'")), qPrintable(p.reports.front()));
-        QCOMPARE(p.main->ComboPoint->currentText(), QStringLiteral("10"));
+        QCOMPARE(p.main->SizeBox->currentText(), QStringLiteral("10"));
     }
 
     // Everything at once, as a person sets it up for a small display: 16
@@ -232,8 +280,8 @@ private slots:
                                                                               "Print \"12:59 \xE2\x9C\x93\"\r\n");
         QVERIFY(!program.isEmpty());
 
-        Program::Type(w.ComboFont, QStringLiteral("DejaVu Sans"));
-        Program::Type(w.ComboPoint, QStringLiteral("16px"));
+        Program::Type(w.FontBox, QStringLiteral("DejaVu Sans"));
+        Program::Type(w.SizeBox, QStringLiteral("16px"));
         QVERIFY(w.LabelSize->text().startsWith(QStringLiteral("16px, maximum size will be ")));
 
         // The range: the program's characters alone, and the one the code page lacks said.
@@ -335,7 +383,7 @@ private slots:
         QCOMPARE(again.model->Glyphs(), p.model->Glyphs());
         QVERIFY(again.main->TabularDigitsItem->isChecked());
         QCOMPARE(again.model->Budget(), std::to_string(bytes));
-        QCOMPARE(again.main->ComboPoint->currentText(), QStringLiteral("16px"));
+        QCOMPARE(again.main->SizeBox->currentText(), QStringLiteral("16px"));
         QStringList listed;
         again.dialogs.modal = [&](QDialog& dialog) {
             listed = Rows(dynamic_cast<GlyphSourcesDialog&>(dialog).List);
@@ -362,8 +410,8 @@ private slots:
         Program p;
         QVERIFY(p.Start());
         MainWindow& w = *p.main;
-        Program::Type(w.ComboFont, QStringLiteral("DejaVu Sans"));
-        Program::Type(w.ComboPoint, QStringLiteral("16px"));
+        Program::Type(w.FontBox, QStringLiteral("DejaVu Sans"));
+        Program::Type(w.SizeBox, QStringLiteral("16px"));
         p.dialogs.openGlyphFont = [&] { return battery; };
         QStringList labels;
         QImage shown;
@@ -446,6 +494,76 @@ private slots:
     // What the glyph-sources dialog refuses, it refuses before it closes, in
     // the parser's words (Add for what the parser reads, Ok for what opening
     // the fonts tells); the dialog stays open, and nothing is taken.
+    // Options > Inverted Glyphs: the command line's --invert bytes, and the
+    // next start has it.
+    void invertedGlyphsAreTheCommandLines()
+    {
+        const QString file = QString::fromStdString(kFonts + "/project.bdf");
+        Program p;
+        QVERIFY(p.Start());
+        MainWindow& w = *p.main;
+        p.dialogs.openFontFile = [&] { return file; };
+        w.OpenFontFileItem->trigger();
+        Program::Type(w.SizeBox, QStringLiteral("9"));
+        auto* invert = w.findChild<QAction*>(QStringLiteral("InvertItem"));
+        QVERIFY(invert);
+        QCOMPARE(invert->text(), QStringLiteral("&Inverted Glyphs"));
+        QVERIFY(!invert->isChecked());
+        invert->trigger();
+        QVERIFY(invert->isChecked());
+        QVERIFY(p.model->Options().invert);
+        p.Convert();
+        QVERIFY2(p.reports.isEmpty(), qPrintable(p.reports.join(QLatin1Char('\n'))));
+        const CliResult cli = RunCli({QStringLiteral("--font-file"), file, QStringLiteral("--size"),
+                                      QStringLiteral("9"), QStringLiteral("--invert")});
+        QCOMPARE(cli.exit, 0);
+        QCOMPARE(QByteArray::fromStdString(p.model->Document().Text()), cli.out);
+
+        w.close();
+        Program again(true);
+        QVERIFY(again.Start());
+        QVERIFY(again.model->Options().invert);
+        QVERIFY(again.main->findChild<QAction*>(QStringLiteral("InvertItem"))->isChecked());
+    }
+
+    // A project in row scan shows the scan items, the row scan checked; the
+    // next start keeps the scan and shows it still.
+    void aProjectsRowScanShowsAndIsKept()
+    {
+        const QString path = Scratch::Get().WriteFile(
+            QStringLiteral("rows.fcproj"),
+            QByteArray::fromStdString("font-converter-project 1\nfont-file = " + kFonts +
+                                      "/project.bdf\nsize = 9\nrange = 65 - 66\nscan = rows\n"));
+        QVERIFY(!path.isEmpty());
+        Program p;
+        QVERIFY(p.Start());
+        MainWindow& w = *p.main;
+        QVERIFY(!w.ScanAlongXItem->isVisible());
+        p.dialogs.openProject = [&] { return path; };
+        w.OpenProjectItem->trigger();
+        QVERIFY2(p.reports.isEmpty(), qPrintable(p.reports.join(QLatin1Char('\n'))));
+        QVERIFY(p.model->Options().scan == fc::Scan::Rows);
+        for (QAction* scan : {w.ScanAlongXItem, w.ScanAlongYItem}) {
+            QVERIFY(scan->isVisible());
+            QVERIFY(scan->isEnabled());
+        }
+        QVERIFY(w.ScanAlongXItem->isChecked());
+        QVERIFY(!w.ScanAlongYItem->isChecked());
+        p.Convert();
+        QVERIFY(fc::ReadIncludeFile(p.model->Document().Text()).rowScan);
+
+        w.close();
+        Program again(true);
+        QVERIFY(again.Start());
+        QVERIFY(again.model->Options().scan == fc::Scan::Rows);
+        QVERIFY(again.main->ScanAlongXItem->isVisible());
+        QVERIFY(again.main->ScanAlongXItem->isChecked());
+        // Back to columns from the menu: the items stay for the session.
+        again.main->ScanAlongYItem->trigger();
+        QVERIFY(again.model->Options().scan == fc::Scan::Columns);
+        QVERIFY(again.main->ScanAlongYItem->isVisible());
+    }
+
     void theGlyphDialogRefusesBeforeItCloses_data()
     {
         QTest::addColumn<QString>("codes");
@@ -484,7 +602,7 @@ private slots:
         QFETCH(QString, message);
         Program p;
         QVERIFY(p.Start());
-        Program::Type(p.main->ComboFont, QStringLiteral("DejaVu Sans"));
+        Program::Type(p.main->FontBox, QStringLiteral("DejaVu Sans"));
         p.model->SetGlyphs({"176=U+00B0"});
         QStringList notes, rows;
         bool open = false;
@@ -613,6 +731,38 @@ private slots:
         QCOMPARE(p.reports.size(), 1);
         QVERIFY2(p.reports.front().contains(QStringLiteral("gone.bas")), qPrintable(p.reports.front()));
         QCOMPARE(p.model->RangeText(), std::string(fc::kDefaultRangeText));
+    }
+
+    // A program of megabytes is read off the window's thread: the dialog
+    // answers meanwhile, says it is reading, and takes the codes when done.
+    void aLargeProgramIsReadOffTheWindowsThread()
+    {
+        Program p;
+        QVERIFY(p.Start());
+        QByteArray text;
+        while (text.size() < (3 << 20)) text += "Print \"A\" ' \"Z\"\n";
+        text += "Print \"\xC2\xB0\"\n";
+        const QString program = Scratch::Get().WriteFile(QStringLiteral("large.bas"), text);
+        QVERIFY(!program.isEmpty());
+        bool busy = false;
+        QString note, joined;
+        p.dialogs.range = [&](RangeDialog& d) {
+            d.EditRange->setText(QStringLiteral("48 - 57"));
+            p.dialogs.openProgram = [&] { return program; };
+            QTest::mouseClick(d.FromProgram, Qt::LeftButton);
+            busy = !d.FromProgram->isEnabled() && !d.Ok->isEnabled();
+            note = d.RangeNote->text();
+            for (int wait = 0; wait < 500 && !d.FromProgram->isEnabled(); ++wait) QTest::qWait(20);
+            joined = d.EditRange->text();
+            QTest::mouseClick(d.Ok, Qt::LeftButton);
+            return d.result();
+        };
+        p.main->SetRangeItem->trigger();
+        QVERIFY(busy);
+        QCOMPARE(note, QStringLiteral("Reading the program..."));
+        QCOMPARE(joined, QStringLiteral("48 - 57, 65, 176"));
+        QCOMPARE(p.model->RangeText(), std::string("48 - 57, 65, 176"));
+        QVERIFY(p.reports.isEmpty());
     }
 };
 

@@ -48,9 +48,9 @@ State StateOf(MainWindow& w)
             m.RangeText(),
             m.Options().fixedWidth,
             m.FontFile(),
-            w.ComboFont->currentText(),
-            w.ComboStyle->currentText(),
-            w.ComboPoint->currentText()};
+            w.FontBox->currentText(),
+            w.StyleBox->currentText(),
+            w.SizeBox->currentText()};
 }
 
 }  // namespace
@@ -87,18 +87,18 @@ private slots:
         p.Convert();
         p.EditTable(QStringLiteral("' mine"));
         QVERIFY(p.model->TableEdited());
-        const std::string table = p.data->Memo->Text();
+        const std::string table = p.data->TableBox->Text();
         const State before = StateOf(w);
         p.discard = discard;
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w, kUiWaitMs));
 
         if (step == "size box") {
-            Program::Type(w.ComboPoint, QStringLiteral("12"));
+            Program::Type(w.SizeBox, QStringLiteral("12"));
         } else if (step == "style box") {
-            Program::Type(w.ComboStyle, QStringLiteral("Bold"));
+            Program::Type(w.StyleBox, QStringLiteral("Bold"));
         } else if (step == "font box") {
-            Program::Type(w.ComboFont, QStringLiteral("DejaVu Serif"));
+            Program::Type(w.FontBox, QStringLiteral("DejaVu Serif"));
         } else if (step == "range dialog") {
             p.dialogs.range = [](RangeDialog& dialog) {
                 dialog.EditRange->setText(QStringLiteral("65 - 90"));
@@ -112,7 +112,7 @@ private slots:
             w.FixedWidthItem->trigger();
         } else if (step == "font file") {
             // The fixture has one size; the box shows it before the file is opened.
-            p.Choose(w.ComboPoint, QStringLiteral("9"));
+            p.Choose(w.SizeBox, QStringLiteral("9"));
             p.dialogs.openFontFile = [] { return QString::fromStdString(kFixture); };
             w.OpenFontFileItem->trigger();
         } else {
@@ -123,14 +123,14 @@ private slots:
         QVERIFY(p.reports.isEmpty());
         if (discard) {
             // Gone, and replaced by what the step makes: nothing, or the new run's table.
-            QVERIFY(!p.data->Memo->toPlainText().contains(QStringLiteral("' mine")));
+            QVERIFY(!p.data->TableBox->toPlainText().contains(QStringLiteral("' mine")));
             QVERIFY(!p.model->TableEdited());
             QVERIFY(!(StateOf(w) == before) || step == "F5");
             if (step == "F5") QVERIFY(w.ConvertTimer->isActive());
             return;
         }
         // Kept: the text, the settings, the boxes and the menus as they were, and the reason said.
-        QCOMPARE(p.data->Memo->Text(), table);
+        QCOMPARE(p.data->TableBox->Text(), table);
         QVERIFY(p.model->TableEdited());
         QVERIFY(StateOf(w) == before);
         QVERIFY(CodePage(w, 1252)->isChecked());
@@ -138,7 +138,7 @@ private slots:
         QVERIFY(!w.ConvertTimer->isActive());
         QCOMPARE(p.Status(), kKept);
         // The entry an opened file would have added is not left behind.
-        QCOMPARE(w.ComboFont->findText(QStringLiteral("Fc Fixture")), -1);
+        QCOMPARE(w.FontBox->findText(QStringLiteral("Fc Fixture")), -1);
     }
 
     // What the program wrote itself is no edit; undone edits are none
@@ -152,32 +152,32 @@ private slots:
         p.model->SetRangeText("65");
         p.Convert();
         QVERIFY(!p.model->TableEdited());
-        Program::Type(w.ComboPoint, QStringLiteral("11"));
+        Program::Type(w.SizeBox, QStringLiteral("11"));
         QVERIFY(p.questions.isEmpty());
-        QVERIFY(p.data->Memo->Lines().empty());  // not edited: emptied without a word
+        QVERIFY(p.data->TableBox->Lines().empty());  // not edited: emptied without a word
 
         // Undo is on for the person's typing, and undoing it all is no edit.
         p.Convert();
         p.EditTable(QStringLiteral("' x"));
         QVERIFY(p.model->TableEdited());
         QVERIFY(p.model->Document().CanUndo());
-        QTest::keyClick(p.data->Memo, Qt::Key_Z, Qt::ControlModifier);
-        QVERIFY(!p.data->Memo->toPlainText().contains(QStringLiteral("' x")));
+        QTest::keyClick(p.data->TableBox, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(!p.data->TableBox->toPlainText().contains(QStringLiteral("' x")));
         QVERIFY(!p.model->TableEdited());
-        QTest::keyClick(p.data->Memo, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        QVERIFY(p.data->Memo->toPlainText().contains(QStringLiteral("' x")));
+        QTest::keyClick(p.data->TableBox, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(p.data->TableBox->toPlainText().contains(QStringLiteral("' x")));
         QVERIFY(p.model->TableEdited());
         // The program's own text cannot be undone away.
-        for (int i = 0; i < 5; ++i) QTest::keyClick(p.data->Memo, Qt::Key_Z, Qt::ControlModifier);
-        QVERIFY(p.data->Memo->toPlainText().contains(QStringLiteral("Code for A")));
+        for (int i = 0; i < 5; ++i) QTest::keyClick(p.data->TableBox, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(p.data->TableBox->toPlainText().contains(QStringLiteral("Code for A")));
 
         // A failed apply asks nothing and keeps the table.
         p.EditTable(QStringLiteral("' y"));
-        const std::string table = p.data->Memo->Text();
-        Program::Type(w.ComboPoint, QStringLiteral("abc"));
+        const std::string table = p.data->TableBox->Text();
+        Program::Type(w.SizeBox, QStringLiteral("abc"));
         QCOMPARE(p.reports, QStringList{"Size: 'abc' is not a valid integer value."});
         QVERIFY(p.questions.isEmpty());
-        QCOMPARE(p.data->Memo->Text(), table);
+        QCOMPARE(p.data->TableBox->Text(), table);
         QVERIFY(p.model->TableEdited());
 
         // Saved, the edits are kept in the file: nothing to ask about.
@@ -185,7 +185,7 @@ private slots:
         p.dialogs.saveTable = [&](const QString&) { return folder.filePath(QStringLiteral("t.inc")); };
         QVERIFY(p.data->SaveAs());
         QVERIFY(!p.model->TableEdited());
-        Program::Type(w.ComboPoint, QStringLiteral("12"));
+        Program::Type(w.SizeBox, QStringLiteral("12"));
         QVERIFY(p.questions.isEmpty());
         QCOMPARE(w.Model().CanvasPoints(), 12);
     }
@@ -209,8 +209,8 @@ private slots:
         Program p;
         QVERIFY(p.Start());
         MainWindow& w = *p.main;
-        QWidget* target = where == "size box"    ? static_cast<QWidget*>(w.ComboPoint)
-                          : where == "style box" ? static_cast<QWidget*>(w.ComboStyle)
+        QWidget* target = where == "size box"    ? static_cast<QWidget*>(w.SizeBox)
+                          : where == "style box" ? static_cast<QWidget*>(w.StyleBox)
                           : where == "grid"      ? static_cast<QWidget*>(w.Grid)
                                                  : static_cast<QWidget*>(w.ConvertButton);
         target->setFocus(Qt::TabFocusReason);
@@ -239,7 +239,7 @@ private slots:
         QVERIFY2(target->hasFocus(), qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
                                                                             : QStringLiteral("no focus")));
         if (command == "Ctrl+R, Ok") QCOMPARE(p.model->RangeText(), std::string("65 - 90"));
-        QCOMPARE(w.ComboFont->currentText(), QStringLiteral("Arial"));
+        QCOMPARE(w.FontBox->currentText(), QStringLiteral("Arial"));
     }
 
     // The person's day: in the size box, Set Range... and OK, then "14"
@@ -249,8 +249,8 @@ private slots:
         Program p;
         QVERIFY(p.Start());
         MainWindow& w = *p.main;
-        w.ComboPoint->setFocus(Qt::TabFocusReason);
-        QCOMPARE(w.ComboPoint->lineEdit()->selectedText(), QStringLiteral("10"));
+        w.SizeBox->setFocus(Qt::TabFocusReason);
+        QCOMPARE(w.SizeBox->lineEdit()->selectedText(), QStringLiteral("10"));
         p.dialogs.range = [](RangeDialog& dialog) {
             QTest::mouseClick(dialog.Ok, Qt::LeftButton);
             return dialog.result();
@@ -260,7 +260,7 @@ private slots:
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("14"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(w.Model().CanvasPoints(), 14);
-        QCOMPARE(w.ComboFont->currentText(), QStringLiteral("Arial"));
+        QCOMPARE(w.FontBox->currentText(), QStringLiteral("Arial"));
         QCOMPARE(w.Model().CanvasFontName(), std::string("Arial"));
     }
 
@@ -274,7 +274,7 @@ private slots:
         MainWindow& w = *p.main;
         const QColor grey(0x80, 0x80, 0x80);
         QCOMPARE(w.CellFrame->EdgeColour(), w.palette().color(QPalette::Highlight));  // the grid has it at the start
-        w.ComboFont->setFocus(Qt::TabFocusReason);
+        w.FontBox->setFocus(Qt::TabFocusReason);
         QCOMPARE(w.CellFrame->EdgeColour(), grey);
         QList<QWidget*> stops;
         for (int i = 0; i < 6; ++i) {
@@ -286,8 +286,7 @@ private slots:
                           : focused);
             if (stops.back() == w.Grid) QCOMPARE(w.CellFrame->EdgeColour(), w.palette().color(QPalette::Highlight));
         }
-        QCOMPARE(stops,
-                 (QList<QWidget*>{w.ComboStyle, w.ComboPoint, w.Grid, w.ConvertButton, w.CloseButton, w.ComboFont}));
+        QCOMPARE(stops, (QList<QWidget*>{w.StyleBox, w.SizeBox, w.Grid, w.ConvertButton, w.CloseButton, w.FontBox}));
         QCOMPARE(w.CellFrame->EdgeColour(), grey);
 
         w.ConvertButton->setFocus(Qt::TabFocusReason);
@@ -370,7 +369,7 @@ private slots:
         Program p;
         QVERIFY(p.Start());
         MainWindow& w = *p.main;
-        p.Choose(w.ComboFont, QStringLiteral("DejaVu Sans"));
+        p.Choose(w.FontBox, QStringLiteral("DejaVu Sans"));
         p.model->SetRangeText("161 - 251");
         CodePage(w, 874)->trigger();
         const fc::Measurement reference =
@@ -411,7 +410,7 @@ private slots:
         QVERIFY(p.Start());
         MainWindow& w = *p.main;
         // The stored name stands, drawn by a substitute: the font line and the status bar say so.
-        QCOMPARE(w.ComboFont->currentText(), QStringLiteral("Fc Gone Fixture"));
+        QCOMPARE(w.FontBox->currentText(), QStringLiteral("Fc Gone Fixture"));
         QVERIFY(p.model->FontFile().empty());
         const fc::ServedFont served = fc::ServedFamily("Fc Gone Fixture", fc::FontStyle::Regular);
         QCOMPARE(served.kind, fc::ServedFont::Kind::Substitute);
@@ -497,14 +496,14 @@ private slots:
         Program p;
         QVERIFY(p.Start());
         MainWindow& w = *p.main;
-        p.Choose(w.ComboFont, QStringLiteral("DejaVu Sans"));
+        p.Choose(w.FontBox, QStringLiteral("DejaVu Sans"));
         CodePage(w, 1251)->trigger();
         p.model->SetRangeText("192 - 193");
         p.Convert();
         const QString cyrillic = QString::fromUtf8("' Code for \u0410");
-        QVERIFY(p.data->Memo->toPlainText().contains(cyrillic));
+        QVERIFY(p.data->TableBox->toPlainText().contains(cyrillic));
         p.EditTable(QStringLiteral("' mine"));
-        const std::string bytes = p.data->Memo->Text();
+        const std::string bytes = p.data->TableBox->Text();
         QVERIFY(bytes.find("' Code for \xC0") != std::string::npos);
 
         // Cancel: nothing changes, and the text still reads in 1251.
@@ -512,17 +511,17 @@ private slots:
         QCOMPARE(p.questions.size(), 1);
         QVERIFY(CodePage(w, 1251)->isChecked());
         QCOMPARE(w.Model().CodePage(), 1251);
-        QCOMPARE(p.data->Memo->CodePage(), 1251);
-        QCOMPARE(p.data->Memo->Text(), bytes);
-        QVERIFY(p.data->Memo->toPlainText().contains(cyrillic));
+        QCOMPARE(p.data->TableBox->CodePage(), 1251);
+        QCOMPARE(p.data->TableBox->Text(), bytes);
+        QVERIFY(p.data->TableBox->toPlainText().contains(cyrillic));
 
         // Discard: measured in 1252, and the emptied window takes its code page.
         p.discard = true;
         CodePage(w, 1252)->trigger();
         QCOMPARE(w.Model().CodePage(), 1252);
         QVERIFY(CodePage(w, 1252)->isChecked());
-        QVERIFY(p.data->Memo->Lines().empty());
-        QCOMPARE(p.data->Memo->CodePage(), 1252);
+        QVERIFY(p.data->TableBox->Lines().empty());
+        QCOMPARE(p.data->TableBox->CodePage(), 1252);
         QCOMPARE(w.Model().GlyphSetMeasured()->Items.front().Char, char32_t(0xC0));
     }
 
@@ -533,26 +532,26 @@ private slots:
         Program p;
         QVERIFY(p.Start());
         MainWindow& w = *p.main;
-        QCOMPARE(w.ComboFont->accessibleName(), QStringLiteral("Font"));
-        QCOMPARE(w.ComboStyle->accessibleName(), QStringLiteral("Style"));
-        QCOMPARE(w.ComboPoint->accessibleName(), QStringLiteral("Size"));
+        QCOMPARE(w.FontBox->accessibleName(), QStringLiteral("Font"));
+        QCOMPARE(w.StyleBox->accessibleName(), QStringLiteral("Style"));
+        QCOMPARE(w.SizeBox->accessibleName(), QStringLiteral("Size"));
         QCOMPARE(w.windowTitle(), QString::fromLatin1(kApplicationTitle));
 
-        Program::Type(w.ComboStyle, QStringLiteral("bold italic"));
+        Program::Type(w.StyleBox, QStringLiteral("bold italic"));
         QCOMPARE(w.LabelFont->text(), QStringLiteral("Arial (Bold Italic)"));
         QVERIFY(!w.LabelFont->Elided());
 
         // A name the window widens for is shown whole; one wider than the
         // screen's room is cut with an ellipsis.
         const QString fits = QStringLiteral("Zz A Family Name Too Long For The Line Under The Grid");
-        Program::Type(w.ComboFont, fits);
+        Program::Type(w.FontBox, fits);
         QVERIFY(w.LabelFont->text().startsWith(fits));
         QVERIFY(!w.LabelFont->Elided());
         QVERIFY(w.frameGeometry().right() <= w.screen()->availableGeometry().right());
         QString name = QStringLiteral("Zz A Family Name Far Too Long For The Line Under The Grid Of The Window");
         while (QFontMetrics(w.LabelFont->font()).horizontalAdvance(name) < w.screen()->availableGeometry().width())
             name += QStringLiteral(" And More");
-        Program::Type(w.ComboFont, name);
+        Program::Type(w.FontBox, name);
         QVERIFY(w.LabelFont->text().startsWith(name));
         QVERIFY(w.LabelFont->Elided());
         const QString shown = w.LabelFont->ShownText();

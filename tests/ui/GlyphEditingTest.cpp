@@ -55,8 +55,8 @@ std::vector<fc::GlyphPixels> PixelsOf(const fc::DecodedTable& table)
 // The data window holding a table as a run leaves it, the Preview shown on it and read.
 PreviewWindow& ShowTable(Program& p, const std::string& text)
 {
-    p.data->Memo->ClearForCodePage(fc::kDefaultCodePage);
-    p.data->Memo->Append(text);
+    p.data->TableBox->ClearForCodePage(fc::kDefaultCodePage);
+    p.data->TableBox->Append(text);
     p.data->ShowPreview();
     PreviewWindow& preview = *p.data->Preview;
     // The caller's QVERIFY(!preview.Pending()) reports a table never read.
@@ -129,7 +129,7 @@ private slots:
         QVERIFY(p.Start());
         PreviewWindow& preview = ShowTable(p, original);
         QVERIFY(!preview.Pending());
-        TableTextBox* memo = p.data->Memo;
+        TableTextBox* memo = p.data->TableBox;
         QWidget* sheet = preview.Sheet;
         QWidget* viewport = preview.Sheet->viewport();
         QVERIFY2(preview.Editing(), qPrintable(QString::fromStdString(preview.Editor().Refusal())));
@@ -291,7 +291,7 @@ private slots:
         PreviewWindow& preview = ShowTable(p, original);
         QVERIFY(!preview.Pending());
         QWidget* viewport = preview.Sheet->viewport();
-        TableTextBox* memo = p.data->Memo;
+        TableTextBox* memo = p.data->TableBox;
         // Across the top row of "A" (glyph 2), with the first pixel's new state.
         const fc::GlyphPixels before = fc::GlyphPixels::Of(preview.Table().glyphs[2]);
         const bool ink = !before.Ink(0, 0);
@@ -345,7 +345,7 @@ private slots:
         preview.Sheet->setFocus();
         QTest::keyClick(preview.Sheet, Qt::Key_Space);
         QTest::keyClick(preview.Sheet, Qt::Key_Delete);
-        QCOMPARE(p.data->Memo->Text(), original);
+        QCOMPARE(p.data->TableBox->Text(), original);
         // The click still chose the glyph whose bytes are shown.
         QCOMPARE(preview.Editor().At().glyph, 2);
         preview.Magnification->setValue(4);
@@ -360,7 +360,7 @@ private slots:
         QCOMPARE(preview.EditHint->text(),
                  QStringLiteral("View only: ") + QString::fromStdString(fc::EditRefusal(fc::ReadIncludeFile(damaged))));
         QTest::mouseClick(viewport, Qt::LeftButton, {}, PixelPoint(preview, 2, 1, 1));
-        QCOMPARE(p.data->Memo->Text(), damaged);
+        QCOMPARE(p.data->TableBox->Text(), damaged);
     }
 
     // The bytes of the glyph under the pointer, as the table holds them; the
@@ -426,7 +426,7 @@ private slots:
         p.dialogs.openIncludeFile = [&] { return golden; };
         p.main->OpenIncludeFileItem->trigger();
         QVERIFY(p.reports.isEmpty());
-        QCOMPARE(p.data->Memo->Text(), bytes);
+        QCOMPARE(p.data->TableBox->Text(), bytes);
         QCOMPARE(p.Status(), QStringLiteral(" Opened ") + golden);
         // As if a run had just written it: nothing to undo, no edit.
         QVERIFY(!p.model->Document().CanUndo());
@@ -485,7 +485,7 @@ private slots:
         QVERIFY(!preview.Editing());
         QVERIFY(preview.EditHint->text().startsWith(QStringLiteral("View only: ")));
         QVERIFY(!preview.Toggle());
-        QCOMPARE(p.data->Memo->Text(), damaged);
+        QCOMPARE(p.data->TableBox->Text(), damaged);
 
         // Too large: refused with the reason, the text stays.
         const QString largePath = dir.filePath(QStringLiteral("large.inc"));
@@ -493,23 +493,23 @@ private slots:
         QVERIFY(!p.main->OpenIncludeFile(largePath));
         QCOMPARE(p.reports.size(), 1);
         QVERIFY(p.reports.front().contains(QStringLiteral("larger than 4194304 bytes")));
-        QCOMPARE(p.data->Memo->Text(), damaged);
+        QCOMPARE(p.data->TableBox->Text(), damaged);
         p.reports.clear();
 
         // An edited table is asked for; kept, nothing is opened.
         QVERIFY(p.main->OpenIncludeFile(lfPath));
         QTRY_VERIFY(!preview.Pending());
         QVERIFY(preview.Toggle());
-        const std::string edited = p.data->Memo->Text();
+        const std::string edited = p.data->TableBox->Text();
         p.discard = false;
         QVERIFY(!p.main->OpenIncludeFile(damagedPath));
         QCOMPARE(p.questions.size(), 1);
-        QCOMPARE(p.data->Memo->Text(), edited);
+        QCOMPARE(p.data->TableBox->Text(), edited);
         QCOMPARE(p.Status(), QStringLiteral(" Not opened: your changes to the table are kept"));
         p.discard = true;
         QVERIFY(p.main->OpenIncludeFile(damagedPath));
         QCOMPARE(p.questions.size(), 2);
-        QCOMPARE(p.data->Memo->Text(), damaged);
+        QCOMPARE(p.data->TableBox->Text(), damaged);
     }
 
     // A person fixes a glyph of an opened file with the mouse and the keys,
@@ -541,7 +541,7 @@ private slots:
         fc::GlyphPixels want = a;
         want.Set(0, 0, !a.Ink(0, 0));
         want.Set(1, 0, !a.Ink(1, 0));
-        QCOMPARE(fc::GlyphPixels::Of(fc::ReadIncludeFile(p.data->Memo->Text()).glyphs[2]), want);
+        QCOMPARE(fc::GlyphPixels::Of(fc::ReadIncludeFile(p.data->TableBox->Text()).glyphs[2]), want);
         QVERIFY(p.model->TableEdited());
 
         // Saved where it was opened; read back sound with the pixels edited.
@@ -572,13 +572,13 @@ private slots:
         Program p;
         QVERIFY(p.Start());
         // The fixture has one size, 12 pixels: 9 points at 96 dpi.
-        Program::Type(p.main->ComboPoint, QStringLiteral("9"));
+        Program::Type(p.main->SizeBox, QStringLiteral("9"));
         p.model->SetRangeText("32, 33, 65");
         QVERIFY(p.main->OpenFontFile(QString::fromStdString(kFonts + "/fixture.bdf")));
         const QString before = p.main->LabelSize->text();
         QVERIFY(!before.endsWith(QStringLiteral("bytes")));
         p.Convert();
-        const fc::DecodedTable table = fc::ReadIncludeFile(p.data->Memo->Text());
+        const fc::DecodedTable table = fc::ReadIncludeFile(p.data->TableBox->Text());
         QCOMPARE(p.main->LabelSize->text(),
                  before + QStringLiteral(", %1 bytes").arg(QString::fromStdString(fc::GroupedNumber(table.dataBytes))));
     }

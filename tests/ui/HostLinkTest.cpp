@@ -77,9 +77,9 @@ private slots:
         };
         qsizetype seen = calls.size();
         for (const Case& c : cases) {
-            p.Choose(w.ComboFont, QString::fromLatin1(c.font));
-            p.Choose(w.ComboStyle, QString::fromLatin1(c.style));
-            p.Choose(w.ComboPoint, QString::fromLatin1(c.size));
+            p.Choose(w.FontBox, QString::fromLatin1(c.font));
+            p.Choose(w.StyleBox, QString::fromLatin1(c.style));
+            p.Choose(w.SizeBox, QString::fromLatin1(c.size));
             QTest::mouseClick(w.ConvertButton, Qt::LeftButton);
             const QStringList statuses = p.RunTicks();
             QVERIFY(!statuses.isEmpty());

@@ -494,4 +494,29 @@ TEST(MainModelRange, FromAProgramAddsItsCharactersAsRangeText)
     EXPECT_THROW(fc::ui::MainModel::RangeFromProgram(path, 1252, ""), fc::Error);
 }
 
+// The program's codes join the range text the person typed without
+// changing what that text selects: a range that ends in a dash or opens a
+// quote would swallow codes written after it, so then the range comes back
+// as the codes both select.
+TEST(MainModelRange, FromAProgramKeepsWhatTheRangeSelected)
+{
+    const std::string path = ::testing::TempDir() + "/from-a-program-joined.bas";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("Print \"j\"\n", f);
+    std::fclose(f);
+    for (const char* range : {"65 -", "\"65", "65, \"66", "- 65", "48 - 57", "$41"}) {
+        SCOPED_TRACE(range);
+        const std::string text = fc::ui::MainModel::RangeFromProgram(path, 1252, range).rangeText;
+        fc::CodeSet expected = fc::RangeCodes(range);
+        expected['j'] = true;
+        const fc::CodeSet got = fc::RangeCodes(text);
+        for (int code = 32; code <= 255; ++code)
+            EXPECT_EQ(got[static_cast<std::size_t>(code)], expected[static_cast<std::size_t>(code)])
+                << "code " << code << " in " << text;
+    }
+    EXPECT_EQ(fc::ui::MainModel::RangeFromProgram(path, 1252, "48 - 57").rangeText, "48 - 57, 106");
+    std::remove(path.c_str());
+}
+
 }  // namespace

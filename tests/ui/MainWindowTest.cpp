@@ -147,22 +147,22 @@ private slots:
             // Listed as Windows shows it, drawn with its metric-compatible family, and said so.
             QVERIFY(haveArial);
             if (fc::ServedFamily("Arial", fc::FontStyle::Regular).kind == fc::ServedFont::Kind::MetricAlias)
-                QCOMPARE(w.ComboFont->toolTip(), QStringLiteral("Arial - drawn with Liberation Sans"));
+                QCOMPARE(w.FontBox->toolTip(), QStringLiteral("Arial - drawn with Liberation Sans"));
         }
-        QCOMPARE(w.ComboFont->ItemIndex() >= 0, haveArial);
-        QCOMPARE(w.ComboFont->currentText(), QStringLiteral("Arial"));
+        QCOMPARE(w.FontBox->ItemIndex() >= 0, haveArial);
+        QCOMPARE(w.FontBox->currentText(), QStringLiteral("Arial"));
         QCOMPARE(w.LabelFont->text(), QStringLiteral("Arial"));
         QCOMPARE(w.Model().CanvasFontName(), std::string("Arial"));
-        QCOMPARE(w.ComboStyle->currentText(), QStringLiteral("Regular"));
-        QCOMPARE(w.ComboPoint->currentText(), QStringLiteral("10"));
+        QCOMPARE(w.StyleBox->currentText(), QStringLiteral("Regular"));
+        QCOMPARE(w.SizeBox->currentText(), QStringLiteral("10"));
 
         // The lists the boxes offer.
         QStringList listed;
         for (const auto& f : fonts) listed.push_back(QString::fromStdString(f));
         QStringList fontItems, styleItems, sizeItems, expectedSizes;
-        for (int i = 0; i < w.ComboFont->count(); ++i) fontItems << w.ComboFont->itemText(i);
-        for (int i = 0; i < w.ComboStyle->count(); ++i) styleItems << w.ComboStyle->itemText(i);
-        for (int i = 0; i < w.ComboPoint->count(); ++i) sizeItems << w.ComboPoint->itemText(i);
+        for (int i = 0; i < w.FontBox->count(); ++i) fontItems << w.FontBox->itemText(i);
+        for (int i = 0; i < w.StyleBox->count(); ++i) styleItems << w.StyleBox->itemText(i);
+        for (int i = 0; i < w.SizeBox->count(); ++i) sizeItems << w.SizeBox->itemText(i);
         for (int s = 8; s <= 36; ++s) expectedSizes << QString::number(s);
         expectedSizes << QString();
         QCOMPARE(fontItems, listed);
@@ -185,8 +185,8 @@ private slots:
         QVERIFY(!w.FontNamePreview->isVisible());
         QCOMPARE(w.windowTitle(), QStringLiteral("Font Converter"));
         // No table before the first Convert: the data window says so without holding it as text.
-        QVERIFY(p.data->Memo->Lines().empty());
-        QVERIFY(p.data->Memo->placeholderText().contains(QStringLiteral("press Convert")));
+        QVERIFY(p.data->TableBox->Lines().empty());
+        QVERIFY(p.data->TableBox->placeholderText().contains(QStringLiteral("press Convert")));
         QVERIFY(!p.data->isVisible());
 
         // The options start at a column-scan Code table of proportional glyphs; the menu shows them.
@@ -266,31 +266,31 @@ private slots:
         Program p;
         QVERIFY(p.Start());
         MainWindow& w = *p.main;
-        p.Choose(w.ComboFont, QStringLiteral("DejaVu Sans"));
+        p.Choose(w.FontBox, QStringLiteral("DejaVu Sans"));
 
         const QString fontLineBefore = w.LabelFont->text();
 
-        Program::TypeOnly(w.ComboStyle, typed);
+        Program::TypeOnly(w.StyleBox, typed);
 
         // Nothing applied while typing; focus and caret stay in the box.
-        QCOMPARE(w.ComboStyle->currentText(), text);
-        QCOMPARE(w.ComboStyle->lineEdit()->selectedText(), selected);
-        QVERIFY(w.ComboStyle->hasFocus());
+        QCOMPARE(w.StyleBox->currentText(), text);
+        QCOMPARE(w.StyleBox->lineEdit()->selectedText(), selected);
+        QVERIFY(w.StyleBox->hasFocus());
         QCOMPARE(w.LabelFont->text(), fontLineBefore);
         QVERIFY(w.Model().CanvasStyle() == fc::FontStyle::Regular);
-        QVERIFY(p.data->Memo->Lines().empty());
+        QVERIFY(p.data->TableBox->Lines().empty());
 
-        QTest::keyClick(w.ComboStyle, Qt::Key_Return);
+        QTest::keyClick(w.StyleBox, Qt::Key_Return);
 
         // Enter applies what the box shows, in the list's spelling; the focus is still in the box.
-        QVERIFY(w.ComboStyle->hasFocus());
-        QCOMPARE(w.ComboStyle->currentText(), applied);
-        QCOMPARE(w.ComboStyle->lineEdit()->cursorPosition(), applied.size());
+        QVERIFY(w.StyleBox->hasFocus());
+        QCOMPARE(w.StyleBox->currentText(), applied);
+        QCOMPARE(w.StyleBox->lineEdit()->cursorPosition(), applied.size());
         QCOMPARE(w.LabelFont->text(), report.isEmpty() ? fontLine : fontLineBefore);
         QCOMPARE(p.Status(), QStringLiteral(" Ready"));
         const fc::FontStyle expected = fc::ParseStyle(text.toStdString()).value_or(fc::FontStyle::Regular);
         QVERIFY(w.Model().CanvasStyle() == expected);
-        QVERIFY(p.data->Memo->Lines().empty());
+        QVERIFY(p.data->TableBox->Lines().empty());
         if (!report.isEmpty()) {
             // Both programs refuse the same text with the same words.
             QCOMPARE(p.reports, QStringList{report});
@@ -311,31 +311,31 @@ private slots:
         QGuiApplication::clipboard()->setText(QStringLiteral("before the run"));
 
         // "1" is completed to "10" on offer, and a pause does not apply the offer.
-        Program::TypeOnly(w.ComboPoint, QStringLiteral("1"));
-        QCOMPARE(w.ComboPoint->currentText(), QStringLiteral("10"));
-        QCOMPARE(w.ComboPoint->lineEdit()->selectedText(), QStringLiteral("0"));
+        Program::TypeOnly(w.SizeBox, QStringLiteral("1"));
+        QCOMPARE(w.SizeBox->currentText(), QStringLiteral("10"));
+        QCOMPARE(w.SizeBox->lineEdit()->selectedText(), QStringLiteral("0"));
         QTest::qWait(AutoComboBox::kTypingPause + 300);
         QCOMPARE(w.Model().CanvasPoints(), 10);
-        QVERIFY(w.ComboPoint->hasFocus());
+        QVERIFY(w.SizeBox->hasFocus());
 
         // "4" replaces the offer; the pause after it applies 14, the caret still in the box.
-        QTest::keyClicks(w.ComboPoint, QStringLiteral("4"));
-        QCOMPARE(w.ComboPoint->currentText(), QStringLiteral("14"));
-        QCOMPARE(w.ComboFont->currentText(), QStringLiteral("Arial"));
+        QTest::keyClicks(w.SizeBox, QStringLiteral("4"));
+        QCOMPARE(w.SizeBox->currentText(), QStringLiteral("14"));
+        QCOMPARE(w.FontBox->currentText(), QStringLiteral("Arial"));
         QTRY_COMPARE(w.Model().CanvasPoints(), 14);
         QCOMPARE(w.LabelSize->text(), SizeLineFor("Arial", "14"));
-        QVERIFY(w.ComboPoint->hasFocus());
-        QCOMPARE(w.ComboPoint->lineEdit()->cursorPosition(), 2);
-        QCOMPARE(w.ComboFont->currentText(), QStringLiteral("Arial"));
+        QVERIFY(w.SizeBox->hasFocus());
+        QCOMPARE(w.SizeBox->lineEdit()->cursorPosition(), 2);
+        QCOMPARE(w.FontBox->currentText(), QStringLiteral("Arial"));
 
         // Leaving the box accepts an offer: "2" gives 20, and Tab goes on to the grid below the boxes.
-        Program::TypeOnly(w.ComboPoint, QStringLiteral("2"));
-        QTest::keyClick(w.ComboPoint, Qt::Key_Tab);
+        Program::TypeOnly(w.SizeBox, QStringLiteral("2"));
+        QTest::keyClick(w.SizeBox, Qt::Key_Tab);
         QCOMPARE(w.Model().CanvasPoints(), 20);
         QVERIFY(w.Grid->hasFocus());
 
         // Typing 14 again and pressing Convert converts 14 points.
-        Program::TypeOnly(w.ComboPoint, QStringLiteral("14"));
+        Program::TypeOnly(w.SizeBox, QStringLiteral("14"));
         QTest::mouseClick(w.ConvertButton, Qt::LeftButton);
         p.RunTicks();
         QCOMPARE(ClipboardText(), CommandLineText("Arial", "Regular", "14", DefaultOptions(), "32 - 126"));
@@ -348,21 +348,21 @@ private slots:
         QVERIFY(p.Start());
         MainWindow& w = *p.main;
         // A pick from the list applies at once, like the style and size boxes.
-        const int index = w.ComboFont->IndexOfNoCase(QStringLiteral("DejaVu Sans Mono"));
+        const int index = w.FontBox->IndexOfNoCase(QStringLiteral("DejaVu Sans Mono"));
         QVERIFY(index >= 0);
-        w.ComboFont->setCurrentIndex(index);
-        emit w.ComboFont->activated(index);
+        w.FontBox->setCurrentIndex(index);
+        emit w.FontBox->activated(index);
         QCOMPARE(w.Model().CanvasFontName(), std::string("DejaVu Sans Mono"));
         QCOMPARE(w.LabelSize->text(), SizeLineFor("DejaVu Sans Mono", "10"));
         QCOMPARE(w.LabelFont->text(), QStringLiteral("DejaVu Sans Mono"));
-        QCOMPARE(w.ComboFont->toolTip(), QString());  // installed: nothing to say
+        QCOMPARE(w.FontBox->toolTip(), QString());  // installed: nothing to say
 
         // A typed name: applied after Enter, the substitute said on the box.
-        Program::Type(w.ComboFont, QStringLiteral("Zz No Such Font"));
+        Program::Type(w.FontBox, QStringLiteral("Zz No Such Font"));
         QCOMPARE(w.Model().CanvasFontName(), std::string("Zz No Such Font"));
-        QVERIFY(w.ComboFont->hasFocus());
+        QVERIFY(w.FontBox->hasFocus());
         const fc::ServedFont served = fc::ServedFamily("Zz No Such Font", fc::FontStyle::Regular);
-        QCOMPARE(w.ComboFont->toolTip(),
+        QCOMPARE(w.FontBox->toolTip(),
                  QStringLiteral("Zz No Such Font - drawn with ") + QString::fromStdString(served.family));
         QVERIFY(p.reports.isEmpty());
     }
@@ -378,23 +378,23 @@ private slots:
         const auto items = GlyphCount(model);
         const int cellWidth = model.GlyphSetMeasured()->CellWidth;
         // A table in the data window, as a run leaves it.
-        p.data->Memo->Append("' a table");
+        p.data->TableBox->Append("' a table");
         // A style set in the box but not yet applied: the failed step comes after the style.
         {
-            const QSignalBlocker quiet(w.ComboStyle);
-            w.ComboStyle->SetItemIndex(w.ComboStyle->IndexOfNoCase(QStringLiteral("Italic")));
+            const QSignalBlocker quiet(w.StyleBox);
+            w.StyleBox->SetItemIndex(w.StyleBox->IndexOfNoCase(QStringLiteral("Italic")));
         }
 
-        Program::TypeOnly(w.ComboPoint, QStringLiteral("abc"));
+        Program::TypeOnly(w.SizeBox, QStringLiteral("abc"));
         QVERIFY(p.reports.isEmpty());  // not per keystroke
-        QTest::keyClick(w.ComboPoint, Qt::Key_Return);
+        QTest::keyClick(w.SizeBox, Qt::Key_Return);
 
         // Once, when applied, naming the box.
         QCOMPARE(p.reports, QStringList{"Size: 'abc' is not a valid integer value."});
-        QVERIFY(w.ComboPoint->hasFocus());
+        QVERIFY(w.SizeBox->hasFocus());
         // Nothing of the refused settings is taken, the style box's Italic
         // neither; the table and the grid stay as they were.
-        QCOMPARE(p.data->Memo->Lines(), std::vector<std::string>{"' a table"});
+        QCOMPARE(p.data->TableBox->Lines(), std::vector<std::string>{"' a table"});
         QVERIFY(AllMarks(model, fc::Mark::Unscanned));
         QVERIFY(model.CanvasStyle() == fc::FontStyle::Regular);
         // Skipped after it: no measurement, no status, the preview not shown.
@@ -413,9 +413,9 @@ private slots:
         // Nothing is converting: the status bar says so.
         QCOMPARE(p.Status(), QStringLiteral(" Ready"));
         QVERIFY(!w.ConvertTimer->isActive());
-        QVERIFY(w.ComboFont->isEnabled());
-        QVERIFY(w.ComboStyle->isEnabled());
-        QVERIFY(w.ComboPoint->isEnabled());
+        QVERIFY(w.FontBox->isEnabled());
+        QVERIFY(w.StyleBox->isEnabled());
+        QVERIFY(w.SizeBox->isEnabled());
         QVERIFY(w.ConvertButton->isEnabled());
     }
 
@@ -455,18 +455,18 @@ private slots:
         p.model->SetRangeText(range.toStdString());
         if (cdata) w.AsCdataTableItem->trigger();
         if (fixed) w.FixedWidthItem->trigger();
-        p.Choose(w.ComboFont, font);
-        p.Choose(w.ComboStyle, style);
-        p.Choose(w.ComboPoint, size);
+        p.Choose(w.FontBox, font);
+        p.Choose(w.StyleBox, style);
+        p.Choose(w.SizeBox, size);
         QGuiApplication::clipboard()->setText(QStringLiteral("before the run"));
 
         QTest::mouseClick(w.ConvertButton, Qt::LeftButton);
         QVERIFY(w.ConvertTimer->isActive());
         QCOMPARE(w.ConvertTimer->interval(), 5);
-        for (QWidget* box : {static_cast<QWidget*>(w.ComboFont), static_cast<QWidget*>(w.ComboStyle),
-                             static_cast<QWidget*>(w.ComboPoint), static_cast<QWidget*>(w.ConvertButton)})
+        for (QWidget* box : {static_cast<QWidget*>(w.FontBox), static_cast<QWidget*>(w.StyleBox),
+                             static_cast<QWidget*>(w.SizeBox), static_cast<QWidget*>(w.ConvertButton)})
             QVERIFY(!box->isEnabled());
-        QVERIFY(p.data->Memo->Lines().empty());
+        QVERIFY(p.data->TableBox->Lines().empty());
 
         const QStringList statuses = p.RunTicks();
 
@@ -486,11 +486,11 @@ private slots:
         const QString expected =
             CommandLineText(font.toStdString(), style.toStdString(), size.toStdString(), options, range.toStdString());
         QCOMPARE(ClipboardText(), expected);
-        QCOMPARE(FromCp1252(p.data->Memo->Text()), expected);
+        QCOMPARE(FromCp1252(p.data->TableBox->Text()), expected);
         // Back to idle: controls usable, the grid unscanned, the canvas style reset.
         QVERIFY(!w.ConvertTimer->isActive());
-        for (QWidget* box : {static_cast<QWidget*>(w.ComboFont), static_cast<QWidget*>(w.ComboStyle),
-                             static_cast<QWidget*>(w.ComboPoint), static_cast<QWidget*>(w.ConvertButton)})
+        for (QWidget* box : {static_cast<QWidget*>(w.FontBox), static_cast<QWidget*>(w.StyleBox),
+                             static_cast<QWidget*>(w.SizeBox), static_cast<QWidget*>(w.ConvertButton)})
             QVERIFY(box->isEnabled());
         QVERIFY(AllMarks(w.Model(), fc::Mark::Unscanned));
         QVERIFY(w.Model().CanvasStyle() == fc::FontStyle::Regular);
@@ -519,16 +519,16 @@ private slots:
         QCOMPARE(w.Model().CodePage(), 1251);
 
         p.model->SetRangeText("192 - 255");
-        p.Choose(w.ComboFont, QStringLiteral("DejaVu Sans"));
-        p.Choose(w.ComboPoint, QStringLiteral("12"));
+        p.Choose(w.FontBox, QStringLiteral("DejaVu Sans"));
+        p.Choose(w.SizeBox, QStringLiteral("12"));
         QTest::mouseClick(w.ConvertButton, Qt::LeftButton);
         p.RunTicks();
         const QString expected = CommandLineText("DejaVu Sans", "Regular", "12", DefaultOptions(), "192 - 255", 1251);
         QVERIFY(expected.contains(QString::fromUtf8("' Code for \u0410\n")) ||
                 expected.contains(QString::fromUtf8("' Code for \u0410\r\n")));
         QCOMPARE(ClipboardText(), expected);
-        QCOMPARE(QString::fromStdString(fc::CodePageToUtf8(p.data->Memo->Text(), 1251)), expected);
-        QVERIFY(p.data->Memo->toPlainText().contains(QString::fromUtf8("' Code for \u044F")));
+        QCOMPARE(QString::fromStdString(fc::CodePageToUtf8(p.data->TableBox->Text(), 1251)), expected);
+        QVERIFY(p.data->TableBox->toPlainText().contains(QString::fromUtf8("' Code for \u044F")));
         // The same settings in 1252 give other glyphs for these codes.
         QVERIFY(CommandLineText("DejaVu Sans", "Regular", "12", DefaultOptions(), "192 - 255") != expected);
     }
@@ -538,7 +538,7 @@ private slots:
         Program p;
         QVERIFY(p.Start());
         MainWindow& w = *p.main;
-        p.Choose(w.ComboFont, QStringLiteral("DejaVu Sans"));
+        p.Choose(w.FontBox, QStringLiteral("DejaVu Sans"));
         p.model->SetRangeText("72, 73");  // "H" and "I"
         QTest::mouseClick(w.ConvertButton, Qt::LeftButton);
         w.ConvertNextGlyph();
@@ -566,10 +566,10 @@ private slots:
         Program p;
         QVERIFY(p.Start());
         MainWindow& w = *p.main;
-        p.Choose(w.ComboFont, QStringLiteral("DejaVu Sans"));
+        p.Choose(w.FontBox, QStringLiteral("DejaVu Sans"));
 
         // A size beyond the cell: red size line, no Convert.
-        Program::Type(w.ComboPoint, QStringLiteral("72"));
+        Program::Type(w.SizeBox, QStringLiteral("72"));
         QCOMPARE(w.LabelSize->text(), kTooLarge);
         QVERIFY(IsRed(w.LabelSize));
         QVERIFY(!w.ConvertButton->isEnabled());
@@ -578,12 +578,12 @@ private slots:
         // A font that fits, then another (the font box applies nothing) that does not.
         const FitPair pair = FindFitPair();
         if (pair.points == 0) QSKIP("no installed pair of fonts where one fits and the other does not");
-        p.Choose(w.ComboFont, pair.fits);
-        Program::Type(w.ComboPoint, QString::number(pair.points));
-        QCOMPARE(w.ComboPoint->currentText(), QString::number(pair.points));
+        p.Choose(w.FontBox, pair.fits);
+        Program::Type(w.SizeBox, QString::number(pair.points));
+        QCOMPARE(w.SizeBox->currentText(), QString::number(pair.points));
         QVERIFY(w.ConvertButton->isEnabled());
         QVERIFY(!IsRed(w.LabelSize));
-        p.Choose(w.ComboFont, pair.tooLarge);
+        p.Choose(w.FontBox, pair.tooLarge);
         QGuiApplication::clipboard()->setText(QStringLiteral("before the run"));
 
         QTest::mouseClick(w.ConvertButton, Qt::LeftButton);
@@ -593,15 +593,15 @@ private slots:
         QCOMPARE(statuses, QStringList{" Conversion aborted"});
         QVERIFY(!w.ConvertTimer->isActive());
         QVERIFY(!w.ConvertButton->isEnabled());
-        QVERIFY(w.ComboFont->isEnabled());
-        QVERIFY(w.ComboStyle->isEnabled());
-        QVERIFY(w.ComboPoint->isEnabled());
+        QVERIFY(w.FontBox->isEnabled());
+        QVERIFY(w.StyleBox->isEnabled());
+        QVERIFY(w.SizeBox->isEnabled());
         QCOMPARE(w.LabelSize->text(), kTooLarge);
         QVERIFY(IsRed(w.LabelSize));
-        QVERIFY(p.data->Memo->Lines().empty());
+        QVERIFY(p.data->TableBox->Lines().empty());
         QCOMPARE(ClipboardText(), QStringLiteral("before the run"));
         // Convert waits for a size that fits: the focus waits in the size box.
-        QVERIFY(w.ComboPoint->hasFocus());
+        QVERIFY(w.SizeBox->hasFocus());
         QVERIFY(p.reports.isEmpty());
     }
 
@@ -610,7 +610,7 @@ private slots:
         Program p;
         QVERIFY(p.Start());
         MainWindow& w = *p.main;
-        p.Choose(w.ComboFont, QStringLiteral("DejaVu Sans"));
+        p.Choose(w.FontBox, QStringLiteral("DejaVu Sans"));
         QTest::mouseClick(w.ConvertButton, Qt::LeftButton);
         for (int i = 0; i < 10; ++i) w.ConvertNextGlyph();
         QVERIFY(w.ConvertTimer->isActive());
@@ -682,7 +682,7 @@ private slots:
 
         QTest::mouseClick(w.Grid, Qt::LeftButton, {}, QPoint(3, 3));
         QVERIFY(data.isVisible());
-        QCOMPARE(data.Memo->toPlainText(), QString());
+        QCOMPARE(data.TableBox->toPlainText(), QString());
 
         // A navigation key that moves the current cell shows it too; one that cannot move does not.
         data.hide();
@@ -744,7 +744,7 @@ private slots:
         Program p;
         QVERIFY(p.Start());
         MainWindow& w = *p.main;
-        p.Choose(w.ComboFont, QStringLiteral("DejaVu Serif"));
+        p.Choose(w.FontBox, QStringLiteral("DejaVu Serif"));
         w.ApplyBoxes();
         FontNameLabel& preview = *w.FontNamePreview;
         QVERIFY(preview.isVisible());
@@ -758,8 +758,8 @@ private slots:
         QVERIFY(!preview.TimerHint->isActive());
 
         // A typed font name matching no entry: an empty preview in the last face.
-        Program::Type(w.ComboFont, QStringLiteral("Zz No Such Font"));
-        QCOMPARE(w.ComboFont->ItemIndex(), -1);
+        Program::Type(w.FontBox, QStringLiteral("Zz No Such Font"));
+        QCOMPARE(w.FontBox->ItemIndex(), -1);
         w.ApplyBoxes();
         QVERIFY(preview.isVisible());
         QCOMPARE(preview.text(), QString());
@@ -786,8 +786,8 @@ private slots:
         Program p;
         QVERIFY(p.Start());
         MainWindow& w = *p.main;
-        p.Choose(w.ComboFont, font);
-        Program::Type(w.ComboPoint, size);
+        p.Choose(w.FontBox, font);
+        Program::Type(w.SizeBox, size);
         const FontNameLabel& preview = *w.FontNamePreview;
         QVERIFY(preview.isVisible());
         // The preview starts right of where both lines' text ends, and stays inside the window's white band.
@@ -824,7 +824,7 @@ private slots:
         QCOMPARE(p.range->windowTitle(), QStringLiteral("Range"));
         QVERIFY(p.range->Ok->isDefault());
         // A table in the data window, as a run leaves it (not edited since).
-        p.data->Memo->Append("' a table");
+        p.data->TableBox->Append("' a table");
 
         QString shown;
         p.dialogs.range = [&](RangeDialog& dialog) {
@@ -833,18 +833,18 @@ private slots:
             QTest::mouseClick(ok ? dialog.Ok : dialog.Cancel, Qt::LeftButton);
             return dialog.result();
         };
-        w.PopSetRange->trigger();
+        w.GridSetRangeItem->trigger();
 
         QCOMPARE(shown, QStringLiteral("32 - 126"));
         QCOMPARE(QString::fromStdString(p.model->RangeText()), rangeAfter);
         QCOMPARE(int(GlyphCount(w.Model())), glyphs);
         if (ok) {
             // Applied again: output emptied, measured for the new range.
-            QVERIFY(p.data->Memo->Lines().empty());
+            QVERIFY(p.data->TableBox->Lines().empty());
             QCOMPARE(int(w.Model().GlyphSetMeasured()->Items.front().Code), 65);
             QCOMPARE(p.Status(), QStringLiteral(" Ready"));
         } else {
-            QCOMPARE(p.data->Memo->Lines(), std::vector<std::string>{"' a table"});
+            QCOMPARE(p.data->TableBox->Lines(), std::vector<std::string>{"' a table"});
         }
         // The next opening shows the range as it now is.
         p.dialogs.range = [&](RangeDialog& dialog) {
@@ -852,7 +852,7 @@ private slots:
             QTest::mouseClick(dialog.Cancel, Qt::LeftButton);
             return dialog.result();
         };
-        w.PopSetRange->trigger();
+        w.GridSetRangeItem->trigger();
         QCOMPARE(shown, rangeAfter);
         QVERIFY(p.reports.isEmpty());
     }
@@ -895,7 +895,7 @@ private slots:
         QCOMPARE(QString::fromStdString(p.model->RangeText()), rangeAfter);
         QCOMPARE(int(GlyphCount(w.Model())), glyphs);
         // Nothing typed went astray into the font box.
-        QCOMPARE(w.ComboFont->currentText(), QStringLiteral("Arial"));
+        QCOMPARE(w.FontBox->currentText(), QStringLiteral("Arial"));
         QVERIFY(p.reports.isEmpty());
     }
 
@@ -910,7 +910,7 @@ private slots:
             QTest::mouseClick(dialog.Ok, Qt::LeftButton);
             return dialog.result();
         };
-        w.PopSetRange->trigger();
+        w.GridSetRangeItem->trigger();
         QCOMPARE(GlyphCount(w.Model()), std::size_t{0});
         QVERIFY(!w.ConvertButton->isEnabled());
         QCOMPARE(w.LabelSize->text(),
@@ -943,12 +943,12 @@ private slots:
         QVERIFY(p.Start());
         MainWindow& w = *p.main;
         QTest::mouseClick(w.ConvertButton, Qt::LeftButton);
-        QVERIFY(!w.PopSetRange->isEnabled());
+        QVERIFY(!w.GridSetRangeItem->isEnabled());
         QVERIFY(!w.SetRangeItem->isEnabled());
         QVERIFY(!w.OpenFontFileItem->isEnabled());
         QVERIFY(!w.OpenIncludeFileItem->isEnabled());
         p.RunTicks();
-        QVERIFY(w.PopSetRange->isEnabled());
+        QVERIFY(w.GridSetRangeItem->isEnabled());
         QVERIFY(w.SetRangeItem->isEnabled());
         QVERIFY(w.OpenFontFileItem->isEnabled());
         QVERIFY(w.OpenIncludeFileItem->isEnabled());
@@ -997,8 +997,8 @@ private slots:
         QVERIFY(QDir(folder.path()).entryList(QDir::Files).isEmpty());
         p.reports.clear();
 
-        p.Choose(w.ComboFont, QStringLiteral("DejaVu Sans"));
-        p.Choose(w.ComboStyle, QStringLiteral("Bold"));
+        p.Choose(w.FontBox, QStringLiteral("DejaVu Sans"));
+        p.Choose(w.StyleBox, QStringLiteral("Bold"));
         w.AsCdataTableItem->trigger();
         QTest::mouseClick(w.ConvertButton, Qt::LeftButton);
         p.RunTicks();
@@ -1021,7 +1021,7 @@ private slots:
         p.dialogs.saveTable = [&](const QString&) { return path; };
 
         // From the data window, with what the user typed into it: replaced as a whole.
-        p.data->Memo->appendPlainText(QStringLiteral("' \u00E9dited"));
+        p.data->TableBox->appendPlainText(QStringLiteral("' \u00E9dited"));
         p.data->SaveAsItem->trigger();
         QCOMPARE(FileBytes(path), expected + QByteArray("\r\n' \xE9"
                                                         "dited"));
@@ -1050,35 +1050,35 @@ private slots:
         const QString path = QString::fromStdString(kFixture);
         p.dialogs.openFontFile = [&] { return path; };
         // The fixture is a 12-pixel bitmap font: 9 points at 96 dpi.
-        p.Choose(w.ComboPoint, QString::number(fc::MulDiv(12, 72, ScreenDpi())));
+        p.Choose(w.SizeBox, QString::number(fc::MulDiv(12, 72, ScreenDpi())));
         w.OpenFontFileItem->trigger();
 
-        QCOMPARE(w.ComboFont->currentText(), QStringLiteral("Fc Fixture"));
-        QVERIFY(w.ComboFont->ItemIndex() >= 0);
-        QCOMPARE(w.ComboFont->toolTip(), QStringLiteral("Fc Fixture - from ") + path);
+        QCOMPARE(w.FontBox->currentText(), QStringLiteral("Fc Fixture"));
+        QVERIFY(w.FontBox->ItemIndex() >= 0);
+        QCOMPARE(w.FontBox->toolTip(), QStringLiteral("Fc Fixture - from ") + path);
         if (!p.reports.isEmpty()) QSKIP("the fixture has no strike at this screen's dpi");
         QTest::mouseClick(w.ConvertButton, Qt::LeftButton);
         p.RunTicks();
 
         // Exactly the bytes of --font-file.
         QCOMPARE(ClipboardText(),
-                 FromCp1252(CommandLineBytes("Fc Fixture", "Regular", w.ComboPoint->currentText().toStdString(),
+                 FromCp1252(CommandLineBytes("Fc Fixture", "Regular", w.SizeBox->currentText().toStdString(),
                                              DefaultOptions(), "32 - 126", 1252, kFixture)));
         QVERIFY(ClipboardText().startsWith(QStringLiteral("$ifndef _FcFixture_")));
 
         // Another entry of the list is a font by name again.
-        p.Choose(w.ComboFont, QStringLiteral("DejaVu Sans"));
+        p.Choose(w.FontBox, QStringLiteral("DejaVu Sans"));
         w.ApplyBoxes();
         QCOMPARE(w.Model().CanvasFontName(), std::string("DejaVu Sans"));
 
         // A file that is no font: reported, the list as it was.
-        const int count = w.ComboFont->count();
+        const int count = w.FontBox->count();
         p.dialogs.openFontFile = [] { return QString::fromLatin1(FC_TEST_FONTS "/not-a-font.ttf"); };
         w.OpenFontFileItem->trigger();
         QCOMPARE(p.reports.size(), 1);
         QVERIFY(p.reports.front().contains(QStringLiteral("could not be read as a font")));
-        QCOMPARE(w.ComboFont->count(), count);
-        QCOMPARE(w.ComboFont->currentText(), QStringLiteral("DejaVu Sans"));
+        QCOMPARE(w.FontBox->count(), count);
+        QCOMPARE(w.FontBox->currentText(), QStringLiteral("DejaVu Sans"));
     }
 
     void settingsRestored()
@@ -1088,9 +1088,9 @@ private slots:
             Program p;
             QVERIFY(p.Start());
             MainWindow& w = *p.main;
-            p.Choose(w.ComboFont, QStringLiteral("DejaVu Serif"));
-            p.Choose(w.ComboStyle, QStringLiteral("Bold"));
-            p.Choose(w.ComboPoint, QStringLiteral("12"));
+            p.Choose(w.FontBox, QStringLiteral("DejaVu Serif"));
+            p.Choose(w.StyleBox, QStringLiteral("Bold"));
+            p.Choose(w.SizeBox, QStringLiteral("12"));
             p.model->SetRangeText("65 - 90");
             w.AsCdataTableItem->trigger();
             w.FixedWidthItem->trigger();
@@ -1101,9 +1101,9 @@ private slots:
         Program p(true);
         QVERIFY(p.Start());
         MainWindow& w = *p.main;
-        QCOMPARE(w.ComboFont->currentText(), QStringLiteral("DejaVu Serif"));
-        QCOMPARE(w.ComboStyle->currentText(), QStringLiteral("Bold"));
-        QCOMPARE(w.ComboPoint->currentText(), QStringLiteral("12"));
+        QCOMPARE(w.FontBox->currentText(), QStringLiteral("DejaVu Serif"));
+        QCOMPARE(w.StyleBox->currentText(), QStringLiteral("Bold"));
+        QCOMPARE(w.SizeBox->currentText(), QStringLiteral("12"));
         QCOMPARE(p.model->RangeText(), std::string("65 - 90"));
         QCOMPARE(w.pos(), where);
         QCOMPARE(Flags(w.Model().Options()), (QList<int>{1, 0, 1}));
@@ -1123,7 +1123,7 @@ private slots:
         w.close();
         Program again(true);
         QVERIFY(again.Start());
-        QCOMPARE(again.main->ComboFont->currentText(), QStringLiteral("Fc Fixture"));
+        QCOMPARE(again.main->FontBox->currentText(), QStringLiteral("Fc Fixture"));
         QCOMPARE(again.model->FontFile(), kFixture);
         // The fixture has one strike; at another size both starts say why nothing is measured.
         QVERIFY(p.reports.isEmpty() || p.reports.front().contains(QStringLiteral("pixel size")));
@@ -1157,7 +1157,7 @@ private slots:
         QFETCH(bool, closes);
         Program p;
         QVERIFY(p.Start());
-        p.Choose(p.main->ComboFont, QStringLiteral("DejaVu Sans"));
+        p.Choose(p.main->FontBox, QStringLiteral("DejaVu Sans"));
         p.Convert();
         // Unedited, the program ends without a question.
         int asked = 0;
@@ -1172,7 +1172,7 @@ private slots:
         // The person types a comment; the document has it, as the box shows it.
         p.EditTable(QStringLiteral("' mine"));
         QVERIFY(p.model->TableEdited());
-        QCOMPARE(p.data->Memo->ShownLines(), p.model->Document().Lines());
+        QCOMPARE(p.data->TableBox->ShownLines(), p.model->Document().Lines());
         const std::string edited = p.model->Document().Text();
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("kept.inc"));
@@ -1211,33 +1211,33 @@ private slots:
     {
         Program p;
         QVERIFY(p.Start());
-        p.Choose(p.main->ComboFont, QStringLiteral("DejaVu Sans"));
+        p.Choose(p.main->FontBox, QStringLiteral("DejaVu Sans"));
         p.Convert();
         const std::string run = p.model->Document().Text();
         for (const char* line : {"' one", "' two"}) {
             p.EditTable(QString());
-            QTest::keyClick(p.data->Memo, Qt::Key_Return);
-            QTest::keyClicks(p.data->Memo, QString::fromLatin1(line));
+            QTest::keyClick(p.data->TableBox, Qt::Key_Return);
+            QTest::keyClicks(p.data->TableBox, QString::fromLatin1(line));
         }
-        QCOMPARE(p.data->Memo->ShownLines(), p.model->Document().Lines());
+        QCOMPARE(p.data->TableBox->ShownLines(), p.model->Document().Lines());
         QCOMPARE(p.model->Document().Lines().back(), std::string("' two"));
         // A new line is a step, and the typing on it another.
-        QTest::keyClick(p.data->Memo, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(p.data->TableBox, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(p.model->Document().Lines().back(), std::string());
-        QTest::keyClick(p.data->Memo, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(p.data->TableBox, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(p.model->Document().Lines().back(), std::string("' one"));
-        QCOMPARE(p.data->Memo->ShownLines(), p.model->Document().Lines());
+        QCOMPARE(p.data->TableBox->ShownLines(), p.model->Document().Lines());
         // The Preview's undo is the same history.
         p.data->ShowPreview();
         p.data->Preview->Undo();
         p.data->Preview->Undo();
         QCOMPARE(p.model->Document().Text(), run);
-        QCOMPARE(p.data->Memo->ShownLines(), p.model->Document().Lines());
+        QCOMPARE(p.data->TableBox->ShownLines(), p.model->Document().Lines());
         QVERIFY(!p.model->TableEdited());
         QVERIFY(!p.data->UndoItem->isEnabled());
         p.data->RedoItem->trigger();
         p.data->RedoItem->trigger();
-        QCOMPARE(p.data->Memo->ShownLines(), p.model->Document().Lines());
+        QCOMPARE(p.data->TableBox->ShownLines(), p.model->Document().Lines());
         QVERIFY(p.model->TableEdited());
         QCOMPARE(p.model->Document().Lines().back(), std::string("' one"));
     }
@@ -1250,11 +1250,11 @@ private slots:
         Program p;
         QVERIFY(p.Start());
         MainWindow& w = *p.main;
-        Program::Type(w.ComboFont, QStringLiteral("liberation sans"));
+        Program::Type(w.FontBox, QStringLiteral("liberation sans"));
         QVERIFY(p.reports.isEmpty());
-        QCOMPARE(w.ComboFont->currentText(), QStringLiteral("Liberation Sans"));
+        QCOMPARE(w.FontBox->currentText(), QStringLiteral("Liberation Sans"));
         QCOMPARE(p.model->TableName(), std::string("LiberationSans_10"));
-        Program::Type(w.ComboStyle, QStringLiteral("b"));
+        Program::Type(w.StyleBox, QStringLiteral("b"));
         QCOMPARE(w.LabelFont->text(), QStringLiteral("Liberation Sans (Bold)"));
         p.Convert();
         QCOMPARE(w.LabelFont->text(), QStringLiteral("Liberation Sans (Bold)"));
@@ -1276,16 +1276,16 @@ private slots:
         QVERIFY(w.OpenFontFile(strike) || !p.reports.isEmpty());
         p.reports.clear();
         w.OpenFontFile(outline);
-        Program::Type(w.ComboStyle, QStringLiteral("b"));
-        Program::Type(w.ComboPoint, QStringLiteral("22"));
+        Program::Type(w.StyleBox, QStringLiteral("b"));
+        Program::Type(w.SizeBox, QStringLiteral("22"));
         QVERIFY2(p.reports.isEmpty(), qPrintable(p.reports.join(QLatin1Char('\n'))));
-        const QString family = w.ComboFont->currentText();
+        const QString family = w.FontBox->currentText();
         QCOMPARE(family, QString::fromStdString(p.model->FontFileFamily()));
-        QCOMPARE(w.ComboFont->itemText(w.ComboFont->ItemIndex()), family);
+        QCOMPARE(w.FontBox->itemText(w.FontBox->ItemIndex()), family);
         QVERIFY(w.FontNamePreview->isVisible());
-        QVERIFY2(family.startsWith(w.FontNamePreview->text().remove(QChar(0x2026))),
-                 qPrintable(w.FontNamePreview->text()));
-        QCOMPARE(w.FontNamePreview->font().family(), family);
+        // Drawn from the file by the converter itself, named for a screen reader.
+        QVERIFY(!w.FontNamePreview->pixmap().isNull());
+        QCOMPARE(w.FontNamePreview->accessibleName(), family);
     }
 
     // A status the window cuts is shown whole where the screen has room:
@@ -1312,7 +1312,7 @@ private slots:
         QtClipboard clipboard;
         fc::ui::MainModel model(fc::LibraryHostLink(), clipboard);
         DataWindow data(model);
-        TableTextBox& memo = *data.Memo;
+        TableTextBox& memo = *data.TableBox;
         QVERIFY(memo.Lines().empty());
         memo.Append("x");
         QCOMPARE(memo.Lines(), std::vector<std::string>{"x"});

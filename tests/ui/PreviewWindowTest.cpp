@@ -53,10 +53,23 @@ std::string TableText(const std::string& font, const std::string& range, int cod
     return CommandLineBytes(font, "Regular", "10", DefaultOptions(), range, codePage);
 }
 
+std::string ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+void WriteFile(const QString& path, const std::string& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
 void ShowTable(Program& p, const std::string& text, int codePage = fc::kDefaultCodePage)
 {
-    p.data->Memo->ClearForCodePage(codePage);
-    p.data->Memo->Append(text);
+    p.data->TableBox->ClearForCodePage(codePage);
+    p.data->TableBox->Append(text);
     p.data->ShowPreview();
 }
 
@@ -69,7 +82,7 @@ private slots:
     {
         Program p;
         QVERIFY(p.Start());
-        TableTextBox* memo = p.data->Memo;
+        TableTextBox* memo = p.data->TableBox;
         memo->Clear();
         memo->Append(FixtureText());
 
@@ -130,8 +143,8 @@ private slots:
         QVERIFY(p.Start());
         std::string text = FixtureText();
         for (int i = 0; i < 150; ++i) text += "Print " + std::to_string(i) + "\r\n";
-        p.data->Memo->Clear();
-        p.data->Memo->Append(text);
+        p.data->TableBox->Clear();
+        p.data->TableBox->Append(text);
         p.main->PreviewItem->trigger();
         PreviewWindow& preview = *p.data->Preview;
         QTRY_COMPARE(preview.ProblemList->count(), 101);
@@ -145,8 +158,8 @@ private slots:
     {
         Program p;
         QVERIFY(p.Start());
-        p.data->Memo->Clear();
-        p.data->Memo->Append(FixtureText());
+        p.data->TableBox->Clear();
+        p.data->TableBox->Append(FixtureText());
         QTest::mouseClick(p.data->PreviewButton, Qt::LeftButton);
         PreviewWindow& preview = *p.data->Preview;
         QVERIFY(preview.isVisible());
@@ -204,6 +217,64 @@ private slots:
         QCOMPARE(frame.pixel(1 + 6 * 2, 1), kInk);  // "!" row 0, right after "A"
         preview.SampleText->setText(QStringLiteral("AA"));
         QCOMPARE(preview.DisplayView->pixmap().toImage().pixel(1 + 0, 1 + 8 * 2 + 2 * 2), kInk);  // wrapped "A", row 2
+    }
+
+    // Save Picture never replaces a file the table came from: the font file
+    // it was converted from (under any name), a glyph's font file, the
+    // project its settings came from, or the include file it was opened
+    // from. The person is told which, and the file stays as it was.
+    void savePictureNeverReplacesAnInput()
+    {
+        Program p;
+        QVERIFY(p.Start());
+        QTemporaryDir dir;
+        const QString font = dir.filePath(QStringLiteral("font.bdf"));
+        const QString icons = dir.filePath(QStringLiteral("icons.bdf"));
+        const QString project = dir.filePath(QStringLiteral("p.fcproj"));
+        QVERIFY(QFile::copy(QString::fromStdString(kFixture), font));
+        QVERIFY(QFile::copy(QString::fromStdString(std::string(FC_TEST_FONTS) + "/display-icons.bdf"), icons));
+        QVERIFY(QFile::link(font, dir.filePath(QStringLiteral("link.bdf"))));
+        WriteFile(project, "font-converter-project 1\nfont-file = font.bdf\nsize = 9\nrange = 33, 65\n"
+                           "glyph = 128=icons.bdf:U+E000\n");
+        const std::string fontBytes = ReadFile(font), iconBytes = ReadFile(icons), projectBytes = ReadFile(project);
+        p.dialogs.openProject = [&] { return project; };
+        p.main->OpenProjectItem->trigger();
+        p.Convert();
+        QVERIFY2(p.reports.isEmpty(), qPrintable(p.reports.join(QLatin1Char('\n'))));
+        PreviewWindow& preview = *p.data->Preview;
+        p.data->ShowPreview();
+        QTRY_VERIFY(!preview.Pending());
+        const struct {
+            QString target, input;
+        } cases[] = {
+            {font, QStringLiteral("the input font file '%1'").arg(font)},
+            {dir.filePath(QStringLiteral("link.bdf")), QStringLiteral("the input font file '%1'").arg(font)},
+            {icons, QStringLiteral("the glyph font file '%1'").arg(icons)},
+            {project, QStringLiteral("the project file '%1'").arg(project)},
+        };
+        for (const auto& c : cases) {
+            p.dialogs.savePicture = [&](const QString&) { return c.target; };
+            QTest::mouseClick(preview.SavePictureButton, Qt::LeftButton);
+            QCOMPARE(p.reports.size(), 1);
+            QCOMPARE(p.reports.takeFirst(), QStringLiteral("Cannot write '%1': it is %2").arg(c.target, c.input));
+        }
+        QCOMPARE(ReadFile(font), fontBytes);
+        QCOMPARE(ReadFile(icons), iconBytes);
+        QCOMPARE(ReadFile(project), projectBytes);
+
+        const QString opened = dir.filePath(QStringLiteral("table.inc"));
+        const std::string table = TableText(kFixture, "33, 65");
+        WriteFile(opened, table);
+        p.dialogs.openIncludeFile = [&] { return opened; };
+        p.main->OpenIncludeFileItem->trigger();
+        QTRY_VERIFY(!preview.Pending());
+        p.dialogs.savePicture = [&](const QString&) { return opened; };
+        QTest::mouseClick(preview.SavePictureButton, Qt::LeftButton);
+        QCOMPARE(p.reports.size(), 1);
+        QCOMPARE(p.reports.takeFirst(),
+                 QStringLiteral("Cannot write '%1': it is the opened include file '%1'").arg(opened));
+        QCOMPARE(ReadFile(opened), table);
+        p.dialogs.savePicture = nullptr;
     }
 
     // The sample that opens with a table suits it: the usual sentence, or
@@ -313,7 +384,7 @@ private slots:
         QTRY_VERIFY(!preview.Pending());
         preview.Sheet->viewport()->repaint();
         QCOMPARE(preview.Sheet->TilesDrawn(), 3);
-        TypeOver(p.data->Memo, QStringLiteral("$02,$FF"), QStringLiteral("$02,$0F"));
+        TypeOver(p.data->TableBox, QStringLiteral("$02,$FF"), QStringLiteral("$02,$0F"));
         QTRY_COMPARE(SheetPixel(preview, 42, 22 + 4 * 4), kBlank);
         QCOMPARE(preview.Sheet->TilesDrawn(), 1);
     }
@@ -328,8 +399,8 @@ private slots:
         PreviewWindow& preview = *p.data->Preview;
         QTRY_VERIFY(!preview.Pending());
         QCOMPARE(preview.Table().glyphs.size(), std::size_t{3});
-        p.data->Memo->ClearForCodePage(fc::kDefaultCodePage);
-        p.data->Memo->Append(TableText("DejaVu Sans", "32 - 255"));
+        p.data->TableBox->ClearForCodePage(fc::kDefaultCodePage);
+        p.data->TableBox->Append(TableText("DejaVu Sans", "32 - 255"));
         preview.Refresh();
         QVERIFY(preview.Pending());
         QCOMPARE(preview.Table().glyphs.size(), std::size_t{3});

@@ -98,8 +98,8 @@ private slots:
             QVERIFY(p.Start());
             MainWindow& w = *p.main;
             QCOMPARE(w.windowTitle(), QStringLiteral("Font Converter"));
-            p.Choose(w.ComboFont, QStringLiteral("DejaVu Sans"));
-            Program::Type(w.ComboPoint, QStringLiteral("12"));
+            p.Choose(w.FontBox, QStringLiteral("DejaVu Sans"));
+            Program::Type(w.SizeBox, QStringLiteral("12"));
             p.Convert();
             const std::string converted = p.model->Document().Text();
             QVERIFY(fc::ReadIncludeFile(converted).Valid());
@@ -143,8 +143,8 @@ private slots:
         p.dialogs.openProject = [&] { return path; };
         w.OpenProjectItem->trigger();
         QVERIFY(p.reports.isEmpty());
-        QCOMPARE(w.ComboFont->currentText(), QStringLiteral("DejaVu Sans"));
-        QCOMPARE(w.ComboPoint->currentText(), QStringLiteral("12"));
+        QCOMPARE(w.FontBox->currentText(), QStringLiteral("DejaVu Sans"));
+        QCOMPARE(w.SizeBox->currentText(), QStringLiteral("12"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Font Converter - clock.fcproj"));
         QCOMPARE(w.Project().Fixes().size(), std::size_t(1));
         // The same table as before it was saved, fixes and all.
@@ -186,8 +186,8 @@ private slots:
         Program p;
         QVERIFY(p.Start());
         MainWindow& w = *p.main;
-        p.Choose(w.ComboFont, QStringLiteral("DejaVu Sans"));
-        Program::Type(w.ComboPoint, QStringLiteral("12"));
+        p.Choose(w.FontBox, QStringLiteral("DejaVu Sans"));
+        Program::Type(w.SizeBox, QStringLiteral("12"));
         p.model->SetRangeText("65 - 70");
         p.Convert();
         PreviewWindow& preview = ShownPreview(p);
@@ -196,7 +196,7 @@ private slots:
         QCOMPARE(w.Project().Fixes().size(), std::size_t(2));
 
         // Cancel: nothing converted, the fixes and the table's size as they were.
-        Program::Type(w.ComboPoint, QStringLiteral("14"));
+        Program::Type(w.SizeBox, QStringLiteral("14"));
         QVERIFY(p.questions.isEmpty());  // the table's edits are fixes: no question before it goes
         int shown = 0;
         p.dialogs.conflicts = [&](ConflictDialog& dialog) {
@@ -259,8 +259,8 @@ private slots:
         Program p;
         QVERIFY(p.Start());
         MainWindow& w = *p.main;
-        p.Choose(w.ComboFont, QStringLiteral("DejaVu Sans"));
-        Program::Type(w.ComboPoint, QStringLiteral("10"));
+        p.Choose(w.FontBox, QStringLiteral("DejaVu Sans"));
+        Program::Type(w.SizeBox, QStringLiteral("10"));
         p.model->SetRangeText("65 - 66");
         p.Convert();
         ClickPixel(ShownPreview(p), 'A', 0, 0);
@@ -268,7 +268,7 @@ private slots:
         p.dialogs.saveProject = [&](const QString&) { return p10; };
         w.SaveProjectItem->trigger();
 
-        Program::Type(w.ComboPoint, QStringLiteral("14"));
+        Program::Type(w.SizeBox, QStringLiteral("14"));
         int shown = 0;
         p.dialogs.conflicts = [&](ConflictDialog& dialog) {
             ++shown;
@@ -309,7 +309,7 @@ private slots:
         Program p;
         QVERIFY(p.Start());
         MainWindow& w = *p.main;
-        p.Choose(w.ComboFont, QStringLiteral("DejaVu Sans"));
+        p.Choose(w.FontBox, QStringLiteral("DejaVu Sans"));
         p.model->SetRangeText("65 - 70");
         p.Convert();
         ClickPixel(ShownPreview(p), 'C', 0, 0);
@@ -355,13 +355,13 @@ private slots:
         Program p;
         QVERIFY(p.Start());
         MainWindow& w = *p.main;
-        const QString size = w.ComboPoint->currentText();
+        const QString size = w.SizeBox->currentText();
         QVERIFY(!w.OpenProject(path));
         QCOMPARE(p.reports.size(), 1);
         QVERIFY2(
             p.reports.front().contains(QStringLiteral("bad.fcproj: line 3: size is given twice (first on line 2)")),
             qPrintable(p.reports.front()));
-        QCOMPARE(w.ComboPoint->currentText(), size);
+        QCOMPARE(w.SizeBox->currentText(), size);
         QCOMPARE(w.windowTitle(), QStringLiteral("Font Converter"));
         QVERIFY(w.Project().Path().empty());
     }

@@ -58,11 +58,11 @@ private slots:
         if (ratio >= 2) QVERIFY(w.height() < w.maximumHeight());
         // Every control inside the client area, none under another.
         const QRect client = w.Client->rect();
-        for (QWidget* control : {static_cast<QWidget*>(w.BoxPanel), static_cast<QWidget*>(w.ComboFont),
-                                 static_cast<QWidget*>(w.ComboStyle), static_cast<QWidget*>(w.ComboPoint),
-                                 static_cast<QWidget*>(w.GridArea), static_cast<QWidget*>(w.LabelBand),
-                                 static_cast<QWidget*>(w.ButtonPanel), static_cast<QWidget*>(w.ConvertButton),
-                                 static_cast<QWidget*>(w.CloseButton), static_cast<QWidget*>(w.StatusBar)}) {
+        for (QWidget* control :
+             {static_cast<QWidget*>(w.BoxPanel), static_cast<QWidget*>(w.FontBox), static_cast<QWidget*>(w.StyleBox),
+              static_cast<QWidget*>(w.SizeBox), static_cast<QWidget*>(w.GridArea), static_cast<QWidget*>(w.LabelBand),
+              static_cast<QWidget*>(w.ButtonPanel), static_cast<QWidget*>(w.ConvertButton),
+              static_cast<QWidget*>(w.CloseButton), static_cast<QWidget*>(w.StatusBar)}) {
             const QRect at(control->mapTo(w.Client, QPoint()), control->size());
             QVERIFY2(client.contains(at), qPrintable(control->objectName()));
             QVERIFY2(control->isVisible(), qPrintable(control->objectName()));
@@ -78,7 +78,7 @@ private slots:
         QCOMPARE(w.GridArea->verticalScrollBar()->maximum() > 0, content.height() > shown.height());
 
         // The person can still use it: the size box applies, Convert converts.
-        Program::Type(w.ComboPoint, QStringLiteral("12"));
+        Program::Type(w.SizeBox, QStringLiteral("12"));
         QCOMPARE(w.Model().CanvasPoints(), 12);
         QTest::keyClick(&w, Qt::Key_F5);
         QVERIFY(w.ConvertTimer->isActive());

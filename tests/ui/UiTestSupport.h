@@ -214,9 +214,9 @@ public:
     void EditTable(const QString& text)
     {
         data->show();
-        data->Memo->moveCursor(QTextCursor::End);
-        data->Memo->setFocus();
-        QTest::keyClicks(data->Memo, text);
+        data->TableBox->moveCursor(QTextCursor::End);
+        data->TableBox->setFocus();
+        QTest::keyClicks(data->TableBox, text);
     }
 
     QtClipboard clipboard;

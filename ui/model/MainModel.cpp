@@ -98,7 +98,21 @@ ProgramRange MainModel::RangeFromProgram(const std::string& path, int codePage, 
     out.warnings = program.warnings;
     const std::string codes = RangeTextOf(program.codes);
     const std::string range = Trim(rangeText);
-    out.rangeText = range.empty() || codes.empty() ? range + codes : range + ", " + codes;
+    if (range.empty() || codes.empty()) {
+        out.rangeText = range + codes;
+        return out;
+    }
+    // The codes are written after the person's text, unless that changes
+    // what the text selects (a range ending in a dash or opening a quote
+    // swallows what follows): then the range is the codes both select.
+    CodeSet wanted = RangeCodes(range);
+    for (std::size_t code = 0; code < wanted.size(); ++code) wanted[code] = wanted[code] || program.codes[code];
+    const std::string joined = range + ", " + codes;
+    const CodeSet read = RangeCodes(joined);
+    bool same = true;
+    for (std::size_t code = 32; code < wanted.size(); ++code) same = same && read[code] == wanted[code];
+    for (std::size_t code = 0; code < 32; ++code) wanted[code] = false;
+    out.rangeText = same ? joined : RangeTextOf(wanted);
     return out;
 }
 
@@ -430,13 +444,16 @@ void MainModel::Restore(const StoredSettings& stored)
         } catch (const std::exception&) {
         }
     }
-    if (stored.range) choices_.range = *stored.range;
-    if (stored.cdataTable) choices_.options.form = *stored.cdataTable ? TableForm::Cdata : TableForm::Code;
-    if (stored.fixedWidth) choices_.options.fixedWidth = *stored.fixedWidth;
-    if (stored.codePage) SetCodePage(*stored.codePage);
-    if (stored.tabularDigits) choices_.options.tabularDigits = *stored.tabularDigits;
-    if (stored.glyphs) choices_.glyphs = *stored.glyphs;
-    if (stored.budget) choices_.budget = *stored.budget;
+    // Every other stored setting, through the typed settings.
+    TypedSettings typed = Typed(BoxTexts{}, choices_);
+    for (const std::string& name : stored.stored)
+        if (const SettingEntry* entry = FindSetting(name)) CopySetting(*entry, typed, stored.values);
+    choices_.range = typed.range;
+    // A stored code page is one (LoadSettings keeps no other).
+    if (stored.Has("code-page")) SetCodePage(TryStrToInt(typed.codePage).value_or(kDefaultCodePage));
+    choices_.options = typed.options;
+    choices_.glyphs = typed.glyphs;
+    choices_.budget = typed.budget;
 }
 
 StoredSettings MainModel::ToStore(const BoxTexts& boxes) const
@@ -446,13 +463,9 @@ StoredSettings MainModel::ToStore(const BoxTexts& boxes) const
     if (IsFontFileEntry(boxes.font)) s.fontFile = choices_.fontFile;
     s.style = boxes.style;
     s.size = boxes.size;
-    s.range = choices_.range;
-    s.cdataTable = choices_.options.form == TableForm::Cdata;
-    s.fixedWidth = choices_.options.fixedWidth;
-    s.codePage = choices_.codePage;
-    s.tabularDigits = choices_.options.tabularDigits;
-    s.glyphs = choices_.glyphs;
-    s.budget = choices_.budget;
+    const TypedSettings typed = Typed(boxes);
+    for (const SettingEntry& entry : SettingsSchema())
+        if (!entry.storedKey.empty()) s.Take(entry, typed);
     return s;
 }
 

@@ -1,6 +1,7 @@
 // The main window's state and decisions, without a widget: the settings
-// outside the boxes, applying the settings and measuring (ComboFontChange),
-// the run one glyph a tick (ButtonConvertClick, ConvertTimerTimer), whether
+// outside the boxes, applying the settings and measuring (as a box's change
+// does), the run one glyph a tick (Convert, then each tick of the window's
+// ConvertTimer), whether
 // the data window's table may be discarded, the texts of the status bar and
 // the two lines under the grid, the preview grid's marks, the opened font
 // file and the stored settings. The window is a thin layer over it; tests
@@ -163,7 +164,7 @@ public:
         Done,  // measured; the data window's table was discarded
         Kept,  // the person kept their edited table: nothing changed
     };
-    // ComboFontChange: reads the settings, measures the glyph set and, when
+    // A box's change: reads the settings, measures the glyph set and, when
     // the person lets the data window's table go (asked only when they
     // edited it), takes the settings and the measurement. Throws Error with
     // the message of the first setting the parser refuses, or of a font that
@@ -256,14 +257,14 @@ public:
 
     // ---- the run ----
     bool Running() const { return run_.has_value(); }
-    // Starts a run over the measurement just made (ButtonConvertClick applies
-    // the settings first); a set that does not fit aborts at its first tick.
+    // Starts a run over the measurement just made (the window's Convert
+    // applies the settings first); a set that does not fit aborts at its first tick.
     // False, and no run, when the person keeps their edited table, or when
     // the keeper stops it (PrepareRun: fixes the person would not choose
     // for); the keeper's Error when what it keeps cannot be drawn in.
     bool StartRun();
     enum class Tick { Converted, Completed, Aborted };
-    // ConvertTimerTimer: converts one glyph and shows it on the preview.
+    // Each tick of the window's ConvertTimer: converts one glyph and shows it on the preview.
     // Completed: RunText() holds the include file, and the document holds
     // it too (the clean state), for Deliver. Aborted: the
     // run has ended with "Conversion aborted". Throws Error when the table

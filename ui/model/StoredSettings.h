@@ -1,28 +1,23 @@
 // The settings a start of the desktop program begins with: what the last
-// session left, each under its key (declared here once), in a store the
-// window supplies (QSettings in the program, a map in tests).
+// session left, each setting under the stored-settings key the settings
+// schema gives it, in a store the window supplies (QSettings in the
+// program, a map in tests).
 #pragma once
 
-#include "core/Converter.h"
+#include "run/SettingsSchema.h"
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fc::ui {
 
 namespace keys {
-inline constexpr const char* kFontName = "font/name";
-inline constexpr const char* kFontFile = "font/file";
-inline constexpr const char* kStyle = "font/style";
-inline constexpr const char* kSize = "font/size";
-inline constexpr const char* kRange = "range";
-inline constexpr const char* kCdataTable = "options/cdataTable";
-inline constexpr const char* kFixedWidth = "options/fixedWidth";
-inline constexpr const char* kCodePage = "options/codePage";
-inline constexpr const char* kTabularDigits = "options/tabularDigits";
-inline constexpr const char* kGlyphs = "glyphs";  // one glyph setting a line
-inline constexpr const char* kBudget = "budget";
+// The keys of the settings the tests and the window name; every other is the schema's.
+inline const std::string kFontName{FindSetting("font")->storedKey};
+inline const std::string kFontFile{FindSetting("font-file")->storedKey};
+inline const std::string kCodePage{FindSetting("code-page")->storedKey};
 inline constexpr const char* kWindowCorner = "window/client";
 }  // namespace keys
 
@@ -37,11 +32,15 @@ public:
 
 // What a session stores; absent parts leave the first show's choice.
 struct StoredSettings {
-    std::optional<std::string> fontName, fontFile, style, size, range;  // UTF-8
-    std::optional<bool> cdataTable, fixedWidth, tabularDigits;
-    std::optional<int> codePage;
-    std::optional<std::vector<std::string>> glyphs;
-    std::optional<std::string> budget;
+    // The boxes' texts and the font file opened (UTF-8): the window restores these.
+    std::optional<std::string> fontName, fontFile, style, size;
+    // Every other setting with a stored key: its value in `values` where
+    // `stored` names it (the schema's name), else the default.
+    TypedSettings values;
+    std::vector<std::string> stored;
+    bool Has(std::string_view name) const;
+    // Takes the entry's value from `from` and names it stored.
+    void Take(const SettingEntry& entry, const TypedSettings& from);
 };
 
 StoredSettings LoadSettings(const SettingsStore& store);

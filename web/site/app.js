@@ -79,9 +79,22 @@ function fillChoices() {
 // The settings parser's word on the boxes as they stand, as the desktop
 // program shows it: each refused setting's message (its box marked), and the
 // range dialog's warnings while the range is typed.
-const SETTING_BOXES = {
-  size: 'size', style: 'style', range: 'range', codePage: 'codepage', dpi: 'dpi', glyphs: 'glyphs', budget: 'budget',
-};
+// The settings and their controls come from the converter's settings schema
+// ({ key, kind, controls, field } each): a text box, a check box, or a
+// flag's two radio buttons (the default's first).
+function settingEntries() {
+  return converter ? converter.settingsSchema : [];
+}
+
+// Every setting's control ids.
+function settingControls() {
+  return settingEntries().flatMap((e) => e.controls);
+}
+
+// The box of each field the parser's messages name.
+function settingBoxes() {
+  return Object.fromEntries(settingEntries().filter((e) => e.field).map((e) => [e.field, e.controls[0]]));
+}
 
 function showSettingMessages() {
   const settings = readSettings();
@@ -97,7 +110,7 @@ function showSettingMessages() {
   if (said.ok && fontVerdict && fontVerdict.key === key) {
     said.errors = [{ field: fontVerdict.field, message: fontVerdict.error }];
   }
-  for (const [field, id] of Object.entries(SETTING_BOXES)) {
+  for (const [field, id] of Object.entries(settingBoxes())) {
     const refused = said.errors.some((e) => e.field === field);
     if (refused) $(id).setAttribute('aria-invalid', 'true');
     else $(id).removeAttribute('aria-invalid');
@@ -159,19 +172,14 @@ async function checkFont() {
 }
 
 function readSettings() {
-  return {
-    size: $('size').value,
-    style: $('style').value,
-    range: $('range').value,
-    codePage: $('codepage').value,
-    dpi: $('dpi').value,
-    cdata: $('cdata').checked,
-    fixedWidth: $('fixed-width').checked,
-    scanX: $('scan-x').checked,
-    tabularDigits: $('tabular-digits').checked,
-    budget: $('budget').value,
-    glyphs: $('glyphs').value.split('\n').map((l) => l.trim()).filter(Boolean),
-  };
+  const s = {};
+  for (const e of settingEntries()) {
+    const [first, second] = e.controls;
+    if (e.kind === 'flag') s[e.key] = $(second || first).checked;
+    else if (e.kind === 'list') s[e.key] = $(first).value.split('\n').map((l) => l.trim()).filter(Boolean);
+    else s[e.key] = $(first).value;
+  }
+  return s;
 }
 
 // The settings with what the files chosen on the page hold.
@@ -188,19 +196,19 @@ function conversionSettings() {
 }
 
 function applySettings(s) {
-  $('size').value = s.size;
-  $('style').value = s.style;
-  if ($('style').selectedIndex < 0) $('style').value = converter.defaults.style;
-  $('range').value = s.range;
-  $('codepage').value = String(s.codePage);
-  if ($('codepage').selectedIndex < 0) $('codepage').value = String(converter.defaults.codePage);
-  $('dpi').value = s.dpi;
-  $(s.cdata ? 'cdata' : 'table-code').checked = true;
-  $(s.scanX ? 'scan-x' : 'scan-columns').checked = true;
-  $('fixed-width').checked = !!s.fixedWidth;
-  $('tabular-digits').checked = !!s.tabularDigits;
-  $('budget').value = s.budget || '';
-  $('glyphs').value = (s.glyphs || []).join('\n');
+  const d = converter.defaults;
+  for (const e of settingEntries()) {
+    const [first, second] = e.controls;
+    const v = s[e.key] === undefined || s[e.key] === null ? d[e.key] : s[e.key];
+    if (e.kind === 'flag' && second) $(v ? second : first).checked = true;
+    else if (e.kind === 'flag') $(first).checked = !!v;
+    else if (e.kind === 'list') $(first).value = (v || []).join('\n');
+    else {
+      $(first).value = String(v);
+      // A choice the list does not offer: the default.
+      if ($(first).tagName === 'SELECT' && $(first).selectedIndex < 0) $(first).value = String(d[e.key]);
+    }
+  }
   $('sample-text').value = s.sampleText;
   $('display-zoom').value = String(s.zoom);
   if ($('display-zoom').selectedIndex < 0) $('display-zoom').value = '2';
@@ -208,11 +216,8 @@ function applySettings(s) {
 
 function storedSettings() {
   const d = converter.defaults;
-  const base = {
-    size: d.size, style: d.style, range: d.range, codePage: String(d.codePage), dpi: String(d.dpi),
-    cdata: d.cdata, fixedWidth: d.fixedWidth, scanX: d.scanX, sampleText: d.sampleText, zoom: 2,
-    installedFamily: '', tabularDigits: false, budget: '', glyphs: [],
-  };
+  const base = { sampleText: d.sampleText, zoom: 2, installedFamily: '' };
+  for (const e of settingEntries()) base[e.key] = d[e.key];
   try {
     const saved = JSON.parse(localStorage.getItem(STORAGE_KEY) || '{}');
     for (const key of Object.keys(base)) {
@@ -546,8 +551,7 @@ const pause = () => new Promise((resolve) => setTimeout(resolve, FRAME_MS));
 function setBusy(on) {
   busy = on;
   for (const id of ['convert', 'font-file', 'installed-fonts-button', 'installed-font', 'installed-face',
-    'size', 'style', 'range', 'codepage', 'dpi', 'table-code', 'cdata', 'scan-columns', 'scan-x', 'fixed-width',
-    'tabular-digits', 'budget', 'glyphs', 'glyph-fonts', 'program-file', 'project-file', 'save-project',
+    ...settingControls(), 'glyph-fonts', 'program-file', 'project-file', 'save-project',
     'close-project', 'keep-all-fixes', 'drop-all-fixes']) {
     const el = $(id);
     if (id === 'installed-font' || id === 'installed-face') el.disabled = on || !localFamilies || el.options.length === 0;
@@ -1312,11 +1316,22 @@ function wire() {
     // An installed family follows the style to its face.
     if ($('installed-font').value) chooseFamily();
   });
-  for (const id of ['size', 'style', 'range', 'codepage', 'dpi', 'table-code', 'cdata', 'scan-columns', 'scan-x',
-    'fixed-width', 'display-zoom', 'tabular-digits', 'budget', 'glyphs']) {
-    $(id).addEventListener('change', saveSettings);
+  for (const id of [...settingControls(), 'display-zoom']) $(id).addEventListener('change', saveSettings);
+  // A typed setting is read again as it is typed, a chosen one when chosen,
+  // and the font measured again for it; Enter in a one-line box converts.
+  for (const e of settingEntries()) {
+    for (const id of e.controls) {
+      const box = $(id);
+      const typed = e.kind !== 'flag' && box.tagName !== 'SELECT';
+      if (e.kind !== 'flag') box.addEventListener(typed ? 'input' : 'change', showSettingMessages);
+      box.addEventListener(typed ? 'input' : 'change', scheduleFontCheck);
+      if (typed && box.tagName === 'INPUT') {
+        box.addEventListener('keydown', (event) => {
+          if (event.key === 'Enter') convert(event);
+        });
+      }
+    }
   }
-  for (const id of ['size', 'range', 'dpi', 'budget', 'glyphs']) $(id).addEventListener('input', showSettingMessages);
   $('program-file').addEventListener('change', async () => {
     const file = $('program-file').files[0];
     if (!file) return;
@@ -1336,14 +1351,6 @@ function wire() {
     $('glyph-font-names').textContent = Object.keys(glyphFonts).join(', ');
     $('glyph-fonts').value = '';
   });
-  for (const id of ['style', 'codepage']) $(id).addEventListener('change', showSettingMessages);
-  for (const id of ['size', 'range', 'dpi']) $(id).addEventListener('input', scheduleFontCheck);
-  for (const id of ['style', 'codepage', 'fixed-width']) $(id).addEventListener('change', scheduleFontCheck);
-  for (const id of ['size', 'range', 'dpi']) {
-    $(id).addEventListener('keydown', (e) => {
-      if (e.key === 'Enter') convert(e);
-    });
-  }
   $('project-file').addEventListener('change', (e) => {
     if (e.target.files[0]) openProjectFile(e.target.files[0]);
     e.target.value = '';

@@ -13,13 +13,16 @@ import createConverterModule from './converter-wasm.js';
 
 const isNode = typeof process === 'object' && process !== null && !!(process.versions && process.versions.node);
 
-// The settings convert() takes, with the command line's option for each;
-// anything left out takes the command line's default.
-const TEXT_OPTIONS = ['size', 'style', 'range', 'codePage', 'dpi', 'budget'];
-const FLAG_OPTIONS = ['cdata', 'fixedWidth', 'scanX', 'tabularDigits'];
-// glyphs: ['128=U+00B0', '129-130=icons.ttf:U+F240-U+F241'] (--glyph);
-// glyphFonts: { 'icons.ttf': bytes } for the files they name; program: a
-// BASIC source's bytes (or text) and programName (--range-from).
+// The settings convert() takes come from the module's settings schema
+// (converter.settingsSchema: { key, kind, controls, field, option } each,
+// kind 'text', 'flag' or 'list'), with the command line's option for each;
+// anything left out takes the command line's default. Set once the module
+// is loaded.
+let textOptions = [];
+let flagOptions = [];
+// glyphs (the schema's list): ['128=U+00B0', '129-130=icons.ttf:U+F240-U+F241']
+// (--glyph); glyphFonts: { 'icons.ttf': bytes } for the files they name;
+// program: a BASIC source's bytes (or text) and programName (--range-from).
 const OTHER_OPTIONS = ['fileName', 'glyphs', 'glyphFonts', 'program', 'programName'];
 // project: a Project (openProject()) whose fixes the conversion applies, as
 // --project does; a conflict stops it unless fixChoice ('keep' or 'drop', as
@@ -40,16 +43,16 @@ function toBytes(data, what) {
 function settingsFor(options) {
   if (options === undefined || options === null) options = {};
   if (typeof options !== 'object') throw new TypeError('options must be an object');
-  const known = new Set([...TEXT_OPTIONS, ...FLAG_OPTIONS, ...OTHER_OPTIONS, ...FIX_OPTIONS]);
+  const known = new Set([...textOptions, ...flagOptions, ...OTHER_OPTIONS, ...FIX_OPTIONS]);
   for (const key of Object.keys(options)) {
     if (!known.has(key)) throw new Error(`unknown option '${key}'`);
   }
   const settings = {};
-  for (const key of TEXT_OPTIONS) {
+  for (const key of textOptions) {
     // Texts stay as typed: the table's name repeats the size text.
     if (options[key] !== undefined && options[key] !== null) settings[key] = String(options[key]);
   }
-  for (const key of FLAG_OPTIONS) settings[key] = Boolean(options[key]);
+  for (const key of flagOptions) settings[key] = Boolean(options[key]);
   if (options.glyphs !== undefined && options.glyphs !== null) {
     if (!Array.isArray(options.glyphs)) throw new TypeError('glyphs must be an array of texts');
     settings.glyphs = options.glyphs.map(String);
@@ -163,8 +166,7 @@ class Project {
     this.handle = handle;
     this.fileName = fileName;
     // { font } or { fontFile } (the path as the project names it), and the
-    // options convert() takes: size, style, range, codePage, dpi, budget,
-    // cdata, fixedWidth, scanX, tabularDigits, glyphs.
+    // options convert() takes (every key of the settings schema).
     this.settings = opened ? opened.settings : null;
     this.fixes = opened ? opened.fixes : [];
   }
@@ -249,13 +251,16 @@ class Converter {
   constructor(module) {
     this.module = module;
     this.defaults = module.defaults();
+    this.settingsSchema = module.settingsSchema();
+    textOptions = this.settingsSchema.filter((e) => e.kind === 'text').map((e) => e.key);
+    flagOptions = this.settingsSchema.filter((e) => e.kind === 'flag').map((e) => e.key);
     this.version = this.defaults.version;
   }
 
   // fontBytes: the font file's bytes (TrueType, OpenType, BDF, PCF, .pcf.gz).
-  // options: size ('12' points, or '16px'), style, range, codePage, cdata,
-  // fixedWidth, scanX, tabularDigits, dpi, budget, glyphs and glyphFonts,
-  // program and programName (see above), and fileName (names the table of a font that carries no family name, as the
+  // options: the settings schema's keys (size: '12' points, or '16px';
+  // style, range, codePage, dpi, budget; cdata, fixedWidth, scanX,
+  // tabularDigits, invert; glyphs) with glyphFonts, program and programName (see above), and fileName (names the table of a font that carries no family name, as the
   // file's name does for --font-file; default 'font').
   // A size or style is one value (a list such as '8,10' is refused as the
   // settings parser refuses it: the command line's batches write files).

@@ -19,6 +19,9 @@ import {
 } from './lib/common.mjs';
 
 requireBuilt();
+const { createConverter } = await import(path.join(site, 'converter.js'));
+// The settings and their controls, as the page builds them.
+const schema = (await createConverter()).settingsSchema;
 
 // A wait that never ends (a download that never starts) fails its test rather
 // than holding up the whole run; a loaded machine still finishes well within it.
@@ -345,6 +348,29 @@ describe('a font file chosen through font-file', () => {
       fixedWidth: document.getElementById('fixed-width').checked,
     }));
     assert.deepEqual(shown, settings);
+    await page.close();
+  });
+
+  test('every on/off setting of the schema: its control gives the option\'s bytes, and is kept', limit, async () => {
+    const page = await openPage();
+    await (await page.$('#font-file')).uploadFile(path.join(testFonts, 'fixture.bdf'));
+    await setSettings(page, { size: 9, range: '32 - 33, 65, 87' });
+    const flags = schema.filter((e) => e.kind === 'flag');
+    assert.ok(flags.some((e) => e.key === 'invert'));
+    // A check box clicked, or a flag's second radio button chosen.
+    for (const e of flags) await page.click(e.controls.length === 2 ? `label[for="${e.controls[1]}"]` : `#${e.controls[0]}`);
+    assert.equal(await convert(page), 'converted');
+    const got = await download(page);
+    const cli = runCli(['--font-file', 'fixture.bdf', '--size', '9', '--range', '32 - 33, 65, 87', ...flags.map((e) => e.option)],
+      { cwd: testFonts });
+    assert.equal(cli.status, 0, cli.err);
+    assert.ok(got.bytes.equals(cli.out), 'the page\'s table differs from the command line\'s');
+    await page.reload();
+    await page.waitForSelector('body[data-ready]');
+    for (const e of flags) {
+      assert.equal(await page.$eval(`#${e.controls[e.controls.length - 1]}`, (el) => el.checked), true, e.key);
+    }
+    assert.deepEqual(page.errors, []);
     await page.close();
   });
 
@@ -874,6 +900,24 @@ describe('the page as a person meets it', () => {
     await page.waitForFunction(() => document.getElementById('setting-errors').hidden, {});
     assert.equal(await page.$eval('#status', (e) => e.classList.contains('error')), false);
     assert.equal(await convert(page), 'converted');
+    await page.close();
+  });
+
+  test('a size too large for the font stays refused when another setting changes', limit, async () => {
+    const page = await openPage();
+    await (await page.$('#font-file')).uploadFile(dejavu);
+    await page.waitForFunction(() => Number(document.body.dataset.fontChecks || 0) > 0);
+    await typeInto(page, '#size', '200');
+    await page.waitForFunction(() => !document.getElementById('setting-errors').hidden);
+    // Every setting of the schema measures the font again: a flag too.
+    for (const e of schema.filter((entry) => entry.kind === 'flag')) {
+      const checks = await page.$eval('body', (b) => Number(b.dataset.fontChecks || 0));
+      await page.click(e.controls.length === 2 ? `label[for="${e.controls[1]}"]` : `#${e.controls[0]}`);
+      await page.waitForFunction((n) => Number(document.body.dataset.fontChecks || 0) > n, {}, checks);
+      const said = await listed(page, '#setting-errors');
+      assert.equal(said.length, 1, e.key);
+      assert.match(said[0], /^Font size is too large, maximum pixels is 50 x 50: the largest size that fits is \d+ points/, e.key);
+    }
     await page.close();
   });
 

@@ -73,6 +73,9 @@ const conversions = [
   { font: dejavu, options: { size: 8, range: '0 - 40' }, warned: true },
   { font: dejavu, options: { size: 8, range: '65, 300', scanX: true }, warned: true },
   { font: dejavu, options: { size: 8, range: '126 - 32' }, warned: true },
+  // Inverted glyphs, in both scans and both forms.
+  { font: fixture, options: { size: 9, invert: true, range: fixtureGlyphs } },
+  { font: dejavu, options: { size: 12, invert: true, scanX: true, cdata: true, range: '32 - 90' } },
 ];
 
 const refusals = [
@@ -241,6 +244,36 @@ describe('the display\'s settings give the command line\'s bytes', () => {
           assert.equal(e.kind, cli.status === 2 ? 'usage' : 'conversion');
           return true;
         });
+    }
+  });
+});
+
+describe('the settings schema: each setting\'s page key is its command-line option', () => {
+  test('every flag on its own, and every flag at once, give the option\'s bytes', () => {
+    const flags = converter.settingsSchema.filter((e) => e.kind === 'flag');
+    assert.ok(flags.some((e) => e.key === 'invert' && e.option === '--invert'));
+    const fontBytes = readFileSync(fixture);
+    for (const chosen of [...flags.map((e) => [e]), flags]) {
+      const options = { size: 9, range: fixtureGlyphs };
+      for (const e of chosen) options[e.key] = true;
+      const got = converter.convert(fontBytes, { ...options, fileName: 'fixture.bdf' });
+      const args = ['--font-file', 'fixture.bdf', '--size', '9', '--range', fixtureGlyphs, ...chosen.map((e) => e.option)];
+      const cli = runCli(args, { cwd: testFonts });
+      assert.equal(cli.status, 0, cli.err);
+      assert.ok(Buffer.from(got.bytes).equals(cli.out), chosen.map((e) => e.key).join(', '));
+    }
+  });
+
+  test('every setting the page holds: a text box, a check box or two radio buttons', () => {
+    const html = readFileSync(path.join(site, 'index.html'), 'utf8');
+    for (const e of converter.settingsSchema) {
+      assert.ok(['text', 'flag', 'list'].includes(e.kind), e.key);
+      assert.ok(e.controls.length === 1 || (e.kind === 'flag' && e.controls.length === 2), e.key);
+      for (const id of e.controls) assert.match(html, new RegExp(`id="${id}"`), `${e.key}: #${id}`);
+      assert.ok(e.option.startsWith('--'), e.key);
+      // The defaults object holds every key, of the kind the schema says.
+      const d = converter.defaults[e.key];
+      assert.equal(e.kind === 'list' ? Array.isArray(d) : typeof d, e.kind === 'list' ? true : e.kind === 'flag' ? 'boolean' : 'string', e.key);
     }
   });
 });
@@ -475,6 +508,32 @@ describe('check() refuses a text too large for an include file, as --check does'
         (e) => `font-converter-cli: ${e.message}\n` === cli.err && e.kind === 'conversion');
     });
   }
+});
+
+describe('a font larger than the backend reads is refused before it is copied into the module', () => {
+  test('513 MB of a font, refused as --font-file refuses it, and the module converts on', () => {
+    const size = 513 * 1024 * 1024;
+    const dir = tempDir('fc-web-huge-');
+    const name = 'huge.ttf';
+    // A sparse file for the command line, the same length in memory for the page.
+    execFileSync('truncate', ['-s', String(size), path.join(dir, name)]);
+    const cli = runCli(['--font-file', name, '--size', '9'], { cwd: dir });
+    assert.equal(cli.status, 1);
+    let bytes = new Uint8Array(size);
+    // The module's memory (counted as the process's external memory) does
+    // not grow by the font: it never shrinks again once it has.
+    const before = process.memoryUsage().external;
+    for (const call of [() => converter.convert(bytes, { size: 9, fileName: name }),
+      () => converter.fontSizes(bytes, name)]) {
+      assert.throws(call, (e) => `font-converter-cli: ${e.message}\n` === cli.err);
+    }
+    const grown = process.memoryUsage().external - before;
+    assert.ok(grown < 64 * 1024 * 1024, `the module's memory grew by ${grown} bytes`);
+    bytes = null;
+    const font = readFileSync(fixture);
+    const got = converter.convert(font, { size: 9, range: fixtureGlyphs, fileName: 'fixture.bdf' });
+    assert.ok(Buffer.from(got.bytes).equals(runCli(['--font-file', fixture, '--size', '9', '--range', fixtureGlyphs]).out));
+  });
 });
 
 describe('displayText() draws no larger a frame than the desktop program\'s Preview', () => {

@@ -40,6 +40,7 @@ export function cliArgs(fontFile, options) {
   if (options.fixedWidth) args.push('--fixed-width');
   if (options.scanX) args.push('--scan-x');
   if (options.tabularDigits) args.push('--tabular-digits');
+  if (options.invert) args.push('--invert');
   for (const glyph of options.glyphs || []) args.push('--glyph', glyph);
   return args;
 }
