@@ -228,23 +228,7 @@ void MainWindow::RestoreBoxes(const fc::ui::StoredSettings& stored)
 
 void MainWindow::ShowChoices()
 {
-    AsCdataTableItem->setChecked(model_.Options().form == fc::TableForm::Cdata);
-    AsCodeTableItem->setChecked(model_.Options().form == fc::TableForm::Code);
-    fc::TypedSettings typed;
-    typed.options = model_.Options();
-    for (const auto& [entry, option] : OptionItems) option->setChecked(entry->flag(typed));
-    // The row scan is offered once a project or a stored setting chose it,
-    // so that the scan the table is made with shows, and can be changed back.
-    const bool rows = model_.Options().scan == fc::Scan::Rows;
-    if (rows && !ScanAlongXItem->isVisible()) {
-        for (QAction* scan : {ScanAlongXItem, ScanAlongYItem}) {
-            scan->setVisible(true);
-            scan->setEnabled(!model_.Running());
-        }
-    }
-    ScanAlongXItem->setChecked(rows);
-    ScanAlongYItem->setChecked(!rows);
-    for (QAction* action : CodePageMenu->actions()) action->setChecked(action->data().toInt() == model_.CodePage());
+    ShowOptionMarks(*this, model_);
 }
 
 void MainWindow::SaveSettings() const

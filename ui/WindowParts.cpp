@@ -5,7 +5,9 @@
 #include "ui/MainLayout.h"
 #include "ui/model/MainModel.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QSignalBlocker>
@@ -72,4 +74,25 @@ void SpellAsApplied(MainWidgets& w, const fc::ui::MainModel& model)
             RestoreBox(w.SizeBox, size);
         }
     }
+}
+
+void ShowOptionMarks(MainWidgets& w, const fc::ui::MainModel& model)
+{
+    w.AsCdataTableItem->setChecked(model.Options().form == fc::TableForm::Cdata);
+    w.AsCodeTableItem->setChecked(model.Options().form == fc::TableForm::Code);
+    fc::TypedSettings typed;
+    typed.options = model.Options();
+    for (const auto& [entry, option] : w.OptionItems) option->setChecked(entry->flag(typed));
+    // The row scan is offered once a project or a stored setting chose it,
+    // so that the scan the table is made with shows, and can be changed back.
+    const bool rows = model.Options().scan == fc::Scan::Rows;
+    if (rows && !w.ScanAlongXItem->isVisible()) {
+        for (QAction* scan : {w.ScanAlongXItem, w.ScanAlongYItem}) {
+            scan->setVisible(true);
+            scan->setEnabled(!model.Running());
+        }
+    }
+    w.ScanAlongXItem->setChecked(rows);
+    w.ScanAlongYItem->setChecked(!rows);
+    for (QAction* action : w.CodePageMenu->actions()) action->setChecked(action->data().toInt() == model.CodePage());
 }

@@ -1,6 +1,7 @@
 // Small parts the main window's commands share: the program's icon, the
 // focus kept across a command, a box set to a stored text, the boxes spelled
-// as the settings took them, and the window a question goes over.
+// as the settings took them, the options' check marks, and the window a
+// question goes over.
 #pragma once
 
 #include <QIcon>
@@ -43,3 +44,7 @@ QWidget* QuestionParent(QWidget* fallback);
 // has it), the style as the list spells it, a size in pixels as the table's
 // name does ("16 PX" typed is "16px").
 void SpellAsApplied(MainWidgets& w, const fc::ui::MainModel& model);
+
+// The options' check marks as the model holds them; the row scan's items
+// offered once a project or a stored setting chose that scan.
+void ShowOptionMarks(MainWidgets& w, const fc::ui::MainModel& model);
