@@ -11,7 +11,7 @@
 #include "preview/Picture.h"
 #include "run/Project.h"
 #include "run/Run.h"
-#include "core/Range.h"
+#include "session/Session.h"
 #include "writer/Reader.h"
 
 #include <algorithm>
@@ -97,7 +97,8 @@ std::string WriteTable(const fc::cli::CliOptions& opt, const fc::ConversionReque
                        std::vector<std::string>& warnings)
 {
     try {
-        const fc::Conversion conversion = fc::Convert(request);
+        // A size too large is said with the largest size that fits, as every front end says it.
+        const fc::Conversion conversion = fc::ConvertMeasured(fc::MeasureToConvert(request));
         warnings = conversion.warnings;
         // The table name holds letters, digits and "_" only.
         const std::string name = fc::TableName(conversion.names);
@@ -161,38 +162,24 @@ int RunBatch(const fc::cli::CliOptions& opt)
 // The conflicts of a project's fixes with this conversion: each with both
 // pictures; they stop the run unless --keep-fixes or --drop-fixes says what
 // to do. Returns whether the run goes on.
-bool ReportFixes(const fc::cli::CliOptions& opt, const fc::FixOutcome& outcome)
+bool ReportFixes(const fc::SettledFixes& settled)
 {
-    using fc::ConflictChoice;
-    for (const fc::FixConflict& conflict : outcome.conflicts) {
-        std::string text = fc::ConflictText(conflict);
-        if (!text.empty() && text.back() == '\n') text.pop_back();
-        switch (opt.conflicts) {
-        case ConflictChoice::Stop: Complain("fix conflict: " + text); break;
-        case ConflictChoice::KeepFixes: Warn("fix kept all the same: " + text); break;
-        case ConflictChoice::DropFixes: Warn("fix dropped: " + text); break;
-        }
-    }
-    if (!outcome.waiting.empty()) Warn(fc::WaitingFixesNote(outcome.waiting));
-    for (const std::string& problem : outcome.problems) Complain(problem);
-    if (!outcome.Stops(opt.conflicts)) return true;
-    if (outcome.problems.empty())
-        Complain(std::to_string(outcome.conflicts.size()) +
-                 (outcome.conflicts.size() == 1 ? " fix conflicts" : " fixes conflict") +
+    for (const fc::FixLine& line : fc::FixLines(settled)) (line.error ? Complain : Warn)(line.text);
+    for (const std::string& problem : settled.outcome.problems) Complain(problem);
+    if (!settled.Stops()) return true;
+    if (!settled.open.empty() && settled.outcome.problems.empty())
+        Complain(fc::ConflictCount(settled.open.size()) +
                  " with this conversion: nothing written; give --keep-fixes to apply them all the same, or "
                  "--drop-fixes to draw the glyphs afresh");
     return false;
 }
 
-// The fixes a project keeps after this conversion: with --drop-fixes the
-// conflicting ones go.
-std::vector<fc::GlyphFix> KeptFixes(const fc::cli::CliOptions& opt, const fc::FixOutcome& outcome)
+// The project's fixes settled into the measurement as the options say.
+fc::SettledFixes SettleFixes(const fc::cli::CliOptions& opt, fc::Measurement& measured)
 {
-    std::vector<fc::GlyphFix> fixes = opt.project ? opt.project->fixes : std::vector<fc::GlyphFix>();
-    if (opt.conflicts == fc::ConflictChoice::DropFixes)
-        for (const fc::FixConflict& conflict : outcome.conflicts)
-            std::erase_if(fixes, [&](const fc::GlyphFix& fix) { return fix.code == conflict.fix.code; });
-    return fixes;
+    fc::FixAnswers answers;
+    answers.all = opt.conflicts;
+    return fc::SettleFixes(measured, opt.project ? opt.project->fixes : std::vector<fc::GlyphFix>(), answers);
 }
 
 // The settings as a project states them: the one table's size and style.
@@ -204,13 +191,6 @@ fc::TypedSettings ProjectSettings(const fc::cli::CliOptions& opt)
     return settings;
 }
 
-std::string CodesText(const std::vector<fc::GlyphFix>& fixes)
-{
-    std::vector<int> codes;
-    for (const fc::GlyphFix& fix : fixes) codes.push_back(fix.code);
-    return fc::CodeRangesText(codes);
-}
-
 // --take-edits: the include file edited elsewhere, against the project's
 // conversion; the project is replaced once the fixes are all made.
 int TakeEdits(const fc::cli::CliOptions& opt)
@@ -218,16 +198,13 @@ int TakeEdits(const fc::cli::CliOptions& opt)
     const fc::ConversionRequest& request = opt.tables.front();
     const std::string editedText = fc::ReadIncludeText(opt.takeEditsPath);
     const fc::DecodedTable edited = fc::ReadIncludeFile(editedText);
-    fc::Measurement measured = fc::Measure(request);
-    if (!measured.set.SizeOk()) throw fc::Error(fc::MeasureProblem(measured.set.Outcome));
-    const fc::FixOutcome outcome = fc::ApplyFixes(measured, opt.project->fixes, opt.conflicts);
-    if (!ReportFixes(opt, outcome)) return kExitFailure;
-    const fc::Conversion conversion = fc::ConvertMeasured(measured);
-    const fc::DecodedTable converted = fc::ReadIncludeFile(conversion.text);
+    fc::Measurement measured = fc::MeasureToConvert(request);
+    const fc::SettledFixes settled = SettleFixes(opt, measured);
+    if (!ReportFixes(settled)) return kExitFailure;
     fc::Project project;
     project.settings = ProjectSettings(opt);
     try {
-        project.fixes = fc::FixesFromEdits(measured, KeptFixes(opt, outcome), converted, edited);
+        project.fixes = fc::FixesOfEditedTable(measured, settled, edited);
     } catch (const fc::Error& e) {
         throw fc::Error(fc::VisiblePath(opt.takeEditsPath) + ": " + e.what());
     }
@@ -236,7 +213,7 @@ int TakeEdits(const fc::cli::CliOptions& opt)
     fc::WriteAll(STDOUT_FILENO,
                  fc::VisiblePath(opt.projectPath) + ": " + std::to_string(count) +
                      (count == 1 ? " fixed glyph" : " fixed glyphs") +
-                     (count > 0 ? " (codes " + CodesText(project.fixes) + ")" : std::string()) + "\n",
+                     (count > 0 ? " (codes " + fc::FixCodesText(project.fixes) + ")" : std::string()) + "\n",
                  "standard output");
     return 0;
 }
@@ -269,11 +246,10 @@ int Run(const fc::cli::CliOptions& opt)
         throw fc::Error("--save-project names the same file as -o or --preview: " + fc::QuotePath(opt.saveProjectPath));
     // The whole text is made in memory first: a failed conversion writes
     // nothing anywhere.
-    const std::vector<fc::GlyphFix> noFixes;
-    const fc::FixedConversion fixed =
-        fc::ConvertWithFixes(request, opt.project ? opt.project->fixes : noFixes, opt.conflicts);
-    if (!ReportFixes(opt, fixed.outcome)) return kExitFailure;
-    const fc::Conversion& conversion = fixed.conversion;
+    fc::Measurement measured = fc::MeasureToConvert(request);
+    const fc::SettledFixes settled = SettleFixes(opt, measured);
+    if (!ReportFixes(settled)) return kExitFailure;
+    const fc::Conversion conversion = fc::ConvertMeasured(std::move(measured));
     for (const std::string& warning : conversion.warnings) Warn(warning);
     const std::string& text = conversion.text;
     std::string picture;
@@ -291,7 +267,8 @@ int Run(const fc::cli::CliOptions& opt)
     if (saving) {
         fc::Project project;
         project.settings = ProjectSettings(opt);
-        project.fixes = KeptFixes(opt, fixed.outcome);
+        // A kept fix is saved made anew over the new drawing: the project converts again without asking.
+        project.fixes = settled.fixes;
         projectText = fc::WriteProject(project, fc::ProjectFolder(opt.saveProjectPath));
     }
     // Every target is checked before any is written: a picture or a project

@@ -1,5 +1,7 @@
 #include "ui/BudgetDialog.h"
 
+#include "writer/Reader.h"
+
 #include "ui/Controls.h"
 #include "ui/DialogParts.h"
 #include "ui/Dialogs.h"
@@ -96,4 +98,14 @@ void BudgetDialog::AcceptBudget()
     }
     Budget = typed;
     accept();
+}
+
+std::optional<std::string> BudgetDialog::Ask(QWidget* parent, Dialogs& dialogs, const std::string& budget,
+                                             std::optional<std::size_t> lastTableBytes)
+{
+    BudgetDialog dialog(parent);
+    dialog.Budget = budget;
+    if (lastTableBytes) dialog.LastTable = "The last table took " + fc::GroupedNumber(*lastTableBytes) + " bytes.";
+    if (dialog.ShowModal(dialogs) != QDialog::Accepted || dialog.Budget == budget) return std::nullopt;
+    return dialog.Budget;
 }

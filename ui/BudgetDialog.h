@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <cstddef>
+#include <optional>
 #include <string>
 
 class Dialogs;
@@ -28,6 +30,11 @@ public:
     // The typed text with its digit groups joined ("1,000" is 1000), as
     // the program itself writes sizes; any other text as typed, trimmed.
     static QString WithoutDigitGroups(const QString& text);
+    // The dialog over `parent` on `budget`, saying what the last table took
+    // when there was one: the budget Ok takes, or nothing when it is
+    // cancelled or the budget is as it was.
+    static std::optional<std::string> Ask(QWidget* parent, Dialogs& dialogs, const std::string& budget,
+                                          std::optional<std::size_t> lastTableBytes);
 
     QLabel* BudgetLabel;
     QLineEdit* EditBudget;

@@ -34,7 +34,7 @@ QString FixedCaption()
 
 }  // namespace
 
-GlyphPairView::GlyphPairView(fc::ui::ConflictPictures pictures, QWidget* parent)
+GlyphPairView::GlyphPairView(fc::ConflictPictures pictures, QWidget* parent)
     : QWidget(parent), pictures_(std::move(pictures))
 {
     const int rows = std::max(1, pictures_.fixed.height);
@@ -121,7 +121,7 @@ ConflictDialog::ConflictDialog(const std::vector<fc::FixConflict>& conflicts, in
     rows->setSpacing(s(8));
     for (const fc::FixConflict& conflict : conflicts) {
         auto* box = new QGroupBox(GlyphName(conflict.fix.code, codePage), content);
-        auto* pictures = new GlyphPairView(fc::ui::PicturesOf(conflict), box);
+        auto* pictures = new GlyphPairView(fc::PicturesOf(conflict), box);
         QString why = QString::fromStdString(conflict.reason);
         if (!why.isEmpty()) why[0] = why[0].toUpper();
         auto* reason = new QLabel(why + QLatin1Char('.'), box);

@@ -23,10 +23,10 @@ class QScrollArea;
 // under both.
 class GlyphPairView : public QWidget {
 public:
-    explicit GlyphPairView(fc::ui::ConflictPictures pictures, QWidget* parent = nullptr);
+    explicit GlyphPairView(fc::ConflictPictures pictures, QWidget* parent = nullptr);
     // Pixels on screen of one glyph pixel.
     int Scale() const { return scale_; }
-    const fc::ui::ConflictPictures& Pictures() const { return pictures_; }
+    const fc::ConflictPictures& Pictures() const { return pictures_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -39,7 +39,7 @@ private:
     QRect FixedRect() const;
     int CaptionHeight() const;
 
-    fc::ui::ConflictPictures pictures_;
+    fc::ConflictPictures pictures_;
     int scale_ = 8;
 };
 

@@ -30,8 +30,7 @@
 
 #include <algorithm>
 
-TableTextBox::TableTextBox(fc::ui::TableDocument& document, QWidget* parent)
-    : QPlainTextEdit(parent), document_(document)
+TableTextBox::TableTextBox(fc::TableDocument& document, QWidget* parent) : QPlainTextEdit(parent), document_(document)
 {
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -42,7 +41,7 @@ TableTextBox::TableTextBox(fc::ui::TableDocument& document, QWidget* parent)
     ShowAll();
     connect(QPlainTextEdit::document(), &QTextDocument::contentsChange, this,
             [this](int position, int removed, int added) { Typed(position, removed, added); });
-    listener_ = document_.Listen([this](const fc::ui::TableDocument::Event& event) { Follow(event); });
+    listener_ = document_.Listen([this](const fc::TableDocument::Event& event) { Follow(event); });
 }
 
 TableTextBox::~TableTextBox()
@@ -108,9 +107,9 @@ void TableTextBox::ShowAll()
     following_ = false;
 }
 
-void TableTextBox::Follow(const fc::ui::TableDocument::Event& event)
+void TableTextBox::Follow(const fc::TableDocument::Event& event)
 {
-    using Change = fc::ui::TableDocument::Change;
+    using Change = fc::TableDocument::Change;
     if (event.change == Change::Saved) return;
     if (event.change == Change::Reset) {
         // A new text: whatever the box showed is gone.
@@ -124,7 +123,7 @@ void TableTextBox::Follow(const fc::ui::TableDocument::Event& event)
     // The document's lines before this change: a box of one empty block
     // stands for none, which a change may insert into.
     int delta = 0;
-    for (const fc::ui::LineChange& c : event.changes) delta += static_cast<int>(c.lines.size()) - c.removed;
+    for (const fc::LineChange& c : event.changes) delta += static_cast<int>(c.lines.size()) - c.removed;
     const int before = static_cast<int>(document_.LineCount()) - delta;
     following_ = true;
     // From the last change up, so that the line numbers of the ones before still hold.
@@ -192,7 +191,7 @@ void TableTextBox::Typed(int position, int /*removed*/, int added)
     // A document of no lines is shown as one empty block.
     const int span = last - first + 1;
     const int spanBefore = span + std::max(had, 1) - doc->blockCount();
-    fc::ui::LineChange change;
+    fc::LineChange change;
     change.first = first;
     change.removed = had == 0 ? 0 : spanBefore;
     const int codePage = document_.CodePage();
@@ -299,7 +298,7 @@ DataWindow::DataWindow(fc::ui::MainModel& model, Dialogs& dialogs, QWidget* pare
         RedoItem->setEnabled(Document().CanRedo());
     };
     showHistory();
-    listener_ = Document().Listen([showHistory](const fc::ui::TableDocument::Event&) { showHistory(); });
+    listener_ = Document().Listen([showHistory](const fc::TableDocument::Event&) { showHistory(); });
     TableBox->setFont(scale.ControlFont(QStringLiteral("Courier New"), 11));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -321,7 +320,7 @@ DataWindow::DataWindow(fc::ui::MainModel& model, Dialogs& dialogs, QWidget* pare
     connect(Preview, &PreviewWindow::SaveProjectAsked, this, &DataWindow::SaveProjectAsked);
 }
 
-fc::ui::TableDocument& DataWindow::Document()
+fc::TableDocument& DataWindow::Document()
 {
     return model_.Document();
 }
@@ -359,8 +358,8 @@ DataWindow::~DataWindow()
 
 QString DataWindow::OpenedFile() const
 {
-    const fc::ui::TableOrigin& origin = model_.Document().Origin();
-    return origin.kind == fc::ui::TableOrigin::Kind::File ? FileNameFromStd(origin.path) : QString();
+    const fc::TableOrigin& origin = model_.Document().Origin();
+    return origin.kind == fc::TableOrigin::Kind::File ? FileNameFromStd(origin.path) : QString();
 }
 
 fc::SourceFile DataWindow::Inputs(bool opened) const
@@ -376,8 +375,8 @@ fc::SourceFile DataWindow::Inputs(bool opened) const
     }
     if (ProjectFile)
         if (const std::string project = ProjectFile(); !project.empty()) inputs.Add(project, "project file");
-    const fc::ui::TableOrigin& origin = model_.Document().Origin();
-    if (opened && origin.kind == fc::ui::TableOrigin::Kind::File) inputs.Add(origin.path, "opened include file");
+    const fc::TableOrigin& origin = model_.Document().Origin();
+    if (opened && origin.kind == fc::TableOrigin::Kind::File) inputs.Add(origin.path, "opened include file");
     return inputs;
 }
 
@@ -398,7 +397,7 @@ QString DataWindow::ProposedName() const
 bool DataWindow::SaveAs(QWidget* over)
 {
     QWidget* owner = over ? over : isVisible() ? static_cast<QWidget*>(this) : parentWidget();
-    const fc::ui::TableDocument& document = model_.Document();
+    const fc::TableDocument& document = model_.Document();
     if (!document.HasText()) {
         ShowErrorReport(dialogs_, "There is no table to save yet: press Convert first", owner);
         return false;

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "core/Text.h"
+#include "session/TableDocument.h"
 #include "run/OutputFile.h"
-#include "ui/model/TableDocument.h"
 
 #include <QPlainTextEdit>
 #include <QWidget>
@@ -22,10 +22,10 @@
 // Preview, go through the document's one history.
 class TableTextBox : public QPlainTextEdit {
 public:
-    explicit TableTextBox(fc::ui::TableDocument& document, QWidget* parent = nullptr);
+    explicit TableTextBox(fc::TableDocument& document, QWidget* parent = nullptr);
     ~TableTextBox() override;
 
-    fc::ui::TableDocument& Document() { return document_; }
+    fc::TableDocument& Document() { return document_; }
 
     // ---- the program's writes, made in the document ----
     void Clear();
@@ -55,13 +55,13 @@ protected:
 
 private:
     // The document changed: the box follows.
-    void Follow(const fc::ui::TableDocument::Event& event);
+    void Follow(const fc::TableDocument::Event& event);
     void ShowAll();
     void Flush();
     // The person changed the box: the document follows.
     void Typed(int position, int removed, int added);
 
-    fc::ui::TableDocument& document_;
+    fc::TableDocument& document_;
     int listener_ = -1;
     bool following_ = false;  // the box is being made to show the document
     int batch_ = 0;
@@ -92,7 +92,7 @@ public:
     void GoToLine(int line);
     // Shows the preview window of the text.
     void ShowPreview();
-    fc::ui::TableDocument& Document();
+    fc::TableDocument& Document();
     Dialogs& Ask() { return dialogs_; }
 
     QPushButton* PreviewButton;

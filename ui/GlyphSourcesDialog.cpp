@@ -407,3 +407,15 @@ void GlyphSourcesDialog::UpdateButtons()
     Change->setEnabled(row >= 0 && !typed.empty() && List->item(row)->text().toStdString() != typed);
     Remove->setEnabled(row >= 0);
 }
+
+std::optional<std::vector<std::string>>
+GlyphSourcesDialog::Ask(QWidget* parent, Dialogs& dialogs, const std::vector<std::string>& glyphs,
+                        std::function<std::string(const std::vector<std::string>&)> check)
+{
+    GlyphSourcesDialog dialog(parent);
+    dialog.Glyphs = glyphs;
+    dialog.Check = std::move(check);
+    // Ok on the list as it was changes nothing: the table stays.
+    if (dialog.ShowModal(dialogs) != QDialog::Accepted || dialog.Glyphs == glyphs) return std::nullopt;
+    return dialog.Glyphs;
+}

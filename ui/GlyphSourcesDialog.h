@@ -13,6 +13,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,11 @@ public:
     // Shows the dialog modally, in the middle of the screen, through the
     // dialogs (which also choose a font file); QDialog::Accepted for Ok.
     int ShowModal(Dialogs& dialogs);
+    // The dialog over `parent` on `glyphs`: the settings Ok takes, or
+    // nothing when it is cancelled or the list is as it was.
+    static std::optional<std::vector<std::string>>
+    Ask(QWidget* parent, Dialogs& dialogs, const std::vector<std::string>& glyphs,
+        std::function<std::string(const std::vector<std::string>&)> check);
 
     QListWidget* List;
     QLabel* CodesLabel;

@@ -1,7 +1,5 @@
 #include "ui/MainWindow.h"
 
-#include "core/Style.h"
-#include "core/Text.h"
 #include "qxPluginMgr.h"
 #include "run/Settings.h"
 #include "ui/BudgetDialog.h"
@@ -14,30 +12,25 @@
 #include "ui/DataWindow.h"
 #include "ui/PreviewWindow.h"
 #include "ui/RangeDialog.h"
+#include "ui/WindowParts.h"
 #include "ui/model/DisplayChoices.h"
-#include "writer/Reader.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMoveEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
-#include <QFontMetrics>
 #include <QScreen>
 #include <QShowEvent>
 #include <QSignalBlocker>
-#include <QStyle>
-#include <QTextDocument>
 #include <QTimer>
 
 #include <algorithm>
@@ -50,53 +43,6 @@ QString FromUtf8(const std::string& text)
     return QString::fromStdString(text);
 }
 
-// The window's icon: a letter on the preview grid, as the program shows one.
-QIcon MakeIcon()
-{
-    static const char* const kGlyph[] = {
-        "..@@@..", ".@...@.", "@.....@", "@.....@", "@@@@@@@", "@.....@", "@.....@",
-    };
-    QPixmap pixmap(32, 32);
-    pixmap.fill(QColor(0xC0, 0xC0, 0xC0));
-    QPainter canvas(&pixmap);
-    for (int r = 0; r < 7; ++r)
-        for (int c = 0; c < 7; ++c)
-            canvas.fillRect(2 + c * 4, 2 + r * 4, 3, 3, kGlyph[r][c] == '@' ? Qt::black : Qt::white);
-    return QIcon(pixmap);
-}
-
-// Puts the focus back where a command found it, once the command (and any
-// dialog it opened) is done: typing goes on where the person typed before.
-class FocusKeeper {
-public:
-    explicit FocusKeeper(QWidget* window) : window_(window), widget_(window->focusWidget()) {}
-    ~FocusKeeper()
-    {
-        if (!widget_ || !widget_->isEnabled() || !widget_->isVisible()) return;
-        // Back to the window a dialog was over, and to the widget in it.
-        if (window_->isVisible() && !window_->isActiveWindow()) window_->activateWindow();
-        if (!widget_->hasFocus()) widget_->setFocus(Qt::OtherFocusReason);
-    }
-    FocusKeeper(const FocusKeeper&) = delete;
-    FocusKeeper& operator=(const FocusKeeper&) = delete;
-
-private:
-    QWidget* window_;
-    QPointer<QWidget> widget_;
-};
-
-// Sets a box to a stored text: the entry of that text when there is one, else the text as typed.
-void RestoreBox(AutoComboBox* box, const QString& text)
-{
-    const int index = box->IndexOfNoCase(text);
-    if (index >= 0 && box->itemText(index) == text) {
-        box->SetItemIndex(index);
-        return;
-    }
-    box->SetItemIndex(-1);
-    box->setEditText(text);
-}
-
 }  // namespace
 
 MainWindow::MainWindow(fc::ui::MainModel& model, RangeDialog& range, DataWindow& data, QWidget* parent)
@@ -105,11 +51,11 @@ MainWindow::MainWindow(fc::ui::MainModel& model, RangeDialog& range, DataWindow&
 
 MainWindow::MainWindow(fc::ui::MainModel& model, RangeDialog& range, DataWindow& data, Dialogs& dialogs,
                        QWidget* parent)
-    : QMainWindow(parent), model_(model), range_(range), data_(data), dialogs_(dialogs), project_(model)
+    : QMainWindow(parent), model_(model), range_(range), data_(data), dialogs_(dialogs)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QString::fromLatin1(kApplicationTitle));
-    setWindowIcon(MakeIcon());
+    setWindowIcon(ProgramIcon());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
@@ -117,8 +63,16 @@ MainWindow::MainWindow(fc::ui::MainModel& model, RangeDialog& range, DataWindow&
     const LayoutScale s(QStringLiteral("Tahoma"), 12, 106, 14, ScreenDpi());
     setFont(s.Font());
     BuildMainLayout(this, *this, s, model_.CodePage());
+    fontEntries_ = std::make_unique<FontBoxEntries>(*FontBox);
     Wire();
-    WireProject();
+    run_ = std::make_unique<RunControls>(
+        model_, *this, dialogs_, *this,
+        RunControls::Hooks{[this](const std::function<void()>& body) { ApplyHandler(body); },
+                           [this] { return ApplyAndMeasure() == fc::ui::MainModel::Applied::Done; },
+                           [this] { project_->ShowRunNote(); }});
+    project_ = std::make_unique<ProjectCommands>(
+        model_, *this, *this, dialogs_,
+        [this](const fc::ui::ProjectModel::WindowSettings& settings) { return ApplyProjectSettings(settings); });
     // The window is as large as the layout, or as the screen allows: it may
     // be made shorter (the grid's area scrolls), never larger.
     ensurePolished();
@@ -152,7 +106,6 @@ MainWindow::~MainWindow()
     ConvertTimer->stop();
     model_.EndRun();
     model_.SetView(nullptr);
-    project_.SetView(nullptr);
 }
 
 void MainWindow::Wire()
@@ -201,7 +154,7 @@ void MainWindow::Wire()
     // File > Exit in the data window and the Preview ends the program as here.
     connect(&data_, &DataWindow::ExitAsked, this, &MainWindow::Exit);
     // The project opened is an input no file saved from the data window replaces.
-    data_.ProjectFile = [this] { return project_.Path(); };
+    data_.ProjectFile = [this] { return project_->Model().Path(); };
     connect(&data_, &DataWindow::SaveProjectAsked, this, &MainWindow::SaveProject);
     connect(&data_, &DataWindow::Saved, this,
             [this](const QString& message) { model_.ShowStatus(message.toStdString()); });
@@ -261,9 +214,9 @@ void MainWindow::ShowStartingSettings()
         // What the last session left is shown as it was; when it no longer
         // applies (a font file gone, a size without a strike) the report says
         // why, and Convert waits for settings that do.
-        SetConvertEnabled(false);
+        run_->SetConvertEnabled(false);
         model_.ApplyAndMeasure(Boxes());
-        SetConvertEnabled(model_.SizeOk());
+        run_->SetConvertEnabled(model_.SizeOk());
         model_.ShowReady();
         ShowServedFamily();
         Grid->setFocus(Qt::OtherFocusReason);
@@ -273,11 +226,7 @@ void MainWindow::ShowStartingSettings()
 void MainWindow::RestoreBoxes(const fc::ui::StoredSettings& stored)
 {
     if (!model_.FontFile().empty()) {
-        const QString family = FromUtf8(model_.FontFileFamily());
-        if (FontBox->IndexOfNoCase(family) < 0) {
-            FontBox->addItem(family);
-            addedFontEntry_ = family;
-        }
+        fontEntries_->AddStored(FromUtf8(model_.FontFileFamily()));
     }
     if (stored.fontName) RestoreBox(FontBox, FromUtf8(*stored.fontName));
     ShowSizeChoices(model_.Chosen());
@@ -287,23 +236,7 @@ void MainWindow::RestoreBoxes(const fc::ui::StoredSettings& stored)
 
 void MainWindow::ShowChoices()
 {
-    AsCdataTableItem->setChecked(model_.Options().form == fc::TableForm::Cdata);
-    AsCodeTableItem->setChecked(model_.Options().form == fc::TableForm::Code);
-    fc::TypedSettings typed;
-    typed.options = model_.Options();
-    for (const auto& [entry, option] : OptionItems) option->setChecked(entry->flag(typed));
-    // The row scan is offered once a project or a stored setting chose it,
-    // so that the scan the table is made with shows, and can be changed back.
-    const bool rows = model_.Options().scan == fc::Scan::Rows;
-    if (rows && !ScanAlongXItem->isVisible()) {
-        for (QAction* scan : {ScanAlongXItem, ScanAlongYItem}) {
-            scan->setVisible(true);
-            scan->setEnabled(!model_.Running());
-        }
-    }
-    ScanAlongXItem->setChecked(rows);
-    ScanAlongYItem->setChecked(!rows);
-    for (QAction* action : CodePageMenu->actions()) action->setChecked(action->data().toInt() == model_.CodePage());
+    ShowOptionMarks(*this, model_);
 }
 
 void MainWindow::SaveSettings() const
@@ -318,7 +251,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     // An edited table is not lost without a word, however the program ends;
     // nor is a project.
-    if (!model_.MayQuit() || !MayCloseProject()) {
+    if (!model_.MayQuit() || !project_->MayClose()) {
         event->ignore();
         return;
     }
@@ -372,28 +305,8 @@ fc::ui::MainModel::Applied MainWindow::ApplyAndMeasure(const fc::ui::Choices& ch
         StatusChanged();
         return applied;
     }
-    // The family as it spells itself, whatever case it was typed in (the
-    // settings took that spelling, and the table's name has it).
-    if (const fc::Measurement* measured = model_.Measured(); measured && measured->request.font.file.empty()) {
-        const QString family = FromUtf8(measured->request.font.name);
-        const QString typed = FontBox->currentText();
-        if (typed != family && typed.trimmed().compare(family, Qt::CaseInsensitive) == 0) {
-            const QSignalBlocker quiet(FontBox);
-            RestoreBox(FontBox, family);
-        }
-    }
-    // The style as the list spells it, whatever case it was typed in.
-    const QString style = FromUtf8(fc::StyleName(model_.CanvasStyle()));
-    if (StyleBox->currentText() != style) StyleBox->SetItemIndex(StyleBox->IndexOfNoCase(style));
-    // A size in pixels as the table's name spells it ("16 PX" typed is "16px").
-    if (const fc::Measurement* measured = model_.Measured(); measured && measured->request.pixelHeight > 0) {
-        const QString size = FromUtf8(fc::SizeLabel(measured->request));
-        if (SizeBox->currentText() != size) {
-            const QSignalBlocker quiet(SizeBox);
-            RestoreBox(SizeBox, size);
-        }
-    }
-    SetConvertEnabled(model_.SizeOk());
+    SpellAsApplied(*this, model_);
+    run_->SetConvertEnabled(model_.SizeOk());
     model_.ShowReady();
     const int index = FontBox->ItemIndex();
     const QString shown = index >= 0 ? FontBox->itemText(index) : QString();
@@ -463,6 +376,8 @@ void MainWindow::StatusChanged()
         LabelSize->setPalette(p);
     }
     LabelSize->setText(FromUtf8(model_.SizeLine()));
+    // A size too large keeps its line; the largest size that fits is said beside it.
+    LabelSize->setToolTip(FromUtf8(model_.SizeMessage()));
     if (FontNamePreview->isVisible()) FontNamePreview->Place();
     StatusPanel->setText(QLatin1Char(' ') + FromUtf8(model_.Status()));
     // The notes in full (with the codes), one a line, while the status bar shows them.
@@ -472,7 +387,8 @@ void MainWindow::StatusChanged()
             details += (details.isEmpty() ? "" : "\n") + FromUtf8(detail);
     StatusPanel->setToolTip(details);
     MakeRoomForTexts();
-    ShowProject();
+    // Before the commands exist (the layout's first texts) there is no title to show.
+    if (project_) project_->ShowTitle();
 }
 
 void MainWindow::MakeRoomForTexts()
@@ -524,25 +440,16 @@ void MainWindow::SetBusy(bool busy)
     }
 }
 
-namespace {
-
-// The window a question goes over: the one the person is in.
-QWidget* Over(QWidget* fallback)
-{
-    QWidget* active = QApplication::activeWindow();
-    return active && active->isVisible() ? active : fallback;
-}
-
-}  // namespace
-
 bool MainWindow::ConfirmDiscardTable()
 {
-    return dialogs_.AskDiscard(Over(this), QString::fromLatin1(kDiscardQuestion), FromUtf8(model_.DiscardDetail()));
+    return dialogs_.AskDiscard(QuestionParent(this), QString::fromLatin1(kDiscardQuestion),
+                               FromUtf8(model_.DiscardDetail()));
 }
 
 fc::ui::MainView::QuitAnswer MainWindow::AskSaveBeforeQuit()
 {
-    switch (dialogs_.AskSave(Over(this), QString::fromLatin1(kQuitQuestion), FromUtf8(model_.DiscardDetail()))) {
+    switch (
+        dialogs_.AskSave(QuestionParent(this), QString::fromLatin1(kQuitQuestion), FromUtf8(model_.DiscardDetail()))) {
     case Dialogs::SaveAnswer::Save: return QuitAnswer::Save;
     case Dialogs::SaveAnswer::Discard: return QuitAnswer::Discard;
     case Dialogs::SaveAnswer::Cancel: break;
@@ -552,7 +459,7 @@ fc::ui::MainView::QuitAnswer MainWindow::AskSaveBeforeQuit()
 
 bool MainWindow::SaveTable()
 {
-    return data_.SaveAs(Over(this));
+    return data_.SaveAs(QuestionParent(this));
 }
 
 void MainWindow::TableDiscarded()
@@ -563,7 +470,7 @@ void MainWindow::TableDiscarded()
 
 void MainWindow::PreviewResized()
 {
-    const fc::ui::PreviewMap& map = model_.Preview();
+    const fc::PreviewMap& map = model_.Preview();
     Grid->SetCells(map.Cols(), map.Rows(), kCellPixels);
     SizeGridFrames(*this);
 }
@@ -575,96 +482,47 @@ void MainWindow::PreviewChanged()
 
 // ---- the run ----
 
-void MainWindow::SetConvertEnabled(bool enabled)
-{
-    ConvertButton->setEnabled(enabled);
-    ConvertItem->setEnabled(enabled);
-}
-
-void MainWindow::SetBoxesEnabled(bool enabled)
-{
-    FontBox->setEnabled(enabled);
-    SizeBox->setEnabled(FontBox->isEnabled());
-    StyleBox->setEnabled(enabled);
-    SetConvertEnabled(enabled);
-    // The range, the font file and the options change the settings too, so
-    // they wait like the boxes: what a run writes is what it started with.
-    GridSetRangeItem->setEnabled(enabled);
-    SetRangeItem->setEnabled(enabled);
-    for (QAction* project : {NewProjectItem, OpenProjectItem}) project->setEnabled(enabled);
-    OpenFontFileItem->setEnabled(enabled);
-    OpenIncludeFileItem->setEnabled(enabled);
-    for (QAction* option : {AsCdataTableItem, AsCodeTableItem, CodePageMenu->menuAction()}) option->setEnabled(enabled);
-    for (const auto& item : OptionItems) item.second->setEnabled(enabled);
-    for (QAction* option : {GlyphSourcesItem, BudgetItem}) option->setEnabled(enabled);
-    // The scan items, once offered, wait like the others.
-    for (QAction* scan : {ScanAlongXItem, ScanAlongYItem})
-        if (scan->isVisible()) scan->setEnabled(enabled);
-}
-
-void MainWindow::RunEnded()
-{
-    // Ready for the next Convert; where Convert waits for other settings, the size box.
-    if (ConvertButton->isEnabled())
-        ConvertButton->setFocus(Qt::OtherFocusReason);
-    else
-        SizeBox->setFocus(Qt::OtherFocusReason);
-}
-
-void MainWindow::EndRun()
-{
-    ConvertTimer->stop();
-    model_.EndRun();
-    SetBoxesEnabled(true);
-    SetConvertEnabled(model_.SizeOk());
-    RunEnded();
-}
-
 void MainWindow::StartConversion()
 {
-    if (model_.Running() || !ConvertButton->isEnabled()) return;
-    ApplyHandler([&] {
-        model_.ShowStatus("Converting...");
-        // The boxes' typed text is applied right below, with everything else.
-        for (AutoComboBox* box : {FontBox, StyleBox, SizeBox}) box->Settle();
-        // The person keeps their edited table: no run.
-        if (ApplyAndMeasure() == fc::ui::MainModel::Applied::Kept) return;
-        if (!model_.StartRun()) return;
-        Grid->setFocus(Qt::OtherFocusReason);
-        ConvertTimer->start();
-        SetBoxesEnabled(false);
-    });
+    run_->Start();
 }
 
 void MainWindow::ConvertNextGlyph()
 {
-    if (!model_.Running()) {
-        ConvertTimer->stop();
-        return;
+    run_->Tick();
+}
+
+// ---- the project ----
+
+bool MainWindow::ApplyProjectSettings(const fc::ui::ProjectModel::WindowSettings& settings)
+{
+    const fc::ui::Choices& choices = settings.choices;
+    fc::ui::StoredSettings boxes;
+    boxes.style = settings.boxes.style;
+    boxes.size = settings.boxes.size;
+    if (choices.fontFile.empty()) {
+        boxes.fontName = settings.boxes.font;
+        RestoreBoxes(boxes);
+        return ApplyAndMeasure(choices) == fc::ui::MainModel::Applied::Done;
     }
+    RestoreBoxes(boxes);
+    // A font file: its family an entry of the font box, as Open Font File makes it.
+    const FontBoxEntries::Entry entry = fontEntries_->Select(FromUtf8(choices.fontFileFamily));
+    fc::ui::MainModel::Applied applied;
     try {
-        switch (model_.ConvertNextGlyph()) {
-        case fc::ui::MainModel::Tick::Converted: return;
-        case fc::ui::MainModel::Tick::Aborted:
-            // The cell does not fit: back to idle, and Convert waits for
-            // settings that do.
-            ConvertTimer->stop();
-            SetBoxesEnabled(true);
-            SetConvertEnabled(false);
-            RunEnded();
-            return;
-        case fc::ui::MainModel::Tick::Completed: break;
-        }
-        SetBoxesEnabled(true);
-        ConvertTimer->stop();
-        RunEnded();
-        model_.Deliver(model_.Document().Text());
-        ShowRunNote();
-    } catch (const std::exception& e) {
-        // Stop first: the report is modal and the timer would tick on under it.
-        if (model_.Running() || ConvertTimer->isActive()) EndRun();
-        ShowErrorReport(dialogs_, e.what(), this);
+        applied = ApplyAndMeasure(choices);
+    } catch (...) {
+        // The file stays chosen, as a box keeps its text.
+        fontEntries_->Keep(entry);
+        throw;
     }
+    if (applied == fc::ui::MainModel::Applied::Kept) {
+        // The boxes are back at the settings last applied; the entry goes.
+        fontEntries_->Drop(entry);
+        return false;
+    }
+    fontEntries_->Keep(entry);
+    return true;
 }
 
 // ---- the grid ----
@@ -679,9 +537,9 @@ void MainWindow::ShowTableText()
 void MainWindow::DrawGridCell(QPainter& canvas, int col, int row, const QRect& rect)
 {
     switch (model_.Preview().At(col, row)) {
-    case fc::ui::Mark::Ink: canvas.fillRect(rect, Qt::black); break;
-    case fc::ui::Mark::Unscanned: canvas.fillRect(rect, palette().color(QPalette::Button)); break;
-    case fc::ui::Mark::Empty: canvas.fillRect(rect, Qt::white); break;
+    case fc::Mark::Ink: canvas.fillRect(rect, Qt::black); break;
+    case fc::Mark::Unscanned: canvas.fillRect(rect, palette().color(QPalette::Button)); break;
+    case fc::Mark::Empty: canvas.fillRect(rect, Qt::white); break;
     }
 }
 
@@ -750,7 +608,7 @@ bool MainWindow::OpenFontFile(const QString& path)
         ShowErrorReport(dialogs_, e.what(), this);
         return false;
     }
-    const FontFileEntry entry = SelectFontFileEntry(FromUtf8(choices.fontFileFamily));
+    const FontBoxEntries::Entry entry = fontEntries_->Select(FromUtf8(choices.fontFileFamily));
 
     // Kept: the person keeps their edited table, and nothing changes. A
     // failure is reported and leaves the file chosen, as a box keeps its
@@ -758,7 +616,7 @@ bool MainWindow::OpenFontFile(const QString& path)
     bool kept = applying_;
     if (!applying_) ApplyHandler([&] { kept = ApplyAndMeasure(choices) == fc::ui::MainModel::Applied::Kept; });
     if (kept) {
-        DropFontFileEntry(entry);
+        fontEntries_->Drop(entry);
         if (entry.beforeIndex >= 0)
             FontBox->SetItemIndex(FontBox->IndexOfNoCase(entry.before));
         else
@@ -768,52 +626,9 @@ bool MainWindow::OpenFontFile(const QString& path)
         RestoreBox(SizeBox, size);
         return false;
     }
-    KeepFontFileEntry(entry);
+    fontEntries_->Keep(entry);
     return model_.FontFile() == choices.fontFile && model_.Measured() &&
            model_.Measured()->request.font.file == choices.fontFile;
-}
-
-MainWindow::FontFileEntry MainWindow::SelectFontFileEntry(const QString& family)
-{
-    FontFileEntry entry;
-    entry.family = family;
-    entry.previous = addedFontEntry_;
-    int index = FontBox->findText(family, Qt::MatchFixedString | Qt::MatchCaseSensitive);
-    entry.added = index < 0;
-    if (entry.added) {
-        index = 0;
-        while (index < FontBox->count() && FontBox->itemText(index).compare(family, Qt::CaseInsensitive) < 0) ++index;
-        const QSignalBlocker quiet(FontBox);
-        FontBox->insertItem(index, family);
-    }
-    entry.before = FontBox->currentText();
-    entry.beforeIndex = FontBox->ItemIndex();
-    FontBox->SetItemIndex(index);
-    return entry;
-}
-
-void MainWindow::KeepFontFileEntry(const FontFileEntry& entry)
-{
-    if (!entry.previous.isEmpty() && entry.previous != entry.family) RemoveFontEntry(entry.previous);
-    if (entry.added)
-        addedFontEntry_ = entry.family;
-    else if (entry.previous != entry.family)
-        addedFontEntry_.clear();
-}
-
-void MainWindow::DropFontFileEntry(const FontFileEntry& entry)
-{
-    if (entry.added) RemoveFontEntry(entry.family);
-}
-
-void MainWindow::RemoveFontEntry(const QString& entry)
-{
-    const int at = FontBox->findText(entry, Qt::MatchFixedString | Qt::MatchCaseSensitive);
-    if (at < 0) return;
-    const QSignalBlocker quiet(FontBox);
-    const QString current = FontBox->currentText();
-    FontBox->removeItem(at);
-    FontBox->setEditText(current);
 }
 
 void MainWindow::SaveTableAs()
@@ -882,28 +697,25 @@ void MainWindow::EditGlyphSources()
     if (model_.Running()) return;
     const FocusKeeper focus(this);
     ApplyHandler([&] {
-        GlyphSourcesDialog dialog(this);
-        dialog.Glyphs = model_.Glyphs();
         const fc::ui::BoxTexts boxes = Boxes();
         fc::ui::Choices choices = model_.Chosen();
         // Opening the sources' fonts tells what the parser cannot: the
         // dialog stays open on a file that is no font or a character it lacks.
-        dialog.Check = [&](const std::vector<std::string>& glyphs) {
-            fc::ui::Choices tried = choices;
-            tried.glyphs = glyphs;
+        const auto glyphs = GlyphSourcesDialog::Ask(this, dialogs_, choices.glyphs, [&](const auto& tried) {
+            fc::ui::Choices with = choices;
+            with.glyphs = tried;
             SetBusy(true);
             std::string problem;
             try {
-                problem = model_.GlyphsProblem(boxes, tried);
+                problem = model_.GlyphsProblem(boxes, with);
             } catch (const std::exception& e) {
                 problem = e.what();
             }
             SetBusy(false);
             return problem;
-        };
-        // Ok on the list as it was changes nothing: the table stays.
-        if (dialog.ShowModal(dialogs_) != QDialog::Accepted || dialog.Glyphs == choices.glyphs) return;
-        choices.glyphs = dialog.Glyphs;
+        });
+        if (!glyphs) return;
+        choices.glyphs = *glyphs;
         ApplyAndMeasure(choices);
     });
 }
@@ -913,14 +725,11 @@ void MainWindow::EditBudget()
     if (model_.Running()) return;
     const FocusKeeper focus(this);
     ApplyHandler([&] {
-        BudgetDialog dialog(this);
-        dialog.Budget = model_.Budget();
-        if (const auto bytes = model_.RunBytes())
-            dialog.LastTable = "The last table took " + fc::GroupedNumber(*bytes) + " bytes.";
-        if (dialog.ShowModal(dialogs_) != QDialog::Accepted || dialog.Budget == model_.Budget()) return;
+        const auto budget = BudgetDialog::Ask(this, dialogs_, model_.Budget(), model_.RunBytes());
+        if (!budget) return;
         // Taken with the other settings, as a run reads it from them.
         fc::ui::Choices choices = model_.Chosen();
-        choices.budget = dialog.Budget;
+        choices.budget = *budget;
         ApplyAndMeasure(choices);
     });
 }

@@ -3,13 +3,16 @@
 // event to the model and shows what the model says.
 #pragma once
 
+#include "ui/FontBoxEntries.h"
 #include "ui/MainLayout.h"
 #include "ui/model/MainModel.h"
-#include "ui/model/ProjectModel.h"
+#include "ui/ProjectCommands.h"
+#include "ui/RunControls.h"
 
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,7 +22,7 @@ class QPainter;
 class DataWindow;
 class RangeDialog;
 
-class MainWindow : public QMainWindow, public MainWidgets, public fc::ui::MainView, public fc::ui::ProjectView {
+class MainWindow : public QMainWindow, public MainWidgets, public fc::ui::MainView {
     Q_OBJECT
 public:
     // The range dialog and the data window exist before the main window:
@@ -61,28 +64,23 @@ public:
     QuitAnswer AskSaveBeforeQuit() override;
     bool SaveTable() override;
 
-    // ---- the project (MainWindowProject.cpp) ----
+    // ---- the project (ProjectCommands) ----
     // The settings of the window and the glyphs fixed in the Preview, kept
     // in a project file; the title names it, with "*" for changes not saved.
-    fc::ui::ProjectModel& Project() { return project_; }
+    fc::ui::ProjectModel& Project() { return project_->Model(); }
     // File > New Project: no file, no fixes; the settings stay.
-    void NewProject();
+    void NewProject() { project_->NewProject(); }
     // File > Open Project...: the file chosen, then OpenProject.
-    void ChooseProject();
+    void ChooseProject() { project_->ChooseProject(); }
     // Sets the boxes, the menus and the choices as the project says and
     // applies them; its fixes are drawn in by the next Convert. False when
     // it cannot be read (after the report, naming the line; nothing
     // changes) and when the person stays with their project or their table.
-    bool OpenProject(const QString& path);
+    bool OpenProject(const QString& path) { return project_->OpenProject(path); }
     // File > Save Project (Save Project As... without a file) and Save Project As....
-    bool SaveProject();
-    bool SaveProjectAs();
+    bool SaveProject() { return project_->SaveProject(); }
+    bool SaveProjectAs() { return project_->SaveProjectAs(); }
     static inline const char* const kProjectQuestion = fc::ui::ProjectModel::kSaveQuestion;
-    // ---- fc::ui::ProjectView ----
-    void ProjectChanged() override;
-    std::optional<std::vector<bool>> ResolveConflicts(const std::vector<fc::FixConflict>& conflicts) override;
-    QuitAnswer AskSaveProject() override;
-    std::string ChooseProjectPath() override;
 
     // ---- commands ----
     // Shows the font list and the settings the last session left, on the first show.
@@ -137,14 +135,6 @@ private:
     void RestoreBoxes(const fc::ui::StoredSettings& stored);
     // The options' check marks as the model holds them.
     void ShowChoices();
-    // Font, size and style boxes and Convert during a run (and the commands that change the settings with them).
-    void SetBoxesEnabled(bool enabled);
-    // Convert: the button and F5.
-    void SetConvertEnabled(bool enabled);
-    // Stops a run that cannot go on, leaving the controls usable.
-    void EndRun();
-    // The focus after a run: on Convert, ready for the next one.
-    void RunEnded();
     // Widens the window, where the screen has room, for a line it cuts, and
     // narrows it again, down to its laid-out width, once the lines are shorter.
     void MakeRoomForTexts();
@@ -154,44 +144,21 @@ private:
     // bitmap font file's own sizes ("14px"), else the points; the box's text
     // becomes one of a bitmap font's sizes when it converts at none.
     void ShowSizeChoices(const fc::ui::Choices& choices);
-    // An opened font file's family as an entry of the font box: put in its
-    // place, sorted without regard to case, where the box lacks it, and
-    // selected (the preview label draws the name from the file itself; the
-    // file is never handed to the toolkit). One opened file at a time: once its settings are
-    // taken, KeepFontFileEntry lets the entry the previous file added go;
-    // when they are not, DropFontFileEntry takes this one out again.
-    struct FontFileEntry {
-        QString family;
-        QString previous;  // the entry the previous file added
-        bool added = false;  // put in for this file
-        QString before;  // the box's text before it was selected
-        int beforeIndex = -1;  // and its entry
-    };
-    FontFileEntry SelectFontFileEntry(const QString& family);
-    void KeepFontFileEntry(const FontFileEntry& entry);
-    void DropFontFileEntry(const FontFileEntry& entry);
-    void RemoveFontEntry(const QString& entry);
-    // ---- the project (MainWindowProject.cpp) ----
-    void WireProject();
-    // The title: the project's name and whether it holds changes not saved.
-    void ShowProject();
-    // What the run did with the fixes, after the status the delivery left.
-    void ShowRunNote();
-    // Before the program ends: asked when the project holds changes not saved.
-    bool MayCloseProject();
+    // A project's settings in the boxes and the menus, applied (ProjectCommands::ApplySettings).
     bool ApplyProjectSettings(const fc::ui::ProjectModel::WindowSettings& settings);
 
     fc::ui::MainModel& model_;
     RangeDialog& range_;
     DataWindow& data_;
     Dialogs& dialogs_;
-    fc::ui::ProjectModel project_;  // over model_, which outlives it
+    std::unique_ptr<RunControls> run_;
+    std::unique_ptr<ProjectCommands> project_;  // over model_, which outlives it
     bool applying_ = false;
     bool fitted_ = false;  // fitted at the first show, the frame guessed
     bool fittedFramed_ = false;  // fitted again once the window manager's frame was known
     int laidOutWidth_ = 0;  // the layout's own width, which MakeRoomForTexts widens
     int laidOutClientWidth_ = 0;
     int busy_ = 0;
-    QString addedFontEntry_;  // the font box entry an opened file added (not an installed family)
+    std::unique_ptr<FontBoxEntries> fontEntries_;  // the font box's entries of opened font files
     std::string sizeChoicesFile_;  // the font file the size box lists the sizes of ("": the points)
 };

@@ -1,6 +1,5 @@
 #include "ui/PreviewWindow.h"
 
-#include "core/Text.h"
 #include "run/OutputFile.h"
 #include "ui/Controls.h"
 #include "ui/Dialogs.h"
@@ -8,13 +7,8 @@
 #include "ui/QtAdapters.h"
 #include "ui/DataWindow.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
-#include <QFormLayout>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QAction>
@@ -22,15 +16,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPaintEvent>
-#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
-#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTimer>
@@ -39,7 +28,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -79,6 +67,19 @@ PreviewWindow::PreviewWindow(DataWindow& data, QWidget* parent)
     setAttribute(Qt::WA_QuitOnClose, false);
     resize(900, 760);
 
+    MakeWidgets();
+    MakeCommands();
+    QToolBar* edits = MakeEditBar();
+    MakeMenus();
+    WireSheet();
+    LayOut(edits);
+    FollowDocument();
+}
+
+// The window's widgets: the display's controls, the summary, the sheet,
+// the display, the problems and the lines about the glyph.
+void PreviewWindow::MakeWidgets()
+{
     SummaryLabel = new QLabel(this);
     SummaryLabel->setObjectName(QStringLiteral("SummaryLabel"));
     SummaryLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -96,26 +97,6 @@ PreviewWindow::PreviewWindow(DataWindow& data, QWidget* parent)
     SampleNote->setPalette(warning);
     SavePictureButton = new QPushButton(QStringLiteral("&Save Picture..."), this);
     SavePictureButton->setObjectName(QStringLiteral("SavePictureButton"));
-
-    auto label = [this](const char* text, QWidget* buddy) {
-        auto* l = new QLabel(QLatin1String(text), this);
-        l->setBuddy(buddy);
-        return l;
-    };
-    auto* controls = new QHBoxLayout;
-    controls->addWidget(label("&Magnification:", Magnification));
-    controls->addWidget(Magnification);
-    controls->addSpacing(12);
-    controls->addWidget(label("&Display:", DisplayWidth));
-    controls->addWidget(DisplayWidth);
-    controls->addWidget(new QLabel(QStringLiteral("x"), this));
-    controls->addWidget(DisplayHeight);
-    controls->addStretch(1);
-    controls->addWidget(SavePictureButton);
-
-    auto* sample = new QHBoxLayout;
-    sample->addWidget(label("Sample &text:", SampleText));
-    sample->addWidget(SampleText, 1);
 
     // The magnification the person chose last time, in this run or before.
     if (const auto stored = QtSettingsStore().Get(kMagnificationKey)) {
@@ -138,7 +119,10 @@ PreviewWindow::PreviewWindow(DataWindow& data, QWidget* parent)
     GlyphBytes = new QLabel(this);
     GlyphBytes->setObjectName(QStringLiteral("GlyphBytes"));
     GlyphBytes->setTextInteractionFlags(Qt::TextSelectableByMouse);
+}
 
+void PreviewWindow::MakeCommands()
+{
     // The edit commands: keys while the sheet has them (Ctrl+Z in the
     // sample text undoes typing there), buttons and the sheet's menu.
     auto command = [this](const char* name, const char* caption, std::initializer_list<QKeySequence> keys,
@@ -177,7 +161,10 @@ PreviewWindow::PreviewWindow(DataWindow& data, QWidget* parent)
     SaveTableAction->setShortcutContext(Qt::WindowShortcut);
     addAction(SaveTableAction);
     connect(SaveTableAction, &QAction::triggered, this, [this] { data_.SaveAs(this); });
+}
 
+QToolBar* PreviewWindow::MakeEditBar()
+{
     // A tool bar: where the window is narrow, what does not fit is behind its ">>" button.
     auto* edits = new QToolBar(this);
     edits->setObjectName(QStringLiteral("EditBar"));
@@ -211,7 +198,12 @@ PreviewWindow::PreviewWindow(DataWindow& data, QWidget* parent)
     button(SaveTableAction, QStringLiteral("Save Table As..."));
     // The hint and the bytes never widen the window: they are cut first.
     for (QLabel* line : {EditHint, GlyphBytes}) line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return edits;
+}
 
+// The sheet's menu and the menu bar.
+void PreviewWindow::MakeMenus()
+{
     SheetMenu = new QMenu(this);
     SheetMenu->setObjectName(QStringLiteral("SheetMenu"));
     for (QAction* a : {UndoAction, RedoAction}) SheetMenu->addAction(a);
@@ -257,7 +249,11 @@ PreviewWindow::PreviewWindow(DataWindow& data, QWidget* parent)
     for (QAction* a : {ShiftLeftAction, ShiftRightAction, ShiftUpAction, ShiftDownAction}) GlyphMenu->addAction(a);
     GlyphMenu->addSeparator();
     GlyphMenu->addAction(ClearAction);
+}
 
+// The sheet's menu on the glyph clicked, and its mouse and keys.
+void PreviewWindow::WireSheet()
+{
     Sheet->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Sheet, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         // The menu's commands act on the glyph clicked.
@@ -277,6 +273,29 @@ PreviewWindow::PreviewWindow(DataWindow& data, QWidget* parent)
         ShowGlyphBytes(model_.Editor().At().glyph);
     };
     Sheet->KeyPressed = [this](QKeyEvent* e) { return SheetKey(e); };
+}
+
+void PreviewWindow::LayOut(QToolBar* edits)
+{
+    auto label = [this](const char* text, QWidget* buddy) {
+        auto* l = new QLabel(QLatin1String(text), this);
+        l->setBuddy(buddy);
+        return l;
+    };
+    auto* controls = new QHBoxLayout;
+    controls->addWidget(label("&Magnification:", Magnification));
+    controls->addWidget(Magnification);
+    controls->addSpacing(12);
+    controls->addWidget(label("&Display:", DisplayWidth));
+    controls->addWidget(DisplayWidth);
+    controls->addWidget(new QLabel(QStringLiteral("x"), this));
+    controls->addWidget(DisplayHeight);
+    controls->addStretch(1);
+    controls->addWidget(SavePictureButton);
+
+    auto* sample = new QHBoxLayout;
+    sample->addWidget(label("Sample &text:", SampleText));
+    sample->addWidget(SampleText, 1);
 
     auto* sheetPane = new QWidget(this);
     auto* sheetLayout = new QVBoxLayout(sheetPane);
@@ -311,7 +330,10 @@ PreviewWindow::PreviewWindow(DataWindow& data, QWidget* parent)
     layout->addWidget(splitter, 1);
     layout->addLayout(sample);
     layout->addWidget(SampleNote);
+}
 
+void PreviewWindow::FollowDocument()
+{
     // Typing in the data window reads the text once the burst of changes is over.
     RefreshTimer = new QTimer(this);
     RefreshTimer->setSingleShot(true);
@@ -320,13 +342,13 @@ PreviewWindow::PreviewWindow(DataWindow& data, QWidget* parent)
     // Every change of the document is read again, but for this window's
     // own edits, shown already; an undo or a redo at once, typing once the
     // burst of changes is over.
-    listener_ = model_.Document().Listen([this](const fc::ui::TableDocument::Event& event) {
-        if (event.change == fc::ui::TableDocument::Change::Edit && event.source != &model_ && isVisible()) {
+    listener_ = model_.Document().Listen([this](const fc::TableDocument::Event& event) {
+        if (event.change == fc::TableDocument::Change::Edit && event.source != &model_ && isVisible()) {
             if (event.undo || event.redo)
                 Refresh();
             else
                 RefreshTimer->start();
-        } else if (event.change == fc::ui::TableDocument::Change::Reset && isVisible()) {
+        } else if (event.change == fc::TableDocument::Change::Reset && isVisible()) {
             RefreshTimer->start();
         }
         ShowEditState();
@@ -420,7 +442,7 @@ void PreviewWindow::RefreshNow()
 {
     RefreshTimer->stop();
     next_.reset();
-    const fc::ui::TableDocument& document = model_.Document();
+    const fc::TableDocument& document = model_.Document();
     std::shared_ptr<const fc::DecodedTable> table = document.Table();
     shown_ = ++sequence_;
     model_.TakeTable(document.SharedText(), table, document.Revision());
@@ -482,14 +504,14 @@ void PreviewWindow::FitPanes()
 
 std::string PreviewWindow::SampleFor(const fc::DecodedTable& table)
 {
-    return fc::ui::PreviewModel::SampleFor(table);
+    return fc::PreviewModel::SampleFor(table);
 }
 
 void PreviewWindow::ShowTable(std::shared_ptr<const fc::DecodedTable> table)
 {
     table_ = table ? std::move(table) : std::make_shared<const fc::DecodedTable>();
     ProblemList->clear();
-    for (const fc::ui::PreviewModel::Problem& problem : model_.Problems(*table_)) {
+    for (const fc::PreviewModel::Problem& problem : model_.Problems(*table_)) {
         auto* item = new QListWidgetItem(QString::fromStdString(problem.text), ProblemList);
         item->setData(Qt::UserRole, problem.line);
     }
@@ -549,7 +571,7 @@ void PreviewWindow::InStep()
     if (!model_.InStep()) RefreshNow();
 }
 
-bool PreviewWindow::Apply(std::optional<fc::ui::GlyphEdit> edit)
+bool PreviewWindow::Apply(std::optional<fc::GlyphEdit> edit)
 {
     if (!model_.Apply(std::move(edit))) {
         ShowEditState();
@@ -566,7 +588,7 @@ bool PreviewWindow::Apply(std::optional<fc::ui::GlyphEdit> edit)
 
 void PreviewWindow::ShowEditState()
 {
-    const fc::ui::PreviewModel::Commands enabled = model_.Enabled();
+    const fc::PreviewModel::Commands enabled = model_.Enabled();
     for (QAction* a : {ToggleAction, ShiftLeftAction, ShiftRightAction, ShiftUpAction, ShiftDownAction, ClearAction})
         a->setEnabled(enabled.pixels);
     WiderAction->setEnabled(enabled.widths);
@@ -578,7 +600,7 @@ void PreviewWindow::ShowEditState()
     SaveTableAction->setEnabled(enabled.saveTable);
     EditHint->setText(QString::fromStdString(model_.EditHint(*table_)));
     Sheet->viewport()->setCursor(enabled.pixels ? Qt::CrossCursor : Qt::ArrowCursor);
-    const fc::ui::GlyphEditor::Cursor& at = Editor().At();
+    const fc::GlyphEditor::Cursor& at = Editor().At();
     Sheet->SetCursorMark(Editor().GlyphCount() > 0 ? at.glyph : -1, at.x, at.y);
     ShowGlyphBytes(pointerGlyph_ >= 0 ? pointerGlyph_ : at.glyph);
 }
@@ -591,7 +613,7 @@ void PreviewWindow::ShowGlyphBytes(int glyph)
 void PreviewWindow::PlaceCursor(int glyph, int x, int y)
 {
     model_.Editor().Place(glyph, x, y);
-    const fc::ui::GlyphEditor::Cursor& at = model_.Editor().At();
+    const fc::GlyphEditor::Cursor& at = model_.Editor().At();
     Sheet->SetCursorMark(model_.Editor().GlyphCount() > 0 ? at.glyph : -1, at.x, at.y);
     Sheet->ShowGlyph(at.glyph);
     if (pointerGlyph_ < 0) ShowGlyphBytes(at.glyph);
@@ -601,7 +623,7 @@ bool PreviewWindow::Toggle()
 {
     if (!Editing()) return false;
     InStep();
-    const fc::ui::GlyphEditor::Cursor at = model_.Editor().At();
+    const fc::GlyphEditor::Cursor at = model_.Editor().At();
     return Apply(model_.Editor().Toggle(at.glyph, at.x, at.y));
 }
 
@@ -713,7 +735,7 @@ bool PreviewWindow::SheetKey(QKeyEvent* event)
     }
     if (model_.Editor().GlyphCount() == 0) return false;
     model_.Editor().Move(dx, dy, Sheet->Columns());
-    const fc::ui::GlyphEditor::Cursor& at = model_.Editor().At();
+    const fc::GlyphEditor::Cursor& at = model_.Editor().At();
     PlaceCursor(at.glyph, at.x, at.y);
     pointerGlyph_ = -1;
     ShowGlyphBytes(at.glyph);

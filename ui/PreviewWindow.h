@@ -20,8 +20,8 @@
 #include "preview/Picture.h"
 #include "ui/GlyphSheet.h"
 #include "ui/DataWindow.h"
-#include "ui/model/GlyphEditor.h"
-#include "ui/model/PreviewModel.h"
+#include "session/GlyphEditor.h"
+#include "session/PreviewModel.h"
 #include "writer/Reader.h"
 
 #include <QAbstractScrollArea>
@@ -48,6 +48,7 @@ class QPushButton;
 class QSpinBox;
 class QSplitter;
 class QTimer;
+class QToolBar;
 
 class PreviewWindow : public QWidget {
     Q_OBJECT
@@ -72,9 +73,9 @@ public:
 
     // ---- editing ----
     // The editor over the table shown, while it is in step with the text.
-    const fc::ui::GlyphEditor& Editor() const { return model_.Editor(); }
-    fc::ui::GlyphEditor& Editor() { return model_.Editor(); }
-    const fc::ui::PreviewModel& Model() const { return model_; }
+    const fc::GlyphEditor& Editor() const { return model_.Editor(); }
+    fc::GlyphEditor& Editor() { return model_.Editor(); }
+    const fc::PreviewModel& Model() const { return model_; }
     // Whether the sheet's pixels may be edited now: the table can be, and
     // the magnification is 4x or more.
     bool Editing() const;
@@ -93,7 +94,7 @@ public:
     void Undo();
     void Redo();
     // The least magnification at which pixels are edited.
-    static constexpr int kEditMagnification = fc::ui::PreviewModel::kEditMagnification;
+    static constexpr int kEditMagnification = fc::PreviewModel::kEditMagnification;
 
     // ---- commands ----
     // The data window at the problem's line.
@@ -160,6 +161,17 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The constructor's parts, in the order it takes them.
+    void MakeWidgets();
+    // The edit commands: keys while the sheet has them, buttons and the sheet's menu.
+    void MakeCommands();
+    // The edit commands' tool bar.
+    QToolBar* MakeEditBar();
+    void MakeMenus();
+    void WireSheet();
+    void LayOut(QToolBar* edits);
+    // The document's changes read again, and the controls' changes shown.
+    void FollowDocument();
     // A text of the document to read, and the revision it is.
     struct Text {
         std::shared_ptr<const std::string> bytes;
@@ -178,7 +190,7 @@ private:
     // changed since it was read: an edit never starts from an older one.
     void InStep();
     // Makes an edit in the document and shows it.
-    bool Apply(std::optional<fc::ui::GlyphEdit> edit);
+    bool Apply(std::optional<fc::GlyphEdit> edit);
     void ShowEditState();
     void ShowGlyphBytes(int glyph);
     void SheetPress(QMouseEvent* event);
@@ -194,7 +206,7 @@ private:
 
     DataWindow& data_;
     Dialogs& dialogs_;
-    fc::ui::PreviewModel model_;
+    fc::PreviewModel model_;
     int listener_ = -1;
     std::shared_ptr<const fc::DecodedTable> table_;
     std::future<void> reading_;

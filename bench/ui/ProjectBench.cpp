@@ -6,7 +6,7 @@
 // window (a change that is no fix), and the check before the table goes
 // (are all edits fixes? one whole conversion). Target: the first two within
 // a frame at 60 Hz, 16 ms; the check, made only before a question, 100 ms.
-#include "ui/model/PreviewModel.h"
+#include "session/PreviewModel.h"
 #include "ui/model/ProjectModel.h"
 
 #include <benchmark/benchmark.h>
@@ -45,7 +45,7 @@ struct Desk {
     NoClipboard clipboard;
     fc::ui::MainModel model;
     fc::ui::ProjectModel project;
-    fc::ui::PreviewModel preview;
+    fc::PreviewModel preview;
 };
 
 bool HaveFont(benchmark::State& state)

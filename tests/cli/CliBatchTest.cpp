@@ -75,7 +75,10 @@ TEST(CliBatch, AFailingTableIsNamedAndTheOthersAreStillWritten)
         RunCli({"--font-file", kDejaVu, "--size", "10,40,12", "--style", "Bold", "--output-dir", dir.Path()});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, kPrefix + "'" + kDejaVu + "' Bold 40: Font size is too large, maximum pixels is 50 x 50\n");
+    EXPECT_EQ(r.err,
+              kPrefix + "'" + kDejaVu +
+                  "' Bold 40: Font size is too large, maximum pixels is 50 x 50: the largest size that fits is " +
+                  "36 points at 96 dpi\n");
     EXPECT_EQ(dir.Entries(),
               (std::vector<std::string>{"DejaVuSansBold_10.inc", "DejaVuSansBold_12.inc", "DejaVuSansBold_40.inc"}));
     EXPECT_EQ(ReadFile(dir.File("DejaVuSansBold_40.inc")), "old");

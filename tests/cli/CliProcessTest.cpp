@@ -1,6 +1,7 @@
 // The command line as a build script sees it: exit status, standard output,
 // standard error, and what happens to the output file.
 #include "RunCli.h"
+#include "../support/SizeMessages.h"
 
 #include "core/font/Font.h"
 
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <cctype>
 #include <sstream>
@@ -182,6 +184,21 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--font-file", kDejaVu, "-o", "/nonexistent/folder/out.inc"},
                     {"/nonexistent/folder/out.inc"}}),
     CaseName);
+
+// A size too large for its font: the one message of every front end, with
+// the largest size that fits (or that none smaller does).
+TEST(CliSizeMessage, SaysTheLargestSizeThatFits)
+{
+    for (const SizeMessageCase& c : SizeMessageCases()) {
+        SCOPED_TRACE(c.name);
+        if (!std::filesystem::exists(c.fontFile)) continue;
+        std::vector<std::string> args = {"--font-file", c.fontFile, "--size", c.size, "--dpi", std::to_string(c.dpi)};
+        if (!c.range.empty()) args.insert(args.end(), {"--range", c.range});
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, kPrefix + c.message + "\n");
+    }
+}
 
 // ---- warnings: the table is written all the same ----
 

@@ -276,6 +276,42 @@ TEST(CliProject, AFixAtAnotherSizeIsAConflictUntilKeptOrDropped)
     EXPECT_EQ(ReadFile(project), before);
 }
 
+// A fix kept at another size is saved made anew over the new drawing: the
+// saved project converts again without asking, to the same bytes. Taking
+// edits with --keep-fixes keeps the fix the same way.
+TEST(CliProject, AKeptFixIsSavedOverTheNewDrawingAndConvertsAgain)
+{
+    if (!std::filesystem::exists(kDejaVu)) GTEST_SKIP() << "DejaVu Sans is not installed";
+    TempDir dir;
+    const std::string p10 = dir.File("p.fcproj"), p14 = dir.File("p14.fcproj");
+    Ok({"--font-file", kDejaVu, "--size", "10", "--range", "65 - 66", "-o", dir.File("t10.inc"), "--save-project",
+        p10});
+    // One more pixel of A: its first column's top byte.
+    WriteFile(dir.File("t10-edited.inc"), EditFirstByte(ReadFile(dir.File("t10.inc")), 'A', "$01"));
+    EXPECT_EQ(Ok({"--project", p10, "--take-edits", dir.File("t10-edited.inc")}).out,
+              p10 + ": 1 fixed glyph (codes 65)\n");
+    ASSERT_EQ(RunCli({"--project", p10, "--size", "14"}).exitCode, 1);
+
+    const CliResult kept =
+        Ok({"--project", p10, "--size", "14", "--keep-fixes", "--save-project", p14, "-o", dir.File("t14.inc")});
+    EXPECT_THAT(kept.err, HasSubstr("warning: fix kept all the same: code 65"));
+    const CliResult again = Ok({"--project", p14, "-o", dir.File("again.inc")});
+    EXPECT_EQ(again.err, "");
+    EXPECT_EQ(ReadFile(dir.File("again.inc")), ReadFile(dir.File("t14.inc")));
+    EXPECT_NE(ReadFile(dir.File("t14.inc")), Ok({"--font-file", kDejaVu, "--size", "14", "--range", "65 - 66"}).out);
+    // Saved again unchanged: the fix is already the new drawing's.
+    Ok({"--project", p14, "--save-project", dir.File("p14-again.fcproj")});
+    EXPECT_EQ(ReadFile(dir.File("p14-again.fcproj")), ReadFile(p14));
+
+    // --take-edits with --keep-fixes: the kept fix is made anew the same way.
+    const std::string p12 = dir.File("p12.fcproj");
+    Ok({"--project", p10, "--size", "12", "--save-project", p12, "--keep-fixes", "-o", dir.File("t12.inc")});
+    const std::string took = dir.File("took.fcproj");
+    WriteFile(took, ReadFile(p10));
+    Ok({"--project", took, "--size", "12", "--keep-fixes", "--take-edits", dir.File("t12.inc")});
+    EXPECT_EQ(Ok({"--project", took, "--size", "12"}).out, ReadFile(dir.File("t12.inc")));
+}
+
 // A project is UTF-8 text: a setting that is not (a Latin-1 file name, a
 // range typed in another code page) cannot be kept in one, and saving it is
 // refused before anything is written. The person's own project, saved over

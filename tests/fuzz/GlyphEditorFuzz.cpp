@@ -7,7 +7,7 @@
 // line changes must make it of the text before, the table the edit gives
 // must be the one a fresh reading gives, and no other glyph may change.
 #include "tests/support/Reshape.h"
-#include "ui/model/GlyphEditor.h"
+#include "session/GlyphEditor.h"
 #include "writer/Reader.h"
 #include "writer/Writer.h"
 
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (shapes >> static_cast<int>(r) & 1) text = fc::test::Reshaped(text, r, where);
 
     auto table = std::make_shared<const fc::DecodedTable>(fc::ReadIncludeFile(text));
-    fc::ui::GlyphEditor editor;
+    fc::GlyphEditor editor;
     editor.SetDocument(std::make_shared<const std::string>(text), table);
     if (!editor.Editable()) return 0;
 
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string before = editor.Text();
         const fc::DecodedTable old = editor.Table();
         const fc::DecodedGlyph& g = old.glyphs[static_cast<std::size_t>(glyph)];
-        std::optional<fc::ui::GlyphEdit> edit;
+        std::optional<fc::GlyphEdit> edit;
         switch (op % 7) {
         case 0: edit = editor.Toggle(glyph, a % (g.width + 1), b % (old.height + 1)); break;
         case 1: edit = editor.ChangeWidth(glyph, a % 2 ? 1 : -1); break;
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         Require(editor.Text() == *edit->text);
-        Require(fc::JoinCrLf(fc::ui::Changed(fc::ui::TextLines(before), edit->changes)) == *edit->text);
+        Require(fc::JoinCrLf(fc::Changed(fc::TextLines(before), edit->changes)) == *edit->text);
         const fc::DecodedTable read = fc::ReadIncludeFile(*edit->text);
         Require(read.Valid());
         Require(*edit->table == read);

@@ -243,7 +243,7 @@ TEST_F(Display, ATableOverItsBudgetIsNotDeliveredAndTheLinesSaySo)
     EXPECT_TRUE(model.Document().Text().empty());
     // No glyph of it stays on the grid.
     for (int r = 0; r < 9; ++r)
-        for (int c = 0; c < 5; ++c) EXPECT_EQ(model.Preview().At(c, r), fc::ui::Mark::Unscanned) << c << "," << r;
+        for (int c = 0; c < 5; ++c) EXPECT_EQ(model.Preview().At(c, r), fc::Mark::Unscanned) << c << "," << r;
 
     // Convert again: the refusal does not stand for the new run until it says so itself.
     ASSERT_TRUE(model.StartRun());

@@ -6,7 +6,7 @@
 
 #include "../support/Conversions.h"
 #include "ui/PreviewWindow.h"
-#include "ui/model/GlyphEditor.h"
+#include "session/GlyphEditor.h"
 #include "writer/TableEdit.h"
 
 #include <QAction>
@@ -166,7 +166,7 @@ private slots:
                 preview.PlaceCursor(k, 0, 0);
                 for (int i = 0; i < x; ++i) QTest::keyClick(sheet, Qt::Key_Right);
                 for (int i = 0; i < y; ++i) QTest::keyClick(sheet, Qt::Key_Down);
-                QCOMPARE(preview.Editor().At(), (fc::ui::GlyphEditor::Cursor{k, x, y}));
+                QCOMPARE(preview.Editor().At(), (fc::GlyphEditor::Cursor{k, x, y}));
                 want.Set(x, y, !want.Ink(x, y));
                 QTest::keyClick(sheet, Qt::Key_Space);
                 break;
@@ -378,7 +378,7 @@ private slots:
         QTRY_VERIFY(preview.GlyphBytes->text().startsWith(QStringLiteral("Code $41 (A): ")));
         // The same bytes as the glyph's line in the text, after its comment.
         const fc::DecodedTable table = fc::ReadIncludeFile(text);
-        const std::vector<std::string_view> lines = fc::ui::TextLines(text);
+        const std::vector<std::string_view> lines = fc::TextLines(text);
         std::string line(lines[static_cast<std::size_t>(table.glyphs[2].line - 1)]);
         line = line.substr(line.find('$'));
         while (!line.empty() && (line.back() == '_' || line.back() == ',' || line.back() == ' ')) line.pop_back();
@@ -392,7 +392,7 @@ private slots:
         QTest::mouseClick(viewport, Qt::LeftButton, {}, PixelPoint(preview, 2, 0, 0));
         QVERIFY(preview.GlyphBytes->text() != QString());
         QCOMPARE(preview.GlyphBytes->text().section(QStringLiteral(": "), 2),
-                 QString::fromStdString(fc::ui::GlyphData(preview.Table(), 2)));
+                 QString::fromStdString(fc::GlyphData(preview.Table(), 2)));
         QVERIFY(preview.GlyphBytes->text().section(QStringLiteral(": "), 2) != QString::fromStdString(line));
         // Off the sheet, the cursor's glyph: "!" after a key moves it there.
         QEvent leave(QEvent::Leave);

@@ -2,7 +2,7 @@
 // text a sound table holding exactly the pixels edited, each edit is the few
 // lines it changes and the table the new text reads as; the cursor walks the
 // sheet; what cannot be edited is refused.
-#include "ui/model/GlyphEditor.h"
+#include "session/GlyphEditor.h"
 
 #include "../support/Conversions.h"
 #include "../support/Reshape.h"
@@ -19,8 +19,8 @@ namespace {
 const std::string kFonts = FC_TEST_FONTS;
 const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-using fc::ui::GlyphEditor;
-using fc::ui::LineChange;
+using fc::GlyphEditor;
+using fc::LineChange;
 
 std::vector<fc::GlyphPixels> PixelsOf(const fc::DecodedTable& table)
 {
@@ -108,7 +108,7 @@ TEST(GlyphEditor, RandomEditsKeepASoundTableWithTheExpectedPixels)
             const int inkColumns = now.rowScan ? now.second : 50;
             const int k = pick(editor.GlyphCount());
             fc::GlyphPixels want = expected[static_cast<std::size_t>(k)];
-            std::optional<fc::ui::GlyphEdit> edit;
+            std::optional<fc::GlyphEdit> edit;
             switch (pick(6)) {
             case 0: {
                 const int x = pick(want.width), y = pick(want.height);
@@ -178,7 +178,7 @@ TEST(GlyphEditor, RandomEditsKeepASoundTableWithTheExpectedPixels)
             // The line changes make exactly the new text of the old one: at
             // most the index and the glyph's own lines.
             ASSERT_LE(edit->changes.size(), 2u);
-            EXPECT_EQ(fc::JoinCrLf(fc::ui::Changed(fc::ui::TextLines(before), edit->changes)), *edit->text);
+            EXPECT_EQ(fc::JoinCrLf(fc::Changed(fc::TextLines(before), edit->changes)), *edit->text);
             const fc::DecodedTable read = fc::ReadIncludeFile(*edit->text);
             ASSERT_TRUE(read.Valid()) << (read.problems.empty() ? "" : read.problems.front().message);
             ASSERT_EQ(PixelsOf(read), expected);
@@ -193,11 +193,11 @@ TEST(GlyphEditor, RandomEditsKeepASoundTableWithTheExpectedPixels)
 // is a sound table, the edit's line changes make it of the text before, the
 // table the edit gives is the one the reader reads, and only the edited
 // glyph's pixels changed.
-void ExpectSoundEdit(const std::string& before, const std::optional<fc::ui::GlyphEdit>& edit, const GlyphEditor& editor)
+void ExpectSoundEdit(const std::string& before, const std::optional<fc::GlyphEdit>& edit, const GlyphEditor& editor)
 {
     ASSERT_TRUE(edit.has_value());
     EXPECT_EQ(editor.Text(), *edit->text);
-    EXPECT_EQ(fc::JoinCrLf(fc::ui::Changed(fc::ui::TextLines(before), edit->changes)), *edit->text);
+    EXPECT_EQ(fc::JoinCrLf(fc::Changed(fc::TextLines(before), edit->changes)), *edit->text);
     const fc::DecodedTable read = fc::ReadIncludeFile(*edit->text);
     ASSERT_TRUE(read.Valid()) << (read.problems.empty() ? "" : read.problems.front().message) << "\n" << *edit->text;
     ExpectSameTable(*edit->table, read);
@@ -257,7 +257,7 @@ TEST(GlyphEditor, EditsKeepTablesOfAnyLayoutSound)
                                  glyphs.begin());
             ASSERT_LT(inked, editor.GlyphCount());
             std::string before = editor.Text();
-            std::optional<fc::ui::GlyphEdit> wider = editor.ChangeWidth(inked, 1);
+            std::optional<fc::GlyphEdit> wider = editor.ChangeWidth(inked, 1);
             ExpectSoundEdit(before, wider ? wider : editor.ChangeWidth(inked, -1), editor);
             before = editor.Text();
             ExpectSoundEdit(before, editor.Clear(inked), editor);
@@ -269,7 +269,7 @@ TEST(GlyphEditor, EditsKeepTablesOfAnyLayoutSound)
                 before = editor.Text();
                 const int k = pick(editor.GlyphCount());
                 const fc::DecodedGlyph& g = editor.Table().glyphs[static_cast<std::size_t>(k)];
-                std::optional<fc::ui::GlyphEdit> edit;
+                std::optional<fc::GlyphEdit> edit;
                 switch (pick(4)) {
                 case 0: edit = editor.ChangeWidth(k, pick(2) ? 1 : -1); break;
                 case 1: edit = editor.Toggle(k, pick(std::min(g.width, 20)), pick(g.height)); break;
@@ -313,9 +313,9 @@ TEST(GlyphEditor, LineChangesAreTheLinesThatDiffer)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const std::vector<LineChange> changes = fc::ui::LineChanges(c.before, c.after, c.split);
+        const std::vector<LineChange> changes = fc::LineChanges(c.before, c.after, c.split);
         EXPECT_EQ(changes, c.changes);
-        const std::vector<std::string> made = fc::ui::Changed(c.before, changes);
+        const std::vector<std::string> made = fc::Changed(c.before, changes);
         EXPECT_EQ(made, std::vector<std::string>(c.after.begin(), c.after.end()));
     }
 }

@@ -3,6 +3,8 @@
 // the delivery, and the settings a session stores.
 #include "ui/model/MainModel.h"
 
+#include "../support/SizeMessages.h"
+
 #include "core/Range.h"
 #include "core/Style.h"
 #include "run/Run.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -173,7 +176,7 @@ TEST_F(MainModelTest, ARunConvertsOneGlyphATickAndDeliversTheCommandLinesBytes)
     bool ink = false;
     for (int r = 0; r < model.GlyphSetMeasured()->CellHeight; ++r)
         for (int c = 0; c < model.GlyphSetMeasured()->CellWidth; ++c)
-            ink = ink || model.Preview().At(c, r) == fc::ui::Mark::Ink;
+            ink = ink || model.Preview().At(c, r) == fc::Mark::Ink;
     EXPECT_TRUE(ink);
 
     const std::string expected = fc::Convert(*fc::ParseSettings(model.Typed(Boxes("Italic"))).request).text;
@@ -184,7 +187,7 @@ TEST_F(MainModelTest, ARunConvertsOneGlyphATickAndDeliversTheCommandLinesBytes)
     EXPECT_EQ(model.Status(), "Font data copied to clipboard");
     // The run's last step: the canvas style back at regular, the grid unscanned.
     EXPECT_EQ(model.CanvasStyle(), fc::FontStyle::Regular);
-    EXPECT_EQ(model.Preview().At(0, 0), fc::ui::Mark::Unscanned);
+    EXPECT_EQ(model.Preview().At(0, 0), fc::Mark::Unscanned);
     // The font line still says the style the table was made in.
     EXPECT_EQ(model.FontLine("Fc Fixture"), "Fc Fixture (Italic)");
 
@@ -212,6 +215,30 @@ TEST_F(MainModelTest, ACellThatDoesNotFitAbortsAtTheFirstTick)
     EXPECT_FALSE(model.Running());
     EXPECT_EQ(model.Status(), "Conversion aborted");
     EXPECT_TRUE(clipboard.text.empty());
+}
+
+// The size line keeps its words; the message beside it is the command
+// line's, with the largest size that fits.
+TEST_F(MainModelTest, ASizeTooLargeIsSaidWithTheLargestSizeThatFits)
+{
+    for (const fc::test::SizeMessageCase& c : fc::test::SizeMessageCases()) {
+        SCOPED_TRACE(c.name);
+        if (!std::filesystem::exists(c.fontFile)) continue;
+        const std::string family = model.OpenFontFile(c.fontFile);
+        model.SetRangeText(c.range.empty() ? fc::kDefaultRangeText : c.range);
+        model.SetDpi(c.dpi);
+        model.ApplyAndMeasure({family, "Regular", c.size});
+        ASSERT_FALSE(model.SizeOk());
+        EXPECT_EQ(model.SizeLine(), " Font size is too large, maximum pixels is 50 x 50");
+        EXPECT_EQ(model.SizeMessage(), c.message);
+    }
+    // A size that fits has nothing to say.
+    model.OpenFontFile(kTall);
+    model.SetRangeText("65");
+    model.SetDpi(96);
+    model.ApplyAndMeasure({"Fc Tall", "Regular", "36"});
+    ASSERT_TRUE(model.SizeOk());
+    EXPECT_EQ(model.SizeMessage(), "");
 }
 
 TEST_F(MainModelTest, ARunThatFailsSaysSoAndDeliversNothing)

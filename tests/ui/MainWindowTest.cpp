@@ -73,7 +73,7 @@ QStringList ExpectedRunStatuses(const std::string& range,
     return statuses;
 }
 
-bool AllMarks(const fc::ui::MainModel& model, fc::ui::Mark mark)
+bool AllMarks(const fc::ui::MainModel& model, fc::Mark mark)
 {
     const fc::GlyphSet* set = model.GlyphSetMeasured();
     if (!set) return false;
@@ -180,7 +180,7 @@ private slots:
         QCOMPARE(w.CellFrame->size(), w.Grid->size() + QSize(2, 2));
         QCOMPARE(w.LargestCellFrame->pos(), w.Grid->pos() - QPoint(1, 1));
         QCOMPARE(w.CellFrame->pos(), w.Grid->pos() - QPoint(1, 1));
-        QVERIFY(AllMarks(w.Model(), fc::ui::Mark::Unscanned));
+        QVERIFY(AllMarks(w.Model(), fc::Mark::Unscanned));
         QVERIFY(w.Grid->hasFocus());
 
         QVERIFY(w.ConvertButton->isEnabled());
@@ -403,7 +403,7 @@ private slots:
         // Nothing of the refused settings is taken, the style box's Italic
         // neither; the table and the grid stay as they were.
         QCOMPARE(p.data->TableBox->Lines(), std::vector<std::string>{"' a table"});
-        QVERIFY(AllMarks(model, fc::ui::Mark::Unscanned));
+        QVERIFY(AllMarks(model, fc::Mark::Unscanned));
         QVERIFY(model.CanvasStyle() == fc::FontStyle::Regular);
         // Skipped after it: no measurement, no status, the preview not shown.
         QCOMPARE(GlyphCount(model), items);
@@ -510,7 +510,7 @@ private slots:
         for (QWidget* box : {static_cast<QWidget*>(w.FontBox), static_cast<QWidget*>(w.StyleBox),
                              static_cast<QWidget*>(w.SizeBox), static_cast<QWidget*>(w.ConvertButton)})
             QVERIFY(box->isEnabled());
-        QVERIFY(AllMarks(w.Model(), fc::ui::Mark::Unscanned));
+        QVERIFY(AllMarks(w.Model(), fc::Mark::Unscanned));
         QVERIFY(w.Model().CanvasStyle() == fc::FontStyle::Regular);
         QVERIFY(!w.Model().Running());
         // Ready for the next Convert, and a second Space does not reach Close.
@@ -572,7 +572,7 @@ private slots:
             for (int r = 0; r < set.CellHeight; ++r) {
                 const int byte = fc::StrToInt(elements.at(1 + c * bands + r / 8));
                 const bool encoded = (byte >> (r % 8)) & 1;
-                QCOMPARE(model.Preview().At(c, r), encoded ? fc::ui::Mark::Ink : fc::ui::Mark::Empty);
+                QCOMPARE(model.Preview().At(c, r), encoded ? fc::Mark::Ink : fc::Mark::Empty);
                 ink += encoded;
             }
         QVERIFY(ink > 0);
@@ -733,12 +733,12 @@ private slots:
         Program p;
         QVERIFY(p.Start());
         MainWindow& w = *p.main;
-        fc::ui::PreviewMap& map = w.Model().Preview();
+        fc::PreviewMap& map = w.Model().Preview();
         QVERIFY(map.Cols() >= 3 && map.Rows() >= 2);
-        map.Set(0, 0, fc::ui::Mark::Ink);
-        map.Set(1, 0, fc::ui::Mark::Unscanned);
-        map.Set(2, 0, fc::ui::Mark::Empty);
-        map.Set(0, 1, fc::ui::Mark::Empty);
+        map.Set(0, 0, fc::Mark::Ink);
+        map.Set(1, 0, fc::Mark::Unscanned);
+        map.Set(2, 0, fc::Mark::Empty);
+        map.Set(0, 1, fc::Mark::Empty);
         const QImage image = w.Grid->grab().toImage();
         QCOMPARE(image.size(), w.Grid->size() * w.Grid->devicePixelRatioF());
         auto at = [&](int x, int y) { return QColor(image.pixel(x, y)); };

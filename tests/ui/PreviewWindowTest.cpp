@@ -157,7 +157,7 @@ private slots:
         // Emptied, as an apply of new settings empties it: no table, and
         // nothing wrong with one.
         memo->Clear();
-        QTRY_COMPARE(preview.SummaryLabel->text(), QString::fromUtf8(fc::ui::PreviewModel::kNoTable));
+        QTRY_COMPARE(preview.SummaryLabel->text(), QString::fromUtf8(fc::PreviewModel::kNoTable));
         QCOMPARE(preview.ProblemList->count(), 0);
     }
 

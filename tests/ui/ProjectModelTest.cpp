@@ -6,7 +6,7 @@
 // project or a table goes come only for what would be lost.
 #include "ui/model/ProjectModel.h"
 
-#include "ui/model/PreviewModel.h"
+#include "session/PreviewModel.h"
 #include "writer/Reader.h"
 
 #include "../support/Delivery.h"
@@ -112,7 +112,7 @@ struct Desk : MainView, fc::ui::ProjectView {
     fc::test::KeptClipboard clipboard;
     fc::ui::MainModel model;
     fc::ui::ProjectModel project;
-    fc::ui::PreviewModel preview;
+    fc::PreviewModel preview;
     int tableAsked = 0, projectAsked = 0, pathAsked = 0;
     bool discardTable = false;
     QuitAnswer projectAnswer = QuitAnswer::Cancel;
@@ -445,14 +445,14 @@ TEST(ProjectModel, AConflictsPicturesStandLevelOnTheBaseline)
     conflict.drawn = fc::GlyphPixels(3, 2);
     conflict.drawnBaseline = 1;
     conflict.drawn.Set(2, 0, true);  // the row above the baseline
-    const fc::ui::ConflictPictures p = fc::ui::PicturesOf(conflict);
+    const fc::ConflictPictures p = fc::PicturesOf(conflict);
     EXPECT_EQ(p.baseline, 2);
     EXPECT_EQ(Rows(p.fixed), (std::vector<std::string>{"#.", "..", ".#"}));
     EXPECT_EQ(Rows(p.drawn), (std::vector<std::string>{"...", "..#", "..."}));
     // Without a drawing, the fix alone.
     conflict.drawn = {};
-    EXPECT_EQ(fc::ui::PicturesOf(conflict).drawn.height, 0);
-    EXPECT_EQ(Rows(fc::ui::PicturesOf(conflict).fixed), (std::vector<std::string>{"#.", "..", ".#"}));
+    EXPECT_EQ(fc::PicturesOf(conflict).drawn.height, 0);
+    EXPECT_EQ(Rows(fc::PicturesOf(conflict).fixed), (std::vector<std::string>{"#.", "..", ".#"}));
 }
 
 }  // namespace

@@ -217,7 +217,7 @@ private slots:
             ++shown;
             if (dialog.Pictures.size() != 2) return int(QDialog::Rejected);
             for (GlyphPairView* view : dialog.Pictures) {
-                const fc::ui::ConflictPictures& pictures = view->Pictures();
+                const fc::ConflictPictures& pictures = view->Pictures();
                 if (pictures.drawn.height == 0 || pictures.fixed.height != pictures.drawn.height)
                     return int(QDialog::Rejected);
                 if (!view->isVisible() || view->width() < pictures.fixed.width * view->Scale())
@@ -248,6 +248,59 @@ private slots:
         p.Convert();
         QCOMPARE(shown, 2);
         QCOMPARE(p.model->Document().Text(), kept);
+    }
+
+    // A fix kept at another size is saved made anew over the new drawing:
+    // the command line converts the saved project without asking, to the
+    // window's bytes, as it converts its own --keep-fixes project.
+    void aKeptFixIsSavedSoTheProjectConvertsAgain()
+    {
+        QTemporaryDir folder;
+        const QString p10 = folder.filePath(QStringLiteral("p.fcproj"));
+        const QString p14 = folder.filePath(QStringLiteral("p14.fcproj"));
+        Program p;
+        QVERIFY(p.Start());
+        MainWindow& w = *p.main;
+        p.Choose(w.FontBox, QStringLiteral("DejaVu Sans"));
+        Program::Type(w.SizeBox, QStringLiteral("10"));
+        p.model->SetRangeText("65 - 66");
+        p.Convert();
+        ClickPixel(ShownPreview(p), 'A', 0, 0);
+        QCOMPARE(w.Project().Fixes().size(), std::size_t(1));
+        p.dialogs.saveProject = [&](const QString&) { return p10; };
+        w.SaveProjectItem->trigger();
+
+        Program::Type(w.SizeBox, QStringLiteral("14"));
+        int shown = 0;
+        p.dialogs.conflicts = [&](ConflictDialog& dialog) {
+            ++shown;
+            QTest::mouseClick(dialog.ConvertButton, Qt::LeftButton);  // every fix kept
+            return dialog.result();
+        };
+        p.Convert();
+        QCOMPARE(shown, 1);
+        QVERIFY(p.reports.isEmpty());
+        const QByteArray kept = QByteArray::fromStdString(p.model->Document().Text());
+        p.dialogs.saveProject = [&](const QString&) { return p14; };
+        w.SaveProjectAsItem->trigger();
+        QVERIFY(ReadAll(p14).contains("\nsize = 14\n"));
+
+        QCOMPARE(CommandLine({QStringLiteral("--project"), p14}), kept);
+        QCOMPARE(CommandLine({QStringLiteral("--project"), p10, QStringLiteral("--size"), QStringLiteral("14"),
+                              QStringLiteral("--keep-fixes")}),
+                 kept);
+        // Opened again, it converts without a question.
+        Program again;
+        QVERIFY(again.Start());
+        again.dialogs.openProject = [&] { return p14; };
+        again.dialogs.conflicts = [&](ConflictDialog& dialog) {
+            ++shown;
+            return dialog.result();
+        };
+        again.main->OpenProjectItem->trigger();
+        again.Convert();
+        QCOMPARE(shown, 1);
+        QCOMPARE(QByteArray::fromStdString(again.model->Document().Text()), kept);
     }
 
     // A project with changes is asked for before the program ends; a table

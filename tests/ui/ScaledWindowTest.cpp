@@ -133,7 +133,7 @@ private slots:
         QVERIFY(p.Start());
         MainWindow& w = *p.main;
         const qreal ratio = w.devicePixelRatioF();
-        fc::ui::PreviewMap& map = w.Model().Preview();
+        fc::PreviewMap& map = w.Model().Preview();
         QVERIFY(map.Cols() >= 5 && map.Rows() >= 5);
 
         // Along a row and down a column of cells: cells alike, lines alike, in screen pixels.

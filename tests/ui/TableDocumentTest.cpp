@@ -2,8 +2,8 @@
 // make them, what the views are told, an opened file saved unchanged, and
 // the questions before an edited table goes or the program ends.
 #include "ui/model/MainModel.h"
-#include "ui/model/PreviewModel.h"
-#include "ui/model/TableDocument.h"
+#include "session/PreviewModel.h"
+#include "session/TableDocument.h"
 
 #include "run/OutputFile.h"
 #include "run/Run.h"
@@ -22,8 +22,8 @@
 
 namespace {
 
-using fc::ui::LineChange;
-using fc::ui::TableDocument;
+using fc::LineChange;
+using fc::TableDocument;
 using Lines = std::vector<std::string>;
 
 const std::string kFixture = std::string(FC_TEST_FONTS) + "/fixture.bdf";  // 12 px: 9 pt at 96 dpi
@@ -58,7 +58,7 @@ TEST(TableDocumentTest, EditsUndoAndRedoKeepTrackOfTheCleanState)
 {
     TableDocument d;
     EXPECT_FALSE(d.Edited());
-    d.Reset({"a", "b", "c"}, 1251, {fc::ui::TableOrigin::Kind::Run, "T_9", ""});
+    d.Reset({"a", "b", "c"}, 1251, {fc::TableOrigin::Kind::Run, "T_9", ""});
     EXPECT_EQ(d.CodePage(), 1251);
     EXPECT_FALSE(d.Edited());
     EXPECT_FALSE(d.CanUndo());
@@ -84,7 +84,7 @@ TEST(TableDocumentTest, EditsUndoAndRedoKeepTrackOfTheCleanState)
     // Saved: the clean state is here now, and undo leaves it.
     d.MarkSaved("/tmp/x.inc");
     EXPECT_FALSE(d.Edited());
-    EXPECT_EQ(d.Origin().kind, fc::ui::TableOrigin::Kind::Run);  // a run's table stays a run's
+    EXPECT_EQ(d.Origin().kind, fc::TableOrigin::Kind::Run);  // a run's table stays a run's
     ASSERT_TRUE(d.Undo());
     EXPECT_TRUE(d.Edited());
     // A new edit after the undo: the saved state can no longer be reached.
@@ -211,13 +211,13 @@ TEST(TableDocumentTest, ARunWritesTheDocumentAndItsEditsFromEveryViewShareOneHis
     const std::string run = c.clipboard.text;
     ASSERT_FALSE(run.empty());
     EXPECT_EQ(d.Text(), run);
-    EXPECT_EQ(d.Origin().kind, fc::ui::TableOrigin::Kind::Run);
+    EXPECT_EQ(d.Origin().kind, fc::TableOrigin::Kind::Run);
     EXPECT_EQ(d.Origin().name, c.model.TableName());
     EXPECT_FALSE(c.model.TableEdited());
     ASSERT_TRUE(d.Table()->Valid());
 
     // The Preview toggles a pixel; the data window types a comment.
-    fc::ui::PreviewModel preview(d);
+    fc::PreviewModel preview(d);
     preview.Catch();
     ASSERT_TRUE(preview.Editor().Editable()) << preview.Editor().Refusal();
     const bool ink = d.Table()->glyphs[1].pixels[0] != 0;
@@ -234,7 +234,7 @@ TEST(TableDocumentTest, ARunWritesTheDocumentAndItsEditsFromEveryViewShareOneHis
 
     // Undo in the Preview takes back the typing, then the pixel: the run's text.
     ASSERT_TRUE(preview.Undo());
-    EXPECT_EQ(d.Lines().front(), fc::ui::SplitLines(run).front());
+    EXPECT_EQ(d.Lines().front(), fc::SplitLines(run).front());
     ASSERT_TRUE(d.Undo());
     EXPECT_EQ(d.Text(), run);
     EXPECT_FALSE(c.model.TableEdited());
@@ -306,7 +306,7 @@ TEST(TableDocumentTest, AFileOpenedIsTheDocumentAndSavesUnchanged)
     ASSERT_TRUE(c.model.OpenIncludeFile(golden));
     TableDocument& d = c.model.Document();
     EXPECT_EQ(d.Text(), bytes);
-    EXPECT_EQ(d.Origin().kind, fc::ui::TableOrigin::Kind::File);
+    EXPECT_EQ(d.Origin().kind, fc::TableOrigin::Kind::File);
     EXPECT_EQ(d.Origin().path, golden);
     EXPECT_FALSE(c.model.TableEdited());
     EXPECT_TRUE(d.Table()->Valid());

@@ -4,6 +4,7 @@
 #include "core/Text.h"
 #include "run/InputFile.h"
 #include "run/Platform.h"
+#include "session/Session.h"
 #include "writer/Reader.h"
 
 #include <algorithm>
@@ -145,6 +146,7 @@ MainModel::Applied MainModel::ApplyAndMeasure(const BoxTexts& boxes, const Choic
 {
     ParsedSettings parsed;
     std::optional<Measurement> measured;
+    std::string sizeMessage;
     const std::string before = status_;
     const bool beforeNotes = statusShowsNotes_;
     try {
@@ -160,6 +162,13 @@ MainModel::Applied MainModel::ApplyAndMeasure(const BoxTexts& boxes, const Choic
         }
         // Opening may fail (a file gone, no such strike): nothing of the measurement changes then.
         measured = Measure(*parsed.request, opener_);
+        // The size line says what keeps a run from starting; the message
+        // beside it adds the largest size that fits.
+        if (!measured->set.SizeOk()) {
+            Measurement asked = *measured;
+            asked.request = *parsed.request;
+            sizeMessage = MeasureMessage(asked, opener_);
+        }
     } catch (...) {
         // The choices made with the failing settings are kept, as the boxes
         // keep their text, for the person to put right what failed.
@@ -178,6 +187,7 @@ MainModel::Applied MainModel::ApplyAndMeasure(const BoxTexts& boxes, const Choic
     applied_ = boxes;
     canvasStyle_ = measured->request.font.style;
     measured_ = std::move(measured);
+    sizeMessage_ = std::move(sizeMessage);
     warnings_ = std::move(parsed.warnings);
     runNames_.reset();
     runBytes_.reset();
@@ -314,14 +324,7 @@ std::string MainModel::SizeLine() const
     std::string line = (request.pixelHeight > 0 ? SizeLabel(request) : std::to_string(CanvasPoints()) + " point") +
                        ", maximum size will be " + std::to_string(set.CellWidth) + " x " +
                        std::to_string(set.CellHeight) + " pixels";
-    if (runBytes_ && overBudget_)
-        line += ", " + GroupedNumber(*runBytes_) + " bytes, over the budget of " +
-                GroupedNumber(static_cast<std::size_t>(request.budget)) + ": not delivered";
-    else if (runBytes_ && request.budget > 0)
-        line += ", " + GroupedNumber(*runBytes_) + " of " + GroupedNumber(static_cast<std::size_t>(request.budget)) +
-                " bytes";
-    else if (runBytes_)
-        line += ", " + GroupedNumber(*runBytes_) + (*runBytes_ == 1 ? " byte" : " bytes");
+    if (runBytes_) line += TableBytesText(*runBytes_, request.budget, overBudget_);
     return line;
 }
 
@@ -365,85 +368,61 @@ bool MainModel::StartRun()
 MainModel::Tick MainModel::ConvertNextGlyph()
 {
     if (!run_) return Tick::Aborted;
-    // The run's own set: fixes drawn into it may change widths and the cell.
-    const GlyphSet& set = run_->Measured().set;
-    if (!set.SizeOk() || set.Items.empty()) {
-        run_.reset();
-        ShowStatus("Conversion aborted");
-        return Tick::Aborted;
-    }
-    const int index = run_->CurrentIndex();
-    if (index < run_->Count()) {
-        ShowStatus("Converting - character $" + Hex2(set.Items[static_cast<std::size_t>(index)].Code) + " (" +
-                   std::to_string(index + 1) + " of " + std::to_string(run_->Count()) + ")");
-    }
-    ConversionRun::Tick tick;
+    RunSession::Tick tick;
     try {
-        tick = run_->ConvertNextGlyph();
-    } catch (const Error& e) {
+        tick = run_->Step();
+    } catch (const Error&) {
         // Every glyph converted and the table over its budget: nothing is
         // delivered, and the status and the size line say why before the
         // caller reports the widest glyphs.
-        const int budget = measured_->request.budget;
-        const std::size_t bytes = TableBytes(run_->Glyphs());
-        if (budget > 0 && run_->CurrentIndex() >= run_->Count() && bytes > static_cast<std::size_t>(budget)) {
-            runBytes_ = bytes;
+        if (run_->OverBudget()) {
+            runBytes_ = run_->Bytes();
             overBudget_ = true;
-            ShowStatus("Not delivered: the table takes " + GroupedNumber(bytes) + " bytes, over its budget of " +
-                       GroupedNumber(static_cast<std::size_t>(budget)));
             // The grid unscanned, as after a delivery: no glyph of a table that is not there.
+            const GlyphSet& set = run_->Run().Measured().set;
             preview_.Fill(set.CellWidth, set.CellHeight, Mark::Unscanned);
             if (view_) view_->PreviewChanged();
-        } else {
-            // Any other failure (a table past its 16-bit index, a font file
-            // changed under the run) ends the run too: the status must not
-            // go on saying it converts.
-            const std::string why = e.what();
-            ShowStatus("Conversion failed: " + why.substr(0, why.find('\n')));
         }
+        ShowStatus(run_->Status());
         throw;
     }
+    if (tick == RunSession::Tick::Aborted) {
+        ShowStatus(run_->Status());
+        run_.reset();
+        return Tick::Aborted;
+    }
+    ShowStatus(run_->Status());
+    const ConversionRun& run = run_->Run();
     // The finished text is the document's, as the program wrote it.
-    if (tick == ConversionRun::Tick::Completed) {
-        document_.ResetText(run_->Text(), choices_.codePage,
-                            {TableOrigin::Kind::Run, fc::TableName(run_->Names()), ""});
-        if (keeper_) keeper_->RunWritten(*run_);
+    if (tick == RunSession::Tick::Completed) {
+        document_.ResetText(run.Text(), choices_.codePage, {TableOrigin::Kind::Run, fc::TableName(run.Names()), ""});
+        if (keeper_) keeper_->RunWritten(run);
     }
-
     // The grid shows the glyph just converted, as it was encoded.
-    const GlyphProgress progress = run_->Progress();
-    if (progress.index >= 0 && progress.drawn) {
-        const MeasuredGlyph& item = set.Items[static_cast<std::size_t>(progress.index)];
-        const GlyphBitmap& drawn = *progress.drawn;
-        preview_.Fill(set.CellWidth, set.CellHeight, Mark::Unscanned);
-        preview_.Fill(std::max(0, item.Width), set.CellHeight, Mark::Empty);
-        const int inside = std::min(std::max(0, item.Width), drawn.Width());
-        for (int y = 0; y < std::min(set.CellHeight, drawn.Height()); ++y)
-            for (int x = 0; x < inside; ++x)
-                if (drawn.IsInk(x, y)) preview_.Set(x, y, Mark::Ink);
-        if (view_) view_->PreviewChanged();
-    }
-    return tick == ConversionRun::Tick::Completed ? Tick::Completed : Tick::Converted;
+    const Grid grid = run_->GridNow();
+    preview_.Fill(grid.cols, grid.rows, Mark::Unscanned);
+    for (int y = 0; y < grid.rows; ++y)
+        for (int x = 0; x < grid.cols; ++x) preview_.Set(x, y, static_cast<Mark>(grid.At(x, y)));
+    if (view_) view_->PreviewChanged();
+    return tick == RunSession::Tick::Completed ? Tick::Completed : Tick::Converted;
 }
 
 const std::string& MainModel::RunText() const
 {
     static const std::string none;
-    return run_ ? run_->Text() : none;
+    return run_ ? run_->Run().Text() : none;
 }
 
 void MainModel::Deliver(const std::string& text)
 {
     // The text may be the run's own, and the run ends before the hand-over.
     const std::string delivered = text;
-    runNames_ = run_ ? std::optional<TableNames>(run_->Names()) : std::nullopt;
+    runNames_ = run_ ? std::optional<TableNames>(run_->Run().Names()) : std::nullopt;
     // The table's size in flash: the two header bytes, two index bytes a
     // glyph and every glyph's bytes, its width included.
     runBytes_.reset();
     overBudget_ = false;
-    if (run_) {
-        runBytes_ = TableBytes(run_->Glyphs());
-    }
+    if (run_) runBytes_ = run_->Bytes();
     run_.reset();
     // The notes again: the table just made carries what they say.
     if (fc::Deliver(delivered, CanvasFontName(), host_, clipboard_, choices_.codePage) == Delivered::Clipboard)

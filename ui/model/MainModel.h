@@ -10,9 +10,10 @@
 
 #include "run/Delivery.h"
 #include "run/Run.h"
-#include "ui/model/PreviewMap.h"
+#include "session/Session.h"
+#include "session/PreviewMap.h"
 #include "ui/model/StoredSettings.h"
-#include "ui/model/TableDocument.h"
+#include "session/TableDocument.h"
 
 #include <optional>
 #include <string>
@@ -234,6 +235,9 @@ public:
     std::optional<std::size_t> RunBytes() const { return runBytes_; }
     // A table over its budget is reported there too: "..., 2,104 bytes, over
     // the budget of 2,000: not delivered".
+    // What keeps the measured size from a run, as a message says it: the
+    // size line's words with the largest size that fits; empty when it fits.
+    const std::string& SizeMessage() const { return sizeMessage_; }
     bool SizeLineIsError() const { return (measured_ && !SizeOk()) || overBudget_; }
     // Whether a run can start: there is a measurement, and its cell fits.
     bool SizeOk() const { return measured_ && measured_->set.SizeOk(); }
@@ -269,7 +273,7 @@ public:
     // budget is one of those: the status and the size line say so first.
     Tick ConvertNextGlyph();
     const std::string& RunText() const;
-    const ConversionRun* Run() const { return run_ ? &*run_ : nullptr; }
+    const ConversionRun* Run() const { return run_ ? &run_->Run() : nullptr; }
     // Hands the finished text (as the data window holds it) to the host or
     // the clipboard, then ends the run. Throws Error when the clipboard
     // cannot be opened: the run has ended all the same.
@@ -311,7 +315,8 @@ private:
     std::string status_;
     bool statusShowsNotes_ = false;
     PreviewMap preview_;
-    std::optional<ConversionRun> run_;
+    std::optional<RunSession> run_;
+    std::string sizeMessage_;
 };
 
 }  // namespace fc::ui

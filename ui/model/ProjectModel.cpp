@@ -1,7 +1,7 @@
 #include "ui/model/ProjectModel.h"
 
-#include "core/Range.h"
 #include "core/Text.h"
+#include "session/Session.h"
 
 #include <algorithm>
 #include <climits>
@@ -10,43 +10,12 @@
 namespace fc::ui {
 namespace {
 
-std::string CodesText(const std::vector<GlyphFix>& fixes)
-{
-    std::vector<int> codes;
-    for (const GlyphFix& fix : fixes) codes.push_back(fix.code);
-    return CodeRangesText(codes);
-}
-
 std::string Counted(std::size_t n, const char* one, const char* many)
 {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 }  // namespace
-
-ConflictPictures PicturesOf(const FixConflict& conflict)
-{
-    const GlyphFix& fix = conflict.fix;
-    const bool drawn = conflict.drawn.height > 0;
-    // The levels either picture reaches, against the baseline (row - baseline).
-    int top = -fix.baseline, bottom = fix.to.height - fix.baseline - 1;
-    if (drawn) {
-        top = std::min(top, -conflict.drawnBaseline);
-        bottom = std::max(bottom, conflict.drawn.height - conflict.drawnBaseline - 1);
-    }
-    ConflictPictures out;
-    out.baseline = -top;
-    const int rows = bottom - top + 1;
-    const auto placed = [&](const GlyphPixels& p, int baseline) {
-        GlyphPixels q(p.width, rows);
-        for (int y = 0; y < rows; ++y)
-            for (int x = 0; x < p.width; ++x) q.Set(x, y, p.Ink(x, y + top + baseline));
-        return q;
-    };
-    if (drawn) out.drawn = placed(conflict.drawn, conflict.drawnBaseline);
-    out.fixed = placed(fix.to, fix.baseline);
-    return out;
-}
 
 ProjectModel::ProjectModel(MainModel& main) : main_(main)
 {
@@ -89,7 +58,7 @@ std::string ProjectModel::ChangesDetail() const
 {
     if (path_.empty())
         return "The glyphs you fixed in the Preview (" + Counted(fixes_.size(), "code", "codes") + ": " +
-               CodesText(fixes_) + ") are in no project file yet.";
+               FixCodesText(fixes_) + ") are in no project file yet.";
     const bool fixes = !(saved_.fixes == fixes_);
     std::string changed;
     try {
@@ -297,61 +266,27 @@ bool ProjectModel::PrepareRun(Measurement& measurement)
 {
     runNote_.clear();
     starting_.reset();
-    std::vector<GlyphFix> fixes = fixes_;
-    std::vector<int> kept, dropped;
-    if (!fixes.empty()) {
-        Measurement probe = measurement;
-        const FixOutcome outcome = ApplyFixes(probe, fixes, ConflictChoice::Stop);
-        // (A fix of a code the range leaves out waits in the project for the
-        // range that brings it back: nothing to ask.)
-        const std::vector<FixConflict>& conflicts = outcome.conflicts;
-        if (!conflicts.empty()) {
-            const std::optional<std::vector<bool>> answer =
-                view_ ? view_->ResolveConflicts(conflicts) : std::optional<std::vector<bool>>();
-            if (!answer || answer->size() != conflicts.size()) {
-                main_.ShowStatus("Not converted: " + Counted(conflicts.size(), "fix conflicts", "fixes conflict") +
-                                 " with these settings");
-                return false;
-            }
-            for (std::size_t i = 0; i < conflicts.size(); ++i)
-                ((*answer)[i] ? kept : dropped).push_back(conflicts[i].fix.code);
+    Measurement fresh = measurement;
+    SettledFixes settled = SettleFixes(measurement, fixes_, {});
+    if (!settled.open.empty()) {
+        const std::vector<FixConflict>& conflicts = settled.open;
+        const std::optional<std::vector<bool>> answer =
+            view_ ? view_->ResolveConflicts(conflicts) : std::optional<std::vector<bool>>();
+        if (!answer || answer->size() != conflicts.size()) {
+            main_.ShowStatus("Not converted: " + ConflictCount(conflicts.size()) + " with these settings");
+            return false;
         }
-        std::erase_if(fixes, [&](const GlyphFix& fix) {
-            return std::find(dropped.begin(), dropped.end(), fix.code) != dropped.end();
-        });
-        if (!kept.empty()) {
-            // Kept over the new drawing: made anew against it, so that these
-            // settings draw them without asking again.
-            Measurement keeping = measurement;
-            const FixOutcome keptOutcome = ApplyFixes(keeping, fixes, ConflictChoice::KeepFixes);
-            if (!keptOutcome.problems.empty()) throw Error(keptOutcome.problems.front());
-            for (GlyphFix& fix : fixes)
-                if (std::find(kept.begin(), kept.end(), fix.code) != kept.end()) fix = RebasedFix(keeping, fix);
-        }
+        FixAnswers answers;
+        for (std::size_t i = 0; i < conflicts.size(); ++i)
+            ((*answer)[i] ? answers.keep : answers.drop).push_back(conflicts[i].fix.code);
+        settled = SettleFixes(measurement, fixes_, answers);
     }
-    starting_ = measurement;
-    const FixOutcome outcome = ApplyFixes(measurement, fixes, ConflictChoice::KeepFixes);
-    if (!outcome.problems.empty()) {
-        starting_.reset();
-        throw Error(outcome.problems.front());
-    }
-    // The person's answers are the project's now.
-    const bool changed = !(fixes == fixes_);
-    fixes_ = std::move(fixes);
-    if (!outcome.applied.empty()) {
-        std::vector<GlyphFix> applied;
-        for (const GlyphFix& fix : fixes_)
-            if (std::find(outcome.applied.begin(), outcome.applied.end(), fix.code) != outcome.applied.end())
-                applied.push_back(fix);
-        runNote_ = Counted(applied.size(), "fixed glyph", "fixed glyphs") + " drawn in (" +
-                   (applied.size() == 1 ? "code " : "codes ") + CodesText(applied) + ")";
-    }
-    if (!dropped.empty())
-        runNote_ += std::string(runNote_.empty() ? "" : ", ") + Counted(dropped.size(), "fix", "fixes") +
-                    " dropped for the new drawing";
-    if (!outcome.waiting.empty())
-        runNote_ += std::string(runNote_.empty() ? "" : ", ") + Counted(outcome.waiting.size(), "fix", "fixes") +
-                    " kept for codes outside the range";
+    if (!settled.outcome.problems.empty()) throw Error(settled.outcome.problems.front());
+    starting_ = std::move(fresh);
+    // The person's answers are the project's now: a kept fix made anew over the new drawing.
+    const bool changed = settled.Changed(fixes_);
+    fixes_ = std::move(settled.fixes);
+    runNote_ = FixesNote(settled);
     if (changed) Changed();
     return true;
 }

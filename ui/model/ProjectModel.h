@@ -25,15 +25,6 @@
 
 namespace fc::ui {
 
-// The two pictures of a conflict in the same rows, level with each other on
-// the baseline: the glyph as the font draws it now and as the person fixed it.
-struct ConflictPictures {
-    GlyphPixels drawn;
-    GlyphPixels fixed;
-    int baseline = 0;  // rows above the baseline
-};
-ConflictPictures PicturesOf(const FixConflict& conflict);
-
 // What the project asks of the person and shows.
 class ProjectView {
 public:

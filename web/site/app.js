@@ -3,6 +3,7 @@
 // preview, and reading an include file back. All converting is done by
 // converter.js, the module scripts use too.
 import { createConverter } from './converter.js';
+import { editTable, setupGlyphEditor } from './editor.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -21,8 +22,9 @@ let font = null;         // { fileName, label, bytes(), ref }: ref is how a proj
 let project = null;      // the project opened (or saved): { file (a Project), name, choices }
 let program = null;      // { name, bytes }: the program whose characters the table holds
 const glyphFonts = {};   // file name -> bytes, for the glyph settings that name them
-let result = null;       // { bytes, tableName, codePage, text }
-let edited = false;      // the text box no longer holds result.bytes
+let result = null;       // { bytes, tableName, codePage, text, editedBytes }: editedBytes after glyph edits
+let edited = false;      // the text box was typed in: it no longer holds result.bytes
+let editsKept = false;   // the edits since the conversion are in the project saved last
 let busy = false;
 let localFamilies = null; // family -> [FontData]
 let refusedStatus = false; // the status shows a refused setting's message
@@ -731,6 +733,10 @@ function shown() {
 
 async function convert(event) {
   if (!font || busy) return;
+  if (editsAtStake() && !window.confirm('Discard your changes to the table? Save project keeps glyph edits as fixes.')) {
+    setStatus('Not converted: your changes to the table are kept.');
+    return;
+  }
   // The time the status gives is all the person waits: from the click (or
   // the Enter key) until the frame that shows the table, its check and its
   // pictures has been drawn.
@@ -819,7 +825,9 @@ function showResult(converted, codePage, budget) {
     budget: budget && budget.trim() ? budget.trim() : '', made: settingsKey(),
   };
   edited = false;
+  editsKept = false;
   $('output').value = converter.decodeText(converted.bytes, codePage);
+  editTable(converted.bytes, codePage);
   $('copy').disabled = false;
   $('download').disabled = false;
   showOutputInfo();
@@ -830,6 +838,7 @@ function clearResult() {
   result = null;
   edited = false;
   previewBytes = null;
+  editTable(null);
   $('output').value = '';
   $('copy').disabled = true;
   $('download').disabled = true;
@@ -845,7 +854,7 @@ function clearResult() {
 // then its text in the code page with CR LF line ends.
 function outputBytes() {
   if (!result) return new Uint8Array();
-  if (!edited) return result.bytes;
+  if (!edited) return result.editedBytes || result.bytes;
   return converter.encodeText($('output').value.replace(/\r?\n/g, '\r\n'), result.codePage);
 }
 
@@ -857,12 +866,33 @@ function showOutputInfo() {
     : ` \u00b7 ${result.flashBytes.toLocaleString('en')}${result.budget ? ` of ${groupedNumber(result.budget)}` : ''} bytes in flash`;
   const stale = settingsKey() !== result.made;
   $('output-info').textContent = `${fileName()} \u00b7 ${size.toLocaleString('en')} bytes \u00b7 Windows-${result.codePage}, CR LF` +
-    flash + (edited ? ' \u00b7 edited' : '') + (stale ? ' \u00b7 made with other settings: Convert again to copy or download' : '');
+    flash + (tableEdited() ? ' \u00b7 edited' : '') + (stale ? ' \u00b7 made with other settings: Convert again to copy or download' : '');
 }
 
 // A number as the page writes sizes ("2,000"); any other text as it is.
 function groupedNumber(text) {
   return /^\d+$/.test(text) ? Number(text).toLocaleString('en') : text;
+}
+
+// Whether the table was edited (typed in, or its glyphs) since it was converted.
+function tableEdited() {
+  return !!result && (edited || !!result.editedBytes);
+}
+
+// Edits a Convert (or leaving the page) would drop: none once Save project took them.
+function editsAtStake() {
+  return tableEdited() && !editsKept;
+}
+
+// After a glyph edit: the table's new bytes are the text box's and the preview's.
+function glyphsEdited(bytes) {
+  if (!result) return;
+  result.editedBytes = bytes;
+  edited = false;
+  editsKept = false;
+  $('output').value = converter.decodeText(bytes, result.codePage);
+  showOutputInfo();
+  drawPictures(bytes, $('output-problems'));
 }
 
 function fileName() {
@@ -1039,20 +1069,17 @@ function choicesStatus() {
 
 // Both pictures share the rows against the baseline, so that they stand
 // level with each other; the baseline is the red line.
-function drawFixPicture(canvas, picture, both) {
-  const top = Math.min(...both.map((p) => -p.baseline));
-  const bottom = Math.max(...both.map((p) => p.height - p.baseline));
-  const widest = Math.max(...both.map((p) => p.width), 1);
-  const rows = Math.max(1, bottom - top);
-  const cell = Math.max(4, Math.min(12, Math.floor(150 / Math.max(rows, widest))));
+// A conflict's picture, in the rows both pictures share (level on the
+// baseline, as the converter places them), the baseline marked.
+function drawFixPicture(canvas, picture, widest) {
+  const rows = Math.max(1, picture.height);
+  const cell = Math.max(4, Math.min(12, Math.floor(150 / Math.max(rows, widest, 1))));
   canvas.width = Math.max(1, picture.width) * cell + 1;
   canvas.height = rows * cell + 1;
   const g = canvas.getContext('2d');
-  for (let y = 0; y < rows; y++) {
-    const row = y + top + picture.baseline;
+  for (let y = 0; y < picture.height; y++) {
     for (let x = 0; x < picture.width; x++) {
-      const inside = row >= 0 && row < picture.height;
-      g.fillStyle = !inside ? '#f4f4f4' : picture.ink[row * picture.width + x] ? '#000000' : '#ffffff';
+      g.fillStyle = picture.ink[y * picture.width + x] ? '#000000' : '#ffffff';
       g.fillRect(x * cell, y * cell, cell, cell);
     }
   }
@@ -1065,8 +1092,8 @@ function drawFixPicture(canvas, picture, both) {
   g.strokeStyle = '#d32f2f';
   g.lineWidth = 2;
   g.beginPath();
-  g.moveTo(0, -top * cell + 0.5);
-  g.lineTo(canvas.width, -top * cell + 0.5);
+  g.moveTo(0, picture.baseline * cell + 0.5);
+  g.lineTo(canvas.width, picture.baseline * cell + 0.5);
   g.stroke();
 }
 
@@ -1080,8 +1107,9 @@ function conflictItem(conflict) {
   reason.textContent = `Code ${code}${shown ? ` (${shown})` : ''}: ${conflict.reason}`;
   const pictures = document.createElement('div');
   pictures.className = 'pictures';
-  const both = conflict.drawn ? [conflict.drawn, conflict.fixed] : [conflict.fixed];
-  for (const [picture, caption] of [[conflict.drawn, 'Drawn now'], [conflict.fixed, 'Your fix']]) {
+  const { level } = conflict;
+  const widest = Math.max(level.fixed.width, level.drawn ? level.drawn.width : 0);
+  for (const [picture, caption] of [[level.drawn, 'Drawn now'], [level.fixed, 'Your fix']]) {
     const figure = document.createElement('figure');
     const label = document.createElement('figcaption');
     label.textContent = caption;
@@ -1090,7 +1118,7 @@ function conflictItem(conflict) {
       const canvas = document.createElement('canvas');
       canvas.setAttribute('role', 'img');
       canvas.setAttribute('aria-label', `Code ${code}: ${caption.toLowerCase()}`);
-      drawFixPicture(canvas, picture, both);
+      drawFixPicture(canvas, picture, widest);
       figure.append(canvas);
     } else {
       const none = document.createElement('span');
@@ -1362,13 +1390,43 @@ async function finishProjectOpening(name, text, given, family, opening) {
   keepFocus($('convert'));
 }
 
-function saveProject() {
+// The project's text with the table's edits taken as its fixes, as
+// --take-edits takes an edited include file.
+async function projectWithEdits(options) {
+  const bytes = await font.bytes();
+  const edits = outputBytes();
+  const files = { ...glyphFonts };
+  if (font.ref.fontFile) files[font.ref.fontFile] = bytes;
+  const taking = project ? project.file
+    : converter.openProject(converter.saveProject(options, font.ref), { fileName: 'project.fcproj', files });
+  try {
+    taking.takeEdits(bytes, { ...options, ...projectOptions(), fileName: font.fileName }, edits);
+    return taking.save({ ...options, dropFixes: droppedFixes() }, font.ref);
+  } finally {
+    if (!project) taking.dispose();
+  }
+}
+
+async function saveProject() {
   if (!font || busy || !converter) return;
   saveSettings();
   const options = conversionSettings();
-  let text;
+  let withEdits = tableEdited();
+  // Edits that are no fixes of this table (typed text it does not read as,
+  // settings changed since) are said, and the project is saved without them.
+  let notTaken = '';
+  let text = null;
   try {
-    text = project ? project.file.save({ ...options, dropFixes: droppedFixes() }, font.ref)
+    if (withEdits) {
+      try {
+        text = await projectWithEdits(options);
+      } catch (e) {
+        if (e.kind === 'usage') throw e;
+        notTaken = e.message;
+        withEdits = false;
+      }
+    }
+    if (text === null) text = project ? project.file.save({ ...options, dropFixes: droppedFixes() }, font.ref)
       : converter.saveProject(options, font.ref);
   } catch (e) {
     setStatus(e.message, 'error');
@@ -1388,7 +1446,12 @@ function saveProject() {
   setTimeout(() => URL.revokeObjectURL(a.href), 10000);
   const where = font.ref.fontFile && !/^([\\/]|[A-Za-z]:)/.test(font.ref.fontFile)
     ? `: it reads ${font.ref.fontFile} from its own folder, so keep the two together` : '';
-  setStatus(`Saved ${name}${where}.`, 'ok');
+  if (withEdits) {
+    editsKept = true;
+    if (project) showProject();
+  }
+  if (notTaken) setStatus(`Saved ${name}${where}, without your edits to the table: ${notTaken}`, 'error');
+  else setStatus(`Saved ${name}${where}${withEdits ? ', with your edits as its fixes' : ''}.`, 'ok');
   // For scripts that drive the page: one more project saved.
   document.body.dataset.projectSaves = String(Number(document.body.dataset.projectSaves || 0) + 1);
 }
@@ -1580,10 +1643,17 @@ function wire() {
   $('output').addEventListener('input', () => {
     if (!result) return;
     edited = true;
+    editsKept = false;
     showOutputInfo();
-    // The preview follows the text as it is edited, a moment after typing stops.
+    // The preview and the glyph editor follow the text as it is edited, a
+    // moment after typing stops.
     clearTimeout(timer);
-    timer = setTimeout(() => drawPictures(outputBytes(), $('output-problems')), 300);
+    timer = setTimeout(() => {
+      if (!result || !edited) return;
+      const bytes = outputBytes();
+      drawPictures(bytes, $('output-problems'));
+      editTable(bytes, result.codePage, { keep: true });
+    }, 300);
   });
   $('sample-text').addEventListener('input', () => {
     drawDisplay();
@@ -1609,6 +1679,13 @@ async function start() {
   fillChoices();
   applySettings(storedSettings());
   wire();
+  setupGlyphEditor(converter, glyphsEdited);
+  // Leaving the page drops the table's edits: the browser asks first.
+  window.addEventListener('beforeunload', (e) => {
+    if (!editsAtStake()) return;
+    e.preventDefault();
+    e.returnValue = '';
+  });
   showFont();
   showSettingMessages();
   showGlyphFonts();

@@ -130,6 +130,7 @@ class Conversion {
     const fileName = options && options.fileName ? String(options.fileName) : 'font';
     const state = this.run.begin(toBytes(fontBytes, 'fontBytes'), fileName, settingsFor(options));
     if (!state.ok) throw failure(state);
+    this.project = options && options.project instanceof Project ? options.project : null;
     return state;
   }
 
@@ -146,6 +147,9 @@ class Conversion {
   result() {
     const result = this.run.result();
     if (!result.ok) throw failure(result);
+    // The conflicts settled are the project's now: a dropped fix gone, a
+    // kept one made anew over the new drawing (what save() writes).
+    if (this.project && this.project.handle) this.project.fixes = this.project.handle.fixes();
     return table(result);
   }
 
@@ -195,6 +199,51 @@ class Project {
     if (!result.ok) throw failure(result);
     return result.text;
   }
+
+  // The table the settings make with the project's fixes (options as
+  // convert() takes them, fileName among them), edited by hand: its edits
+  // become the project's fixes, as --take-edits takes them. Returns the
+  // fixes; throws as convert() does, or with the reason the edited table is
+  // not that table edited.
+  takeEdits(fontBytes, options, editedBytes) {
+    const { fileName = 'font', project, ...rest } = options || {};
+    const result = this.handle.takeEdits(toBytes(fontBytes, 'fontBytes'), String(fileName),
+      settingsFor({ ...rest, project: this }), toBytes(editedBytes, 'editedBytes'));
+    if (!result.ok) throw failure(result);
+    this.fixes = result.fixes;
+    return this.fixes;
+  }
+
+  dispose() {
+    if (this.handle) this.handle.delete();
+    this.handle = null;
+  }
+}
+
+// A table's glyphs edited as the desktop program's Preview edits them: a
+// pixel toggled, a stroke painted, a width changed, a glyph copied and
+// pasted, each a step that undo() takes back. Every command returns the
+// state: { editable, refusal, glyphs, widthsChange, hasCopy, canUndo,
+// canRedo, edited } and, for an edit, changed.
+class TableEditor {
+  constructor(module, bytes, codePage) {
+    this.handle = new module.TableEditor();
+    this.state = this.handle.open(toBytes(bytes, 'bytes'), Number(codePage));
+  }
+
+  toggle(glyph, x, y) { return this.handle.toggle(glyph, x, y); }
+  changeWidth(glyph, delta) { return this.handle.changeWidth(glyph, delta); }
+  copy(glyph) { return this.handle.copy(glyph); }
+  paste(glyph) { return this.handle.paste(glyph); }
+  beginStroke(glyph, x, y) { return this.handle.beginStroke(glyph, x, y); }
+  strokeTo(x, y) { return this.handle.strokeTo(x, y); }
+  endStroke() { return this.handle.endStroke(); }
+  undo() { return this.handle.undo(); }
+  redo() { return this.handle.redo(); }
+  // The table's text as edited (8-bit, CR LF).
+  text() { return this.handle.text(); }
+  // Glyph k's pixels now: { code, width, height, ink } (null past the last).
+  glyph(k) { return this.handle.glyph(k); }
 
   dispose() {
     if (this.handle) this.handle.delete();
@@ -309,6 +358,11 @@ class Converter {
 
   conversion() {
     return new Conversion(this.module);
+  }
+
+  // An editor of a table's glyphs (its text in the code page): dispose() it.
+  tableEditor(bytes, { codePage = 1252 } = {}) {
+    return new TableEditor(this.module, bytes, codePage);
   }
 
   // The files a project's text names, before it is opened: { files: [{ path,

@@ -232,6 +232,78 @@ describe('a font file chosen through font-file', () => {
     await page.close();
   });
 
+  // The glyph editor as a person uses it: a pixel clicked, a glyph made
+  // wider, undone and made again; Convert asks before it drops the edits;
+  // Save project keeps them as the fixes --take-edits makes of the same
+  // download, and --project converts that project to the downloaded table.
+  test('glyphs edited on the page are downloaded, asked for, and kept as the project\'s fixes', limit, async () => {
+    const page = await openPage();
+    await (await page.$('#font-file')).uploadFile(dejavu);
+    await setSettings(page, { size: 10, range: '65 - 66' });
+    assert.equal(await convert(page), 'converted');
+    const before = await download(page);
+    await page.waitForSelector('#glyph-editor:not([hidden])');
+    assert.deepEqual(await page.$$eval('#edit-glyph option', (o) => o.map((e) => e.textContent)), ['65 (A)', '66 (B)']);
+    const canvas = await page.$('#edit-canvas');
+    const box = await canvas.boundingBox();
+    // The top left pixel of A, in the middle of its cell.
+    await page.mouse.click(box.x + 8, box.y + 8);
+    const pixel = await download(page);
+    assert.ok(!pixel.bytes.equals(before.bytes), 'the click changed nothing');
+    assert.match(await page.$eval('#output-info', (e) => e.textContent), /edited/);
+    await page.click('#edit-wider');
+    const wider = await download(page);
+    await page.click('#edit-undo');
+    assert.ok((await download(page)).bytes.equals(pixel.bytes));
+    await page.click('#edit-redo');
+    const edited = await download(page);
+    assert.ok(edited.bytes.equals(wider.bytes));
+    assert.equal(await page.$eval('#output', (e) => e.value.replace(/\n/g, '\r\n')), edited.bytes.toString('latin1'));
+
+    // Convert would drop them: asked first, and kept when the person says no.
+    let asked = '';
+    page.once('dialog', (d) => {
+      asked = d.message();
+      d.dismiss();
+    });
+    await page.click('#convert');
+    await page.waitForFunction(() => /^Not converted/.test(document.getElementById('status').textContent));
+    assert.match(asked, /^Discard your changes to the table\?/);
+    assert.ok((await download(page)).bytes.equals(edited.bytes));
+
+    // Saved: the fixes --take-edits makes of the downloaded table.
+    const saved = await download(page, '#save-project');
+    const text = saved.bytes.toString('utf8');
+    assert.deepEqual([...text.matchAll(/^\[fix (\d+)\]$/gm)].map((m) => m[1]), ['65']);
+    const dir = tempDir('fc-web-edits-');
+    const font = path.join(dir, path.basename(dejavu));
+    writeFileSync(font, readFileSync(dejavu));
+    const cli = (args) => runCli(args, { cwd: dir });
+    assert.equal(cli(['--font-file', path.basename(dejavu), '--size', '10', '--range', '65 - 66', '--save-project', 'cli.fcproj']).status, 0);
+    writeFileSync(path.join(dir, 'plain.fcproj.expected'), readFileSync(path.join(dir, 'cli.fcproj')));
+    writeFileSync(path.join(dir, 'edited.inc'), edited.bytes);
+    const took = cli(['--project', 'cli.fcproj', '--take-edits', 'edited.inc']);
+    assert.equal(took.status, 0, took.err);
+    assert.equal(text, readFileSync(path.join(dir, 'cli.fcproj'), 'utf8'));
+    writeFileSync(path.join(dir, 'page.fcproj'), text);
+    const again = cli(['--project', 'page.fcproj']);
+    assert.equal(again.status, 0, again.err);
+    assert.ok(again.out.equals(edited.bytes), 'the saved project converts to another table');
+
+    // Typed text the table no longer reads as is no fix: the project is
+    // saved without it, and the status says why.
+    await page.click('#output');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('Home');
+    await page.keyboard.up('Control');
+    await page.keyboard.press('Delete');
+    const without = await download(page, '#save-project');
+    assert.equal(without.bytes.toString('utf8'), readFileSync(path.join(dir, 'plain.fcproj.expected'), 'utf8'));
+    assert.match(await page.$eval('#status', (e) => e.textContent), /without your edits to the table: /);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
   test('a setting the command line refuses shows its message and converts nothing', limit, async () => {
     const page = await openPage();
     await (await page.$('#font-file')).uploadFile(dejavu);
@@ -845,8 +917,10 @@ describe('the page as a person meets it', () => {
       && document.getElementById('size').value === '200', {}, before);
     await page.waitForFunction(() => !document.getElementById('setting-errors').hidden);
     const [message] = await listed(page, '#setting-errors');
-    const m = message.match(/^Font size 200 is too large for this font: the largest size that fits is (\d+) points at 96 dpi/);
+    const m = message.match(/^Font size is too large, maximum pixels is 50 x 50: the largest size that fits is (\d+) points at 96 dpi$/);
     assert.ok(m, message);
+    // The command line's words, and the desktop program's beside its size line.
+    assert.deepEqual(cliMessages(runCli(cliArgs(dejavu, { size: 200 })).err).errors, [message]);
     assert.equal(await page.$eval('#size', (e) => e.getAttribute('aria-invalid')), 'true');
     // The largest size is one the command line converts; one more it refuses.
     assert.equal(runCli(cliArgs(dejavu, { size: Number(m[1]) })).status, 0);
@@ -874,7 +948,7 @@ describe('the page as a person meets it', () => {
       await page.waitForFunction((n) => Number(document.body.dataset.fontChecks || 0) > n, {}, checks);
       const said = await listed(page, '#setting-errors');
       assert.equal(said.length, 1, e.key);
-      assert.match(said[0], /^Font size 200 is too large for this font: the largest size that fits is \d+ points/, e.key);
+      assert.match(said[0], /^Font size is too large, maximum pixels is 50 x 50: the largest size that fits is \d+ points/, e.key);
     }
     await page.close();
   });
@@ -1015,6 +1089,8 @@ describe('a project opened and saved on the page', () => {
     assert.match(text, /^code-page = 1250$/m);
     assert.deepEqual([...text.matchAll(/^\[fix (\d+)\]$/gm)].map((m) => m[1]), ['65', '200']);
     assert.ok(chosen.bytes.equals(cliProject(text, ['--keep-fixes'])));
+    // The kept fix is saved made anew over the new drawing: the project converts again without a choice.
+    assert.ok(chosen.bytes.equals(cliProject(text)));
     assert.deepEqual(page.errors, []);
     await page.close();
   });

@@ -599,11 +599,12 @@ describe('measure() says a size is too large for the font, with the largest size
       const said = converter.measure(bytes, { ...c.options, fileName });
       assert.equal(said.ok, false);
       assert.equal(said.field, 'size');
-      const m = said.error.match(/^Font size (\d+) is too large for this font: the largest size that fits is (\d+) points at (\d+) dpi \(a table holds at most 50 x 50 pixels\)$/);
+      const m = said.error.match(/^Font size is too large, maximum pixels is 50 x 50: the largest size that fits is (\d+) points at (\d+) dpi$/);
       assert.ok(m, said.error);
-      assert.equal(Number(m[1]), c.options.size);
-      assert.equal(Number(m[3]), c.options.dpi ?? 96);
-      const largest = Number(m[2]);
+      assert.equal(Number(m[2]), c.options.dpi ?? 96);
+      const largest = Number(m[1]);
+      // The command line says it in the same words.
+      assert.deepEqual(cliMessages(runCli(cliArgs(c.font, c.options)).err).errors, [said.error]);
       assert.equal(runCli(cliArgs(c.font, { ...c.options, size: largest })).status, 0);
       const over = runCli(cliArgs(c.font, { ...c.options, size: largest + 1 }));
       assert.equal(over.status, 1);
@@ -743,6 +744,11 @@ describe('projects read and written as --project reads and writes them', () => {
         assert.deepEqual([egrave.fixed.width, egrave.fixed.height, egrave.fixed.baseline], [5, 9, 9]);
         assert.equal(egrave.fixed.ink.length, 5 * 9);
         assert.ok(egrave.drawn.height > 0 && egrave.drawn.ink.length === egrave.drawn.width * egrave.drawn.height);
+        // And placed in the same rows, level on the baseline, as the desktop program's dialog shows them.
+        const { level } = egrave;
+        assert.equal(level.drawn.height, level.fixed.height);
+        assert.deepEqual([level.drawn.width, level.fixed.width], [egrave.drawn.width, egrave.fixed.width]);
+        assert.equal(level.baseline, Math.max(egrave.drawn.baseline, egrave.fixed.baseline));
         assert.ok(stopped.err.includes(egrave.text.trimEnd().split('\n').join('\n')), 'the conflict reads as --project prints it');
         return true;
       });
@@ -775,6 +781,110 @@ describe('projects read and written as --project reads and writes them', () => {
     } finally {
       project.dispose();
     }
+  });
+
+  // A fix kept at another size on the page is saved made anew over the new
+  // drawing, as the command line's --keep-fixes --save-project saves it:
+  // the saved project converts again without asking, to the same bytes.
+  test('a fix kept at another size is saved so that the project converts again', () => {
+    const name = path.basename(dejavu);
+    const dir = projectDir({ [name]: dejavu });
+    const bytes = readFileSync(dejavu);
+    const at10 = { size: 10, range: '65 - 66', fileName: name };
+    // The fix made on the command line: one pixel of A turned on in the table.
+    writeFileSync(path.join(dir, 'p.fcproj'), converter.saveProject(at10, { fontFile: name }));
+    const t10 = Buffer.from(converter.convert(bytes, at10).bytes).toString('latin1');
+    const edited = t10.replace(/(' Code for A\r\n'\r\n {2}\$[0-9A-F]{2},)\$00/, (_, glyph) => `${glyph}$01`);
+    assert.notEqual(edited, t10);
+    writeFileSync(path.join(dir, 't10-edited.inc'), edited, 'latin1');
+    const took = runCli(['--project', 'p.fcproj', '--take-edits', 't10-edited.inc'], { cwd: dir });
+    assert.equal(took.status, 0, took.err);
+    const cliKept = runCli(['--project', 'p.fcproj', '--size', '14', '--keep-fixes', '--save-project', 'cli14.fcproj'], { cwd: dir });
+    assert.equal(cliKept.status, 0, cliKept.err);
+
+    const project = converter.openProject(readFileSync(path.join(dir, 'p.fcproj'), 'utf8'),
+      { fileName: 'p.fcproj', files: { [name]: bytes } });
+    try {
+      const { fontFile, ...settings } = project.settings;
+      const at14 = { ...settings, size: 14, fileName: name, project };
+      const run = converter.conversion();
+      let kept;
+      try {
+        assert.throws(() => run.begin(bytes, at14), (e) => e.kind === 'conflict' && e.conflicts[0].code === 65);
+        let state = run.begin(bytes, { ...at14, keepFixes: [65] });
+        while (!state.done) state = run.step(50);
+        kept = run.result();
+      } finally {
+        run.dispose();
+      }
+      assert.deepEqual(kept.fixed, [65]);
+      const saved = project.save({ ...settings, size: 14 }, { fontFile });
+      assert.equal(saved, readFileSync(path.join(dir, 'cli14.fcproj'), 'utf8'), 'the page saves what --keep-fixes saves');
+      writeFileSync(path.join(dir, 'p14.fcproj'), saved);
+      const again = runCli(['--project', 'p14.fcproj', '-o', 'again.inc'], { cwd: dir });
+      assert.equal(again.status, 0, again.err);
+      assert.ok(readFileSync(path.join(dir, 'again.inc')).equals(Buffer.from(kept.bytes)));
+      // The page converts it again without a choice too.
+      assert.ok(Buffer.from(converter.convert(bytes, { ...settings, size: 14, fileName: name, project }).bytes).equals(Buffer.from(kept.bytes)));
+    } finally {
+      project.dispose();
+    }
+  });
+
+  // Glyphs edited on the page through the desktop program's editor: the
+  // edits taken as the project's fixes are the ones --take-edits takes from
+  // the same table edited elsewhere, and --project converts them to the
+  // page's edited table, byte for byte.
+  test('glyphs edited on the page become the fixes --take-edits makes of them', () => {
+    const name = path.basename(dejavu);
+    const dir = projectDir({ [name]: dejavu });
+    const bytes = readFileSync(dejavu);
+    const at10 = { size: 10, range: '65 - 67', fileName: name };
+    const plain = converter.saveProject(at10, { fontFile: name });
+    const converted = converter.convert(bytes, at10);
+    const editor = converter.tableEditor(converted.bytes);
+    let edited;
+    try {
+      const index = (code) => [0, 1, 2].find((k) => editor.glyph(k).code === code);
+      const a = index(65);
+      const before = editor.glyph(a);
+      assert.equal(editor.toggle(a, 0, 0).changed, true);
+      assert.notEqual(editor.glyph(a).ink[0], before.ink[0]);
+      // A stroke over B's top row, then C one column wider, taken back and made again.
+      const b = index(66);
+      editor.beginStroke(b, 0, 0);
+      editor.strokeTo(1, 0);
+      assert.equal(editor.endStroke().changed, true);
+      const c = index(67);
+      const width = editor.glyph(c).width;
+      assert.equal(editor.changeWidth(c, 1).changed, true);
+      assert.equal(editor.undo().canRedo, true);
+      assert.equal(editor.glyph(c).width, width);
+      assert.equal(editor.redo().edited, true);
+      assert.equal(editor.glyph(c).width, width + 1);
+      edited = Buffer.from(editor.text());
+    } finally {
+      editor.dispose();
+    }
+
+    const project = converter.openProject(plain, { fileName: 'p.fcproj', files: { [name]: bytes } });
+    let pageText;
+    try {
+      const fixes = project.takeEdits(bytes, at10, edited);
+      assert.deepEqual(fixes.map((f) => f.code), [65, 66, 67]);
+      pageText = project.save(at10, { fontFile: name });
+    } finally {
+      project.dispose();
+    }
+    writeFileSync(path.join(dir, 'cli.fcproj'), plain);
+    writeFileSync(path.join(dir, 'edited.inc'), edited);
+    const took = runCli(['--project', 'cli.fcproj', '--take-edits', 'edited.inc'], { cwd: dir });
+    assert.equal(took.status, 0, took.err);
+    assert.equal(pageText, readFileSync(path.join(dir, 'cli.fcproj'), 'utf8'));
+    writeFileSync(path.join(dir, 'page.fcproj'), pageText);
+    const again = runCli(['--project', 'page.fcproj'], { cwd: dir });
+    assert.equal(again.status, 0, again.err);
+    assert.ok(again.out.equals(edited), 'the project does not convert to the page\'s edited table');
   });
 
   // A project file that cannot be read: the command line's message, with

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "core/Text.h"
-#include "ui/model/GlyphEditor.h"
+#include "session/GlyphEditor.h"
 #include "writer/Reader.h"
 
 #include <cstddef>
@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-namespace fc::ui {
+namespace fc {
 
 // Where the document's lines came from.
 struct TableOrigin {
@@ -147,4 +147,4 @@ private:
     int nextListener_ = 0;
 };
 
-}  // namespace fc::ui
+}  // namespace fc

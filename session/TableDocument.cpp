@@ -1,10 +1,10 @@
-#include "ui/model/TableDocument.h"
+#include "session/TableDocument.h"
 
 #include "writer/Writer.h"
 
 #include <algorithm>
 
-namespace fc::ui {
+namespace fc {
 
 std::vector<std::string> SplitLines(std::string_view text)
 {
@@ -171,4 +171,4 @@ void TableDocument::MarkSaved(const std::string& path)
     Changed({Change::Saved, {}, nullptr});
 }
 
-}  // namespace fc::ui
+}  // namespace fc

@@ -1,11 +1,11 @@
-#include "ui/model/PreviewModel.h"
+#include "session/PreviewModel.h"
 
 #include "core/Text.h"
 #include "preview/Picture.h"
 
 #include <algorithm>
 
-namespace fc::ui {
+namespace fc {
 namespace {
 
 std::string EncodeUtf8(char32_t c)
@@ -195,4 +195,4 @@ std::string PreviewModel::SampleFor(const DecodedTable& table)
     return sample.empty() ? std::string(usual) : sample;
 }
 
-}  // namespace fc::ui
+}  // namespace fc

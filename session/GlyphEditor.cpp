@@ -1,8 +1,8 @@
-#include "ui/model/GlyphEditor.h"
+#include "session/GlyphEditor.h"
 
 #include <algorithm>
 
-namespace fc::ui {
+namespace fc {
 namespace {
 
 // The table the rewritten text reads as: the glyph's pixels, width and
@@ -301,4 +301,4 @@ std::optional<GlyphEdit> GlyphEditor::EndStroke()
     return SetPixels(stroke.glyph, stroke.pixels);
 }
 
-}  // namespace fc::ui
+}  // namespace fc

@@ -5,8 +5,8 @@
 // what this says and hands it the person's clicks and keys.
 #pragma once
 
-#include "ui/model/GlyphEditor.h"
-#include "ui/model/TableDocument.h"
+#include "session/GlyphEditor.h"
+#include "session/TableDocument.h"
 #include "writer/Reader.h"
 
 #include <memory>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace fc::ui {
+namespace fc {
 
 class PreviewModel {
 public:
@@ -91,4 +91,4 @@ private:
     unsigned long long tableGeneration_ = ~0ull;
 };
 
-}  // namespace fc::ui
+}  // namespace fc

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace fc::ui {
+namespace fc {
 
 // Empty and Ink have the values of a blank and an inked bitmap pixel, so a
 // scanned bitmap row can be copied onto the preview as it stands.
@@ -40,4 +40,4 @@ private:
     std::vector<Mark> marks_;
 };
 
-}  // namespace fc::ui
+}  // namespace fc

@@ -1,8 +1,8 @@
-#include "ui/model/PreviewMap.h"
+#include "session/PreviewMap.h"
 
 #include <algorithm>
 
-namespace fc::ui {
+namespace fc {
 
 Mark PreviewMap::At(int col, int row) const
 {
@@ -38,4 +38,4 @@ void PreviewMap::Fill(int cols, int rows, Mark mark)
     for (int r = 0; r < rows; ++r) std::fill_n(marks_.begin() + static_cast<std::ptrdiff_t>(r) * stride_, cols, mark);
 }
 
-}  // namespace fc::ui
+}  // namespace fc

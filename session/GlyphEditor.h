@@ -21,13 +21,7 @@
 #include <string_view>
 #include <vector>
 
-namespace fc::ui {
-
-// Lines of a text as the reader counts them (the writer's TextLines).
-using fc::TextLines;
-
-// `removed` lines from line `first` (0-based) replaced by `lines` (the writer's LineChange).
-using fc::LineChange;
+namespace fc {
 
 // The changes that make the lines `after` of the lines `before`, in text
 // order, each counted in `before`: the lines that differ, with the equal
@@ -150,4 +144,4 @@ private:
     std::optional<Stroke> stroke_;
 };
 
-}  // namespace fc::ui
+}  // namespace fc
