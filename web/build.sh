@@ -53,6 +53,6 @@ for f in $files; do list="$list, '$f'"; done
 sed -i -e "s|@FC_SITE_VERSION@|$site_version|" -e "s|@FC_SITE_FILES@|$list|" "$site/sw.js"
 
 echo "Built $site (version $site_version) in $((SECONDS - start)) s:"
-for f in converter-wasm.wasm converter-wasm.js converter.js app.js index.html style.css sw.js; do
+for f in $files sw.js; do
   printf '  %-22s %8d bytes, %7d gzipped\n' "$f" "$(stat -c %s "$site/$f")" "$(gzip -9c "$site/$f" | wc -c)"
 done

@@ -3,7 +3,7 @@
 // (build-web/screenshots/). Not a test: it asserts nothing and prints numbers.
 //
 //   node web/measure.mjs      (after web/build.sh; npm ci in web/)
-import { mkdirSync, readFileSync, statSync } from 'node:fs';
+import { mkdirSync, readFileSync, readdirSync, statSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
@@ -15,7 +15,7 @@ mkdirSync(shots, { recursive: true });
 const dejavu = '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf';
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
-for (const file of ['converter-wasm.wasm', 'converter-wasm.js', 'converter.js', 'app.js', 'index.html', 'style.css', 'sw.js']) {
+for (const file of readdirSync(site).sort()) {
   const bytes = readFileSync(path.join(site, file));
   console.log(`${file.padEnd(20)} ${String(bytes.length).padStart(8)} bytes ${String(gzipSync(bytes, { level: 9 }).length).padStart(8)} gzipped`);
 }
