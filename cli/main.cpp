@@ -8,6 +8,7 @@
 
 #include "core/Style.h"
 #include "core/Text.h"
+#include "platform/Path.h"
 #include "preview/Picture.h"
 #include "run/Project.h"
 #include "run/Run.h"
@@ -21,7 +22,6 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <fcntl.h>
@@ -102,12 +102,9 @@ std::string WriteTable(const fc::cli::CliOptions& opt, const fc::ConversionReque
         warnings = conversion.warnings;
         // The table name holds letters, digits and "_" only.
         const std::string name = fc::TableName(conversion.names);
-        // Joined as UTF-8: a path made from a narrow string is read in the
-        // ANSI code page on Windows, which loses the folder's other letters.
-        const std::u8string dir(opt.outputDir.begin(), opt.outputDir.end());
-        const std::u8string file(name.begin(), name.end());
-        const std::u8string joined = (std::filesystem::path(dir) / (file + u8".inc")).u8string();
-        fc::ReplaceFile(std::string(joined.begin(), joined.end()), conversion.text, Inputs(opt, request));
+        // Joined as UTF-8, or the folder's other letters would be lost on Windows.
+        const std::string joined = fc::Utf8FromPath(fc::PathFromUtf8(opt.outputDir) / fc::PathFromUtf8(name + ".inc"));
+        fc::ReplaceFile(joined, conversion.text, Inputs(opt, request));
         return "";
     } catch (const std::exception& e) {
         return TableLabel(request) + ": " + e.what();

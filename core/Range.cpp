@@ -405,22 +405,10 @@ ProgramCodes CodesOfProgram(std::string_view source, int codePage, std::string_v
     if (lackingCount > 0) {
         std::string list;
         for (std::size_t k = 0; k < lacking.size(); ++k) {
-            std::string utf8Char;
             // The character itself (UTF-8) and its code point.
             const char32_t cp = lacking[k];
-            if (cp < 0x800) {
-                utf8Char += static_cast<char>(0xC0 | (cp >> 6));
-                utf8Char += static_cast<char>(0x80 | (cp & 0x3F));
-            } else if (cp < 0x10000) {
-                utf8Char += static_cast<char>(0xE0 | (cp >> 12));
-                utf8Char += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                utf8Char += static_cast<char>(0x80 | (cp & 0x3F));
-            } else {
-                utf8Char += static_cast<char>(0xF0 | (cp >> 18));
-                utf8Char += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-                utf8Char += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                utf8Char += static_cast<char>(0x80 | (cp & 0x3F));
-            }
+            std::string utf8Char;
+            AppendUtf8(utf8Char, cp);
             // Escaped as every message escapes what comes from a file: a C1
             // control or a mark that reorders the line must not reach the terminal.
             list += (k == 0 ? "" : ", ") + (QuoteExcerpt(utf8Char, 16, TextKind::Utf8) + " " + CodePointText(cp));

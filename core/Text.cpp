@@ -57,6 +57,8 @@ const CodePageTable* FindTable(int codePage)
     return nullptr;
 }
 
+}  // namespace
+
 void AppendUtf8(std::string& out, char32_t cp)
 {
     if (cp < 0x80) {
@@ -76,7 +78,16 @@ void AppendUtf8(std::string& out, char32_t cp)
     }
 }
 
-}  // namespace
+std::string GroupedNumber(std::size_t n)
+{
+    const std::string digits = std::to_string(n);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
 
 std::optional<std::int32_t> TryStrToInt(std::string_view text)
 {

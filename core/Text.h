@@ -78,6 +78,11 @@ std::string_view TrimView(std::string_view text);
 // to a whole character becomes U+FFFD, one for each byte it spans. So no
 // spelling of CR, LF or NUL but the plain byte decodes to one.
 std::u32string DecodeUtf8(std::string_view utf8);
+// Appends a code point (U+10FFFF at most) as UTF-8.
+void AppendUtf8(std::string& out, char32_t cp);
+
+// A count with a comma between thousands: "1,718".
+std::string GroupedNumber(std::size_t n);
 inline constexpr char32_t kReplacementChar = 0xFFFD;
 
 // The part of a table's names a font name gives: spaces removed, every

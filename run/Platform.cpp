@@ -2,6 +2,7 @@
 #include "run/Platform.h"
 
 #include "core/Text.h"
+#include "platform/Path.h"
 #include "run/OutputFile.h"
 #include "run/Settings.h"
 
@@ -13,7 +14,7 @@ namespace {
 bool IsFolder(const std::string& path)
 {
     std::error_code ec;
-    return std::filesystem::is_directory(std::filesystem::path(std::u8string(path.begin(), path.end())), ec);
+    return std::filesystem::is_directory(PathFromUtf8(path), ec);
 }
 
 }  // namespace

@@ -6,30 +6,6 @@
 #include <algorithm>
 
 namespace fc {
-namespace {
-
-std::string EncodeUtf8(char32_t c)
-{
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
-
-}  // namespace
 
 void PreviewModel::TakeTable(std::shared_ptr<const std::string> text, std::shared_ptr<const DecodedTable> table,
                              unsigned long long revision)
@@ -157,7 +133,8 @@ std::string PreviewModel::MissingNote(const DecodedTable& table, const std::stri
     std::string seen;
     const std::u32string characters = DecodeUtf8(sample);
     for (const char32_t c : characters) {
-        const std::string one = EncodeUtf8(c);
+        std::string one;
+        AppendUtf8(one, c);
         const std::string code = Utf8ToCodePage(one, document_.CodePage());
         if (code.size() != 1 || seen.find(code[0]) != std::string::npos) continue;
         seen += code[0];

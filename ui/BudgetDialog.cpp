@@ -1,6 +1,6 @@
 #include "ui/BudgetDialog.h"
 
-#include "writer/Reader.h"
+#include "core/Text.h"
 
 #include "ui/Controls.h"
 #include "ui/DialogParts.h"

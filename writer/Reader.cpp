@@ -452,15 +452,4 @@ std::string Summary(const DecodedTable& table)
     return s;
 }
 
-std::string GroupedNumber(std::size_t n)
-{
-    const std::string digits = std::to_string(n);
-    std::string out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return out;
-}
-
 }  // namespace fc

@@ -99,7 +99,4 @@ std::vector<ReadProblem> ReadingOrder(const DecodedTable& table);
 // the last figure is the table's size in flash.
 std::string Summary(const DecodedTable& table);
 
-// A count with a comma between thousands: "1,718".
-std::string GroupedNumber(std::size_t n);
-
 }  // namespace fc

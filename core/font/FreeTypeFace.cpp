@@ -1,6 +1,7 @@
 // The FreeType library, font files and the faces opened on them.
 #include "core/font/FreeTypeFace.h"
 #include "platform/LargeBlocks.h"
+#include "platform/Path.h"
 #ifdef FC_FREETYPE_PNG_SONAME
 #include "core/font/FreeTypePng.h"
 #endif
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -129,12 +129,9 @@ FtLibrary::~FtLibrary()
     FT_Done_Library(lib_);
 }
 
-// A path made from a narrow string would be read in the ANSI code page on
-// Windows: the stem goes through UTF-8 both ways.
 std::string FileStem(const std::string& path)
 {
-    const std::u8string stem = std::filesystem::path(std::u8string(path.begin(), path.end())).stem().u8string();
-    return std::string(stem.begin(), stem.end());
+    return Utf8FromPath(PathFromUtf8(path).stem());
 }
 
 void SetFontReadHookForTests(std::function<void(const std::string& path)> hook)

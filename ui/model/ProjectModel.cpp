@@ -1,11 +1,11 @@
 #include "ui/model/ProjectModel.h"
 
 #include "core/Text.h"
+#include "platform/Path.h"
 #include "session/Session.h"
 
 #include <algorithm>
 #include <climits>
-#include <filesystem>
 
 namespace fc::ui {
 namespace {
@@ -32,8 +32,7 @@ ProjectModel::~ProjectModel()
 std::string ProjectModel::Name() const
 {
     if (path_.empty()) return {};
-    const std::u8string name = std::filesystem::path(std::u8string(path_.begin(), path_.end())).filename().u8string();
-    return std::string(name.begin(), name.end());
+    return Utf8FromPath(PathFromUtf8(path_).filename());
 }
 
 Project ProjectModel::Current() const
