@@ -6,6 +6,8 @@
 
 #include "writer/TableEdit.h"
 
+#include <string>
+
 namespace fc {
 
 struct GlyphFix {
@@ -26,5 +28,9 @@ struct GlyphFix {
                SameGlyph(to, baseline, other.to, other.baseline);
     }
 };
+
+// One row of a picture as a project file and a conflict's text write it: "#"
+// for ink, "." for paper.
+std::string PixelRowText(const GlyphPixels& pixels, int y);
 
 }  // namespace fc
