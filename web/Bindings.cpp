@@ -188,6 +188,13 @@ val EncodeText(const std::string& text, int codePage)
     return Bytes(fc::Utf8ToCodePage(text, codePage));
 }
 
+// A count as every front end writes it: "1,718". Counts only (the page's
+// sizes and byte counts), never below 0.
+std::string GroupedNumber(double count)
+{
+    return fc::GroupedNumber(count > 0 ? static_cast<std::size_t>(count) : 0);
+}
+
 }  // namespace
 }  // namespace fc::web
 
@@ -198,4 +205,5 @@ EMSCRIPTEN_BINDINGS(tables)
     emscripten::function("displayText", &fc::web::DisplayText);
     emscripten::function("decodeText", &fc::web::DecodeText);
     emscripten::function("encodeText", &fc::web::EncodeText);
+    emscripten::function("groupedNumber", &fc::web::GroupedNumber);
 }

@@ -200,8 +200,7 @@ async function start() {
 // The first Convert of a page pays, once, for what the browser does the first
 // time a piece of code runs: each of the module's functions is compiled when
 // it is first called, the page's own functions start out interpreted, and the
-// first canvas and the first number formatted in a locale set up their
-// machinery. A two-glyph bitmap font goes once through every step a Convert
+// first canvas sets up its machinery. A two-glyph bitmap font goes once through every step a Convert
 // takes (the run glyph by glyph, the grid, the text, the check, the preview
 // and display pictures), into a canvas no one sees, while the page is idle
 // after loading: that time is then off the person's first Convert.
@@ -270,7 +269,7 @@ function warmUp() {
     () => putPicture(canvas, page.converter.preview(bytes)),
     () => {
       putPicture(canvas, page.converter.displayText(bytes, page.converter.defaults.sampleText, { magnification: 2 }));
-      (1234).toLocaleString('en');
+      page.converter.groupedNumber(1234);
     },
   ];
   const next = () => {

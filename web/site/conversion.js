@@ -179,15 +179,15 @@ export function showOutputInfo() {
   const size = outputBytes().length;
   // The table's size in flash, against the budget when one is set.
   const flash = page.result.flashBytes === undefined ? ''
-    : ` \u00b7 ${page.result.flashBytes.toLocaleString('en')}${page.result.budget ? ` of ${groupedNumber(page.result.budget)}` : ''} bytes in flash`;
+    : ` \u00b7 ${page.converter.groupedNumber(page.result.flashBytes)}${page.result.budget ? ` of ${groupedNumber(page.result.budget)}` : ''} bytes in flash`;
   const stale = settingsKey() !== page.result.made;
-  $('output-info').textContent = `${fileName()} \u00b7 ${size.toLocaleString('en')} bytes \u00b7 Windows-${page.result.codePage}, CR LF` +
+  $('output-info').textContent = `${fileName()} \u00b7 ${page.converter.groupedNumber(size)} bytes \u00b7 Windows-${page.result.codePage}, CR LF` +
     flash + (tableEdited() ? ' \u00b7 edited' : '') + (stale ? ' \u00b7 made with other settings: Convert again to copy or download' : '');
 }
 
 // A number as the page writes sizes ("2,000"); any other text as it is.
 function groupedNumber(text) {
-  return /^\d+$/.test(text) ? Number(text).toLocaleString('en') : text;
+  return /^\d+$/.test(text) ? page.converter.groupedNumber(text) : text;
 }
 
 // Whether the table was edited (typed in, or its glyphs) since it was converted.

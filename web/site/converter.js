@@ -356,6 +356,12 @@ class Converter {
     return this.module.encodeText(String(text), Number(codePage));
   }
 
+  // A count with a comma between thousands ("1,718"), as the command line and
+  // the desktop program write it.
+  groupedNumber(count) {
+    return this.module.groupedNumber(Number(count));
+  }
+
   conversion() {
     return new Conversion(this.module);
   }

@@ -37,7 +37,7 @@ export async function checkFile(file) {
   } else {
     // Every problem, those the list leaves to its last line too.
     const errors = checked.problems.filter((p) => p.kind === 'error').length + (checked.moreProblems || 0);
-    head.append(`${errors.toLocaleString('en')} ${errors === 1 ? 'problem' : 'problems'}`);
+    head.append(`${page.converter.groupedNumber(errors)} ${errors === 1 ? 'problem' : 'problems'}`);
   }
   const list = document.createElement('ul');
   list.className = 'problems';
