@@ -6,6 +6,7 @@
 #include "ui/ErrorReport.h"
 #include "ui/QtAdapters.h"
 #include "ui/DataWindow.h"
+#include "ui/PreviewPanes.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -33,16 +34,6 @@ namespace {
 
 // The stored magnification, kept when the program ends.
 constexpr const char* kMagnificationKey = "PreviewMagnification";
-
-QScrollArea* Scrolled(QLabel* view, QWidget* parent)
-{
-    auto* area = new QScrollArea(parent);
-    view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    area->setWidget(view);
-    area->setWidgetResizable(true);
-    area->setBackgroundRole(QPalette::Base);
-    return area;
-}
 
 QSpinBox* Spin(QWidget* parent, const char* name, int low, int high, int value, const char* suffix)
 {
@@ -165,37 +156,22 @@ void PreviewWindow::MakeCommands()
 
 QToolBar* PreviewWindow::MakeEditBar()
 {
-    // A tool bar: where the window is narrow, what does not fit is behind its ">>" button.
-    auto* edits = new QToolBar(this);
-    edits->setObjectName(QStringLiteral("EditBar"));
-    edits->setIconSize(QSize(1, 1));
-    edits->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const auto button = [&](QAction* action, const QString& text) {
-        edits->addAction(action);
-        auto* b = qobject_cast<QToolButton*>(edits->widgetForAction(action));
-        if (!b) return;
-        b->setText(text);
-        b->setToolTip(action->text().remove(QLatin1Char('&')) + QStringLiteral(" (") +
-                      action->shortcut().toString(QKeySequence::NativeText) + QLatin1Char(')'));
-        // The keys are the keyboard's way; the buttons never take the focus from the sheet.
-        b->setFocusPolicy(Qt::NoFocus);
-    };
-    button(UndoAction, QStringLiteral("Undo"));
-    button(RedoAction, QStringLiteral("Redo"));
-    edits->addSeparator();
-    button(WiderAction, QStringLiteral("Wider"));
-    button(NarrowerAction, QStringLiteral("Narrower"));
-    edits->addSeparator();
-    button(ShiftLeftAction, QStringLiteral("Shift Left"));
-    button(ShiftRightAction, QStringLiteral("Right"));
-    button(ShiftUpAction, QStringLiteral("Up"));
-    button(ShiftDownAction, QStringLiteral("Down"));
-    edits->addSeparator();
-    button(ClearAction, QStringLiteral("Clear"));
-    button(CopyAction, QStringLiteral("Copy"));
-    button(PasteAction, QStringLiteral("Paste"));
-    edits->addSeparator();
-    button(SaveTableAction, QStringLiteral("Save Table As..."));
+    QToolBar* edits = ::MakeEditBar(this, {{UndoAction, QStringLiteral("Undo")},
+                                           {RedoAction, QStringLiteral("Redo")},
+                                           {nullptr, {}},
+                                           {WiderAction, QStringLiteral("Wider")},
+                                           {NarrowerAction, QStringLiteral("Narrower")},
+                                           {nullptr, {}},
+                                           {ShiftLeftAction, QStringLiteral("Shift Left")},
+                                           {ShiftRightAction, QStringLiteral("Right")},
+                                           {ShiftUpAction, QStringLiteral("Up")},
+                                           {ShiftDownAction, QStringLiteral("Down")},
+                                           {nullptr, {}},
+                                           {ClearAction, QStringLiteral("Clear")},
+                                           {CopyAction, QStringLiteral("Copy")},
+                                           {PasteAction, QStringLiteral("Paste")},
+                                           {nullptr, {}},
+                                           {SaveTableAction, QStringLiteral("Save Table As...")}});
     // The hint and the bytes never widen the window: they are cut first.
     for (QLabel* line : {EditHint, GlyphBytes}) line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return edits;
@@ -297,37 +273,16 @@ void PreviewWindow::LayOut(QToolBar* edits)
     sample->addWidget(label("Sample &text:", SampleText));
     sample->addWidget(SampleText, 1);
 
-    auto* sheetPane = new QWidget(this);
-    auto* sheetLayout = new QVBoxLayout(sheetPane);
-    sheetLayout->setContentsMargins(0, 0, 0, 0);
-    sheetLayout->addWidget(edits);
-    sheetLayout->addWidget(EditHint);
-    sheetLayout->addWidget(Sheet, 1);
-    sheetLayout->addWidget(GlyphBytes);
-
-    auto* splitter = new QSplitter(Qt::Vertical, this);
-    splitter->setObjectName(QStringLiteral("PaneSplitter"));
-    splitter->addWidget(sheetPane);
-    DisplayArea = Scrolled(DisplayView, splitter);
-    DisplayArea->setObjectName(QStringLiteral("DisplayArea"));
-    splitter->addWidget(DisplayArea);
-    splitter->addWidget(ProblemList);
-    splitter->setChildrenCollapsible(false);
-    // The sheet gets most of the room, the display frame the next, the
-    // problems a strip, shown only when there are any: most tables have none.
-    // FitPanes gives each what it needs once a table is shown.
-    splitter->setSizes({360, 230, 90});
-    ProblemList->hide();
-    // Room the window gains goes to the sheet.
-    splitter->setStretchFactor(0, 1);
-    Panes = splitter;
-    SheetPane = sheetPane;
+    panes_ = std::make_unique<PreviewPanes>(this, edits, EditHint, Sheet, GlyphBytes, DisplayView, ProblemList);
+    Panes = panes_->Splitter();
+    SheetPane = panes_->SheetPane();
+    DisplayArea = panes_->DisplayArea();
 
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(Menu);
     layout->addLayout(controls);
     layout->addWidget(SummaryLabel);
-    layout->addWidget(splitter, 1);
+    layout->addWidget(Panes, 1);
     layout->addLayout(sample);
     layout->addWidget(SampleNote);
 }
@@ -451,55 +406,7 @@ void PreviewWindow::RefreshNow()
 
 void PreviewWindow::FitPanes()
 {
-    // The problem list takes room only when there are problems.
-    const bool problems = ProblemList->count() > 0;
-    if (ProblemList->isVisibleTo(this) != problems) ProblemList->setVisible(problems);
-    if (!isVisible()) return;
-    if (QLayout* l = layout()) l->activate();
-
-    // What each pane needs: the sheet a whole glyph at this magnification
-    // (the largest tile and a margin), the display its whole frame.
-    const int scrollBar = Sheet->verticalScrollBar()->sizeHint().width();
-    int sheetNeed = 0, widthNeed = 0;
-    if (!table_->glyphs.empty()) {
-        const QSize tile = Sheet->TileSize();
-        sheetNeed = SheetPane->height() - Sheet->viewport()->height() + tile.height() + 16;
-        widthNeed = width() - Sheet->viewport()->width() + tile.width() + 16 + scrollBar;
-    }
-    const QSize picture = DisplayView->pixmap().size();
-    const int frame = 2 * DisplayArea->frameWidth();
-    int displayNeed = picture.height() + frame;
-    widthNeed = std::max(widthNeed, width() - DisplayArea->width() + picture.width() + frame);
-    const int problemRoom = problems ? std::max(ProblemList->height(), ProblemList->sizeHintForRow(0) * 4 + frame) : 0;
-
-    const auto paneRoom = [&] {
-        const QList<int> now = Panes->sizes();
-        return now.size() == 3 ? now[0] + now[1] + (problems ? now[2] : 0) : 0;
-    };
-    const int panes = paneRoom();
-    const int wanted = sheetNeed + displayNeed + problemRoom;
-    // The window grows for what is missing, as far as the screen has room.
-    const QSize grown(std::max(width(), widthNeed), height() + std::max(0, wanted - panes));
-    if (grown != size()) {
-        resize(grown);
-        FitWindowToScreen(this);
-        if (QLayout* l = layout()) {
-            l->invalidate();
-            l->activate();
-        }
-    }
-    const int room = paneRoom();
-    const QList<int> sizes = Panes->sizes();
-    if (sizes.size() != 3 || room <= 0) return;
-    if (sizes[0] >= std::min(sheetNeed, room) &&
-        sizes[1] >= std::min(displayNeed, std::max(0, room - sheetNeed - problemRoom)) && (!problems || sizes[2] > 0))
-        return;  // each has its room already, or the person's own split
-    // The sheet first, a whole glyph being the point of the window; then the
-    // display; what is left over goes to the sheet.
-    const int sheet = std::min(room, sheetNeed);
-    const int problemSize = std::min(problemRoom, std::max(0, room - sheet));
-    const int display = std::min(displayNeed, std::max(0, room - sheet - problemSize));
-    Panes->setSizes({room - display - problemSize, display, problemSize});
+    panes_->Fit(!table_->glyphs.empty());
 }
 
 std::string PreviewWindow::SampleFor(const fc::DecodedTable& table)

@@ -36,6 +36,7 @@
 #include <vector>
 
 class Dialogs;
+class PreviewPanes;
 class QAction;
 class QMenuBar;
 class QLabel;
@@ -179,10 +180,7 @@ private:
     };
     void RedrawDisplay();
     void Magnify();
-    // Makes the sheet's pane large enough for a whole glyph at its
-    // magnification and the display's for its whole frame, as far as the
-    // screen has room (the sheet first); the problem list shows only when
-    // there are problems.
+    // Gives each pane the room the table shown needs (PreviewPanes::Fit).
     void FitPanes();
     void StartReading(Text text);
     void Read(std::shared_ptr<const fc::DecodedTable> table, const Text& text, unsigned long long sequence);
@@ -207,6 +205,7 @@ private:
     DataWindow& data_;
     Dialogs& dialogs_;
     fc::PreviewModel model_;
+    std::unique_ptr<PreviewPanes> panes_;
     int listener_ = -1;
     std::shared_ptr<const fc::DecodedTable> table_;
     std::future<void> reading_;
