@@ -19,7 +19,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -28,7 +27,6 @@
 #include <QMoveEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -368,24 +366,7 @@ void MainWindow::ShowServedFamily()
 
 void MainWindow::StatusChanged()
 {
-    LabelFont->setText(FromUtf8(model_.FontLine(FontBox->currentText().toStdString())));
-    const QColor colour = model_.SizeLineIsError() ? QColor(Qt::red) : palette().color(QPalette::WindowText);
-    if (LabelSize->palette().color(QPalette::WindowText) != colour) {
-        QPalette p = LabelSize->palette();
-        p.setColor(QPalette::WindowText, colour);
-        LabelSize->setPalette(p);
-    }
-    LabelSize->setText(FromUtf8(model_.SizeLine()));
-    // A size too large keeps its line; the largest size that fits is said beside it.
-    LabelSize->setToolTip(FromUtf8(model_.SizeMessage()));
-    if (FontNamePreview->isVisible()) FontNamePreview->Place();
-    StatusPanel->setText(QLatin1Char(' ') + FromUtf8(model_.Status()));
-    // The notes in full (with the codes), one a line, while the status bar shows them.
-    QString details;
-    if (model_.StatusShowsNotes())
-        for (const std::string& detail : model_.Details())
-            details += (details.isEmpty() ? "" : "\n") + FromUtf8(detail);
-    StatusPanel->setToolTip(details);
+    ShowStatusTexts(*this, model_, FontBox->currentText().toStdString());
     MakeRoomForTexts();
     // Before the commands exist (the layout's first texts) there is no title to show.
     if (project_) project_->ShowTitle();
@@ -393,33 +374,7 @@ void MainWindow::StatusChanged()
 
 void MainWindow::MakeRoomForTexts()
 {
-    // A line cut where the screen has room to show it whole: the window
-    // grows wider (and may be made as wide again by hand); once the lines
-    // are shorter, it goes back to the width they need, or its own.
-    if (!isVisible()) return;
-    const QScreen* screen = this->screen();
-    if (!screen) return;
-    int wanted = laidOutWidth_;
-    for (ElidedLabel* line : {StatusPanel, LabelFont, LabelSize})
-        if (line->isVisible())
-            wanted = std::max(wanted, width() - line->contentsRect().width() +
-                                          QFontMetrics(line->font()).horizontalAdvance(line->text()) + 8);
-    const int frame = frameGeometry().width() - width();
-    wanted = std::min(wanted, std::max(laidOutWidth_, screen->availableGeometry().width() - frame));
-    if (wanted > width()) {
-        Client->setMaximumWidth(std::max(Client->maximumWidth(), laidOutClientWidth_ + wanted - laidOutWidth_));
-        setMaximumWidth(std::max(maximumWidth(), wanted));
-    } else if (wanted < width() && width() > laidOutWidth_) {
-        // Narrower again, but no narrower than the layout nor than a width
-        // the person chose within it.
-        wanted = std::max(wanted, laidOutWidth_);
-        setMaximumWidth(wanted);
-        Client->setMaximumWidth(laidOutClientWidth_ + wanted - laidOutWidth_);
-    } else {
-        return;
-    }
-    resize(wanted, height());
-    FitWindowToScreen(this);
+    MakeRoomForLines(this, *this, laidOutWidth_, laidOutClientWidth_);
 }
 
 void MainWindow::PaintNow()

@@ -2,10 +2,13 @@
 
 #include "core/Style.h"
 #include "ui/Controls.h"
+#include "ui/FontNameLabel.h"
 #include "ui/MainLayout.h"
 #include "ui/model/MainModel.h"
 
 #include <QAction>
+#include <QFontMetrics>
+#include <QScreen>
 #include <QApplication>
 #include <QMenu>
 #include <QPainter>
@@ -95,4 +98,55 @@ void ShowOptionMarks(MainWidgets& w, const fc::ui::MainModel& model)
     w.ScanAlongXItem->setChecked(rows);
     w.ScanAlongYItem->setChecked(!rows);
     for (QAction* action : w.CodePageMenu->actions()) action->setChecked(action->data().toInt() == model.CodePage());
+}
+
+void ShowStatusTexts(MainWidgets& w, const fc::ui::MainModel& model, const std::string& fontBoxText)
+{
+    w.LabelFont->setText(QString::fromStdString(model.FontLine(fontBoxText)));
+    const QColor colour =
+        model.SizeLineIsError() ? QColor(Qt::red) : w.Client->window()->palette().color(QPalette::WindowText);
+    if (w.LabelSize->palette().color(QPalette::WindowText) != colour) {
+        QPalette p = w.LabelSize->palette();
+        p.setColor(QPalette::WindowText, colour);
+        w.LabelSize->setPalette(p);
+    }
+    w.LabelSize->setText(QString::fromStdString(model.SizeLine()));
+    // A size too large keeps its line; the largest size that fits is said beside it.
+    w.LabelSize->setToolTip(QString::fromStdString(model.SizeMessage()));
+    if (w.FontNamePreview->isVisible()) w.FontNamePreview->Place();
+    w.StatusPanel->setText(QLatin1Char(' ') + QString::fromStdString(model.Status()));
+    // The notes in full (with the codes), one a line, while the status bar shows them.
+    QString details;
+    if (model.StatusShowsNotes())
+        for (const std::string& detail : model.Details())
+            details += (details.isEmpty() ? "" : "\n") + QString::fromStdString(detail);
+    w.StatusPanel->setToolTip(details);
+}
+
+void MakeRoomForLines(QWidget* window, MainWidgets& w, int laidOutWidth, int laidOutClientWidth)
+{
+    if (!window->isVisible()) return;
+    const QScreen* screen = window->screen();
+    if (!screen) return;
+    int wanted = laidOutWidth;
+    for (ElidedLabel* line : {w.StatusPanel, w.LabelFont, w.LabelSize})
+        if (line->isVisible())
+            wanted = std::max(wanted, window->width() - line->contentsRect().width() +
+                                          QFontMetrics(line->font()).horizontalAdvance(line->text()) + 8);
+    const int frame = window->frameGeometry().width() - window->width();
+    wanted = std::min(wanted, std::max(laidOutWidth, screen->availableGeometry().width() - frame));
+    if (wanted > window->width()) {
+        w.Client->setMaximumWidth(std::max(w.Client->maximumWidth(), laidOutClientWidth + wanted - laidOutWidth));
+        window->setMaximumWidth(std::max(window->maximumWidth(), wanted));
+    } else if (wanted < window->width() && window->width() > laidOutWidth) {
+        // Narrower again, but no narrower than the layout nor than a width
+        // the person chose within it.
+        wanted = std::max(wanted, laidOutWidth);
+        window->setMaximumWidth(wanted);
+        w.Client->setMaximumWidth(laidOutClientWidth + wanted - laidOutWidth);
+    } else {
+        return;
+    }
+    window->resize(wanted, window->height());
+    FitWindowToScreen(window);
 }

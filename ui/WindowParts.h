@@ -1,13 +1,15 @@
 // Small parts the main window's commands share: the program's icon, the
 // focus kept across a command, a box set to a stored text, the boxes spelled
-// as the settings took them, the options' check marks, and the window a
-// question goes over.
+// as the settings took them, the options' check marks, the window a question
+// goes over, and the status texts with the room the window makes for them.
 #pragma once
 
 #include <QIcon>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+
+#include <string>
 
 class AutoComboBox;
 struct MainWidgets;
@@ -48,3 +50,13 @@ void SpellAsApplied(MainWidgets& w, const fc::ui::MainModel& model);
 // The options' check marks as the model holds them; the row scan's items
 // offered once a project or a stored setting chose that scan.
 void ShowOptionMarks(MainWidgets& w, const fc::ui::MainModel& model);
+
+// The font line, the size line (red when it is an error, the largest size
+// that fits in its tool tip) and the status bar, as the model says them.
+void ShowStatusTexts(MainWidgets& w, const fc::ui::MainModel& model, const std::string& fontBoxText);
+
+// A line cut where the screen has room to show it whole: the window grows
+// wider (and may be made as wide again by hand); once the lines are shorter,
+// it goes back to the width they need, or the layout's own (`laidOutWidth`,
+// its client area `laidOutClientWidth`).
+void MakeRoomForLines(QWidget* window, MainWidgets& w, int laidOutWidth, int laidOutClientWidth);
