@@ -344,4 +344,21 @@ std::shared_ptr<CanvasFont> WithGlyphSources(std::shared_ptr<CanvasFont> base, c
     return std::make_shared<SourcedFont>(std::move(base), std::move(drawn));
 }
 
+std::optional<GlyphSettingFile> GlyphSettingFileOf(std::string_view setting)
+{
+    const std::size_t eq = setting.find('=');
+    if (eq == std::string_view::npos) return std::nullopt;
+    const std::string_view from = TrimView(setting.substr(eq + 1));
+    if (std::optional<PictureText> picture = SplitPictureSource(from))
+        return GlyphSettingFile{std::string(TrimView(setting.substr(0, eq))), std::move(picture->path),
+                                std::move(picture->place), true};
+    if (from.size() >= 2 && (from[0] == 'U' || from[0] == 'u') && from[1] == '+') return std::nullopt;
+    const std::size_t colon = from.rfind(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    GlyphSettingFile out{std::string(TrimView(setting.substr(0, eq))), std::string(TrimView(from.substr(0, colon))),
+                         std::string(TrimView(from.substr(colon + 1)))};
+    if (out.file.empty()) return std::nullopt;
+    return out;
+}
+
 }  // namespace fc

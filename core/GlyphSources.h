@@ -59,6 +59,18 @@ struct PictureText {
 };
 std::optional<PictureText> SplitPictureSource(std::string_view from);
 
+// A glyph setting that draws from a file, in its three parts: the codes, the
+// font file ("129=icons.ttf:U+F240") and the characters, or the picture
+// ("129=battery.png@-2") and its place as written. Nothing for one of the
+// table's own font, and for one the settings parser will refuse (it says
+// why). The file is everything before the last ':', as ParseGlyphSource reads it.
+struct GlyphSettingFile {
+    std::string codes, file, characters;
+    bool picture = false;
+    std::string Setting() const { return codes + "=" + file + (picture ? "" : ":") + characters; }
+};
+std::optional<GlyphSettingFile> GlyphSettingFileOf(std::string_view setting);
+
 // "U+00B0".
 std::string CodePointName(char32_t c);
 

@@ -178,33 +178,6 @@ std::string InFolder(const std::string& path, const std::string& folder)
     return GenericUtf8FromPath(inside ? relative : file);
 }
 
-// A glyph setting that draws from a font file ("129=icons.ttf:U+F240"), in
-// its three parts; nothing for one of the table's own font, and for one
-// the settings parser will refuse (it says why). The file is everything
-// before the last ':', as ParseGlyphSource reads it.
-// A picture ("129=battery.png@-2") is the file, its place kept as written.
-struct GlyphFile {
-    std::string codes, file, characters;
-    bool picture = false;
-    std::string Setting() const { return codes + "=" + file + (picture ? "" : ":") + characters; }
-};
-std::optional<GlyphFile> GlyphFileOf(std::string_view setting)
-{
-    const std::size_t eq = setting.find('=');
-    if (eq == std::string_view::npos) return std::nullopt;
-    const std::string_view from = TrimView(setting.substr(eq + 1));
-    if (std::optional<PictureText> picture = SplitPictureSource(from))
-        return GlyphFile{std::string(TrimView(setting.substr(0, eq))), std::move(picture->path),
-                         std::move(picture->place), true};
-    if (from.size() >= 2 && (from[0] == 'U' || from[0] == 'u') && from[1] == '+') return std::nullopt;
-    const std::size_t colon = from.rfind(':');
-    if (colon == std::string_view::npos) return std::nullopt;
-    GlyphFile out{std::string(TrimView(setting.substr(0, eq))), std::string(TrimView(from.substr(0, colon))),
-                  std::string(TrimView(from.substr(colon + 1)))};
-    if (out.file.empty()) return std::nullopt;
-    return out;
-}
-
 }  // namespace
 
 const GlyphFix* Project::FixOf(int code) const
@@ -390,7 +363,7 @@ Project ReadProject(std::string_view text, const std::string& folder)
         typed.fontFile = GenericUtf8FromPath(resolved);
     }
     for (std::size_t i = 0; i < typed.glyphs.size(); ++i) {
-        std::optional<GlyphFile> glyph = GlyphFileOf(typed.glyphs[i]);
+        std::optional<GlyphSettingFile> glyph = GlyphSettingFileOf(typed.glyphs[i]);
         if (!glyph) continue;
         const fs::path resolved = FromFolder(glyph->file, folder);
         if (const std::string why = openable(resolved); !why.empty())
@@ -431,7 +404,7 @@ std::string WriteProject(const Project& project, const std::string& folder)
     TypedSettings settings = project.settings;
     if (!settings.fontFile.empty()) settings.fontFile = InFolder(settings.fontFile, folder);
     for (std::string& setting : settings.glyphs)
-        if (std::optional<GlyphFile> glyph = GlyphFileOf(setting)) {
+        if (std::optional<GlyphSettingFile> glyph = GlyphSettingFileOf(setting)) {
             glyph->file = InFolder(glyph->file, folder);
             setting = glyph->Setting();
         }
@@ -463,7 +436,8 @@ void SaveProject(const Project& project, const std::string& path)
     // Neither the table's font file nor a glyph's is ever written over.
     SourceFile fonts = SourceFile::AtPath(project.settings.fontFile);
     for (const std::string& setting : project.settings.glyphs)
-        if (const std::optional<GlyphFile> glyph = GlyphFileOf(setting)) fonts.Add(glyph->file, "glyph font file");
+        if (const std::optional<GlyphSettingFile> glyph = GlyphSettingFileOf(setting))
+            fonts.Add(glyph->file, "glyph font file");
     ReplaceFile(path, WriteProject(project, ProjectFolder(path)), fonts);
 }
 

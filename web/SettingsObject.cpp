@@ -15,18 +15,20 @@
 namespace fc::web {
 namespace {
 
-// A glyph setting's font file ("129=icons.ttf:U+F240"): the text before the
-// last ':' after '=', or "" for the font's own character; or its picture
-// ("129=battery.bmp@-2"), handed over the same way.
+// A glyph setting's font file ("129=icons.ttf:U+F240") or its picture
+// ("129=battery.bmp@-2"), handed over the same way; "" for the font's own character.
 std::string GlyphFile(const std::string& text)
 {
-    const std::size_t eq = text.find('=');
-    if (eq == std::string::npos) return "";
-    const std::string from(fc::TrimView(std::string_view(text).substr(eq + 1)));
-    if (const std::optional<fc::PictureText> picture = fc::SplitPictureSource(from)) return picture->path;
-    if (from.size() >= 2 && (from[0] == 'U' || from[0] == 'u') && from[1] == '+') return "";
-    const std::size_t colon = from.rfind(':');
-    return colon == std::string::npos ? "" : std::string(fc::TrimView(std::string_view(from).substr(0, colon)));
+    const std::optional<fc::GlyphSettingFile> glyph = fc::GlyphSettingFileOf(text);
+    return glyph ? glyph->file : std::string();
+}
+
+// The font file a glyph setting draws from, for the page to ask for by its
+// name: "" for a picture and for the font's own character.
+std::string GlyphFontFile(const std::string& text)
+{
+    const std::optional<fc::GlyphSettingFile> glyph = fc::GlyphSettingFileOf(text);
+    return glyph && !glyph->picture ? glyph->file : std::string();
 }
 
 // A size or style list ("8,10") is one text here, as in the desktop
@@ -222,6 +224,7 @@ val Converted(const fc::Conversion& conversion, const std::vector<std::string>& 
 EMSCRIPTEN_BINDINGS(settings)
 {
     emscripten::function("settings", &fc::web::CheckSettings);
+    emscripten::function("glyphFontFile", &fc::web::GlyphFontFile);
     emscripten::function("defaults", &fc::web::Defaults);
     emscripten::function("settingsSchema", &fc::web::SettingsSchemaValue);
 }

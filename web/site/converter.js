@@ -356,6 +356,13 @@ class Converter {
     return this.module.encodeText(String(text), Number(codePage));
   }
 
+  // The font file a glyph setting draws from ("129=icons.ttf:U+F240" gives
+  // "icons.ttf"), as the settings parser reads it; '' for a picture and for
+  // the font's own character.
+  glyphFontFile(setting) {
+    return this.module.glyphFontFile(String(setting));
+  }
+
   // A count with a comma between thousands ("1,718"), as the command line and
   // the desktop program write it.
   groupedNumber(count) {

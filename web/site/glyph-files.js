@@ -5,10 +5,10 @@ import { showSettingMessages, scheduleFontCheck } from './settings.js';
 
 // ---- glyph sources' files ----
 
-// The file a glyph setting draws from ("129=icons.ttf:U+F240"), or ''.
+// The font file a glyph setting draws from ("129=icons.ttf:U+F240"), or '',
+// as the settings parser reads the setting.
 function glyphFileOf(line) {
-  const m = /^[^=]*=(.*):\s*(U\+|u\+)/.exec(line);
-  return m ? m[1].trim() : '';
+  return page.converter.glyphFontFile(line);
 }
 
 // The files handed over for the glyph settings: each under the name its line
