@@ -78,12 +78,11 @@ export const page = {
   busy: false,
   localFamilies: null, // family -> [FontData]
   refusedStatus: false, // the status shows a refused setting's message
-
   fontVerdict: null, // { key, error, field } of a size the font cannot take
   fontCheckTimer: 0,
   fontsChosen: 0,
 };
 
 // The few functions a module calls in a module that imports it (the page's
-// modules import only downward): app.js sets them when it starts.
+// modules import only downward): app.js sets them as it loads.
 export const hooks = {};
