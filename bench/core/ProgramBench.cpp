@@ -3,6 +3,7 @@
 // and lacking from the code page, so that each one is a new entry of the
 // warning's count. Its time must grow with the program's length alone.
 #include "core/Range.h"
+#include "core/Text.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,17 +23,7 @@ std::string DistinctProgram(std::size_t bytes)
         for (int k = 0; k < 60; ++k, ++cp) {
             if (cp == 0xD800) cp = 0xE000;  // no surrogates
             if (cp > 0x10FFFF) cp = 0x100;
-            if (cp < 0x800) {
-                text += static_cast<char>(0xC0 | (cp >> 6));
-            } else if (cp < 0x10000) {
-                text += static_cast<char>(0xE0 | (cp >> 12));
-                text += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            } else {
-                text += static_cast<char>(0xF0 | (cp >> 18));
-                text += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-                text += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            }
-            text += static_cast<char>(0x80 | (cp & 0x3F));
+            fc::AppendUtf8(text, cp);
         }
         text += "\"\n";
     }
