@@ -2,6 +2,7 @@
 
 #include <array>
 #include <iterator>
+#include <utility>
 
 namespace fc {
 namespace {
@@ -143,6 +144,18 @@ std::string Trim(std::string_view text)
 bool IsCodePage(int codePage)
 {
     return FindTable(codePage) != nullptr;
+}
+
+std::string_view CodePageScript(int codePage)
+{
+    constexpr std::pair<int, std::string_view> kScripts[] = {
+        {874, "Thai"},     {1250, "Central European"}, {1251, "Cyrillic"}, {1252, "Western"}, {1253, "Greek"},
+        {1254, "Turkish"}, {1255, "Hebrew"},           {1256, "Arabic"},   {1257, "Baltic"},  {1258, "Vietnamese"},
+    };
+    static_assert(std::size(kScripts) == kCodePages.size());
+    for (const auto& [page, script] : kScripts)
+        if (page == codePage) return script;
+    return {};
 }
 
 std::string CodePageList()

@@ -97,6 +97,9 @@ std::string IdentifierText(std::string_view utf8Name);
 inline constexpr int kDefaultCodePage = 1252;
 inline constexpr std::array<int, 10> kCodePages = {874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258};
 bool IsCodePage(int codePage);
+// The script a code page serves, as the desktop program's menu and the page
+// name it: "Cyrillic" for 1251; empty for a number that is no code page here.
+std::string_view CodePageScript(int codePage);
 // "874, 1250, 1251, ..., 1258" for messages.
 std::string CodePageList();
 

@@ -36,12 +36,13 @@ QFrame* MakePanel(QWidget* parent, const char* name)
     return panel;
 }
 
-// The code pages offered, with the script each serves and its underlined letter.
-constexpr std::pair<int, const char*> kCodePageNames[] = {
-    {874, "&Thai"},     {1250, "&Central European"}, {1251, "C&yrillic"}, {1252, "&Western"}, {1253, "&Greek"},
-    {1254, "T&urkish"}, {1255, "&Hebrew"},           {1256, "&Arabic"},   {1257, "&Baltic"},  {1258, "&Vietnamese"},
+// The code pages offered, each with the letter of its script's name that is
+// underlined in the menu.
+constexpr std::pair<int, char> kCodePageKeys[] = {
+    {874, 'T'},  {1250, 'C'}, {1251, 'y'}, {1252, 'W'}, {1253, 'G'},
+    {1254, 'u'}, {1255, 'H'}, {1256, 'A'}, {1257, 'B'}, {1258, 'V'},
 };
-static_assert(std::size(kCodePageNames) == fc::kCodePages.size());
+static_assert(std::size(kCodePageKeys) == fc::kCodePages.size());
 
 void BuildMenus(QMainWindow* window, MainWidgets& w, int codePage)
 {
@@ -129,8 +130,11 @@ void BuildMenus(QMainWindow* window, MainWidgets& w, int codePage)
     w.CodePageMenu = w.OptionsMenu->addMenu(QStringLiteral("Code &Page"));
     w.CodePageMenu->setObjectName(QStringLiteral("CodePageMenu"));
     auto* codePages = new QActionGroup(window);
-    for (const auto& [page, script] : kCodePageNames) {
-        QAction* a = w.CodePageMenu->addAction(QString::number(page) + QLatin1Char(' ') + QLatin1String(script));
+    for (const auto& [page, key] : kCodePageKeys) {
+        const QString script = QString::fromUtf8(fc::CodePageScript(page));
+        const qsizetype at = std::max<qsizetype>(0, script.indexOf(QLatin1Char(key)));
+        QAction* a = w.CodePageMenu->addAction(QString::number(page) + QLatin1Char(' ') + script.left(at) +
+                                               QLatin1Char('&') + script.mid(at));
         a->setObjectName(QStringLiteral("CodePage%1").arg(page));
         a->setCheckable(true);
         a->setChecked(page == codePage);

@@ -89,6 +89,9 @@ val Defaults()
     val pages = val::array();
     for (const int cp : fc::kCodePages) pages.call<void>("push", cp);
     out.set("codePages", pages);
+    val scripts = val::object();
+    for (const int cp : fc::kCodePages) scripts.set(std::to_string(cp), std::string(fc::CodePageScript(cp)));
+    out.set("codePageScripts", scripts);
     out.set("sampleText", std::string(fc::kSampleText));
     out.set("maxIncludeFileBytes", static_cast<double>(fc::kMaxIncludeFileBytes));
     out.set("version", std::string(FC_VERSION));

@@ -1,7 +1,7 @@
 // The settings' controls, read from the converter's settings schema, their
 // messages, the settings kept in this browser, and the chosen font measured
 // while the boxes are typed in.
-import { page, hooks, $, CODE_PAGE_NAMES, setList, errorItem, warningItem, setStatus, STORAGE_KEY } from './state.js';
+import { page, hooks, $, setList, errorItem, warningItem, setStatus, STORAGE_KEY } from './state.js';
 
 // ---- settings ----
 
@@ -9,7 +9,7 @@ export function fillChoices() {
   const d = page.converter.defaults;
   $('style').replaceChildren(...d.styles.map((s) => new Option(s, s)));
   $('codepage').replaceChildren(...d.codePages.map((cp) =>
-    new Option(`${cp} ${CODE_PAGE_NAMES[cp] || ''}`.trim(), String(cp))));
+    new Option(`${cp} ${d.codePageScripts[cp] || ''}`.trim(), String(cp))));
   $('version').textContent = `version ${page.converter.version}`;
 }
 

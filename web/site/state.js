@@ -3,10 +3,6 @@
 // and the calls that go up to a module above.
 export const $ = (id) => document.getElementById(id);
 
-export const CODE_PAGE_NAMES = {
-  874: 'Thai', 1250: 'Central European', 1251: 'Cyrillic', 1252: 'Western', 1253: 'Greek',
-  1254: 'Turkish', 1255: 'Hebrew', 1256: 'Arabic', 1257: 'Baltic', 1258: 'Vietnamese',
-};
 export const STORAGE_KEY = 'font-converter.settings';
 // The grid's glyph is drawn in about this many frames, whatever its glyph
 // count: long enough to watch, short enough not to wait for.
