@@ -47,7 +47,10 @@ fc_win_packages=(
   # running the programs
   wine
 )
-fc_win_gui_packages=(xvfb xauth)
+# The desktop program under Wine: an X server, and what its tests drive and
+# read it with (a window manager, the keyboard and mouse, the clipboard,
+# screenshots); the installer is made with NSIS.
+fc_win_gui_packages=(xvfb xauth openbox xdotool xclip imagemagick nsis)
 
 fc_win_sudo() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
