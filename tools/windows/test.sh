@@ -20,7 +20,10 @@ fc_win_install_packages gui
 fc_win_timed() {
   local begin=$SECONDS
   "$@"
-  echo "== windows: $(basename "$1")${2:+ $2}: $((SECONDS - begin)) s =="
+  local label
+  label=$(basename "$1")
+  [ "$label" = build.sh ] && label+=" $2"
+  echo "== windows: $label: $((SECONDS - begin)) s =="
 }
 
 echo "== windows =="
