@@ -19,12 +19,13 @@ async function ofThisBuild(response, file) {
   return hex(await crypto.subtle.digest('SHA-256', await response.clone().arrayBuffer())) === DIGESTS[file];
 }
 
-// A file of this build, fetched once on a first visit: the page has just
-// loaded every one of them (the worker is registered once the converter is
-// ready), so the browser's HTTP cache holds them and they are taken from
-// there, stale or not, without asking the server again. Only what is missing
-// there, or is another build's copy (a returning visitor's cache), is
-// fetched from the server, past the HTTP cache.
+// A file of this build, fetched once on a first visit: the page loads every
+// one of them while the worker installs, so the browser's HTTP cache holds
+// them, or is receiving them, and they are taken from there, stale or not,
+// without asking the server again (a request for a file still on its way
+// waits for that download rather than starting another). Only what is
+// missing there, or is another build's copy (a returning visitor's cache),
+// is fetched from the server, past the HTTP cache.
 async function fetchOfThisBuild(file) {
   const kept = await fetch(new Request(file, { cache: 'force-cache' })).catch(() => null);
   if (kept && (await ofThisBuild(kept, file))) return kept;
