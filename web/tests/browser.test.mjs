@@ -1265,9 +1265,15 @@ describe('files, names and the focus as a person meets them again', () => {
         output: document.getElementById('output').value,
         download: document.getElementById('download').disabled,
         convert: document.getElementById('convert').disabled,
+        // The progress counts no table and draws no glyph of the font before.
+        progress: document.getElementById('progress').textContent,
+        grid: (() => {
+          const g = document.getElementById('grid');
+          return g.getContext('2d').getImageData(0, 0, g.width, g.height).data.some((v) => v !== 0);
+        })(),
       }));
       assert.deepEqual(state, { font: `none: ${name} is not a font this page can read`, status: 'status error', output: '',
-        download: true, convert: true }, name);
+        download: true, convert: true, progress: '', grid: false }, name);
       assert.match(await page.$eval('#status', (e) => e.textContent), new RegExp(name.replace('.', '\\.')), name);
       // A good font again: the red words about the file before go.
       await (await page.$('#font-file')).uploadFile(path.join(testFonts, 'fixture.bdf'));
