@@ -456,6 +456,16 @@ describe('a picture as a glyph on the page', () => {
     assert.equal(cli.status, 0, cli.err);
     assert.ok(got.bytes.equals(cli.out), 'the page\'s table differs from the command line\'s');
     assert.match(got.bytes.toString('latin1'), /' from battery\.png\r\n/);
+    // Inverted, for a highlighted line: the picture flipped with the rest, as --invert flips it.
+    await page.click('#invert');
+    assert.equal(await convert(page), 'converted');
+    const inverted = await download(page);
+    const cliInverted = runCli(cliArgs(dejavu, { size: '16px', invert: true, glyphs: ['128=U+00B0', '129=battery.png'] }),
+      { cwd: work });
+    assert.equal(cliInverted.status, 0, cliInverted.err);
+    assert.ok(inverted.bytes.equals(cliInverted.out), 'the page\'s inverted table differs from the command line\'s');
+    assert.ok(!inverted.bytes.equals(got.bytes));
+    await page.click('#invert');
 
     // Cut short: refused with the picture's name, as the command line says it.
     const cut = path.join(work, 'cut.bmp');
@@ -1305,9 +1315,15 @@ describe('files, names and the focus as a person meets them again', () => {
         output: document.getElementById('output').value,
         download: document.getElementById('download').disabled,
         convert: document.getElementById('convert').disabled,
+        // The progress counts no table and draws no glyph of the font before.
+        progress: document.getElementById('progress').textContent,
+        grid: (() => {
+          const g = document.getElementById('grid');
+          return g.getContext('2d').getImageData(0, 0, g.width, g.height).data.some((v) => v !== 0);
+        })(),
       }));
       assert.deepEqual(state, { font: `none: ${name} is not a font this page can read`, status: 'status error', output: '',
-        download: true, convert: true }, name);
+        download: true, convert: true, progress: '', grid: false }, name);
       assert.match(await page.$eval('#status', (e) => e.textContent), new RegExp(name.replace('.', '\\.')), name);
       // A good font again: the red words about the file before go.
       await (await page.$('#font-file')).uploadFile(path.join(testFonts, 'fixture.bdf'));
