@@ -6,8 +6,10 @@
 # fuzz target briefly (built with clang; tests/fuzz/run-long.sh runs them
 # long). Each build is a preset of CMakePresets.json. Then the web page
 # (web/test.sh installs emscripten and Chromium where missing), and last the
-# Windows command line, cross-built with mingw-w64 and tested under Wine
-# against the Linux build (tools/windows/test.sh).
+# Windows programs, cross-built with mingw-w64 and tested under Wine: the
+# command line against the Linux build, the desktop program used as a person
+# uses it, and the installer installed, started and uninstalled
+# (tools/windows/test.sh).
 set -euo pipefail
 FC_ROOT=$(cd "$(dirname "$0")" && pwd)
 
@@ -70,7 +72,8 @@ fc_part web
 echo "== web =="
 "$FC_ROOT/web/test.sh"
 
-# The Windows command line against the same.
+# The Windows programs: the command line against the same, the desktop
+# program, the installer.
 fc_part windows
 "$FC_ROOT/tools/windows/test.sh" "$FC_ROOT/build/cli/font-converter-cli"
 fc_part_end

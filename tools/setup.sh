@@ -10,6 +10,8 @@ packages=(
   xfonts-base fonts-freefont-otf
   # the install tests (desktop entry, AppStream, manual pages) and cpack -G DEB
   desktop-file-utils appstream man-db groff-base dpkg-dev file
+  # Debian's checker, run on the package by the install tests
+  lintian
   # the fuzz targets (clang with libFuzzer and the sanitizers)
   clang libclang-rt-14-dev
   # the layout check (tools/check-format.sh): the tree is formatted with 14

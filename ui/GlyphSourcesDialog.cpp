@@ -359,6 +359,11 @@ void GlyphSourcesDialog::ShowFileKind()
         Picture->setPixmap(InkPixmap(ink, cells));
         Picture->setToolTip(QStringLiteral("%1 x %2 pixels, drawn pixel for pixel").arg(ink.width).arg(ink.height));
         Picture->show();
+        // The dialog grows by the picture: it stays on the screen, its Ok with it.
+        if (isVisible()) {
+            if (QLayout* l = layout()) l->activate();
+            FitWindowToScreen(this);
+        }
     } catch (const fc::Error&) {
         Picture->clear();
         Picture->setToolTip(QString());

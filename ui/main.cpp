@@ -7,6 +7,7 @@
 #include "ui/model/MainModel.h"
 
 #include <QApplication>
+#include <QStringList>
 
 #include <cstdio>
 #include <cstring>
@@ -27,10 +28,11 @@ namespace {
 
 constexpr const char* kProgramName = "font-converter";
 
-constexpr const char* kUsageText = R"(Usage: font-converter [options]
+constexpr const char* kUsageText = R"(Usage: font-converter [options] [PROJECT.fcproj]
 Starts the Font Converter window: choose a font, a style and a size, press
 Convert, and the bitmap-font include file goes to the clipboard or to the
 host IDE. font-converter-cli makes the same bytes from the command line.
+A project file named is opened at start (as a file manager opens one).
 
   -h, --help     this text
   --version      the version
@@ -108,5 +110,8 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(mainForm.windowIcon());
 
     mainForm.show();
+    // Qt has taken its own options out: what is left is a project to open.
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() > 1) mainForm.OpenProject(arguments.at(1));
     return app.exec();
 }

@@ -50,7 +50,12 @@ files=$(cd "$site" && ls | grep -vx 'sw.js' | LC_ALL=C sort)
 site_version=$(cd "$site" && sha256sum $files | sha256sum | cut -c1-16)
 list="'./'"
 for f in $files; do list="$list, '$f'"; done
-sed -i -e "s|@FC_SITE_VERSION@|$site_version|" -e "s|@FC_SITE_FILES@|$list|" "$site/sw.js"
+# Each file's SHA-256, so that the worker keeps none but this build's bytes
+# (the page's folder, './', is index.html).
+digests="'./': '$(sha256sum <"$site/index.html" | cut -c1-64)'"
+for f in $files; do digests="$digests, '$f': '$(sha256sum <"$site/$f" | cut -c1-64)'"; done
+sed -i -e "s|@FC_SITE_VERSION@|$site_version|" -e "s|@FC_SITE_FILES@|$list|" \
+  -e "s|@FC_SITE_DIGESTS@|$digests|" "$site/sw.js"
 
 echo "Built $site (version $site_version) in $((SECONDS - start)) s:"
 for f in $files sw.js; do

@@ -18,6 +18,8 @@ targets=("$@")
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$FC_ROOT/tests/lsan.supp
+# Long runs grow their corpus in memory: half an hour of a target reaches
+# several hundred megabytes without any leak, so the limit is set well above.
 for t in "${targets[@]}"; do
   mkdir -p "$build/tests/fuzz/found/$t"
   regress=()
@@ -25,7 +27,7 @@ for t in "${targets[@]}"; do
   # The -max_len that tests/fuzz/CMakeLists.txt gives the target, if any.
   max_len=($(sed -n "s/^fc_add_fuzzer($t .*MAX_LEN \([0-9]*\).*/-max_len=\1/p" "$FC_ROOT/tests/fuzz/CMakeLists.txt"))
   echo "== $t for $seconds s"
-  "$build/tests/fuzz/$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=512 -print_final_stats=1 "${max_len[@]}" \
+  "$build/tests/fuzz/$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 "${max_len[@]}" \
     -artifact_prefix="$build/tests/fuzz/" "$build/tests/fuzz/found/$t" "$FC_ROOT/tests/fuzz/corpus/$t" "${regress[@]}" ||
     { echo "== $t found something: see the artifact above"; status=1; }
 done

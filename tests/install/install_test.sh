@@ -9,7 +9,8 @@
 #   install_test.sh desktop-files STAGE
 #   install_test.sh man-pages STAGE
 #   install_test.sh documented-options STAGE [FONT_LIST]   (FONT_LIST 0: built without fontconfig)
-#   install_test.sh debian-package STAGE BUILD [FONT_LIST [SHARED_FREETYPE]]  (exit 77: no dpkg tools, skipped)
+#   install_test.sh debian-package STAGE BUILD [FONT_LIST [SHARED_FREETYPE [MAINTAINER]]]
+#                                  (exit 77: no dpkg tools, skipped; lintian must pass)
 #
 # STAGE is a DESTDIR; the programs are installed with the prefix /usr in it.
 set -uo pipefail
@@ -29,6 +30,14 @@ has_gui() { [ -e "$root/bin/font-converter" ]; }
 
 app_id=io.github.fontconverter.FontConverter
 
+# The desktop program's private library folder: lib/font-converter, or
+# lib/<architecture>/font-converter where libraries have such folders.
+private_lib_dir() {
+    local found
+    found=$(cd "$root" && ls -d lib/font-converter lib/*/font-converter 2>/dev/null | head -n 1)
+    echo "${found:-lib/font-converter}"
+}
+
 case $mode in
 stage)
     build=$3
@@ -43,10 +52,11 @@ programs)
     tmp=$(mktemp -d)
     trap 'rm -rf "$tmp"' EXIT
 
-    expect_files=(bin/font-converter-cli share/man/man1/font-converter-cli.1
-                  share/bash-completion/completions/font-converter-cli)
-    has_gui && expect_files+=(bin/font-converter lib/font-converter/libqxPluginMgr.so
-                              share/man/man1/font-converter.1
+    expect_files=(bin/font-converter-cli share/man/man1/font-converter-cli.1.gz
+                  share/bash-completion/completions/font-converter-cli
+                  share/doc/font-converter/copyright share/doc/font-converter/changelog.gz)
+    has_gui && expect_files+=(bin/font-converter "$(private_lib_dir)/libqxPluginMgr.so"
+                              share/man/man1/font-converter.1.gz
                               share/applications/$app_id.desktop
                               share/icons/hicolor/scalable/apps/$app_id.svg
                               share/metainfo/$app_id.metainfo.xml)
@@ -67,7 +77,7 @@ programs)
 
     if has_gui; then
         gui=$root/bin/font-converter
-        lib=$(realpath "$root/lib/font-converter/libqxPluginMgr.so")
+        lib=$(realpath "$root/$(private_lib_dir)/libqxPluginMgr.so")
         # A RUNPATH relative to the program, and no RPATH (which would beat LD_LIBRARY_PATH).
         dyn=$(readelf -d "$gui")
         grep -q 'RUNPATH.*\[\$ORIGIN/' <<<"$dyn" || fail "no \$ORIGIN RUNPATH: $(grep -i path <<<"$dyn")"
@@ -108,7 +118,7 @@ man-pages)
     pages=(font-converter-cli)
     has_gui && pages+=(font-converter)
     for page in "${pages[@]}"; do
-        file=$root/share/man/man1/$page.1
+        file=$root/share/man/man1/$page.1.gz
         warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$file" 2>&1 >/dev/null)
         [ -z "$warnings" ] || fail "$page.1 renders with warnings: $warnings"
         text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$file" 2>/dev/null)
@@ -122,13 +132,13 @@ documented-options)
     # command line's also in its bash completion.
     long_options() { "$1" --help | grep -o -E -- '--[a-z][a-z0-9-]*' | sort -u; }
     # The page's text with roff's escaped minus signs and font changes undone.
-    page_text() { sed -e 's/\\-/-/g' -e 's/\\f[BIRP]//g' "$1"; }
+    page_text() { zcat "$1" | sed -e 's/\\-/-/g' -e 's/\\f[BIRP]//g'; }
     programs=(font-converter-cli)
     has_gui && programs+=(font-converter)
     for program in "${programs[@]}"; do
         options=$(long_options "$root/bin/$program")
         [ -n "$options" ] || fail "$program --help lists no options"
-        page=$(page_text "$root/share/man/man1/$program.1")
+        page=$(page_text "$root/share/man/man1/$program.1.gz")
         for option in $options; do
             grep -q -E -- "(^|[^a-z0-9-])$option([^a-z0-9-]|\$)" <<<"$page" ||
                 fail "$program.1 does not document $option"
@@ -182,7 +192,7 @@ debian-package)
     # The package names every library the programs load, those loaded only
     # when first needed (fontconfig, libpng) included, which no DT_NEEDED
     # entry shows to dpkg-shlibdeps.
-    build=$3 font_list=${4:-1} shared_freetype=${5:-1}
+    build=$3 font_list=${4:-1} shared_freetype=${5:-1} maintainer=${6:-}
     if ! command -v dpkg-deb >/dev/null || ! command -v dpkg-shlibdeps >/dev/null; then
         echo "no dpkg-deb or dpkg-shlibdeps: the package is not built here"
         exit 77
@@ -202,6 +212,19 @@ debian-package)
         for package in "${wanted[@]}"; do
             grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "the package does not depend on $package: [$depends]"
         done
+        [ -z "$maintainer" ] || [ "$(dpkg-deb -f "$deb" Maintainer)" = "$maintainer" ] ||
+            fail "Maintainer is '$(dpkg-deb -f "$deb" Maintainer)', not the configured '$maintainer'"
+        # Debian's own checker: no error and no warning (the informational
+        # and pedantic notes are shown, not counted).
+        if ! command -v lintian >/dev/null; then
+            fail "lintian is not installed (tools/setup.sh installs it)"
+        else
+            lintian --fail-on error,warning --display-info "$deb" >"$tmp/lintian.log" 2>&1
+            rc=$?
+            cat "$tmp/lintian.log"
+            [ $rc -eq 0 ] || fail "lintian reports errors or warnings on $(basename "$deb") (exit $rc)"
+            grep -E '^[EW]: ' "$tmp/lintian.log" >/dev/null && fail "lintian: $(grep -E '^[EW]: ' "$tmp/lintian.log")"
+        fi
     fi
     ;;
 

@@ -5,6 +5,10 @@
 // grid's lines are all alike in screen pixels and the frames are whole.
 #include "UiTestSupport.h"
 
+#include "ui/GlyphSourcesDialog.h"
+
+#include <QFile>
+
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -125,6 +129,39 @@ private slots:
             QVERIFY(preview.DisplayArea->viewport()->height() >= picture.height());
             QVERIFY(preview.DisplayArea->viewport()->width() >= picture.width());
         }
+    }
+
+    // A picture typed in Glyph Sources shows under the file's field: the
+    // dialog stays on the screen, its Ok with it.
+    void glyphSourcesFitsWithAPicture()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString picture = dir.filePath(QStringLiteral("battery.pbm"));
+        QFile file(picture);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("P1\n12 7\n111111111110\n100000000010\n101111100011\n101111100011\n"
+                   "101111100011\n100000000010\n111111111110\n");
+        file.close();
+
+        GlyphSourcesDialog d(nullptr);
+        // At 3 the dialog's least size is more than a 1280 x 1024 screen's room.
+        if (d.devicePixelRatioF() > 2) QSKIP("the dialog's least size is larger than the screen's room at this scale");
+        d.adjustSize();
+        FitWindowToScreen(&d, ScreenFit::Center);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        const QRect room = d.screen()->availableGeometry();
+        QVERIFY(room.contains(d.frameGeometry()));
+        d.CodesEdit->setText(QStringLiteral("129"));
+        QTest::keyClicks(d.FileEdit, picture);
+        QTRY_VERIFY(d.Picture->isVisible());
+        QCoreApplication::processEvents();
+        QVERIFY2(room.contains(d.frameGeometry()), qPrintable(QStringLiteral("%1 + %2 past %3")
+                                                                  .arg(d.frameGeometry().y())
+                                                                  .arg(d.frameGeometry().height())
+                                                                  .arg(room.bottom())));
+        QVERIFY(d.rect().contains(QRect(d.Ok->mapTo(&d, QPoint()), d.Ok->size())));
     }
 
     void gridLinesAreEvenAndFramesWhole()

@@ -4,8 +4,8 @@
 # library it loads from its own folder.
 #   tools/windows/build-gui.sh
 # Qt is built statically from Debian's qt6-base source package first, once,
-# into build-windows/cache/qt (tools/windows/build-qt.sh: about 50 minutes on
-# two cores); later runs find it there. The packages, the sysroot and the
+# into the cache outside the clone (tools/windows/build-qt.sh: about 50 minutes
+# on two cores); later runs, from any clone, find it there. The packages, the sysroot and the
 # code page generator come from tools/windows/setup.sh as for the command line.
 #   FC_WIN_QT_PREFIX=/path/to/qt tools/windows/build-gui.sh    links that Qt instead
 set -euo pipefail
@@ -19,7 +19,8 @@ if [ -n "${FC_WIN_QT_PREFIX:-}" ]; then
   qt=$(realpath "$FC_WIN_QT_PREFIX")
 else
   "$FC_ROOT/tools/windows/build-qt.sh"
-  qt=$FC_WIN_QT
+  fc_win_setup
+  qt=$(fc_win_qt_dir)
 fi
 build=$FC_WIN_DIR/gui
 # CMake keeps the Qt it found: another Qt needs a build folder of its own.

@@ -5,7 +5,7 @@
 #   tools/windows/build.sh tests    the program and the test programs that
 #                                   run under Wine (ctest --test-dir build-windows/cli)
 # Installs the Debian packages it needs and builds zlib, libpng, FreeType and
-# GoogleTest from Debian's source packages into build-windows/cache first
+# GoogleTest from Debian's source packages into ~/.cache/font-converter/windows first
 # (tools/windows/setup.sh); both are skipped when already done.
 set -euo pipefail
 FC_ROOT=$(cd "$(dirname "$0")/../.." && pwd)

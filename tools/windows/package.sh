@@ -11,6 +11,7 @@ source "$FC_ROOT/tools/windows/setup.sh"
 
 "$FC_ROOT/tools/windows/build.sh"
 "$FC_ROOT/tools/windows/build-gui.sh"
+fc_win_build_sysroot
 
 version=$(sed -n 's/^project(FontConverter VERSION \([0-9.]*\).*/\1/p' "$FC_ROOT/CMakeLists.txt")
 name=FontConverter-$version-windows-x64
@@ -44,7 +45,7 @@ fc_licence zlib "$(src_of zlib)" LICENSE
 # Qt's texts are kept with the Qt build (the one FC_WIN_QT_PREFIX names, if
 # any); a Qt built before that was done gets them from its source package
 # once more.
-qt_licences=${FC_WIN_QT_PREFIX:-$FC_WIN_QT}/share/fc-licences
+qt_licences=${FC_WIN_QT_PREFIX:-$(fc_win_qt_dir)}/share/fc-licences
 if [ ! -d "$qt_licences" ]; then
   qt_src=$(fc_win_fetch_source qt6-base "$(fc_win_host_version qt6-base-dev)")
   fc_win_qt_licences "$qt_src" "$qt_licences"

@@ -10,7 +10,8 @@
 #   fc_win_enable_deb_src          a deb-src entry, when the machine has none
 #   fc_win_fetch_source NAME [VER] a Debian source package, unpacked
 #   fc_win_build_sysroot           FreeType, libpng, zlib and GoogleTest as
-#                                  static mingw libraries in $FC_WIN_SYSROOT
+#                                  static mingw libraries; sets $FC_WIN_SYSROOT
+#   fc_win_qt_dir                  where the static Qt of build-qt.sh is (or goes)
 #   fc_win_wine PROGRAM [ARGS...]  runs a Windows program in the build's own
 #                                  Wine prefix
 # Everything is skipped when already done, so a warm machine starts at once.
@@ -18,10 +19,11 @@
 
 : "${FC_ROOT:=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
 FC_WIN_DIR=${FC_WIN_DIR:-$FC_ROOT/build-windows}
-FC_WIN_CACHE=$FC_WIN_DIR/cache
-FC_WIN_SYSROOT=$FC_WIN_CACHE/sysroot
-# shellcheck disable=SC2034  # used by the scripts that source this file
-FC_WIN_QT=$FC_WIN_CACHE/qt
+# What is slow to make and the same for every clone (the Debian sources, the
+# static libraries, the static Qt) is kept outside the clone, each folder
+# named after what it is built from, so a fresh clone of a warm machine
+# builds none of it again and two versions never share a folder.
+FC_WIN_CACHE=${FC_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/font-converter/windows}
 # shellcheck disable=SC2034  # used by the scripts that source this file
 FC_WIN_TOOLCHAIN=$FC_ROOT/tools/windows/toolchain.cmake
 # Compile jobs: the machine is shared, so never more than two.
@@ -45,7 +47,10 @@ fc_win_packages=(
   # running the programs
   wine
 )
-fc_win_gui_packages=(xvfb xauth)
+# The desktop program under Wine: an X server, and what its tests drive and
+# read it with (a window manager, the keyboard and mouse, the clipboard,
+# screenshots); the installer is made with NSIS.
+fc_win_gui_packages=(xvfb xauth openbox xdotool xclip imagemagick nsis)
 
 fc_win_sudo() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -104,7 +109,15 @@ fc_win_source_versions() {
 # cache and unpacks it; prints the unpacked folder. Asks for VERSION first,
 # then for each version the index lists, newest first: the mirror does not
 # always carry the newest security revision the index names (404).
+# Under a lock of the source's name: another clone may fetch it at the same time.
 fc_win_fetch_source() {
+  mkdir -p "$FC_WIN_CACHE/src"
+  (
+    flock 8
+    fc_win_fetch_source_unlocked "$@"
+  ) 8>"$FC_WIN_CACHE/src/.lock-$1"
+}
+fc_win_fetch_source_unlocked() {
   local name=$1 preferred=${2:-} v dir
   local store=$FC_WIN_CACHE/src
   mkdir -p "$store"
@@ -169,8 +182,8 @@ fc_win_cmake_configure() {
   shift 2
   rm -rf "$build" "$build.log"
   fc_win_cmake_step "$build" cmake -S "$src" -B "$build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$FC_WIN_TOOLCHAIN" -DFC_WIN_QT_PREFIX= -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$FC_WIN_SYSROOT" -DBUILD_SHARED_LIBS=OFF "$@"
+    -DCMAKE_TOOLCHAIN_FILE="$FC_WIN_TOOLCHAIN" -DFC_WIN_SYSROOT="$FC_WIN_SYSROOT" -DFC_WIN_QT_PREFIX= \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$FC_WIN_SYSROOT" -DBUILD_SHARED_LIBS=OFF "$@"
 }
 
 # Cross-builds a CMake project in SRC as a static library into the sysroot.
@@ -196,13 +209,27 @@ fc_win_build_sysroot() {
   # the steps below and the toolchain file; other edits to this script
   # leave the sysroot (and the Qt built against it) as it is.
   local stamp recipe
-  recipe=$(declare -f fc_win_build_sysroot fc_win_cmake_install fc_win_cmake_configure; cat "$FC_WIN_TOOLCHAIN")
+  recipe=$(declare -f fc_win_build_sysroot fc_win_build_sysroot_now fc_win_cmake_install fc_win_cmake_configure; cat "$FC_WIN_TOOLCHAIN")
   stamp="$(basename "$zsrc") $(basename "$pngsrc") $(basename "$ftsrc") $(basename "$gtsrc") $(sha256sum <<<"$recipe" | cut -c1-16)"
-  if [ -f "$FC_WIN_SYSROOT/.fc-stamp" ] && [ "$(cat "$FC_WIN_SYSROOT/.fc-stamp")" = "$stamp" ]; then
-    return 0
-  fi
+  FC_WIN_SYSROOT=$FC_WIN_CACHE/sysroot-$(sha256sum <<<"$stamp" | cut -c1-12)
+  # The toolchain file reads it from the environment.
+  export FC_WIN_SYSROOT
+  [ -f "$FC_WIN_SYSROOT/.fc-stamp" ] && [ "$(cat "$FC_WIN_SYSROOT/.fc-stamp")" = "$stamp" ] && return 0
+  # Another clone may be building the same folder: the first one builds it,
+  # the others wait and find it done.
+  (
+    flock 9
+    [ -f "$FC_WIN_SYSROOT/.fc-stamp" ] && [ "$(cat "$FC_WIN_SYSROOT/.fc-stamp")" = "$stamp" ] && exit 0
+    fc_win_build_sysroot_now "$zsrc" "$pngsrc" "$ftsrc" "$gtsrc" "$stamp"
+  ) 9>"$FC_WIN_SYSROOT.lock"
+}
+
+# fc_win_build_sysroot_now ZLIB LIBPNG FREETYPE GOOGLETEST STAMP: the build
+# itself, into $FC_WIN_SYSROOT.
+fc_win_build_sysroot_now() {
+  local zsrc=$1 pngsrc=$2 ftsrc=$3 gtsrc=$4 stamp=$5
   echo "Cross-building zlib, libpng, FreeType and GoogleTest into $FC_WIN_SYSROOT"
-  local work=$FC_WIN_DIR/sysroot-build
+  local work=$FC_WIN_SYSROOT.build
   rm -rf "$FC_WIN_SYSROOT" "$work"
   mkdir -p "$FC_WIN_SYSROOT" "$work"
 
@@ -259,7 +286,7 @@ fc_win_build_converter() {
   # copies (-Wrestrict) inside libstdc++'s string concatenation.
   cmake -S "$FC_ROOT" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$FC_WIN_TOOLCHAIN" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-    -DFC_BUILD_BENCH=OFF -DFC_HOST_CODEPAGE_TOOL="$tool" "${options[@]}" >/dev/null
+    -DFC_BUILD_BENCH=OFF -DFC_HOST_CODEPAGE_TOOL="$tool" -DFC_WIN_SYSROOT="$FC_WIN_SYSROOT" "${options[@]}" >/dev/null
   local target_args=()
   [ ${#targets[@]} -gt 0 ] && target_args=(--target "${targets[@]}")
   nice -n 19 cmake --build "$build" -j "$FC_WIN_JOBS" "${target_args[@]}"
@@ -279,6 +306,50 @@ fc_win_qt_licences() {
     mkdir -p "$dest/3rdparty/$d"
     find "$src/src/3rdparty/$d" -maxdepth 1 \( -iname '*licen*' -o -iname 'copying*' \) -exec cp {} "$dest/3rdparty/$d/" \;
   done
+}
+
+# The static Qt of build-qt.sh (qt6-base: Core, Gui, Widgets, Test and the
+# Windows platform plugin): static, and only what the desktop program and its
+# tests use. Debian's +dfsg tarball lacks src/3rdparty/wintab, which tablet
+# events need. FreeType, libpng and zlib are the sysroot's, the very
+# libraries the converter draws and writes pictures with: Qt's bundled copies
+# would put a second FreeType and libpng into the program, and the linker
+# would take the converter's FT_ and png_ calls from whichever archive it met
+# first. HarfBuzz, PCRE2 and double-conversion stay Qt's own (the converter
+# uses none).
+fc_win_qt_options=(
+  -DBUILD_SHARED_LIBS=OFF
+  -DCMAKE_BUILD_TYPE=Release
+  -DQT_HOST_PATH=/usr
+  -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+  -DQT_QMAKE_TARGET_MKSPEC=win32-g++
+  -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
+  -DFEATURE_testlib=ON
+  -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF
+  -DFEATURE_opengl=OFF -DINPUT_opengl=no -DFEATURE_vulkan=OFF
+  -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF
+  -DFEATURE_tabletevent=OFF
+  -DFEATURE_zstd=OFF -DFEATURE_jpeg=OFF
+  -DFEATURE_system_zlib=ON -DFEATURE_system_png=ON -DFEATURE_system_freetype=ON
+  -DFEATURE_freetype=ON -DFEATURE_png=ON
+  -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF
+  -DFEATURE_system_doubleconversion=OFF
+)
+
+# fc_win_qt_stamp: what the static Qt is made from: the host's Qt version
+# (whose moc, rcc and uic the cross build runs), the options above and the
+# versions of the sysroot libraries it is built on (their headers are compiled
+# into it). Needs $FC_WIN_SYSROOT (fc_win_build_sysroot).
+fc_win_qt_stamp() {
+  echo "qt6-base $(fc_win_host_version qt6-base-dev) $(printf '%s\n' "${fc_win_qt_options[@]}" | sha256sum | cut -c1-16) $(cut -d' ' -f1-3 "$FC_WIN_SYSROOT/.fc-stamp")"
+}
+# fc_win_qt_dir: the folder of that Qt, named after its stamp.
+fc_win_qt_dir() {
+  local stamp version
+  stamp=$(fc_win_qt_stamp) || return 1
+  version=$(fc_win_host_version qt6-base-dev)
+  version=${version%%+*}
+  echo "$FC_WIN_CACHE/qt-${version#*:}-$(sha256sum <<<"$stamp" | cut -c1-12)"
 }
 
 # Everything the cross build needs, in order.
@@ -315,4 +386,5 @@ fc_win_wine() {
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   set -euo pipefail
   fc_win_setup "$@"
+  echo "FC_WIN_SYSROOT=$FC_WIN_SYSROOT"
 fi

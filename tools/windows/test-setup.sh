@@ -10,6 +10,7 @@ FC_ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 FC_WIN_DIR=$work/build-windows
+FC_WIN_CACHE=$work/cache
 # shellcheck source=tools/windows/setup.sh
 source "$FC_ROOT/tools/windows/setup.sh"
 

@@ -3,9 +3,8 @@
 #   cmake -DCMAKE_TOOLCHAIN_FILE=tools/windows/toolchain.cmake [-DFC_WIN_QT_PREFIX=...] ...
 # Libraries, headers and CMake packages are looked up only in the mingw
 # runtime, in the static libraries tools/windows/setup.sh builds
-# (build-windows/cache/sysroot, or FC_WIN_SYSROOT) and in a cross-built Qt
-# (FC_WIN_QT_PREFIX, build-windows/cache/qt by default); programs run at build
-# time are the host's.
+# (FC_WIN_SYSROOT, which it sets) and in a cross-built Qt (FC_WIN_QT_PREFIX,
+# none by default); programs run at build time are the host's.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -16,20 +15,16 @@ set(CMAKE_RC_COMPILER ${FC_WIN_TRIPLE}-windres)
 
 # The toolchain file is read again for every try_compile project, where only
 # the variables passed on survive.
-get_filename_component(_fc_win_root "${CMAKE_CURRENT_LIST_DIR}/../.." ABSOLUTE)
 if(NOT DEFINED FC_WIN_SYSROOT)
   if(DEFINED ENV{FC_WIN_SYSROOT})
     set(FC_WIN_SYSROOT "$ENV{FC_WIN_SYSROOT}")
   else()
-    set(FC_WIN_SYSROOT "${_fc_win_root}/build-windows/cache/sysroot")
+    message(FATAL_ERROR "FC_WIN_SYSROOT is not set: `tools/windows/setup.sh` builds the static libraries "
+                        "and prints the folder to pass as -DFC_WIN_SYSROOT=")
   endif()
 endif()
-if(NOT DEFINED FC_WIN_QT_PREFIX)
-  if(DEFINED ENV{FC_WIN_QT_PREFIX})
-    set(FC_WIN_QT_PREFIX "$ENV{FC_WIN_QT_PREFIX}")
-  elseif(EXISTS "${_fc_win_root}/build-windows/cache/qt/lib/cmake/Qt6")
-    set(FC_WIN_QT_PREFIX "${_fc_win_root}/build-windows/cache/qt")
-  endif()
+if(NOT DEFINED FC_WIN_QT_PREFIX AND DEFINED ENV{FC_WIN_QT_PREFIX})
+  set(FC_WIN_QT_PREFIX "$ENV{FC_WIN_QT_PREFIX}")
 endif()
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES FC_WIN_SYSROOT FC_WIN_QT_PREFIX)
 

@@ -96,14 +96,10 @@ export async function convert(event) {
     page.refusedStatus = e.kind === 'usage' || !!e.field;
     // What the command line prints before its error.
     setList($('warnings'), e.warnings || [], warningItem);
-    $('progress').textContent = 'Nothing converted.';
-    // The grid shows no glyph of a table that was not made.
-    const grid = $('grid');
-    grid.getContext('2d').clearRect(0, 0, grid.width, grid.height);
-    $('progress-bar').value = 0;
     // The table of an earlier conversion is not this one: it goes, so that
     // nothing can be copied or downloaded as if it were.
     clearResult();
+    $('progress').textContent = 'Nothing converted.';
     document.body.dataset.outcome = 'failed';
   } finally {
     run.dispose();
@@ -164,6 +160,11 @@ export function clearResult() {
   putPicture($('display'), null);
   $('preview-empty').hidden = false;
   $('save-picture').disabled = true;
+  // Nor does the progress show a glyph or a count of a table that is gone.
+  const grid = $('grid');
+  grid.getContext('2d').clearRect(0, 0, grid.width, grid.height);
+  $('progress-bar').value = 0;
+  $('progress').textContent = '';
 }
 
 // The bytes the text box stands for: the converted ones until it is edited,

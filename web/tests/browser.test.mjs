@@ -456,6 +456,16 @@ describe('a picture as a glyph on the page', () => {
     assert.equal(cli.status, 0, cli.err);
     assert.ok(got.bytes.equals(cli.out), 'the page\'s table differs from the command line\'s');
     assert.match(got.bytes.toString('latin1'), /' from battery\.png\r\n/);
+    // Inverted, for a highlighted line: the picture flipped with the rest, as --invert flips it.
+    await page.click('#invert');
+    assert.equal(await convert(page), 'converted');
+    const inverted = await download(page);
+    const cliInverted = runCli(cliArgs(dejavu, { size: '16px', invert: true, glyphs: ['128=U+00B0', '129=battery.png'] }),
+      { cwd: work });
+    assert.equal(cliInverted.status, 0, cliInverted.err);
+    assert.ok(inverted.bytes.equals(cliInverted.out), 'the page\'s inverted table differs from the command line\'s');
+    assert.ok(!inverted.bytes.equals(got.bytes));
+    await page.click('#invert');
 
     // Cut short: refused with the picture's name, as the command line says it.
     const cut = path.join(work, 'cut.bmp');
@@ -645,6 +655,42 @@ describe('offline once loaded', () => {
     assert.deepEqual(kept, ['./', ...served].sort());
   });
 
+  // A first visit in a browser that never saw the site: the page loads its
+  // files, then the worker keeps them; the server is asked for each file of
+  // the site once, the worker taking the page's copies from the HTTP cache.
+  test('a first visit fetches each file of the site once', limit, async () => {
+    const own = await serveSite();
+    const fresh = await launchChromium(puppeteer, tempDir('fc-web-first-visit-'));
+    try {
+      const page = await fresh.newPage();
+      page.setDefaultTimeout(WAIT_MS);
+      await page.goto(own.url);
+      await page.waitForSelector('body[data-ready]');
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: WAIT_MS });
+      await page.waitForSelector('#offline-note:not([hidden])');
+      // The warm-up has run too: nothing the page does later fetches more.
+      await page.waitForSelector('body[data-warm]');
+      const kept = await page.evaluate(async () => {
+        const names = (await caches.keys()).filter((k) => k.startsWith('font-converter-'));
+        return names.length === 1 ? (await (await caches.open(names[0])).keys()).length : -names.length;
+      });
+      const served = readdirSync(site);
+      assert.equal(kept, served.length, 'the worker keeps every file but itself, and the page as ./');
+      const counts = {};
+      for (const p of own.requests) {
+        const name = p === '/' ? 'index.html' : p.slice(1);
+        counts[name] = (counts[name] || 0) + 1;
+      }
+      // A browser may ask for an icon the site does not have; nothing else.
+      delete counts['favicon.ico'];
+      assert.deepEqual(counts, Object.fromEntries(served.map((f) => [f, 1])), `requests: ${own.requests.join(' ')}`);
+      await page.close();
+    } finally {
+      await fresh.close();
+      await own.close();
+    }
+  });
+
   // The page once served, then the network off (the server closed as well):
   // a reload still shows the page, and it converts.
   test('a reload without the network shows the page, and it converts', limit, async () => {
@@ -722,10 +768,14 @@ describe('offline once loaded', () => {
     const first = await page.evaluate(async () => (await caches.keys()).filter((k) => k.startsWith('font-converter-')));
     assert.equal(first.length, 1);
 
+    // As web/build.sh makes it: a new version, and the new page's digest.
     const worker = readFileSync(path.join(copy, 'sw.js'), 'utf8');
-    writeFileSync(path.join(copy, 'sw.js'), worker.replace(/^const VERSION = '[^']*';$/m, "const VERSION = 'next-build';"));
-    const index = readFileSync(path.join(copy, 'index.html'), 'utf8');
-    writeFileSync(path.join(copy, 'index.html'), index.replace('<h1>Font Converter</h1>', '<h1>Font Converter next</h1>'));
+    const index = readFileSync(path.join(copy, 'index.html'));
+    const next = Buffer.from(index.toString('utf8').replace('<h1>Font Converter</h1>', '<h1>Font Converter next</h1>'));
+    const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
+    writeFileSync(path.join(copy, 'index.html'), next);
+    writeFileSync(path.join(copy, 'sw.js'), worker.replace(/^const VERSION = '[^']*';$/m, "const VERSION = 'next-build';")
+      .replaceAll(sha256(index), sha256(next)));
     await page.reload();
     await page.waitForFunction(async () =>
       JSON.stringify((await caches.keys()).filter((k) => k.startsWith('font-converter-'))) === '["font-converter-next-build"]',
@@ -1265,9 +1315,15 @@ describe('files, names and the focus as a person meets them again', () => {
         output: document.getElementById('output').value,
         download: document.getElementById('download').disabled,
         convert: document.getElementById('convert').disabled,
+        // The progress counts no table and draws no glyph of the font before.
+        progress: document.getElementById('progress').textContent,
+        grid: (() => {
+          const g = document.getElementById('grid');
+          return g.getContext('2d').getImageData(0, 0, g.width, g.height).data.some((v) => v !== 0);
+        })(),
       }));
       assert.deepEqual(state, { font: `none: ${name} is not a font this page can read`, status: 'status error', output: '',
-        download: true, convert: true }, name);
+        download: true, convert: true, progress: '', grid: false }, name);
       assert.match(await page.$eval('#status', (e) => e.textContent), new RegExp(name.replace('.', '\\.')), name);
       // A good font again: the red words about the file before go.
       await (await page.$('#font-file')).uploadFile(path.join(testFonts, 'fixture.bdf'));

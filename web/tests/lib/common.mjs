@@ -74,10 +74,13 @@ const TYPES = {
 };
 
 // A plain static server for the site, as any web server would serve it;
-// resolves to { url, close }.
+// resolves to { url, close, requests }, requests being the path of every
+// request it was sent, in order.
 export function serveSite(dir = site) {
+  const requests = [];
   const server = createServer((req, res) => {
     const url = new URL(req.url, 'http://localhost');
+    requests.push(url.pathname);
     const name = decodeURIComponent(url.pathname === '/' ? '/index.html' : url.pathname);
     const file = path.join(dir, path.normalize(name));
     if (!file.startsWith(dir) || !existsSync(file) || !statSync(file).isFile()) {
@@ -91,6 +94,7 @@ export function serveSite(dir = site) {
     server.listen(0, '127.0.0.1', () => {
       resolve({
         url: `http://localhost:${server.address().port}/`,
+        requests,
         close: () => new Promise((done) => server.close(done)),
       });
     });
