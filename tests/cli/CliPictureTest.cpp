@@ -24,7 +24,7 @@ std::string BatteryPng()
     static const char* const rows[] = {
         ".##########.", ".#........##", ".#.##.##..##", ".#.##.##...#", ".#.##.##..##", ".#........##", ".##########.",
     };
-    PngSpec s(12, 7, PNG_COLOR_TYPE_RGB_ALPHA, 8);
+    PngLayout s(12, 7, PNG_COLOR_TYPE_RGB_ALPHA, 8);
     s.sample = [](int x, int y, int k) {
         const char c = rows[y][x];
         if (c == '.') return 0;  // transparent black
@@ -79,7 +79,7 @@ TEST(CliPicture, APictureThatCannotBeReadIsRefusedByNameAndNothingIsWritten)
 {
     TempDir dir;
     const std::string png = BatteryPng();
-    PngSpec huge(10000, 10000, PNG_COLOR_TYPE_GRAY, 8);
+    PngLayout huge(10000, 10000, PNG_COLOR_TYPE_GRAY, 8);
     huge.headerOnly = true;
     struct Case {
         const char* name;

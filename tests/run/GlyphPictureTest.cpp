@@ -94,7 +94,7 @@ using fc::test::BmpSpec;
 using fc::test::MakeBmp;
 using fc::test::MakePng;
 using fc::test::MakePnm;
-using fc::test::PngSpec;
+using fc::test::PngLayout;
 
 // A grey PNG of `depth` bits: ink at the largest value still dark, the rest
 // at the smallest one not (1 bit: 0 and 1; 2 bits: 1 (85) and 2 (170); 4
@@ -102,7 +102,7 @@ using fc::test::PngSpec;
 std::string GreyPng(int depth, bool interlaced = false)
 {
     const int dark = depth == 1 ? 0 : depth == 2 ? 1 : depth == 4 ? 7 : depth == 8 ? 127 : 0x7FFF;
-    PngSpec s{kW, kH, PNG_COLOR_TYPE_GRAY, depth, interlaced};
+    PngLayout s{kW, kH, PNG_COLOR_TYPE_GRAY, depth, interlaced};
     s.sample = [=](int x, int y, int) { return Ink(x, y) ? dark : dark + 1; };
     return MakePng(s);
 }
@@ -114,7 +114,7 @@ std::string AlphaPng(int colourType, int depth)
     const int full = depth == 16 ? 0xFFFF : 0xFF;
     const int half = depth == 16 ? 0x8000 : 128;
     const int channels = colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 4;
-    PngSpec s{kW, kH, colourType, depth};
+    PngLayout s{kW, kH, colourType, depth};
     s.sample = [=](int x, int y, int k) {
         const bool alpha = k == channels - 1;
         if (Ink(x, y)) return alpha ? half : 0;
@@ -128,7 +128,7 @@ std::string AlphaPng(int colourType, int depth)
 // (90, 200, 90: 155).
 std::string RgbPng(int depth, bool interlaced = false)
 {
-    PngSpec s{kW, kH, PNG_COLOR_TYPE_RGB, depth, interlaced};
+    PngLayout s{kW, kH, PNG_COLOR_TYPE_RGB, depth, interlaced};
     s.sample = [=](int x, int y, int k) {
         const int v = Ink(x, y) ? (k == 0 ? 200 : k == 1 ? 50 : 60) : (k == 1 ? 200 : 90);
         return depth == 16 ? v * 257 : v;
@@ -140,7 +140,7 @@ std::string RgbPng(int depth, bool interlaced = false)
 // twice with tRNS: half-transparent (127, not ink) and just opaque enough (128, ink).
 std::string PalettePng(int depth)
 {
-    PngSpec s{kW, kH, PNG_COLOR_TYPE_PALETTE, depth};
+    PngLayout s{kW, kH, PNG_COLOR_TYPE_PALETTE, depth};
     s.palette = {{200, 50, 60}, {90, 200, 90}};
     if (depth > 1) {
         s.palette.push_back({0, 0, 0});
@@ -157,7 +157,7 @@ std::string PalettePng(int depth)
 // Grey with a tRNS key: the key (black) is transparent, the next value ink.
 std::string KeyedPng()
 {
-    PngSpec s{kW, kH, PNG_COLOR_TYPE_GRAY, 8};
+    PngLayout s{kW, kH, PNG_COLOR_TYPE_GRAY, 8};
     s.greyKey = true;
     s.key = 0;
     s.sample = [](int x, int y, int) { return Ink(x, y) ? 1 : Checker(x, y) ? 0 : 255; };
@@ -298,7 +298,7 @@ TEST(InkRule, LuminanceAndAlphaToTheUnit)
     const std::vector<std::array<int, 4>> pixels = {{0, 217, 0, 255}, {0, 218, 0, 255},     {255, 0, 0, 255},
                                                     {0, 0, 255, 255}, {127, 127, 127, 255}, {128, 128, 128, 255},
                                                     {0, 0, 0, 127},   {0, 0, 0, 128}};
-    PngSpec s{static_cast<int>(pixels.size()), 1, PNG_COLOR_TYPE_RGB_ALPHA, 8};
+    PngLayout s{static_cast<int>(pixels.size()), 1, PNG_COLOR_TYPE_RGB_ALPHA, 8};
     s.sample = [&](int x, int, int k) { return pixels[static_cast<std::size_t>(x)][static_cast<std::size_t>(k)]; };
     EXPECT_EQ(fc::InkPictureText(fc::DecodeInkPicture(MakePng(s), "rule.png")), "#.###..#\n");
 }
@@ -310,7 +310,7 @@ TEST(PictureFile, RefusesWhatIsNoPictureItReadsByName)
     const std::string png = GreyPng(8), bmp = Bmp24(false);
     const std::string pbm = MakePnm('4', kW, kH, 1, [](int x, int y, int) { return Ink(x, y) ? 1 : 0; });
     const std::string pgm = MakePnm('2', kW, kH, 255, [](int, int, int) { return 0; });
-    PngSpec huge{10000, 10000, PNG_COLOR_TYPE_GRAY, 8};
+    PngLayout huge{10000, 10000, PNG_COLOR_TYPE_GRAY, 8};
     huge.headerOnly = true;
     BmpSpec rle{kW, kH, 8};
     rle.compression = 1;

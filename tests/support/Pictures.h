@@ -16,8 +16,8 @@ namespace fc::test {
 
 // ---- PNG ----
 
-struct PngSpec {
-    PngSpec(int w, int h, int type, int bits, bool interlace = false)
+struct PngLayout {
+    PngLayout(int w, int h, int type, int bits, bool interlace = false)
         : width(w), height(h), colourType(type), depth(bits), interlaced(interlace)
     {}
     int width = 0, height = 0;
@@ -39,7 +39,7 @@ inline void PngAppend(png_structp png, png_bytep data, png_size_t length)
 }
 inline void PngFlush(png_structp) {}
 
-inline std::string MakePng(const PngSpec& s)
+inline std::string MakePng(const PngLayout& s)
 {
     const int channels = s.colourType == PNG_COLOR_TYPE_GRAY         ? 1
                          : s.colourType == PNG_COLOR_TYPE_PALETTE    ? 1

@@ -406,9 +406,9 @@ private slots:
     {
         static const char* const rows[] = {".##########.", ".#........##", ".#.##.##..##", ".#.##.##...#",
                                            ".#.##.##..##", ".#........##", ".##########."};
-        fc::test::PngSpec spec(12, 7, PNG_COLOR_TYPE_RGB_ALPHA, 8);
-        spec.sample = [](int x, int y, int k) { return rows[y][x] == '.' ? 0 : k == 3 ? 255 : 40; };
-        const std::string png = fc::test::MakePng(spec);
+        fc::test::PngLayout layout(12, 7, PNG_COLOR_TYPE_RGB_ALPHA, 8);
+        layout.sample = [](int x, int y, int k) { return rows[y][x] == '.' ? 0 : k == 3 ? 255 : 40; };
+        const std::string png = fc::test::MakePng(layout);
         const QString battery = Scratch::Get().WriteFile(QStringLiteral("battery.png"), QByteArray::fromStdString(png));
         QVERIFY(!battery.isEmpty());
 
