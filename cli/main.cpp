@@ -215,6 +215,22 @@ int TakeEdits(const fc::cli::CliOptions& opt)
     return 0;
 }
 
+// A collection of scalable faces converted without --face: its first face
+// is drawn, and the person learns the others are there.
+void WarnOfCollection(const fc::FontRequest& font)
+{
+    if (font.file.empty() || !font.face.empty()) return;
+    std::vector<fc::FontFileFace> faces;
+    try {
+        faces = fc::FontFileFaces(font.file);
+    } catch (const fc::Error&) {
+        return;  // opening the font says what is wrong with it
+    }
+    if (faces.size() < 2 || !faces.front().scalable) return;
+    Warn(fc::Quoted(font.file) + " holds " + std::to_string(faces.size()) + " faces: " + fc::FaceListText(faces) +
+         "; converting the first; choose one with --face NAME or --face N");
+}
+
 int Run(const fc::cli::CliOptions& opt)
 {
     using fc::cli::Action;
@@ -235,6 +251,7 @@ int Run(const fc::cli::CliOptions& opt)
         throw fc::Error("-o and --preview name the same file " + fc::QuotePath(opt.outputPath));
     for (const std::string& warning : opt.warnings) Warn(warning);
     const fc::ConversionRequest& request = opt.tables.front();
+    WarnOfCollection(request.font);
     if (opt.IsBatch()) return RunBatch(opt);
     if (!opt.takeEditsPath.empty()) return TakeEdits(opt);
     const bool saving = !opt.saveProjectPath.empty();

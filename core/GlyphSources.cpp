@@ -322,6 +322,7 @@ std::shared_ptr<CanvasFont> WithGlyphSources(std::shared_ptr<CanvasFont> base, c
             if (!source.file.empty()) {
                 r.file = source.file;
                 r.name.clear();
+                r.face.clear();  // the main file's face names none of another file
             }
             try {
                 font = opener(r);

@@ -52,13 +52,13 @@ _font_converter_cli()
             COMPREPLY=($(compgen -f -- "$cur"))
             return
             ;;
-        --size | --range | --dpi | --glyph | --budget)
+        --size | --range | --dpi | --glyph | --budget | --face)
             return  # free text
             ;;
     esac
 
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '--font --font-file --size --style --range
+        COMPREPLY=($(compgen -W '--font --font-file --face --size --style --range
             --range-from --glyph --fixed-width --tabular-digits --invert --budget
             --cdata --scan-x --dpi --codepage -o --output
             --output-dir --check --preview --project --save-project --take-edits

@@ -94,6 +94,7 @@ ParsedSettings ParseSettings(const TypedSettings& typed)
     if (!typed.fontFile.empty()) {
         request.font.file = typed.fontFile;
         request.font.name = typed.font;
+        request.font.face = Trim(typed.face);
     } else if (TrimView(typed.font).empty()) {
         out.errors.push_back({SettingField::Font, "No font name given: choose a font, or a font file"});
     } else if (HasControl(typed.font)) {
@@ -102,6 +103,12 @@ ParsedSettings ParseSettings(const TypedSettings& typed)
     } else {
         request.font.name = InstalledSpelling(typed.font);
     }
+
+    // A face picks one of a file's faces; an installed family is found by
+    // its name alone.
+    if (typed.fontFile.empty() && !TrimView(typed.face).empty())
+        out.warnings.push_back({SettingField::Font, "Face " + Quoted(typed.face, 60) +
+                                                        " is ignored: a face is chosen from a font file only"});
 
     if (const auto style = ParseStyle(typed.style))
         request.font.style = *style;

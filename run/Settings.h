@@ -24,6 +24,7 @@ inline constexpr int kMaxDpi = 1200;
 struct TypedSettings {
     std::string font = "Arial";  // family name
     std::string fontFile;  // a font file to convert instead of the family
+    std::string face;  // the font file's face (FontRequest::face); empty: by size, else the first
     std::string style = "Regular";
     std::string size = "10";
     std::string range = kDefaultRangeText;

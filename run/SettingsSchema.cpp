@@ -190,6 +190,21 @@ constexpr SettingEntry kSchema[] = {
      .pageControls = "budget",
      .text = [](const Typed& s) { return s.budget; },
      .setText = [](Typed& s, std::string v) { s.budget = std::move(v); }},
+    // Kept last: a project states it only when set, after the older keys.
+    {.name = "face",
+     .field = SettingField::Font,
+     .option = "face",
+     .valueName = "NAME",
+     .help = "the face of a font file holding several (a TrueType or\n"
+             "OpenType collection, a .fon): its family name, \"family\n"
+             "style\" where faces share a family, or its number from 0\n"
+             "(default: the face with the size, else the first)",
+     .projectKey = "face",
+     .storedKey = "font/face",
+     .pageKey = "face",
+     .pageControls = "face",
+     .text = [](const Typed& s) { return s.face; },
+     .setText = [](Typed& s, std::string v) { s.face = std::move(v); }},
 };
 
 // The help's second column.
@@ -271,7 +286,7 @@ std::vector<std::string> CommandLineOf(const TypedSettings& settings)
             const std::string value = entry.text(settings);
             // One font: the file when there is one, else the family.
             if (entry.name == "font" && !settings.fontFile.empty()) break;
-            if (entry.name == "font-file" && value.empty()) break;
+            if ((entry.name == "font-file" || entry.name == "face") && value.empty()) break;
             args.push_back(option);
             args.push_back(value);
             break;

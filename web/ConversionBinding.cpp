@@ -109,6 +109,30 @@ val FontSizes(const val& font, const std::string& fileName)
     return out;
 }
 
+// fontFaces(fontBytes, fileName): { faces: [{ name, family, style }] } of a
+// font file, in the order --face counts them, for the face box to offer a
+// collection's faces.
+val FontFaces(const val& font, const std::string& fileName)
+{
+    val out = val::object();
+    try {
+        const std::vector<FontFileFace> faces = FontFileFaces(Fonts().Place(FontBytes(font, fileName), fileName));
+        out.set("ok", true);
+        val list = val::array();
+        for (const FontFileFace& face : faces) {
+            val item = val::object();
+            item.set("name", face.name);
+            item.set("family", face.family);
+            item.set("style", face.style);
+            list.call<void>("push", item);
+        }
+        out.set("faces", list);
+    } catch (const std::exception& e) {
+        return Failure(Fonts().Shown(e.what()), false);
+    }
+    return out;
+}
+
 // The desktop program's run: measure, then one glyph per step with the
 // enlarged grid showing the glyph just converted; the table is written after
 // the last one. A project's fixes settled for it become the project's when
@@ -228,6 +252,7 @@ EMSCRIPTEN_BINDINGS(conversions)
     using fc::web::PageConversion;
     emscripten::function("convert", &fc::web::Convert);
     emscripten::function("fontSizes", &fc::web::FontSizes);
+    emscripten::function("fontFaces", &fc::web::FontFaces);
     emscripten::function("measure", &fc::web::MeasureFont);
     emscripten::class_<PageConversion>("Conversion")
         .constructor<>()

@@ -32,6 +32,10 @@ inline bool IsItalic(FontStyle s)
 struct FontRequest {
     std::string name;  // family (UTF-8), looked up in the system's font list
     std::string file;  // when not empty: this font file instead of name
+    // One face of a file holding several (a collection, a .fon): its family
+    // name, "family style", or its number from 0; empty: the face that has
+    // the size, else the first.
+    std::string face;
     FontStyle style = FontStyle::Regular;
     int points = 10;
     int dpi = 96;
@@ -230,7 +234,25 @@ const std::vector<std::string>& MetricCompatibleFamilies(const std::string& wind
 
 // The family name a font file carries (its file name without extension when
 // it carries none). Throws Error when the file cannot be read as a font.
-std::string FontFileFamily(const std::string& path);
+std::string FontFileFamily(const std::string& path, const std::string& face = {});
+
+// The faces a font file holds, in FreeType's (and fc-query's) order: one for
+// most files, several for a TrueType or OpenType collection or a .fon.
+// Throws Error when the file cannot be read as a font.
+struct FontFileFace {
+    std::string family;  // empty when the face carries none
+    std::string style;
+    bool scalable = true;
+    // How a person names it: the family, with the style when another face
+    // shares the family, or the number when that is not enough either.
+    std::string name;
+};
+std::vector<FontFileFace> FontFileFaces(const std::string& path);
+// The number of the face that `face` names (FontRequest::face); 0 for an
+// empty name. Throws Error listing the file's faces when none is named so.
+int FontFileFaceIndex(const std::string& path, const std::string& face);
+// The faces as a message lists them: 0 "Noto Sans CJK JP", 1 "Noto Sans CJK KR".
+std::string FaceListText(const std::vector<FontFileFace>& faces);
 
 // The pixel sizes of a font file's bitmap strikes (a BDF or PCF font's one
 // size, every face's of a .fon, a TrueType or OpenType file's embedded

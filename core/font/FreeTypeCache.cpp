@@ -262,7 +262,7 @@ std::shared_ptr<CanvasFont> Open(const FontRequest& request, bool fresh)
     if (request.file.empty()) return detail::OpenFamilyFont(request, fresh);
     detail::Located where;
     where.file = request.file;
-    where.index = FaceForSize(request);
+    where.index = request.face.empty() ? FaceForSize(request) : FontFileFaceIndex(request.file, request.face);
     return detail::OpenFileFont(request, where, fresh);
 }
 
@@ -278,13 +278,108 @@ std::shared_ptr<CanvasFont> OpenFontUncached(const FontRequest& request)
     return Open(request, true);
 }
 
-std::string FontFileFamily(const std::string& path)
+std::string FontFileFamily(const std::string& path, const std::string& faceName)
 {
+    const int index = FontFileFaceIndex(path, faceName);
     const std::shared_ptr<const FontFile> file = OpenFontFile(path);
-    const SharedFace face(Cache().Lib(), file, 0);
+    const SharedFace face(Cache().Lib(), file, index);
     // The same name the canvas font gives the file.
     const std::string family = face.Get()->family_name ? face.Get()->family_name : "";
     return family.empty() ? FileStem(path) : family;
+}
+
+namespace {
+
+std::string AsciiLower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// A face number as fc-query counts: digits only.
+std::optional<long> FaceNumber(const std::string& text)
+{
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stol(text);
+}
+
+}  // namespace
+
+std::vector<FontFileFace> FontFileFaces(const std::string& path)
+{
+    const std::shared_ptr<const FontFile> file = OpenFontFile(path);
+    std::vector<FontFileFace> faces;
+    long count = 1;
+    for (long i = 0; i < count; ++i) {
+        FontFileFace entry;
+        try {
+            const SharedFace face(Cache().Lib(), file, static_cast<int>(i));
+            const FT_Face ft = face.Get();
+            if (i == 0) count = std::clamp<long>(ft->num_faces, 1, kMaxFaces);
+            entry.family = ft->family_name ? ft->family_name : "";
+            entry.style = ft->style_name ? ft->style_name : "";
+            entry.scalable = FT_IS_SCALABLE(ft);
+        } catch (const Error&) {
+            if (i == 0) throw;
+            entry.scalable = false;  // a face FreeType cannot open is listed by its number
+        }
+        faces.push_back(std::move(entry));
+    }
+    auto count_of = [&](auto same) { return std::count_if(faces.begin(), faces.end(), same); };
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        FontFileFace& face = faces[i];
+        const std::string family = AsciiLower(face.family);
+        const std::string full = AsciiLower(face.family + " " + face.style);
+        if (face.family.empty()) {
+            face.name = std::to_string(i);
+        } else if (count_of([&](const FontFileFace& f) { return AsciiLower(f.family) == family; }) == 1) {
+            face.name = face.family;
+        } else if (!face.style.empty() &&
+                   count_of([&](const FontFileFace& f) { return AsciiLower(f.family + " " + f.style) == full; }) == 1) {
+            face.name = face.family + " " + face.style;
+        } else {
+            face.name = std::to_string(i);
+        }
+    }
+    return faces;
+}
+
+std::string FaceListText(const std::vector<FontFileFace>& faces)
+{
+    std::string text;
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        text += (i == 0 ? "" : ", ") + std::to_string(i);
+        if (!faces[i].family.empty()) {
+            const std::string shown =
+                faces[i].name == std::to_string(i) ? faces[i].family + " " + faces[i].style : faces[i].name;
+            text += " " + Quoted(shown);
+        }
+    }
+    return text;
+}
+
+int FontFileFaceIndex(const std::string& path, const std::string& face)
+{
+    if (face.empty()) return 0;
+    const std::vector<FontFileFace> faces = FontFileFaces(path);
+    const std::string wanted = AsciiLower(face);
+    if (const auto number = FaceNumber(face); number && *number < static_cast<long>(faces.size()))
+        return static_cast<int>(*number);
+    // Its name, or its family and style where that is one face only (a
+    // family of one face named with its style as well).
+    std::vector<int> full;
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        if (faces[i].family.empty()) continue;
+        if (AsciiLower(faces[i].name) == wanted) return static_cast<int>(i);
+        if (AsciiLower(faces[i].family + " " + faces[i].style) == wanted) full.push_back(static_cast<int>(i));
+    }
+    if (full.size() == 1) return full.front();
+    const std::string count =
+        faces.size() == 1 ? "its one face is " : "its " + std::to_string(faces.size()) + " faces are ";
+    throw Error("Font " + Quoted(path) + " has no face " + Quoted(face) + "; " + count + FaceListText(faces) +
+                " (choose one by its name or number)");
 }
 
 FontFileSizes FontFilePixelSizes(const std::string& path)

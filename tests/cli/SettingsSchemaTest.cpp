@@ -39,6 +39,7 @@ const std::map<std::string, Setter>& Samples()
     static const std::map<std::string, Setter> samples = {
         {"font", [](fc::TypedSettings& s) { s.font = "DejaVu Sans"; }},
         {"font-file", [](fc::TypedSettings& s) { s.fontFile = kFont; }},
+        {"face", [](fc::TypedSettings& s) { s.face = "0"; }},
         {"style", [](fc::TypedSettings& s) { s.style = "Bold"; }},
         {"size", [](fc::TypedSettings& s) { s.size = "9"; }},
         {"range", [](fc::TypedSettings& s) { s.range = "65 - 70, 200"; }},
@@ -63,13 +64,20 @@ void SetSample(const fc::SettingEntry& entry, fc::TypedSettings& s)
     if (it != Samples().end()) it->second(s);
 }
 
+// The settings of the font a sample is not given: the family, or the file
+// and its face.
+bool OtherFont(const fc::SettingEntry& entry, bool family)
+{
+    return family ? entry.name == "font-file" || entry.name == "face" : entry.name == "font";
+}
+
 // Every setting at its sample, the font as a file or as a family (one of
 // the two: no front end takes both).
 fc::TypedSettings Sampled(bool family)
 {
     fc::TypedSettings s;
     for (const fc::SettingEntry& entry : fc::SettingsSchema())
-        if (entry.name != (family ? "font-file" : "font")) SetSample(entry, s);
+        if (!OtherFont(entry, family)) SetSample(entry, s);
     return s;
 }
 
@@ -79,7 +87,7 @@ void ExpectCarried(const fc::TypedSettings& sent, const fc::TypedSettings& back,
                    const std::function<bool(const fc::SettingEntry&)>& holds)
 {
     for (const fc::SettingEntry& entry : fc::SettingsSchema()) {
-        if (entry.name == (family ? "font-file" : "font") || !holds(entry)) continue;
+        if (OtherFont(entry, family) || !holds(entry)) continue;
         EXPECT_TRUE(fc::SameSetting(entry, sent, back)) << frontEnd << " loses " << entry.name;
     }
 }

@@ -3,6 +3,7 @@
 // check of every glyph's table pixels against FreeType's own bitmap.
 #include "core/font/Font.h"
 #include "core/Text.h"
+#include "tests/support/Collection.h"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +195,75 @@ TEST(BitmapItalic, SlantsEachRowByItsHeight)
         }
         EXPECT_GT(slanted, 0) << file;  // some rows did move
     }
+}
+
+// A collection of scalable faces: Tall Contour, Giant, and Tall Contour
+// again, so that two faces share a family and a style and only their
+// numbers tell them apart.
+class Collection : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir_ = std::filesystem::temp_directory_path() / ("fc-collection-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+        file_ = (dir_ / "three.ttc").string();
+        const std::string fonts = FC_TEST_FONTS;
+        fc::test::WriteCollection(file_,
+                                  {fonts + "/tall-contour.ttf", fonts + "/giant.ttf", fonts + "/tall-contour.ttf"});
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(dir_); }
+    static std::shared_ptr<fc::CanvasFont> OpenFace(const std::string& face)
+    {
+        fc::FontRequest request;
+        request.file = file_;
+        request.face = face;
+        request.points = 12;
+        return fc::OpenFont(request);
+    }
+
+    static inline std::filesystem::path dir_;
+    static inline std::string file_;
+};
+
+TEST_F(Collection, ListsEveryFaceByANameThatTellsItApart)
+{
+    const std::vector<fc::FontFileFace> faces = fc::FontFileFaces(file_);
+    ASSERT_EQ(faces.size(), 3U);
+    EXPECT_EQ(faces[0].name, "0");  // the same family and style as face 2
+    EXPECT_EQ(faces[1].name, "Giant");
+    EXPECT_EQ(faces[2].name, "2");
+    EXPECT_EQ(faces[1].family, "Giant");
+    EXPECT_TRUE(faces[1].scalable);
+    EXPECT_EQ(fc::FaceListText(faces), "0 'Tall Contour Regular', 1 'Giant', 2 'Tall Contour Regular'");
+    EXPECT_EQ(fc::FontFileFaces(std::string(FC_TEST_FONTS) + "/giant.ttf").size(), 1U);
+}
+
+TEST_F(Collection, AFaceIsNamedByFamilyFamilyAndStyleOrNumber)
+{
+    const struct {
+        std::string face;
+        int index;
+    } cases[] = {{"", 0}, {"Giant", 1}, {"giant", 1}, {"GIANT regular", 1}, {"1", 1}, {"2", 2}, {"0", 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(fc::FontFileFaceIndex(file_, c.face), c.index) << c.face;
+    }
+    // The table is named after the face drawn.
+    EXPECT_EQ(OpenFace("Giant")->Name(), "Giant");
+    EXPECT_EQ(OpenFace("2")->Name(), "Tall Contour");
+    EXPECT_EQ(OpenFace("")->Name(), "Tall Contour");
+    EXPECT_EQ(fc::FontFileFamily(file_, "1"), "Giant");
+}
+
+TEST_F(Collection, AFaceTheFileLacksIsRefusedWithItsFaces)
+{
+    // A family two faces share names neither; a number past the last names none.
+    for (const std::string face : {"Tall Contour", "3", "Arial", "-1"}) {
+        const std::string message = ErrorOf([&] { OpenFace(face); });
+        EXPECT_NE(message.find("has no face '" + face + "'"), std::string::npos) << message;
+        EXPECT_NE(message.find("its 3 faces are 0 'Tall Contour Regular', 1 'Giant', 2"), std::string::npos) << message;
+    }
+    const std::string one = ErrorOf([] { fc::FontFileFaceIndex(std::string(FC_TEST_FONTS) + "/giant.ttf", "1"); });
+    EXPECT_NE(one.find("its one face is 0 'Giant'"), std::string::npos) << one;
 }
 
 }  // namespace

@@ -41,16 +41,17 @@ void MainModel::SetCodePage(int codePage)
     if (IsCodePage(codePage)) choices_.codePage = codePage;
 }
 
-std::string MainModel::OpenFontFile(const std::string& path)
+std::string MainModel::OpenFontFile(const std::string& path, const std::string& face)
 {
-    ChooseFontFile(choices_, path);
+    ChooseFontFile(choices_, path, face);
     return choices_.fontFileFamily;
 }
 
-void MainModel::ChooseFontFile(Choices& choices, const std::string& path)
+void MainModel::ChooseFontFile(Choices& choices, const std::string& path, const std::string& face)
 {
-    std::string family = fc::FontFileFamily(path);
+    std::string family = fc::FontFileFamily(path, Trim(face));
     choices.fontFile = path;
+    choices.face = Trim(face);
     choices.fontFileFamily = std::move(family);
 }
 
@@ -59,7 +60,10 @@ TypedSettings MainModel::Typed(const BoxTexts& boxes, const Choices& choices) co
     TypedSettings typed;
     typed.font = boxes.font;
     // The opened file stands for its family's entry only.
-    if (IsFontFileEntry(choices, boxes.font)) typed.fontFile = choices.fontFile;
+    if (IsFontFileEntry(choices, boxes.font)) {
+        typed.fontFile = choices.fontFile;
+        typed.face = choices.face;
+    }
     typed.style = boxes.style;
     typed.size = boxes.size;
     typed.range = choices.range;
@@ -441,9 +445,15 @@ void MainModel::Restore(const StoredSettings& stored)
 {
     if (stored.fontFile) {
         // A file that has gone since is forgotten quietly: the stored name stands.
+        // So is a face the file no longer holds: the file's first face stands.
+        const std::string face = stored.Has("face") ? stored.values.face : std::string();
         try {
-            OpenFontFile(*stored.fontFile);
+            OpenFontFile(*stored.fontFile, face);
         } catch (const std::exception&) {
+            try {
+                if (!face.empty()) OpenFontFile(*stored.fontFile);
+            } catch (const std::exception&) {
+            }
         }
     }
     // Every other stored setting, through the typed settings.

@@ -81,7 +81,8 @@ struct Choices {
     Options options;
     // An opened font file, converted while the font box reads its family.
     std::string fontFile;
-    std::string fontFileFamily;
+    std::string fontFileFamily;  // the family of the file's face
+    std::string face;  // the face of a file holding several (TypedSettings::face); empty: the first
     // Glyphs from elsewhere, one setting a line as the glyph-sources dialog
     // lists them ("128=U+00B0", "129-130=icons.ttf:U+F240-U+F241").
     std::vector<std::string> glyphs;
@@ -146,9 +147,11 @@ public:
     // Reads the family a font file carries and takes the file; while the
     // font box reads that family, the file is converted (exactly as the
     // command line's --font-file does). Throws Error when the file is no font.
-    std::string OpenFontFile(const std::string& path);
+    // A face names one of a collection's faces; a face the file lacks
+    // throws Error listing its faces.
+    std::string OpenFontFile(const std::string& path, const std::string& face = {});
     // The same for choices an apply is yet to take.
-    static void ChooseFontFile(Choices& choices, const std::string& path);
+    static void ChooseFontFile(Choices& choices, const std::string& path, const std::string& face = {});
     const std::string& FontFile() const { return choices_.fontFile; }
     const std::string& FontFileFamily() const { return choices_.fontFileFamily; }
     bool IsFontFileEntry(const std::string& fontBoxText) const { return IsFontFileEntry(choices_, fontBoxText); }

@@ -106,7 +106,7 @@ ProjectModel::WindowSettings ProjectModel::SettingsOf(const Project& project)
     const TypedSettings& typed = project.settings;
     WindowSettings out;
     if (!typed.fontFile.empty()) {
-        MainModel::ChooseFontFile(out.choices, typed.fontFile);
+        MainModel::ChooseFontFile(out.choices, typed.fontFile, typed.face);
         out.boxes.font = out.choices.fontFileFamily;
     } else {
         out.boxes.font = typed.font;

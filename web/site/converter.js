@@ -290,6 +290,15 @@ class Converter {
     return { scalable: result.scalable, pixels: result.pixels, gridEm: result.gridEm };
   }
 
+  // A font file's faces in the order the face setting counts them: a list of
+  // { name, family, style } (name: how the face setting names it). Most
+  // files hold one; a .ttc, .otc or .fon may hold several.
+  fontFaces(fontBytes, fileName = 'font') {
+    const result = this.module.fontFaces(toBytes(fontBytes, 'fontBytes'), String(fileName));
+    if (!result.ok) throw failure(result);
+    return result.faces.map(({ name, family, style }) => ({ name, family, style }));
+  }
+
   // What the settings parser says of settings as typed, before any font is
   // chosen: { ok, errors, warnings }, each a list of { field, message } with
   // field one of size, style, range, codePage, dpi.

@@ -18,16 +18,31 @@ function showSizes(pixels, keepSize = false) {
   }
 }
 
+// The face list: a collection's faces by name; a face the new file does not
+// hold leaves the box (a project's face stays, for the converter to judge).
+function showFaces(faces, keep = false) {
+  const names = faces.length > 1 ? faces.map((f) => f.name) : [];
+  $('face-list').replaceChildren(...names.map((value) => Object.assign(document.createElement('option'), { value })));
+  const typed = $('face').value.trim().toLowerCase();
+  if (!keep && typed && !names.some((n) => n.toLowerCase() === typed) && !(/^\d+$/.test(typed) && Number(typed) < faces.length)) {
+    $('face').value = '';
+    showSettingMessages();
+  }
+}
+
 // keepSize: the size box stays as it is (a project's size, as the command
 // line converts it). The file is read at once: one that is no font is said
 // so now, not at Convert (the message, or '' when it is a font).
 async function listSizesOf(file, keepSize = false) {
   try {
-    const sizes = page.converter.fontSizes(new Uint8Array(await file.arrayBuffer()), file.name);
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    const sizes = page.converter.fontSizes(bytes, file.name);
     showSizes(sizes.scalable && !sizes.gridEm ? [] : sizes.pixels, keepSize);
+    showFaces(page.converter.fontFaces(bytes, file.name), keepSize);
     return '';
   } catch (e) {
     showSizes([]);
+    showFaces([]);
     return e.message || `${file.name} could not be read as a font`;
   }
 }
