@@ -376,6 +376,14 @@ int FontFileFaceIndex(const std::string& path, const std::string& face)
         if (AsciiLower(faces[i].family + " " + faces[i].style) == wanted) full.push_back(static_cast<int>(i));
     }
     if (full.size() == 1) return full.front();
+    const auto sharing =
+        std::max<std::ptrdiff_t>(std::count_if(faces.begin(), faces.end(),
+                                               [&](const FontFileFace& f) { return AsciiLower(f.family) == wanted; }),
+                                 static_cast<std::ptrdiff_t>(full.size()));
+    if (sharing > 1)
+        throw Error("Font " + Quoted(path) + " has " + std::to_string(sharing) + " faces named " + Quoted(face) +
+                    ": name one as the list does, or by its number; its " + std::to_string(faces.size()) +
+                    " faces are " + FaceListText(faces));
     const std::string count =
         faces.size() == 1 ? "its one face is " : "its " + std::to_string(faces.size()) + " faces are ";
     throw Error("Font " + Quoted(path) + " has no face " + Quoted(face) + "; " + count + FaceListText(faces) +

@@ -256,11 +256,16 @@ TEST_F(Collection, AFaceIsNamedByFamilyFamilyAndStyleOrNumber)
 
 TEST_F(Collection, AFaceTheFileLacksIsRefusedWithItsFaces)
 {
-    // A family two faces share names neither; a number past the last names none.
-    for (const std::string face : {"Tall Contour", "3", "Arial", "-1"}) {
+    // A number past the last names none.
+    for (const std::string face : {"3", "Arial", "-1"}) {
         const std::string message = ErrorOf([&] { OpenFace(face); });
         EXPECT_NE(message.find("has no face '" + face + "'"), std::string::npos) << message;
         EXPECT_NE(message.find("its 3 faces are 0 'Tall Contour Regular', 1 'Giant', 2"), std::string::npos) << message;
+    }
+    // A family two faces share names neither, with the same style neither.
+    for (const std::string face : {"Tall Contour", "tall contour regular"}) {
+        const std::string message = ErrorOf([&] { OpenFace(face); });
+        EXPECT_NE(message.find("has 2 faces named '" + face + "'"), std::string::npos) << message;
     }
     const std::string one = ErrorOf([] { fc::FontFileFaceIndex(std::string(FC_TEST_FONTS) + "/giant.ttf", "1"); });
     EXPECT_NE(one.find("its one face is 0 'Giant'"), std::string::npos) << one;
