@@ -29,6 +29,31 @@ const work = tempDir('fc-web-same-bytes-');
 // Microsoft Symbol one and a Macintosh one that disagrees.
 const symbolFont = path.join(work, 'symbol.ttf');
 
+// A TrueType collection of DejaVu Sans, DejaVu Serif and DejaVu Sans Bold,
+// made here as the native tests make it: a 'ttcf' header, then each font
+// with its table offsets moved by where it now starts.
+function writeCollection(file, fonts) {
+  const header = Buffer.alloc(12 + 4 * fonts.length);
+  header.write('ttcf', 0, 'latin1');
+  header.writeUInt32BE(0x00010000, 4);
+  header.writeUInt32BE(fonts.length, 8);
+  const parts = [];
+  let at = header.length;
+  fonts.forEach((name, i) => {
+    const font = Buffer.from(readFileSync(name));
+    const pad = (4 - (at % 4)) % 4;
+    parts.push(Buffer.alloc(pad));
+    at += pad;
+    header.writeUInt32BE(at, 12 + 4 * i);
+    for (let t = 0; t < font.readUInt16BE(4); t += 1) font.writeUInt32BE(font.readUInt32BE(12 + 16 * t + 8) + at, 12 + 16 * t + 8);
+    parts.push(font);
+    at += font.length;
+  });
+  writeFileSync(file, Buffer.concat([header, ...parts]));
+}
+const collection = path.join(work, 'dejavu.ttc');
+writeCollection(collection, [dejavu, '/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf', dejavuBold]);
+
 const STYLES = ['Regular', 'Bold', 'Italic', 'Bold Italic'];
 const fixtureGlyphs = '32 - 33, 65, 87, 95, 106, 124';
 
@@ -66,6 +91,9 @@ const conversions = [
   { font: dejavu, options: { size: 7, dpi: 72, range: '48 - 57' } },
   // A symbol font draws its own glyphs for the codes, whatever the code page.
   { font: symbolFont, options: { size: 20, range: '65 - 66', codePage: 1253 } },
+  // One face of a collection, by its family and by its number.
+  { font: collection, options: { size: 12, face: 'DejaVu Serif' } },
+  { font: collection, options: { size: 11, face: '2', cdata: true, range: '65 - 90' } },
   // Tables written with warnings: codes the font has no glyph for, and
   // ranges that may not select what was meant.
   { font: fixture, options: { size: 9, range: '32 - 126' }, warned: true },
@@ -253,6 +281,29 @@ describe('the display\'s settings give the command line\'s bytes', () => {
           assert.equal(e.kind, cli.status === 2 ? 'usage' : 'conversion');
           return true;
         });
+    }
+  });
+});
+
+describe('a collection\'s faces', () => {
+  test('fontFaces() lists them as --face names them, and a face the file lacks is refused alike', () => {
+    const bytes = readFileSync(collection);
+    assert.deepEqual(converter.fontFaces(bytes, 'dejavu.ttc'), [
+      { name: 'DejaVu Sans Book', family: 'DejaVu Sans', style: 'Book' },
+      { name: 'DejaVu Serif', family: 'DejaVu Serif', style: 'Book' },
+      { name: 'DejaVu Sans Bold', family: 'DejaVu Sans', style: 'Bold' },
+    ]);
+    assert.equal(converter.fontFaces(readFileSync(dejavu), 'DejaVuSans.ttf').length, 1);
+    // The command line's warning names them alike.
+    const cliNamed = runCli(cliArgs('dejavu.ttc', { size: 12 }), { cwd: work });
+    assert.match(cliNamed.err, /holds 3 faces: 0 'DejaVu Sans Book', 1 'DejaVu Serif', 2 'DejaVu Sans Bold'/);
+    for (const options of [{ size: 12, face: 'Nope' }, { size: 12, face: 'DejaVu Sans' }, { size: 12, face: '7' }]) {
+      const cli = runCli(cliArgs('dejavu.ttc', options), { cwd: work });
+      assert.equal(cli.status, 1);
+      assert.throws(() => converter.convert(bytes, { ...options, fileName: 'dejavu.ttc' }), (e) => {
+        assert.equal(e.message, cliMessages(cli.err).errors[0]);
+        return true;
+      });
     }
   });
 });

@@ -32,6 +32,7 @@ export function cliArgs(fontFile, options) {
   const args = ['--font-file', fontFile];
   const text = {
     size: '--size', style: '--style', range: '--range', codePage: '--codepage', dpi: '--dpi', budget: '--budget',
+    face: '--face',
   };
   for (const [key, flag] of Object.entries(text)) {
     if (options[key] !== undefined) args.push(flag, String(options[key]));
