@@ -15,7 +15,7 @@ import puppeteer from 'puppeteer-core';
 import { battery, pictureBmp, picturePng } from './lib/pictures.mjs';
 import {
   cliArgs, installedFontFiles, launchChromium, projectFixes, requireBuilt, root, runCli, serveSite, site, tempDir,
-  testFonts,
+  testFonts, writeCollection,
 } from './lib/common.mjs';
 
 requireBuilt();
@@ -393,6 +393,31 @@ describe('a font file chosen through font-file', () => {
     await page.click('#copy');
     await page.waitForFunction(() => document.getElementById('status').textContent.includes('clipboard'));
     assert.equal(await page.evaluate(() => navigator.clipboard.readText()), got.bytes.toString('latin1'));
+    await page.close();
+  });
+});
+
+describe('a collection\'s faces on the page', () => {
+  test('the Face box lists a collection\'s faces and the face typed converts to --face\'s bytes', limit, async () => {
+    const page = await openPage();
+    const dejavu = '/usr/share/fonts/truetype/dejavu/';
+    const ttc = path.join(tempDir('fc-web-faces-'), 'dejavu.ttc');
+    writeCollection(ttc, [`${dejavu}DejaVuSans.ttf`, `${dejavu}DejaVuSerif.ttf`, `${dejavu}DejaVuSans-Bold.ttf`]);
+    await (await page.$('#font-file')).uploadFile(ttc);
+    await page.waitForFunction(() => document.querySelectorAll('#face-list option').length === 3);
+    assert.deepEqual(await page.$$eval('#face-list option', (os) => os.map((o) => o.value)),
+      ['DejaVu Sans Book', 'DejaVu Serif', 'DejaVu Sans Bold']);
+    await typeInto(page, '#face', 'DejaVu Serif');
+    await setSettings(page, { size: 12 });
+    assert.equal(await convert(page), 'converted');
+    const got = await download(page);
+    const cli = cliTable(ttc, { size: 12, face: 'DejaVu Serif' });
+    assert.equal(got.name, cli.name);
+    assert.ok(got.bytes.equals(cli.bytes), 'the page\'s table differs from --face\'s');
+    // A file of one face offers none.
+    await (await page.$('#font-file')).uploadFile(`${dejavu}DejaVuSans.ttf`);
+    await page.waitForFunction(() => document.querySelectorAll('#face-list option').length === 0);
+    assert.equal(await page.$eval('#face', (e) => e.value), '');
     await page.close();
   });
 });

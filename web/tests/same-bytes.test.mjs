@@ -10,7 +10,9 @@ import path from 'node:path';
 import { before, describe, test } from 'node:test';
 import { execFileSync } from 'node:child_process';
 
-import { cliArgs, projectFixes, requireBuilt, root, runCli, site, tempDir, testFonts } from './lib/common.mjs';
+import {
+  cliArgs, projectFixes, requireBuilt, root, runCli, site, tempDir, testFonts, writeCollection,
+} from './lib/common.mjs';
 import { battery, pictureBmp, picturePgm, picturePng } from './lib/pictures.mjs';
 
 requireBuilt();
@@ -29,28 +31,7 @@ const work = tempDir('fc-web-same-bytes-');
 // Microsoft Symbol one and a Macintosh one that disagrees.
 const symbolFont = path.join(work, 'symbol.ttf');
 
-// A TrueType collection of DejaVu Sans, DejaVu Serif and DejaVu Sans Bold,
-// made here as the native tests make it: a 'ttcf' header, then each font
-// with its table offsets moved by where it now starts.
-function writeCollection(file, fonts) {
-  const header = Buffer.alloc(12 + 4 * fonts.length);
-  header.write('ttcf', 0, 'latin1');
-  header.writeUInt32BE(0x00010000, 4);
-  header.writeUInt32BE(fonts.length, 8);
-  const parts = [];
-  let at = header.length;
-  fonts.forEach((name, i) => {
-    const font = Buffer.from(readFileSync(name));
-    const pad = (4 - (at % 4)) % 4;
-    parts.push(Buffer.alloc(pad));
-    at += pad;
-    header.writeUInt32BE(at, 12 + 4 * i);
-    for (let t = 0; t < font.readUInt16BE(4); t += 1) font.writeUInt32BE(font.readUInt32BE(12 + 16 * t + 8) + at, 12 + 16 * t + 8);
-    parts.push(font);
-    at += font.length;
-  });
-  writeFileSync(file, Buffer.concat([header, ...parts]));
-}
+// DejaVu Sans, DejaVu Serif and DejaVu Sans Bold in one collection.
 const collection = path.join(work, 'dejavu.ttc');
 writeCollection(collection, [dejavu, '/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf', dejavuBold]);
 

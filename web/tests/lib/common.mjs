@@ -2,7 +2,7 @@
 // line, a static file server for the site, and Chromium started through
 // puppeteer-core.
 import { execFileSync, spawnSync } from 'node:child_process';
-import { createReadStream, existsSync, mkdtempSync, rmSync, statSync } from 'node:fs';
+import { createReadStream, existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -135,4 +135,27 @@ export async function launchChromium(puppeteer, profileDir) {
       ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
     ],
   });
+}
+
+// A TrueType collection of single-face font files, made at test time as the
+// native tests make it: a 'ttcf' header, then each font
+// with its table offsets moved by where it now starts.
+export function writeCollection(file, fonts) {
+  const header = Buffer.alloc(12 + 4 * fonts.length);
+  header.write('ttcf', 0, 'latin1');
+  header.writeUInt32BE(0x00010000, 4);
+  header.writeUInt32BE(fonts.length, 8);
+  const parts = [];
+  let at = header.length;
+  fonts.forEach((name, i) => {
+    const font = Buffer.from(readFileSync(name));
+    const pad = (4 - (at % 4)) % 4;
+    parts.push(Buffer.alloc(pad));
+    at += pad;
+    header.writeUInt32BE(at, 12 + 4 * i);
+    for (let t = 0; t < font.readUInt16BE(4); t += 1) font.writeUInt32BE(font.readUInt32BE(12 + 16 * t + 8) + at, 12 + 16 * t + 8);
+    parts.push(font);
+    at += font.length;
+  });
+  writeFileSync(file, Buffer.concat([header, ...parts]));
 }
