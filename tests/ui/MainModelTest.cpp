@@ -3,6 +3,7 @@
 // the delivery, and the settings a session stores.
 #include "ui/model/MainModel.h"
 
+#include "../support/Collection.h"
 #include "../support/SizeMessages.h"
 
 #include "core/Range.h"
@@ -16,6 +17,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -428,6 +431,37 @@ TEST_F(MainModelTest, StoredSettingsComeBackAsTheyWereLeft)
     third.Restore(fc::ui::LoadSettings(store));
     EXPECT_TRUE(third.FontFile().empty());
     EXPECT_EQ(third.CodePage(), fc::kDefaultCodePage);
+}
+
+TEST_F(MainModelTest, ACollectionsFaceIsConvertedStoredAndRestored)
+{
+    const std::string dejavu = "/usr/share/fonts/truetype/dejavu/";
+    const std::string ttc =
+        (std::filesystem::temp_directory_path() / ("fc-model-faces-" + std::to_string(::getpid()) + ".ttc")).string();
+    fc::test::WriteCollection(ttc, {dejavu + "DejaVuSans.ttf", dejavu + "DejaVuSerif.ttf"});
+    EXPECT_EQ(model.OpenFontFile(ttc, "1"), "DejaVu Serif");
+    const fc::ui::BoxTexts boxes{"DejaVu Serif", "Regular", "12"};
+    ASSERT_EQ(model.ApplyAndMeasure(boxes), fc::ui::MainModel::Applied::Done);
+    ASSERT_NE(model.Measured(), nullptr);
+    EXPECT_EQ(model.Measured()->fontName, "DejaVu Serif");  // the table is named after the face
+    MapStore store;
+    fc::ui::SaveSettings(store, model.ToStore(boxes));
+    EXPECT_EQ(store.values.at("font/face"), "1");
+
+    FakeHost otherHost;
+    FakeClipboard otherClipboard;
+    fc::ui::MainModel next(otherHost, otherClipboard);
+    next.Restore(fc::ui::LoadSettings(store));
+    EXPECT_EQ(next.FontFileFamily(), "DejaVu Serif");
+    // A face the file no longer holds: the file's first face stands.
+    store.values["font/face"] = "7";
+    fc::ui::MainModel third(otherHost, otherClipboard);
+    third.Restore(fc::ui::LoadSettings(store));
+    EXPECT_EQ(third.FontFile(), ttc);
+    EXPECT_EQ(third.FontFileFamily(), "DejaVu Sans");
+    // Opening a file again starts at its first face.
+    EXPECT_EQ(model.OpenFontFile(ttc), "DejaVu Sans");
+    std::filesystem::remove(ttc);
 }
 
 TEST_F(MainModelTest, TheDisplaysSettingsReachTheParserAndComeBackStored)
