@@ -243,6 +243,7 @@ struct FontFileFace {
     std::string family;  // empty when the face carries none
     std::string style;
     bool scalable = true;
+    std::vector<int> pixels;  // a bitmap face's strikes, in pixels to the em
     // How a person names it: the family, with the style when another face
     // shares the family, or the number when that is not enough either.
     std::string name;
@@ -251,7 +252,8 @@ std::vector<FontFileFace> FontFileFaces(const std::string& path);
 // The number of the face that `face` names (FontRequest::face); 0 for an
 // empty name. Throws Error listing the file's faces when none is named so.
 int FontFileFaceIndex(const std::string& path, const std::string& face);
-// The faces as a message lists them: 0 "Noto Sans CJK JP", 1 "Noto Sans CJK KR".
+// The faces as a message lists them: 0 'Noto Sans CJK JP', 1 'Noto Sans CJK KR'; a bitmap
+// face with its sizes: 0 'MS Sans Serif Regular' (11 px).
 std::string FaceListText(const std::vector<FontFileFace>& faces);
 
 // The pixel sizes of a font file's bitmap strikes (a BDF or PCF font's one

@@ -321,6 +321,9 @@ std::vector<FontFileFace> FontFileFaces(const std::string& path)
             entry.family = ft->family_name ? ft->family_name : "";
             entry.style = ft->style_name ? ft->style_name : "";
             entry.scalable = FT_IS_SCALABLE(ft);
+            if (!entry.scalable)
+                for (int s = 0; s < ft->num_fixed_sizes; ++s)
+                    entry.pixels.push_back(static_cast<int>((ft->available_sizes[s].y_ppem + 32) >> 6));
         } catch (const Error&) {
             if (i == 0) throw;
             entry.scalable = false;  // a face FreeType cannot open is listed by its number
@@ -356,6 +359,8 @@ std::string FaceListText(const std::vector<FontFileFace>& faces)
                 faces[i].name == std::to_string(i) ? faces[i].family + " " + faces[i].style : faces[i].name;
             text += " " + Quoted(shown);
         }
+        // A .fon's faces are one family told apart by their sizes.
+        if (!faces[i].pixels.empty()) text += " (" + SizeList(faces[i].pixels) + " px)";
     }
     return text;
 }

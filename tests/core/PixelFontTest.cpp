@@ -128,6 +128,26 @@ TEST_F(TwoFaceFon, ListsTheSizesOfEveryFace)
     EXPECT_EQ(sizes.pixels, (std::vector<int>{10, 12}));
 }
 
+TEST_F(TwoFaceFon, ItsFacesAreListedWithTheirSizesAndOneIsPickedByNumber)
+{
+    ASSERT_TRUE(built_) << "could not build the font with " << Python();
+    const std::vector<fc::FontFileFace> faces = fc::FontFileFaces(file_);
+    EXPECT_EQ(fc::FaceListText(faces), "0 'Fc Two Faces Regular' (10 px), 1 'Fc Two Faces Regular' (12 px)");
+    const std::string message = ErrorOf([&] { fc::FontFileFaceIndex(file_, "Fc Two Faces"); });
+    EXPECT_NE(message.find("has 2 faces named 'Fc Two Faces'"), std::string::npos) << message;
+    fc::FontRequest request;
+    request.file = file_;
+    request.points = 10;
+    request.dpi = 72;
+    request.face = "0";
+    EXPECT_EQ(InkWidthOfA(fc::OpenFont(request)), 3);
+    // The face named is drawn or refused, never another face that has the size.
+    request.face = "1";
+    const std::string other = ErrorOf([&] { fc::OpenFont(request); });
+    EXPECT_NE(other.find("has no 10-pixel size"), std::string::npos) << other;
+    EXPECT_NE(other.find("its sizes are 12 pixels"), std::string::npos) << other;
+}
+
 TEST_F(TwoFaceFon, EachSizeDrawsItsOwnFace)
 {
     ASSERT_TRUE(built_) << "could not build the font with " << Python();
