@@ -278,6 +278,15 @@ describe('a collection\'s faces', () => {
     // The command line's warning names them alike.
     const cliNamed = runCli(cliArgs('dejavu.ttc', { size: 12 }), { cwd: work });
     assert.match(cliNamed.err, /holds 3 faces: 0 'DejaVu Sans Book', 1 'DejaVu Serif', 2 'DejaVu Sans Bold'/);
+    // A .fon's faces are one family: its number picks one, with the sizes in the list.
+    const sserife = '/usr/share/wine/fonts/sserife.fon';
+    if (existsSync(sserife)) {
+      const options = { size: '16px', face: '2', range: '65 - 90' };
+      const got = converter.convert(readFileSync(sserife), { ...options, fileName: 'sserife.fon' });
+      const cli = runCli(cliArgs('sserife.fon', options), { cwd: path.dirname(sserife) });
+      assert.equal(cli.status, 0, cli.err);
+      assert.ok(Buffer.from(got.bytes).equals(cli.out));
+    }
     for (const options of [{ size: 12, face: 'Nope' }, { size: 12, face: 'DejaVu Sans' }, { size: 12, face: '7' }]) {
       const cli = runCli(cliArgs('dejavu.ttc', options), { cwd: work });
       assert.equal(cli.status, 1);
