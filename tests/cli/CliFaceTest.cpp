@@ -2,6 +2,7 @@
 // number; the warning that a collection was converted without it; the
 // refusal of a face the file lacks; and the project's face key.
 #include "RunCli.h"
+#include "core/font/Font.h"
 #include "tests/support/Collection.h"
 
 #include <gtest/gtest.h>
@@ -94,7 +95,9 @@ TEST_F(CliFace, AFaceTheFileLacksIsRefusedAndWritesNothing)
     const fc::test::CliResult one = RunCli({"--font-file", kSans, "--face", "DejaVu Serif", "--size", "12"});
     EXPECT_EQ(one.exitCode, 1);
     EXPECT_NE(one.err.find("its one face is 0 'DejaVu Sans'"), std::string::npos) << one.err;
-    // A family is found by its name: a face without a font file is ignored, said so.
+    // A family is found by its name: a face without a font file is ignored,
+    // said so (where the build has a font list to find families in).
+    if (!fc::HasFontList()) return;
     const fc::test::CliResult family =
         RunCli({"--font", "DejaVu Sans", "--face", "DejaVu Serif", "--size", "12", "--range", "65 - 70"});
     EXPECT_NE(family.err.find("warning: Face 'DejaVu Serif' is ignored: a face is chosen from a font file only"),
