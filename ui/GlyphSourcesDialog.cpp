@@ -33,6 +33,17 @@ QString FromUtf8(const std::string& text)
     return QString::fromStdString(text);
 }
 
+// The list's settings with `typed` in place of the row `row`, or added
+// after them when no row is chosen: what Add or Change would leave.
+std::vector<std::string> WithRow(std::vector<std::string> rows, int row, const std::string& typed)
+{
+    if (row >= 0 && row < static_cast<int>(rows.size()))
+        rows[static_cast<std::size_t>(row)] = typed;
+    else
+        rows.push_back(typed);
+    return rows;
+}
+
 // The picture's ink as the table will hold it, each pixel a square of a
 // whole number of screen pixels (at most 8, the picture within about 320 x
 // 96), cells of a strip parted by red lines.
@@ -222,12 +233,7 @@ bool GlyphSourcesDialog::Put(int row)
 {
     const std::string typed = Typed();
     if (typed.empty()) return true;
-    std::vector<std::string> rows = Rows();
-    if (row >= 0 && row < static_cast<int>(rows.size()))
-        rows[static_cast<std::size_t>(row)] = typed;
-    else
-        rows.push_back(typed);
-    if (const std::string problem = fc::ui::GlyphSettingsProblem(rows); !problem.empty()) {
+    if (const std::string problem = fc::ui::GlyphSettingsProblem(WithRow(Rows(), row, typed)); !problem.empty()) {
         ShowDialogNote(Note, FromUtf8(problem), true);
         return false;
     }
@@ -391,13 +397,8 @@ void GlyphSourcesDialog::ShowHint()
         return;
     }
     // What the parser refuses is said as it is typed, before Add.
-    std::vector<std::string> rows = Rows();
-    const int row = List->currentRow();
-    if (row >= 0 && row < static_cast<int>(rows.size()))
-        rows[static_cast<std::size_t>(row)] = typed;
-    else
-        rows.push_back(typed);
-    if (const std::string problem = fc::ui::GlyphSettingsProblem(rows); !problem.empty()) {
+    if (const std::string problem = fc::ui::GlyphSettingsProblem(WithRow(Rows(), List->currentRow(), typed));
+        !problem.empty()) {
         ShowDialogNote(Note, FromUtf8(problem), true);
         return;
     }
